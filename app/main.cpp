@@ -1,0 +1,53 @@
+#include "app/flareapp.h"
+#include "app/unixsignals.h"
+#include "core/apppaths.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+using namespace vantrel;
+
+namespace {
+
+bool has_display()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#endif
+}
+
+int report_data_folder_failure(int argc, char **argv, const QString &error)
+{
+    const QString message = QStringLiteral("Vantrel cannot start: %1.").arg(error);
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (has_display()) {
+        QApplication app(argc, argv);
+        QMessageBox::critical(nullptr, QStringLiteral("Vantrel"), message);
+    }
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QString error;
+    const QString data_dir = get_app_data_dir(&error);
+    if (data_dir.isEmpty())
+        return report_data_folder_failure(argc, argv, error);
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("Vantrel"));
+    QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+
+    FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment()});
+    UnixSignalWatcher signals_watcher;
+    QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
+    window.show();
+    return app.exec();
+}

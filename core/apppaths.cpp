@@ -1,0 +1,147 @@
+#include "core/apppaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+enum class ResourceKind { Sound, Image, Other };
+
+ResourceKind kind_of(const QString &name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    static const QStringList sounds = {u"wav"_s, u"mp3"_s, u"ogg"_s, u"flac"_s};
+    static const QStringList images = {u"png"_s, u"jpg"_s, u"jpeg"_s, u"gif"_s,
+                                       u"ico"_s, u"bmp"_s, u"svg"_s};
+    if (sounds.contains(suffix))
+        return ResourceKind::Sound;
+    if (images.contains(suffix))
+        return ResourceKind::Image;
+    return ResourceKind::Other;
+}
+
+bool is_regular_file(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+QString executable_path()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+#ifdef Q_OS_WIN
+    wchar_t buffer[32768];
+    const DWORD length = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
+    if (length == 0 || length >= std::size(buffer))
+        return {};
+    return QString::fromWCharArray(buffer, int(length));
+#else
+    // Before the application object exists (cleanup mode, start-up).
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? QString() : QString::fromStdString(target.string());
+#endif
+}
+
+} // namespace
+
+QString app_dir()
+{
+    const QString exe = executable_path();
+    if (!exe.isEmpty())
+        return QFileInfo(exe).absolutePath();
+    return QDir::currentPath();
+}
+
+QString extraction_dir()
+{
+    return qEnvironmentVariable("VANTREL_EXTRACT_DIR");
+}
+
+QString resource_path(const QString &relative_path)
+{
+    return resource_path(relative_path, app_dir(), extraction_dir());
+}
+
+QString resource_path(const QString &relative_path, const QString &application_dir,
+                      const QString &extract_dir)
+{
+    const QString name = QFileInfo(relative_path).fileName();
+    const QDir app(application_dir);
+    QStringList candidates;
+    switch (kind_of(name)) {
+    case ResourceKind::Sound:
+        candidates = {app.filePath(u"sound/"_s + name), app.filePath(u"sounds/"_s + name),
+                      app.filePath(name)};
+        break;
+    case ResourceKind::Image:
+        candidates = {app.filePath(u"images/"_s + name), app.filePath(u"img/"_s + name),
+                      app.filePath(name)};
+        break;
+    case ResourceKind::Other:
+        candidates = {app.filePath(relative_path), app.filePath(name)};
+        break;
+    }
+    for (const QString &candidate : candidates) {
+        if (is_regular_file(candidate))
+            return candidate;
+    }
+    if (!extract_dir.isEmpty()) {
+        const QDir extracted(extract_dir);
+        for (const char *sub : {"sound/", "sounds/", "images/", "img/", ""}) {
+            const QString candidate = extracted.filePath(QLatin1StringView(sub) + name);
+            if (is_regular_file(candidate))
+                return candidate;
+        }
+        const QString candidate = extracted.filePath(relative_path);
+        if (is_regular_file(candidate))
+            return candidate;
+    }
+    return candidates.first();
+}
+
+QString get_app_data_dir(QString *error)
+{
+    QString base;
+    const QString override_dir = qEnvironmentVariable("VANTREL_DATA_DIR");
+    QString folder;
+    if (!override_dir.isEmpty()) {
+        folder = QDir(override_dir).absolutePath();
+    } else {
+#ifdef Q_OS_WIN
+        base = qEnvironmentVariable("APPDATA");
+        if (base.isEmpty())
+            base = QDir::homePath();
+#else
+        base = QDir(QDir::homePath()).filePath(u".local/share"_s);
+#endif
+        folder = QDir(base).filePath(u"Vantrel"_s);
+    }
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        if (error)
+            *error = QStringLiteral("cannot create the data folder %1").arg(QDir::toNativeSeparators(folder));
+        return {};
+    }
+    return folder;
+}
+
+DataPaths DataPaths::in_folder(const QString &data_dir)
+{
+    const QDir dir(data_dir);
+    return {data_dir, dir.filePath(u"flares.csv"_s), dir.filePath(u"cleanup.log"_s)};
+}
+
+} // namespace vantrel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// The flare class scale and the display texts for flux and rise rates.
+// Pure functions: bad input gives a fixed fall-back text, never an error.
+
+namespace vantrel {
+
+// "A0.0" below the B band, else the band letter and flux / band base with one
+// decimal (printf %.1f); "OUTAGE" for an absent flux.
+QString flux_to_class(std::optional<double> flux);
+
+// 50, 10, 5 or 1 for X-class texts by their number, 0 for anything not X.
+int _x_level(QStringView flare_class);
+
+// A 0, B 1, C 2, M 3, X 4 by the first letter (any case); -1 otherwise.
+int class_rank(QStringView flare_class);
+
+// printf %.3e of the flux ("2.300e-05"); "N/A" for an absent or NaN value.
+QString format_flux(std::optional<double> flux);
+
+// "+4.00e-07/s" style (printf %.2e, "+" for zero and positive); "-" when absent.
+QString format_rise_rate(std::optional<double> rate);
+
+} // namespace vantrel

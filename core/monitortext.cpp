@@ -1,0 +1,44 @@
+#include "core/monitortext.h"
+
+#include "core/flareclass.h"
+
+namespace vantrel {
+
+ReadingTexts reading_texts(const FluxReading &reading)
+{
+    const QString time = reading.dt ? format_time_display(reading.dt) : format_time_display(reading.time);
+    return {QStringLiteral("Satellite: GOES-") + reading.sat.to_text(), QStringLiteral("Time: ") + time,
+            QStringLiteral("Flux: ") + format_flux(reading.flux),
+            QStringLiteral("Class: ") + reading.flare_class};
+}
+
+QString class_color_style(QStringView flare_class)
+{
+    const auto style = [](const char *color) {
+        return QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1StringView(color));
+    };
+    if (flare_class.startsWith(u'A') || flare_class.startsWith(u'B'))
+        return style("lightblue");
+    if (flare_class.startsWith(u'C'))
+        return style("yellow");
+    if (flare_class.startsWith(u'M'))
+        return style("orange");
+    switch (_x_level(flare_class)) {
+    case 50: return style("#ff00ff");
+    case 10:
+    case 5: return style("#66FF33");
+    case 1: return style("red");
+    default: return style("white");
+    }
+}
+
+QString autoupdate_text(int interval_sec)
+{
+    if (interval_sec >= 60 && interval_sec % 60 == 0) {
+        const int minutes = interval_sec / 60;
+        return QStringLiteral("auto updates every %1 minute%2").arg(minutes).arg(minutes == 1 ? QString() : QStringLiteral("s"));
+    }
+    return QStringLiteral("auto updates every %1 seconds").arg(interval_sec);
+}
+
+} // namespace vantrel

@@ -1,0 +1,217 @@
+#include "feeds/fluxfeed.h"
+
+#include "core/flareclass.h"
+#include "feeds/httpclient.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace vantrel {
+
+namespace {
+
+using namespace simdjson;
+
+// What one feed object held, before we know whether it is wanted.
+struct RawObject
+{
+    std::string_view energy;
+    bool has_energy = false;
+    ondemand::json_type flux_type = ondemand::json_type::null; // missing reads as null
+    double flux_number = 0.0;
+    std::string_view flux_text;
+    std::string_view time_tag;
+    bool time_tag_is_text = false;
+    SatelliteValue satellite;
+};
+
+// A flux sent as a string still counts when the whole text is a number.
+std::optional<double> number_from_text(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// Reads the four members the monitor uses; false on a malformed document.
+bool read_object(ondemand::object object, RawObject &raw)
+{
+    for (auto field_result : object) {
+        ondemand::field field;
+        std::string_view key;
+        if (std::move(field_result).get(field) || field.unescaped_key().get(key))
+            return false;
+        ondemand::value value = field.value();
+        ondemand::json_type type;
+        if (key != "energy" && key != "flux" && key != "time_tag" && key != "satellite")
+            continue; // skipped by the iterator
+        if (value.type().get(type))
+            return false;
+        if (key == "energy") {
+            raw.has_energy = type == ondemand::json_type::string;
+            if (raw.has_energy && value.get_string().get(raw.energy))
+                return false;
+        } else if (key == "flux") {
+            raw.flux_type = type;
+            if (type == ondemand::json_type::number && value.get_double().get(raw.flux_number))
+                return false;
+            if (type == ondemand::json_type::string && value.get_string().get(raw.flux_text))
+                return false;
+        } else if (key == "time_tag") {
+            raw.time_tag_is_text = type == ondemand::json_type::string;
+            if (raw.time_tag_is_text && value.get_string().get(raw.time_tag))
+                return false;
+        } else {
+            raw.satellite = {};
+            if (type == ondemand::json_type::number) {
+                double number = 0.0;
+                if (value.get_double().get(number))
+                    return false;
+                raw.satellite.number = number;
+            } else if (type == ondemand::json_type::string) {
+                std::string_view text;
+                if (value.get_string().get(text))
+                    return false;
+                raw.satellite.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+            }
+        }
+    }
+    return true;
+}
+
+enum class Verdict { Skip, Keep, Fail };
+
+// Decides one object as the feed rules say; fills `sample` when kept.
+Verdict to_sample(RawObject &raw, FluxSample &sample)
+{
+    if (!raw.has_energy || raw.energy != LONG_BAND)
+        return Verdict::Skip;
+    double flux = 0.0;
+    switch (raw.flux_type) {
+    case ondemand::json_type::null:
+        return Verdict::Skip;
+    case ondemand::json_type::number:
+        flux = raw.flux_number;
+        break;
+    case ondemand::json_type::string:
+        if (const auto value = number_from_text(raw.flux_text))
+            flux = *value;
+        else
+            return Verdict::Fail;
+        break;
+    default:
+        return Verdict::Fail;
+    }
+    if (!raw.time_tag_is_text)
+        return Verdict::Skip;
+    const auto time = parse_time_tag(raw.time_tag);
+    if (!time)
+        return Verdict::Skip;
+    sample.time = *time;
+    sample.flux = flux;
+    sample.satellite = std::move(raw.satellite);
+    sample.time_tag = QString::fromLatin1(raw.time_tag.data(), qsizetype(raw.time_tag.size()));
+    return Verdict::Keep;
+}
+
+bool read_series(ondemand::parser &parser, const QByteArray &body, FluxSeries &series)
+{
+    // The HTTP layer leaves spare capacity after the body for the parser's
+    // padding; a body without it is copied once into a padded buffer.
+    padded_string copy;
+    padded_string_view view;
+    if (body.capacity() >= body.size() + qsizetype(SIMDJSON_PADDING)) {
+        view = padded_string_view(body.constData(), std::size_t(body.size()), std::size_t(body.capacity()));
+    } else {
+        copy = padded_string(body.constData(), std::size_t(body.size()));
+        view = copy;
+    }
+    ondemand::document doc;
+    ondemand::array array;
+    if (parser.iterate(view).get(doc) || doc.get_array().get(array))
+        return false;
+    for (auto element : array) {
+        ondemand::object object;
+        if (element.get_object().get(object))
+            return false;
+        RawObject raw;
+        if (!read_object(object, raw))
+            return false;
+        FluxSample sample;
+        switch (to_sample(raw, sample)) {
+        case Verdict::Fail: return false;
+        case Verdict::Keep: series.push_back(std::move(sample)); break;
+        case Verdict::Skip: break;
+        }
+    }
+    // Trailing text after the array makes the body invalid JSON.
+    return doc.current_location().error() == OUT_OF_BOUNDS;
+}
+
+} // namespace
+
+QString SatelliteValue::to_text() const
+{
+    if (number) {
+        const double value = *number;
+        if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+            return QString::number(qint64(value));
+        return QString::number(value, 'g', 17);
+    }
+    if (!text.isNull())
+        return text;
+    return QStringLiteral("?");
+}
+
+FluxReading FluxReading::from_sample(const FluxSample &sample)
+{
+    FluxReading reading;
+    reading.outage = false;
+    reading.sat = sample.satellite;
+    reading.time = sample.time_tag;
+    reading.flux = sample.flux;
+    reading.flare_class = flux_to_class(sample.flux);
+    reading.dt = sample.time;
+    return reading;
+}
+
+QString flux_feed_url(const Settings &settings)
+{
+    return settings.host(Host::SwpcData) + QLatin1StringView(FLUX_FEED_PATH);
+}
+
+FluxFetch parse_flux_feed(const QByteArray &body)
+{
+    thread_local ondemand::parser parser;
+    FluxFetch result;
+    if (!read_series(parser, body, result.series) || result.series.empty()) {
+        result.series.clear();
+        return result;
+    }
+    std::stable_sort(result.series.begin(), result.series.end(),
+                     [](const FluxSample &a, const FluxSample &b) { return a.time < b.time; });
+    result.reading = FluxReading::from_sample(result.series.back());
+    return result;
+}
+
+FluxFetch fetch_flux_series(const QString &url)
+{
+    const HttpResponse response = http_get({url, std::chrono::seconds(10), {}, {}});
+    if (!response.ok)
+        return {};
+    return parse_flux_feed(response.body);
+}
+
+} // namespace vantrel

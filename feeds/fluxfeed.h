@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/settings.h"
+#include "core/timetag.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// The GOES X-ray flux feed: the newest reading and the long-band series.
+
+namespace vantrel {
+
+// Path of the three-day feed on the SWPC data service.
+inline constexpr char FLUX_FEED_PATH[] = "/json/goes/primary/xrays-3-day.json";
+// The only band the monitor follows.
+inline constexpr std::string_view LONG_BAND = "0.1-0.8nm";
+
+// The feed's satellite value, kept as sent: normally a whole number.
+struct SatelliteValue
+{
+    std::optional<double> number;
+    QString text; // used when the feed sent a string
+
+    // "16" for 16; other numbers in their shortest form; "?" when missing.
+    QString to_text() const;
+};
+
+struct FluxSample
+{
+    UtcTime time;
+    double flux = 0.0;
+    SatelliteValue satellite;
+    QString time_tag;
+};
+
+using FluxSeries = std::vector<FluxSample>;
+
+// The newest reading, or the outage reading when `outage` is set (then no
+// other field means anything).
+struct FluxReading
+{
+    bool outage = true;
+    SatelliteValue sat;
+    QString time;
+    double flux = 0.0;
+    QString flare_class;
+    std::optional<UtcTime> dt;
+
+    static FluxReading outage_reading() { return {}; }
+    static FluxReading from_sample(const FluxSample &sample);
+};
+
+struct FluxFetch
+{
+    FluxReading reading;
+    FluxSeries series; // oldest first; empty with the outage reading
+};
+
+// The whole address of the feed on the configured data service.
+QString flux_feed_url(const Settings &settings);
+
+// Turns a feed body into the reading and the series. Any fault (not JSON, not
+// an array, an element that is not an object, a flux that is not a number)
+// gives the outage reading; so does a body without one usable sample.
+FluxFetch parse_flux_feed(const QByteArray &body);
+
+// Fetches and parses the feed once. Never fails towards the caller: every
+// failure is the outage reading with an empty series.
+FluxFetch fetch_flux_series(const QString &url);
+
+} // namespace vantrel

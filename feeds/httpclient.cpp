@@ -1,0 +1,133 @@
+#include "feeds/httpclient.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace vantrel {
+
+namespace {
+
+constexpr long MAX_REDIRECTS = 5;
+// Spare bytes kept after the body so a JSON parser can read it without a copy.
+constexpr qsizetype BODY_PADDING = 64;
+
+void init_curl_once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter
+{
+    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
+};
+
+size_t append_body(char *data, size_t size, size_t count, void *target)
+{
+    auto *body = static_cast<QByteArray *>(target);
+    const qsizetype length = qsizetype(size * count);
+    if (body->capacity() < body->size() + length + BODY_PADDING)
+        body->reserve(2 * (body->size() + length) + BODY_PADDING);
+    body->append(data, length);
+    return size * count;
+}
+
+struct HeaderState
+{
+    QByteArray etag;
+    QByteArray last_modified;
+};
+
+size_t read_header(char *data, size_t size, size_t count, void *target)
+{
+    auto *state = static_cast<HeaderState *>(target);
+    const QByteArray raw(data, qsizetype(size * count));
+    const QByteArray lower = raw.toLower();
+    // Each redirect hop starts a new header block: keep only the final one's.
+    if (lower.startsWith("http/")) {
+        *state = {};
+        return size * count;
+    }
+    const qsizetype colon = raw.indexOf(':');
+    if (colon > 0) {
+        const QByteArray name = lower.left(colon);
+        if (name == "etag")
+            state->etag = raw.mid(colon + 1).trimmed();
+        else if (name == "last-modified")
+            state->last_modified = raw.mid(colon + 1).trimmed();
+    }
+    return size * count;
+}
+
+} // namespace
+
+QByteArray user_agent()
+{
+    return QByteArrayLiteral("Vantrel/" VANTREL_VERSION " (solar X-ray flare monitor)");
+}
+
+HttpResponse http_get(const HttpRequest &request)
+{
+    init_curl_once();
+    HttpResponse response;
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) {
+        response.error = QStringLiteral("could not start an HTTP request");
+        return response;
+    }
+    const QByteArray url = request.url.toUtf8();
+    const long timeout = long(request.timeout.count());
+    HeaderState headers;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+    const QByteArray agent = user_agent();
+
+    CURL *h = curl.get();
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
+    // "No data for the time-out" = under one byte per second for that long.
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &headers);
+
+    struct curl_slist *extra = nullptr;
+    if (!request.if_none_match.isEmpty())
+        extra = curl_slist_append(extra, QByteArray("If-None-Match: " + request.if_none_match).constData());
+    if (!request.if_modified_since.isEmpty())
+        extra = curl_slist_append(extra, QByteArray("If-Modified-Since: " + request.if_modified_since).constData());
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> extra_guard(extra, curl_slist_free_all);
+    if (extra)
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, extra);
+
+    const CURLcode code = curl_easy_perform(h);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    response.etag = headers.etag;
+    response.last_modified = headers.last_modified;
+    if (code != CURLE_OK) {
+        response.error = QString::fromUtf8(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
+        response.body.clear();
+        return response;
+    }
+    if (response.status >= 400 && response.status <= 599) {
+        response.error = QStringLiteral("HTTP status %1").arg(response.status);
+        return response;
+    }
+    response.ok = true;
+    return response;
+}
+
+} // namespace vantrel

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "feeds/fluxfeed.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// The flare log: a CSV file that only ever grows, one row per class change
+// and per flare phase event. It is the user's only history, so a write either
+// appends one whole line or leaves the file exactly as it was.
+
+namespace vantrel {
+
+inline constexpr char FLARE_LOG_HEADER[] = "logged_at_local,event_time_utc,satellite,flux,class,note";
+
+// The platform's text line terminator.
+#ifdef Q_OS_WIN
+inline constexpr char LINE_END[] = "\r\n";
+#else
+inline constexpr char LINE_END[] = "\n";
+#endif
+
+// One data line of the log, fields trimmed; `note` holds every field from the
+// sixth on, joined back with ",".
+struct FlareLogRow
+{
+    QString logged;
+    QString event_time;
+    QString sat;
+    QString flux;
+    QString flare_class;
+    QString note;
+
+    friend bool operator==(const FlareLogRow &, const FlareLogRow &) = default;
+};
+
+using FlareLogRows = QList<FlareLogRow>;
+
+// The local wall clock the writer stamps rows with; tests replace it.
+using LocalClock = std::function<QDateTime()>;
+
+class FlareLog final
+{
+public:
+    explicit FlareLog(QString path, LocalClock clock = {});
+
+    const QString &path() const { return m_path; }
+
+    // Appends one row for the reading, with the header first when the file did
+    // not exist. Any failure loses this row silently and leaves the file as it was.
+    void log_flare_event(const FluxReading &entry, const QString &note = {}) const;
+
+    // The rows in file order; empty when the file is missing, unreadable or
+    // not valid UTF-8.
+    FlareLogRows read_rows() const;
+
+    // Creates the file empty (no header) when it does not exist yet.
+    void ensure_exists() const;
+
+private:
+    QString m_path;
+    LocalClock m_clock;
+};
+
+// Parses the text of a log: header skipped when the first line starts with
+// "logged_at" (any case), lines of fewer than five fields skipped.
+FlareLogRows parse_flare_log_text(QStringView text);
+
+// The row as a line of the log, without the terminator.
+QString format_flare_log_line(const FlareLogRow &row);
+
+// Writes the header and the rows to `path`, replacing it. Returns false with
+// the system's message in `error` when the file cannot be written.
+bool export_flare_log(const QString &path, const FlareLogRows &rows, QString *error);
+
+} // namespace vantrel

@@ -1,0 +1,40 @@
+# Shared by the project's scripts: installs what is missing and builds.
+# Sourced, not run.
+
+VANTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${VANTREL_BUILD_DIR:-$VANTREL_ROOT/build}"
+
+# Debian packages the build, the tests and the benchmarks need.
+VANTREL_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-multimedia-dev
+    libcurl4-openssl-dev libsimdjson-dev
+    libcpp-httplib-dev libbenchmark-dev
+    fonts-dejavu-core xvfb xauth
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+    local missing=()
+    local pkg
+    for pkg in "${VANTREL_PACKAGES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+configure_and_build() {
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        cmake -S "$VANTREL_ROOT" -B "$BUILD_DIR" -G Ninja "$@"
+    fi
+    cmake --build "$BUILD_DIR" -j2
+}
