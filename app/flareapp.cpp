@@ -32,8 +32,15 @@ FlareApp::FlareApp(AppContext context)
     app_icon = QFileInfo(icon_path).isFile() ? QIcon(icon_path) : QIcon();
     setWindowIcon(app_icon);
 
+    // [construction: sound set]
+
     build_widgets();
     build_layout();
+
+    // [construction: flare-tracking state]
+    // [construction: secondary windows, created hidden: graph, X-class alert, regions, history]
+    // [construction: opacity]
+    // [construction: tray icon]
 
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &FlareApp::update_flare);
@@ -65,6 +72,8 @@ void FlareApp::build_widgets()
 
     for (QLabel *label : {sat_label, time_label, flux_label, class_label, rise_label, phase_label, status_label})
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // [widgets: button and check box connections]
 }
 
 void FlareApp::build_layout()
@@ -99,7 +108,12 @@ void FlareApp::update_flare()
         }
         const FluxReading &reading = fetch.reading;
         set_reading_labels(reading);
+        // [poll: phase tracking stage]
         set_class_color(reading.flare_class);
+        // [poll: class-change stage]
+        // [poll: X-class alert dispatch]
+        // [poll: last-class memory]
+        // [poll: graph feed]
     } catch (const std::exception &) {
         show_outage();
     }
@@ -140,6 +154,10 @@ void FlareApp::quit_app()
         if (!m_quitting) {
             m_quitting = true;
             timer->stop();
+            // [quit: release the sound set]
+            // [quit: close and dispose of graph, X-class alert, regions, history windows]
+            // [quit: hide and dispose of the tray icon]
+            // [quit: start the cleanup helper]
         }
     } catch (...) {
     }

@@ -1,0 +1,24 @@
+#pragma once
+
+// The dark palette every secondary window is styled from, as style-sheet
+// colour strings.
+
+namespace vantrel::palette {
+
+inline constexpr char WINDOW_BG[] = "#0b1019";
+inline constexpr char TEXT[] = "#c8d4e8";
+inline constexpr char ACCENT[] = "#00ff88";      // headings, table header text
+inline constexpr char MUTED[] = "#6b7a8f";       // muted text, axis labels
+inline constexpr char BORDER[] = "#1e2a3a";      // borders, grid lines, plot frame
+inline constexpr char TABLE_BG[] = "#0d121c";    // tables and text browsers
+inline constexpr char BUTTON_BG[] = "#121820";   // buttons, table headers, combo boxes
+inline constexpr char BUTTON_HOVER[] = "#1a2433"; // button hover, dotted grid
+inline constexpr char SELECTED_ROW[] = "#1a3a2a";
+inline constexpr char C_CLASS[] = "#ffeb3b";
+inline constexpr char M_CLASS[] = "#ff9800";     // also rising, elevated region risk
+inline constexpr char X_CLASS[] = "#ff3131";     // also peak, high region risk
+inline constexpr char X5_X10_CLASS[] = "#66FF33";
+inline constexpr char X50_CLASS[] = "#ff00ff";
+inline constexpr char LOW_FLUX[] = "#00e5ff";    // flux line below C, decay, positive values
+
+} // namespace vantrel::palette
