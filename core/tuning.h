@@ -11,4 +11,37 @@ inline constexpr double C_BAND_FLUX = 1e-06;
 inline constexpr double M_BAND_FLUX = 1e-05;
 inline constexpr double X_BAND_FLUX = 1e-04;
 
+// Rise rate: a two-point slope over the newest window of the series.
+inline constexpr double RISE_RATE_WINDOW_SEC = 60.0;
+// W/m² per second. A rise at least this steep starts a rising phase.
+inline constexpr double RISE_ALERT_THRESHOLD = 5e-08;
+// Status text and rise label colour only: "STRONG RISE".
+inline constexpr double RISE_STRONG_THRESHOLD = 3e-07;
+// A rate at or below this is a decay.
+inline constexpr double DECAY_THRESHOLD = -3e-08;
+// Rates strictly inside ± this bound are flat (half the alert threshold).
+inline constexpr double FLAT_RATE_BOUND = 0.5 * RISE_ALERT_THRESHOLD;
+// Quiet polls below this rate re-arm the rise-onset row.
+inline constexpr double RISE_REARM_THRESHOLD = 0.3 * RISE_ALERT_THRESHOLD;
+// Lowest class that can be declared a peak; also the bound for leaving decay.
+inline constexpr char PEAK_MIN_CLASS[] = "C";
+// Non-positive steps in the rising phase that complete a peak; twice this
+// ends a rise that never reached the peak class.
+inline constexpr int PEAK_HOLD_SAMPLES = 2;
+inline constexpr int RISE_GIVE_UP_SAMPLES = 2 * PEAK_HOLD_SAMPLES;
+
+// Phase names, carried lower-case and shown upper-case.
+inline constexpr char PHASE_QUIET[] = "quiet";
+inline constexpr char PHASE_RISING[] = "rising";
+inline constexpr char PHASE_PEAK[] = "peak";
+inline constexpr char PHASE_DECAY[] = "decay";
+
+// Active regions: the tracker's refresh period and the flare probabilities
+// (percent, thresholds inclusive) that colour a region as high or elevated risk.
+inline constexpr int REGION_REFRESH_MS = 300000;
+inline constexpr double REGION_HIGH_RISK_X = 5.0;
+inline constexpr double REGION_HIGH_RISK_M = 20.0;
+inline constexpr double REGION_ELEVATED_RISK_M = 10.0;
+inline constexpr double REGION_ELEVATED_RISK_C = 40.0;
+
 } // namespace vantrel

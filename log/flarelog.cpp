@@ -5,38 +5,97 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
+#include <QUtf8StringView>
+
+#include <array>
 
 namespace vantrel {
 
 namespace {
 
+bool is_line_break(QChar c)
+{
+    return c == u'\n' || c == u'\r';
+}
+
+// Text from the feed must not add a column or a line to the log: a comma or a
+// line break in it becomes a blank. The note is the last column, so only line
+// breaks matter there.
+QString feed_field(QString text)
+{
+    for (QChar &c : text) {
+        if (c == u',' || is_line_break(c))
+            c = u' ';
+    }
+    return text;
+}
+
+QString note_field(QString text)
+{
+    for (QChar &c : text) {
+        if (is_line_break(c))
+            c = u' ';
+    }
+    return text;
+}
+
 QByteArray row_line(const QDateTime &now, const FluxReading &entry, const QString &note)
 {
-    const QString line = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u',' + entry.time + u','
-                         + QStringLiteral("GOES-") + entry.sat.to_text() + u',' + format_flux(entry.flux)
-                         + u',' + entry.flare_class + u',' + note;
+    const QString line = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u',' + feed_field(entry.time)
+                         + u',' + QStringLiteral("GOES-") + feed_field(entry.sat.to_text()) + u','
+                         + format_flux(entry.flux) + u',' + feed_field(entry.flare_class) + u','
+                         + note_field(note);
     return line.toUtf8() + LINE_END;
 }
 
-// Splits at LF, CR LF or CR, as a text file's lines.
+// Splits UTF-8 text at LF, CR LF or CR, as a text file's lines. Neither byte
+// occurs inside a multi-byte sequence, so the text need not be decoded first.
 template<typename Fn>
-void for_each_line(QStringView text, Fn &&fn)
+void for_each_line(QByteArrayView text, Fn &&fn)
 {
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        if (c != u'\n' && c != u'\r')
+        const char c = text[i];
+        if (c != '\n' && c != '\r')
             continue;
         fn(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+        if (c == '\r' && i + 1 < size && text[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < size)
         fn(text.sliced(start));
 }
+
+QString field_text(QByteArrayView utf8)
+{
+    return QString::fromUtf8(utf8).trimmed();
+}
+
+// The satellite, class and note columns hold a few hundred distinct values
+// over a year of rows: equal fields share one string instead of allocating
+// one each, which keeps a large log's memory and read time down.
+class SharedFields final
+{
+public:
+    QString get(QByteArrayView utf8)
+    {
+        Slot &slot = m_slots[qHash(utf8) % m_slots.size()];
+        if (!slot.filled || QByteArrayView(slot.utf8) != utf8)
+            slot = {utf8.toByteArray(), field_text(utf8), true};
+        return slot.text;
+    }
+
+private:
+    struct Slot
+    {
+        QByteArray utf8;
+        QString text;
+        bool filled = false;
+    };
+    std::array<Slot, 256> m_slots;
+};
 
 } // namespace
 
@@ -62,6 +121,12 @@ void FlareLog::log_flare_event(const FluxReading &entry, const QString &note) co
     if (file.write(bytes) != bytes.size()) {
         // A short write (disk full) would leave half a line: take it back.
         file.resize(size_before);
+        file.close();
+        // A file this row created would stay behind empty, and the next row
+        // would then go in without the header.
+        if (!existed && size_before == 0)
+            QFile::remove(m_path);
+        return;
     }
     file.close();
 }
@@ -72,11 +137,14 @@ FlareLogRows FlareLog::read_rows() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // Validated whole, then parsed from the bytes: a decoded copy of a year
+    // of log would be twice its size again.
+    if (!QUtf8StringView(bytes).isValidUtf8())
         return {};
-    return parse_flare_log_text(text);
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3); // a byte-order mark is not part of the first line
+    return parse_flare_log_utf8(text);
 }
 
 void FlareLog::ensure_exists() const
@@ -90,19 +158,31 @@ void FlareLog::ensure_exists() const
 
 FlareLogRows parse_flare_log_text(QStringView text)
 {
+    return parse_flare_log_utf8(text.toUtf8());
+}
+
+FlareLogRows parse_flare_log_utf8(QByteArrayView text)
+{
     FlareLogRows rows;
+    // One row per line at most: no regrowth over a year of rows.
+    rows.reserve(text.count('\n') + 1);
+    SharedFields sats;
+    SharedFields classes;
+    SharedFields notes;
     bool first = true;
-    for_each_line(text, [&](QStringView line) {
+    for_each_line(text, [&](QByteArrayView line) {
         if (first) {
             first = false;
-            if (line.startsWith(u"logged_at", Qt::CaseInsensitive))
+            constexpr QByteArrayView header_start("logged_at");
+            if (line.size() >= header_start.size()
+                && qstrnicmp(line.data(), header_start.data(), header_start.size()) == 0)
                 return;
         }
-        QStringView fields[5];
+        QByteArrayView fields[5];
         qsizetype start = 0;
         int count = 0;
         while (count < 5) {
-            const qsizetype comma = line.indexOf(u',', start);
+            const qsizetype comma = line.indexOf(',', start);
             if (comma < 0) {
                 if (count == 4) {
                     fields[count++] = line.sliced(start);
@@ -115,10 +195,9 @@ FlareLogRows parse_flare_log_text(QStringView text)
         }
         if (count < 5)
             return;
-        const QStringView note = start <= line.size() ? line.sliced(start) : QStringView();
-        rows.append({fields[0].trimmed().toString(), fields[1].trimmed().toString(),
-                     fields[2].trimmed().toString(), fields[3].trimmed().toString(),
-                     fields[4].trimmed().toString(), note.trimmed().toString()});
+        const QByteArrayView note = start <= line.size() ? line.sliced(start) : QByteArrayView();
+        rows.append({field_text(fields[0]), field_text(fields[1]), sats.get(fields[2]), field_text(fields[3]),
+                     classes.get(fields[4]), notes.get(note)});
     });
     return rows;
 }

@@ -68,6 +68,8 @@ private:
 // Parses the text of a log: header skipped when the first line starts with
 // "logged_at" (any case), lines of fewer than five fields skipped.
 FlareLogRows parse_flare_log_text(QStringView text);
+// The same for text already known to be valid UTF-8.
+FlareLogRows parse_flare_log_utf8(QByteArrayView text);
 
 // The row as a line of the log, without the terminator.
 QString format_flare_log_line(const FlareLogRow &row);

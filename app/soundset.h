@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/soundplayer.h"
+#include "core/alertsound.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QSoundEffect;
+
+// The six alert sounds, loaded once when the monitor window is built and
+// released when the program quits. A sound whose file is missing stays silent.
+
+namespace vantrel {
+
+struct SoundFile
+{
+    AlertSound sound;
+    const char *file_name;
+    double volume;
+};
+
+// Loading order, which is also the release order.
+inline constexpr std::array<SoundFile, ALERT_SOUND_COUNT> SOUND_FILES = {{
+    {AlertSound::c, "c-class-flare-detected.wav", 0.7},
+    {AlertSound::m, "m-class-flare-detected.wav", 0.9},
+    {AlertSound::x, "x-class-flare-detected.wav", 1.0},
+    {AlertSound::x5, "x5-class-flare-detected.wav", 1.0},
+    {AlertSound::x10, "x10-class-flare-detected.wav", 1.0},
+    {AlertSound::x50, "x50-class-flare-detected.wav", 1.0},
+}};
+
+// Turns a resource file name into the path to read it from.
+using ResourceLookup = std::function<QString(const QString &file_name)>;
+
+// One ready effect: its source and volume (clamped to 0.0-1.0) when the file
+// exists; otherwise no source and the "[warn] sound not found: {path}" line
+// on standard output. `lookup` defaults to the resource lookup.
+std::unique_ptr<QSoundEffect> _load_sound(const QString &filename, double volume,
+                                          const ResourceLookup &lookup = {});
+
+class SoundSet final : public SoundPlayer
+{
+    Q_DISABLE_COPY_MOVE(SoundSet)
+
+public:
+    explicit SoundSet(const ResourceLookup &lookup = {});
+    ~SoundSet() override;
+
+    void play(AlertSound sound) override;
+    QSoundEffect *effect(AlertSound sound) const;
+
+    // Stops each effect and clears its source, C first, X50 last.
+    void release();
+
+private:
+    std::array<std::unique_ptr<QSoundEffect>, ALERT_SOUND_COUNT> m_effects;
+};
+
+} // namespace vantrel

@@ -1,0 +1,100 @@
+#include "core/flarephase.h"
+
+#include "core/flareclass.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace vantrel {
+
+namespace {
+
+bool at_least_peak_class(QStringView flare_class)
+{
+    return class_rank(flare_class) >= class_rank(QString::fromLatin1(PEAK_MIN_CLASS));
+}
+
+PhaseStep step_rising(double rate, bool peak_class, int counter)
+{
+    if (rate > 0)
+        return {QString::fromLatin1(PHASE_RISING), 0, PhaseEvent::none};
+    // Counted first, then compared: the hold counts non-positive steps.
+    const int held = counter + 1;
+    if (held >= PEAK_HOLD_SAMPLES && peak_class)
+        return {QString::fromLatin1(PHASE_PEAK), 0, PhaseEvent::peak};
+    if (held >= RISE_GIVE_UP_SAMPLES)
+        return {QString::fromLatin1(PHASE_QUIET), 0, PhaseEvent::none};
+    return {QString::fromLatin1(PHASE_RISING), held, PhaseEvent::none};
+}
+
+} // namespace
+
+std::optional<double> compute_rise_rate(std::span<const FluxSample> series, double window_sec)
+{
+    if (series.empty())
+        return std::nullopt;
+    const FluxSample &last = series.back();
+    const auto window = std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(window_sec));
+    const UtcTime cutoff = last.time - window;
+    // The window is every sample at or after the cutoff, in series order;
+    // its first member is the first such sample.
+    const auto first = std::find_if(series.begin(), series.end(),
+                                    [cutoff](const FluxSample &sample) { return sample.time >= cutoff; });
+    if (std::distance(first, series.end()) < 2)
+        return std::nullopt;
+    const double span = seconds_between(first->time, last.time);
+    if (!(span > 0))
+        return std::nullopt;
+    return (last.flux - first->flux) / span;
+}
+
+PhaseStep update_flare_phase(QStringView prev_phase, std::optional<double> rise_rate, QStringView flare_class,
+                             int peak_hold_count)
+{
+    const QString phase = prev_phase.isEmpty() ? QString::fromLatin1(PHASE_QUIET) : prev_phase.toString();
+    if (!rise_rate)
+        return {phase, peak_hold_count, PhaseEvent::none};
+
+    const double rate = *rise_rate;
+    const bool strong_up = rate >= RISE_ALERT_THRESHOLD;
+    const bool decaying = rate <= DECAY_THRESHOLD;
+    const bool flat = std::fabs(rate) < FLAT_RATE_BOUND;
+    const bool peak_class = at_least_peak_class(flare_class);
+    const auto rising = [] { return QString::fromLatin1(PHASE_RISING); };
+
+    if (phase == QLatin1StringView(PHASE_QUIET)) {
+        if (strong_up)
+            return {rising(), 0, PhaseEvent::none};
+        return {phase, peak_hold_count, PhaseEvent::none};
+    }
+    if (phase == QLatin1StringView(PHASE_RISING))
+        return step_rising(rate, peak_class, peak_hold_count);
+    if (phase == QLatin1StringView(PHASE_PEAK)) {
+        if (decaying)
+            return {QString::fromLatin1(PHASE_DECAY), peak_hold_count, PhaseEvent::decay};
+        if (strong_up)
+            return {rising(), 0, PhaseEvent::none};
+        return {phase, peak_hold_count, PhaseEvent::none};
+    }
+    if (phase == QLatin1StringView(PHASE_DECAY)) {
+        if (strong_up)
+            return {rising(), 0, PhaseEvent::none};
+        if (flat && !peak_class)
+            return {QString::fromLatin1(PHASE_QUIET), peak_hold_count, PhaseEvent::none};
+        return {phase, peak_hold_count, PhaseEvent::none};
+    }
+    return {phase, peak_hold_count, PhaseEvent::none};
+}
+
+QString phase_event_text(PhaseEvent event)
+{
+    switch (event) {
+    case PhaseEvent::peak: return QString::fromLatin1(PHASE_PEAK);
+    case PhaseEvent::decay: return QString::fromLatin1(PHASE_DECAY);
+    case PhaseEvent::none: break;
+    }
+    return {};
+}
+
+} // namespace vantrel

@@ -1,0 +1,149 @@
+#include "core/flaretracker.h"
+
+#include "core/flareclass.h"
+#include "log/flarelog.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+constexpr auto BOLD_RED = u"color: #ff3131; font-weight: bold;";
+constexpr auto BOLD_ORANGE = u"color: #ff9800; font-weight: bold;";
+constexpr auto BOLD_CYAN = u"color: #00e5ff; font-weight: bold;";
+constexpr auto MUTED = u"color: #6b7a8f;";
+constexpr auto GRAY = u"color: gray;";
+
+QString style(const char16_t *sheet)
+{
+    return QString::fromUtf16(sheet);
+}
+
+bool is_a_or_b(QStringView flare_class)
+{
+    return flare_class.startsWith(u'A') || flare_class.startsWith(u'B');
+}
+
+} // namespace
+
+QString rise_label_text(std::optional<double> rate)
+{
+    return u"Rise Rate: "_s + format_rise_rate(rate);
+}
+
+QString rise_color_style(std::optional<double> rate)
+{
+    if (!rate)
+        return style(GRAY);
+    if (*rate >= RISE_STRONG_THRESHOLD)
+        return style(BOLD_RED);
+    if (*rate >= RISE_ALERT_THRESHOLD)
+        return style(BOLD_ORANGE);
+    if (*rate > 0)
+        return u"color: #00e5ff;"_s;
+    return style(MUTED);
+}
+
+QString phase_label_text(QStringView phase)
+{
+    return u"Phase: "_s + phase.toString().toUpper();
+}
+
+QString phase_color_style(QStringView phase)
+{
+    if (phase == QLatin1StringView(PHASE_QUIET))
+        return style(MUTED);
+    if (phase == QLatin1StringView(PHASE_RISING))
+        return style(BOLD_ORANGE);
+    if (phase == QLatin1StringView(PHASE_PEAK))
+        return style(BOLD_RED);
+    if (phase == QLatin1StringView(PHASE_DECAY))
+        return style(BOLD_CYAN);
+    return style(GRAY);
+}
+
+FlareTracker::FlareTracker(const FlareLog *log, TrackingState initial)
+    : m_state(std::move(initial))
+    , m_log(log)
+{
+}
+
+PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::span<const FluxSample> series)
+{
+    PhaseStageOutcome outcome;
+    outcome.rise_rate = compute_rise_rate(series, RISE_RATE_WINDOW_SEC);
+    outcome.rise = {rise_label_text(outcome.rise_rate), rise_color_style(outcome.rise_rate)};
+
+    const PhaseStep step =
+        update_flare_phase(m_state._phase, outcome.rise_rate, reading.flare_class, m_state._peak_hold);
+    m_state._phase = step.phase;
+    m_state._peak_hold = step.peak_hold;
+    outcome.event = step.event;
+    outcome.phase = {phase_label_text(step.phase), phase_color_style(step.phase)};
+
+    outcome.status = status_for(step, reading, outcome.rise_rate, outcome.row_note);
+    if (outcome.row_note)
+        write_row(reading, *outcome.row_note);
+    return outcome;
+}
+
+LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &reading, std::optional<double> rate,
+                                   std::optional<QString> &row_note)
+{
+    const QString &flare_class = reading.flare_class;
+    const QString flux = format_flux(reading.flux);
+
+    if (step.event == PhaseEvent::peak) {
+        m_state._peak_flux = reading.flux;
+        m_state._peak_class = flare_class;
+        row_note = u"peak:%1:%2"_s.arg(flare_class, flux);
+        return {u"Status: PEAK - %1 @ %2"_s.arg(flare_class, flux), style(BOLD_RED)};
+    }
+    if (step.event == PhaseEvent::decay) {
+        QString suffix;
+        if (m_state._peak_class && !m_state._peak_class->isEmpty() && m_state._peak_flux)
+            suffix = u" (from %1 peak %2)"_s.arg(*m_state._peak_class, format_flux(m_state._peak_flux));
+        row_note = u"decay:"_s + flare_class;
+        return {u"Status: DECAYING"_s + suffix, style(BOLD_CYAN)};
+    }
+    if (step.phase == QLatin1StringView(PHASE_RISING)) {
+        const bool strong = rate.value_or(0.0) >= RISE_STRONG_THRESHOLD;
+        if (!m_state._rise_alerted && is_a_or_b(flare_class)) {
+            row_note = u"rise_onset:"_s + format_rise_rate(rate);
+            m_state._rise_alerted = true;
+        }
+        return {u"Status: %1 - possible flare onset"_s.arg(strong ? u"STRONG RISE"_s : u"RISING"_s),
+                style(BOLD_ORANGE)};
+    }
+    if (step.phase == QLatin1StringView(PHASE_PEAK))
+        return {u"Status: AT PEAK - "_s + m_state._peak_class.value_or(flare_class), style(BOLD_RED)};
+    if (step.phase == QLatin1StringView(PHASE_DECAY))
+        return {u"Status: DECAY in progress"_s, style(BOLD_CYAN)};
+
+    if (rate && *rate < RISE_REARM_THRESHOLD)
+        m_state._rise_alerted = false;
+    return {u"Status: OK"_s, u"color: limegreen; font-weight: bold;"_s};
+}
+
+ClassChangeOutcome FlareTracker::check_class_change(const FluxReading &reading)
+{
+    if (m_state.last_class && *m_state.last_class == reading.flare_class)
+        return {};
+    write_row(reading, u"class_change"_s);
+    m_state._rise_alerted = false;
+    return {true, alert_sound_for_class(reading.flare_class)};
+}
+
+void FlareTracker::remember_class(const FluxReading &reading)
+{
+    m_state.last_class = reading.flare_class;
+}
+
+void FlareTracker::write_row(const FluxReading &reading, const QString &note) const
+{
+    if (m_log)
+        m_log->log_flare_event(reading, note);
+}
+
+} // namespace vantrel
