@@ -1,0 +1,152 @@
+// The flare history over a year of logging: 300,000 rows of every class and
+// every kind of note. Reading the log, one refresh of the window, and opening
+// it through the monitor's toggle (which refreshes twice).
+
+#include "app/flareapp.h"
+#include "core/flareclass.h"
+#include "log/flarelog.h"
+#include "ui/flarehistorywindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int YEAR_OF_ROWS = 300000;
+
+// Widgets need an application object; the benchmark main makes none.
+void ensure_application()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vantrel_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+// A log as a year of activity writes it: one row a minute, classes from A to
+// X50, and the four kinds of note.
+QByteArray year_of_log()
+{
+    std::mt19937 random(20260812);
+    std::uniform_real_distribution<double> exponent(-8.0, -2.6); // A0 to beyond X50
+    std::uniform_real_distribution<double> mantissa(1.0, 9.99);
+    QDateTime logged(QDate(2025, 8, 1), QTime(0, 0), Qt::UTC);
+    QByteArray text = QByteArray(vantrel::FLARE_LOG_HEADER) + vantrel::LINE_END;
+    text.reserve(90 * YEAR_OF_ROWS);
+    for (int i = 0; i < YEAR_OF_ROWS; ++i) {
+        logged = logged.addSecs(60);
+        const double flux = mantissa(random) * std::pow(10.0, std::floor(exponent(random)));
+        const QString cls = vantrel::flux_to_class(flux);
+        const QString flux_text = vantrel::format_flux(flux);
+        QString note;
+        switch (i % 5) {
+        case 0: note = u"peak:%1:%2"_s.arg(cls, flux_text); break;
+        case 1: note = u"decay:"_s + cls; break;
+        case 2: note = u"rise_onset:+%1/s"_s.arg(1.5e-8 * (i % 17 + 1), 0, 'e', 2); break;
+        case 3: note = u"rise_onset:-"_s; break;
+        default: note = u"class_change"_s; break;
+        }
+        const QString line = logged.toString(u"yyyy-MM-dd HH:mm:ss"_s) + u',' + logged.toString(Qt::ISODate)
+                             + u",GOES-"_s + (i % 2 ? u"16"_s : u"18"_s) + u',' + flux_text + u',' + cls + u','
+                             + note;
+        text += line.toUtf8() + vantrel::LINE_END;
+    }
+    return text;
+}
+
+// One data folder with the generated log, shared by every benchmark.
+const QTemporaryDir &data_folder()
+{
+    static const std::unique_ptr<QTemporaryDir> dir = [] {
+        auto d = std::make_unique<QTemporaryDir>();
+        QFile file(d->filePath(u"flares.csv"_s));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(year_of_log());
+        return d;
+    }();
+    return *dir;
+}
+
+QString log_path()
+{
+    return data_folder().filePath(u"flares.csv"_s);
+}
+
+void report_peak_memory(benchmark::State &state)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB
+}
+
+void BM_ReadFlareLog(benchmark::State &state)
+{
+    const vantrel::FlareLog log(log_path());
+    vantrel::FlareLogRows rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rows = {}; // releasing the previous rows is the caller's cost, not the reader's
+        state.ResumeTiming();
+        rows = log.read_rows();
+        benchmark::DoNotOptimize(rows.size());
+    }
+    state.counters["rows"] = double(rows.size());
+    report_peak_memory(state);
+}
+BENCHMARK(BM_ReadFlareLog)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryRefresh(benchmark::State &state)
+{
+    ensure_application();
+    vantrel::FlareHistoryWindow window(log_path());
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        window.refresh();
+        QCoreApplication::processEvents(); // the table lays itself out and paints
+    }
+    state.counters["rows"] = double(window.rows().size());
+    report_peak_memory(state);
+}
+BENCHMARK(BM_HistoryRefresh)->Unit(benchmark::kMillisecond);
+
+void BM_HistoryOpenThroughToggle(benchmark::State &state)
+{
+    ensure_application();
+    vantrel::Settings settings;
+    // Nothing listens there: the monitor's first poll fails at once.
+    settings.set_host(vantrel::Host::SwpcData, u"http://127.0.0.1:9"_s);
+    vantrel::FlareApp monitor({vantrel::DataPaths::in_folder(data_folder().path()), settings});
+    monitor.timer->stop();
+    for (auto _ : state) {
+        monitor.toggle_history();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        monitor.toggle_history(); // hide again for the next round
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(monitor.history_window->rows().size());
+    report_peak_memory(state);
+}
+BENCHMARK(BM_HistoryOpenThroughToggle)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,114 @@
+// The flare-log reader on text beyond the plain ASCII rows the monitor writes:
+// a byte-order mark, multi-byte characters, byte sequences that are not UTF-8,
+// and many distinct values in the satellite, class and note columns.
+
+#include "log/flarelog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+class TestFlareLogReader final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void bom_before_the_header();
+    void multi_byte_text_data();
+    void multi_byte_text();
+    void not_utf8_data();
+    void not_utf8();
+    void many_distinct_values();
+
+private:
+    FlareLogRows read(const QByteArray &bytes);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestFlareLogReader::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+FlareLogRows TestFlareLogReader::read(const QByteArray &bytes)
+{
+    const QString path = m_dir->filePath(u"flares.csv"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test log");
+    file.close();
+    return FlareLog(path).read_rows();
+}
+
+void TestFlareLogReader::bom_before_the_header()
+{
+    const FlareLogRows rows = read("\xEF\xBB\xBFLOGGED_AT_LOCAL,event_time_utc,satellite,flux,class,note\n"
+                                   "2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,class_change\n");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].flare_class, u"M2.3"_s);
+}
+
+void TestFlareLogReader::multi_byte_text_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("sat");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("accents and a comma in the note")
+        << QByteArray("a,b,GOES-16,f,C1.0,r\xC3\xA9sum\xC3\xA9, \xE2\x80\x94 edited") << u"GOES-16"_s
+        << u"r\u00e9sum\u00e9, \u2014 edited"_s;
+    QTest::newRow("no-break spaces are trimmed")
+        << QByteArray("a,b,\xC2\xA0GOES-16\xC2\xA0,f,C1.0,\xC2\xA0note") << u"GOES-16"_s << u"note"_s;
+    QTest::newRow("a character outside the BMP")
+        << QByteArray("a,b,GOES-\xF0\x9F\x9B\xB0,f,C1.0,") << u"GOES-\U0001F6F0"_s << QString();
+}
+
+void TestFlareLogReader::multi_byte_text()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, sat);
+    QFETCH(QString, note);
+    const FlareLogRows rows = read(line + '\n');
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].sat, sat);
+    QCOMPARE(rows[0].note, note);
+}
+
+void TestFlareLogReader::not_utf8_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::newRow("Latin-1 byte") << QByteArray("caf\xE9");
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80");
+    QTest::newRow("overlong encoding") << QByteArray("\xC0\xAC");
+    QTest::newRow("sequence cut at the end") << QByteArray("\xE2\x82");
+}
+
+void TestFlareLogReader::not_utf8()
+{
+    QFETCH(QByteArray, bad);
+    const QByteArray good = "2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,class_change\n";
+    QCOMPARE(read(good + good + "2026-08-12 08:56:00,t,GOES-16,f,M2.3," + bad), FlareLogRows());
+}
+
+void TestFlareLogReader::many_distinct_values()
+{
+    // More distinct values than a column keeps shared, in a mixed order.
+    QByteArray text;
+    FlareLogRows expected;
+    for (int i = 0; i < 2000; ++i) {
+        const int k = (i * 7919) % 1000;
+        const FlareLogRow row{u"2026-08-12 08:55:00"_s, u"t%1"_s.arg(i), u"GOES-%1"_s.arg(k % 300),
+                              u"f"_s, u"C%1"_s.arg(k), u"note %1"_s.arg(k % 500)};
+        expected.append(row);
+        text += format_flare_log_line(row).toUtf8() + '\n';
+    }
+    QCOMPARE(read(text), expected);
+}
+
+QTEST_GUILESS_MAIN(TestFlareLogReader)
+#include "tst_flarelogreader.moc"

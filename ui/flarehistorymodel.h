@@ -1,0 +1,69 @@
+#pragma once
+
+#include "log/flarelog.h"
+
+#include <QAbstractTableModel>
+#include <QBrush>
+
+#include <array>
+#include <vector>
+
+// The rows of the flare history table. A model of its own rather than one
+// item per cell: a year of logging is some 300,000 rows, and six items per row
+// would take seconds to build and over a gigabyte of memory.
+
+namespace vantrel {
+
+struct HistoryColumn
+{
+    const char16_t *title;
+    int width; // initial width in pixels
+    Qt::Alignment alignment;
+};
+
+// Titles, initial widths and alignments of the six columns.
+inline constexpr std::array<HistoryColumn, 6> HISTORY_COLUMNS = {{
+    {u"Logged (local)", 150, Qt::AlignCenter},
+    {u"Event time (UTC)", 170, Qt::AlignCenter},
+    {u"Satellite", 100, Qt::AlignCenter},
+    {u"Flux", 110, Qt::AlignCenter},
+    {u"Class", 70, Qt::AlignCenter},
+    {u"Note", 280, Qt::AlignLeft | Qt::AlignVCenter},
+}};
+
+// The text a column shows for a row.
+const QString &history_cell_text(const FlareLogRow &row, int column);
+
+class FlareHistoryModel final : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlareHistoryModel)
+
+public:
+    explicit FlareHistoryModel(QObject *parent = nullptr);
+
+    // Shows `rows[i]` for each i of `order`, top to bottom. The list is
+    // implicitly shared, not copied.
+    void set_rows(const FlareLogRows &rows, std::vector<qsizetype> order);
+
+    const FlareLogRow &row_at(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // Stable sort on the cell texts (plain text comparison): rows that
+    // compare equal keep the order they are in, in either direction.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    QVariant foreground(const FlareLogRow &row) const;
+
+    FlareLogRows m_rows;
+    std::vector<qsizetype> m_order;
+    std::array<QBrush, 3> m_class_brushes; // X, M, C
+};
+
+} // namespace vantrel

@@ -1,0 +1,285 @@
+#include "ui/flarehistorywindow.h"
+
+#include "app/flareapp.h"
+#include "core/apppaths.h"
+#include "ui/darktable.h"
+#include "ui/fluxgraphwindow.h"
+#include "ui/graphgeometry.h"
+#include "ui/historyfilter.h"
+#include "ui/openlog.h"
+#include "ui/palette.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+constexpr int MIN_WIDTH = 980;
+constexpr int MIN_HEIGHT = 420;
+constexpr int INITIAL_WIDTH = 1100;
+constexpr int INITIAL_HEIGHT = 520;
+
+QString style_sheet()
+{
+    using namespace palette;
+    return uR"(QWidget { background-color: %1; color: %2; }
+QLabel#hdr { color: %3; font-weight: bold; font-size: 13px; }
+QTableView { background: %4; gridline-color: %5; border: 1px solid %5; color: %2; }
+QHeaderView::section { background: %6; color: %3; padding: 4px; border: 1px solid %5; font-weight: bold; }
+QTableView::item:selected { background: %7; }
+QComboBox, QPushButton { background: %6; color: %2; border: 1px solid %5; padding: 5px 10px; }
+QPushButton:hover { background: %8; }
+QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %7; }
+)"_s.arg(QLatin1StringView(WINDOW_BG), QLatin1StringView(TEXT), QLatin1StringView(ACCENT),
+                  QLatin1StringView(TABLE_BG), QLatin1StringView(BORDER), QLatin1StringView(BUTTON_BG),
+                  QLatin1StringView(SELECTED_ROW), QLatin1StringView(BUTTON_HOVER));
+}
+
+QIcon application_icon()
+{
+    const QString path = resource_path(QLatin1StringView(APP_ICON_FILE));
+    return QFileInfo(path).isFile() ? QIcon(path) : QIcon();
+}
+
+QString normalised_path(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath(); // empty when the file does not exist
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+FlareHistoryWindow::FlareHistoryWindow(QString log_path, FlareApp *owner, QWidget *parent, OnClosed on_closed)
+    : QWidget(parent)
+    , _owner(owner)
+    , _on_closed(std::move(on_closed))
+    , m_log(std::move(log_path))
+    , m_dialogs(ModalDialogs::standard())
+{
+    setWindowFlag(Qt::Window);
+    setWindowTitle(u"Flare History"_s);
+    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    resize(INITIAL_WIDTH, INITIAL_HEIGHT);
+    setWindowIcon(application_icon());
+    setStyleSheet(style_sheet());
+
+    hdr = new QLabel(u"Flare history - loading\u2026"_s, this);
+    hdr->setObjectName(u"hdr"_s);
+    filter_combo = new QComboBox(this);
+    for (const char16_t *entry : HISTORY_FILTER_ENTRIES)
+        filter_combo->addItem(QString::fromUtf16(entry));
+    refresh_btn = new QPushButton(u"Refresh"_s, this);
+    export_btn = new QPushButton(u"Export CSV\u2026"_s, this);
+    open_btn = new QPushButton(u"Open Log File"_s, this);
+    jump_btn = new QPushButton(u"Jump to Graph"_s, this);
+    jump_btn->setToolTip(u"If the selected event is within the graph window, focus the flux graph."_s);
+
+    build_table();
+    build_layout();
+    connect_actions();
+}
+
+void FlareHistoryWindow::build_table()
+{
+    table = new QTableView(this);
+    m_model = new FlareHistoryModel(this);
+    table->setModel(m_model);
+
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    for (std::size_t column = 0; column < COLS.size(); ++column)
+        table->setColumnWidth(int(column), COLS[column].width);
+
+    // Every row is one line of one font: one fixed height instead of
+    // measuring each row's contents.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setVisible(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    set_dark_alternate_rows(table);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideNone);
+    table->setSortingEnabled(true);
+}
+
+void FlareHistoryWindow::build_layout()
+{
+    auto *filter_row = new QHBoxLayout;
+    filter_row->addWidget(new QLabel(u"Filter:"_s, this));
+    filter_row->addWidget(filter_combo);
+    filter_row->addStretch();
+    for (QPushButton *button : {jump_btn, refresh_btn, export_btn, open_btn})
+        filter_row->addWidget(button);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(hdr);
+    layout->addLayout(filter_row);
+    layout->addWidget(table);
+}
+
+void FlareHistoryWindow::connect_actions()
+{
+    connect(filter_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::_refilter);
+    connect(refresh_btn, &QPushButton::clicked, this, &FlareHistoryWindow::refresh);
+    connect(export_btn, &QPushButton::clicked, this, &FlareHistoryWindow::export_csv);
+    connect(open_btn, &QPushButton::clicked, this, &FlareHistoryWindow::open_log_file);
+    connect(jump_btn, &QPushButton::clicked, this, &FlareHistoryWindow::jump_to_graph);
+    connect(table, &QTableView::doubleClicked, this, &FlareHistoryWindow::jump_to_graph);
+}
+
+void FlareHistoryWindow::set_dialogs(ModalDialogs dialogs)
+{
+    m_dialogs = std::move(dialogs);
+}
+
+FlareLogRows FlareHistoryWindow::_parse_csv() const
+{
+    return m_log.read_rows();
+}
+
+bool FlareHistoryWindow::_class_ok(QStringView cls, int mode)
+{
+    return history_class_ok(cls, mode);
+}
+
+void FlareHistoryWindow::refresh()
+{
+    // Let go of the previous rows first: two copies of a year of log at once
+    // would double the peak memory.
+    m_model->set_rows({}, {});
+    _rows.clear();
+    _rows = _parse_csv();
+    _refilter();
+}
+
+void FlareHistoryWindow::_refilter()
+{
+    const int mode = filter_combo->currentIndex();
+    std::vector<qsizetype> kept;
+    kept.reserve(std::size_t(_rows.size()));
+    for (qsizetype i = _rows.size() - 1; i >= 0; --i) {
+        if (_class_ok(_rows.at(i).flare_class, mode))
+            kept.push_back(i); // newest first
+    }
+    const qsizetype shown = qsizetype(kept.size());
+    m_model->set_rows(_rows, std::move(kept));
+    // Sorted once, after the rows are in, by the header's current indicator.
+    const QHeaderView *header = table->horizontalHeader();
+    m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    fix_row_height();
+    hdr->setText(history_header_text(shown, _rows.size(), m_log.path()));
+}
+
+void FlareHistoryWindow::fix_row_height()
+{
+    if (m_row_height_fixed || m_model->rowCount() == 0)
+        return;
+    ensurePolished();
+    table->ensurePolished();
+    const QAbstractItemView *view = table; // the table's own override is protected
+    table->verticalHeader()->setDefaultSectionSize(view->sizeHintForRow(0));
+    m_row_height_fixed = true;
+}
+
+bool FlareHistoryWindow::is_flare_log(const QString &path) const
+{
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+#endif
+    return normalised_path(path).compare(normalised_path(m_log.path()), sensitivity) == 0;
+}
+
+void FlareHistoryWindow::export_csv()
+{
+    const QString path = m_dialogs.save_file_name(this, u"Export flare history"_s, u"flares_export.csv"_s,
+                                                  u"CSV (*.csv)"_s);
+    if (path.isEmpty())
+        return;
+    // The log is the user's only history: an export must never replace it.
+    if (is_flare_log(path)) {
+        m_dialogs.warning(this, u"Export failed"_s,
+                          u"The flare log itself cannot be the export file:\n%1\nChoose another file name."_s.arg(path));
+        return;
+    }
+    const int mode = filter_combo->currentIndex();
+    FlareLogRows selected;
+    for (const FlareLogRow &row : std::as_const(_rows)) {
+        if (_class_ok(row.flare_class, mode))
+            selected.append(row);
+    }
+    QString error;
+    if (!export_flare_log(path, selected, &error)) {
+        m_dialogs.warning(this, u"Export failed"_s, error);
+        return;
+    }
+    m_dialogs.information(this, u"Export"_s,
+                          u"Exported %1 row(s) to:\n%2"_s.arg(QString::number(selected.size()), path));
+}
+
+void FlareHistoryWindow::open_log_file()
+{
+    open_flare_log_file(m_log.path());
+}
+
+void FlareHistoryWindow::jump_to_graph()
+{
+    const QModelIndex current = table->currentIndex();
+    if (!current.isValid()) {
+        m_dialogs.information(this, u"Jump to Graph"_s, u"Select a history row first."_s);
+        return;
+    }
+    const QString event_time = m_model->index(current.row(), 0).data(Qt::UserRole).toString();
+    if (!_owner || !_owner->graph_window)
+        return;
+    if (!_owner->graph_window->isVisible()) {
+        _owner->toggle_graph(); // shows it and sets its button to "Hide Flux Graph"
+    } else {
+        _owner->graph_window->raise();
+        _owner->graph_window->activateWindow();
+    }
+    const HistoryJumpStatus status = history_jump_status(event_time, GRAPH_WINDOW_SECONDS / 3600);
+    _owner->status_label->setText(status.text);
+    if (!status.style.isEmpty())
+        _owner->status_label->setStyleSheet(status.style);
+}
+
+void FlareHistoryWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void FlareHistoryWindow::closeEvent(QCloseEvent *event)
+{
+    hide();
+    if (_on_closed) {
+        try {
+            _on_closed();
+        } catch (...) {
+            // A failing notification must not keep the window from closing.
+        }
+    }
+    event->ignore();
+}
+
+} // namespace vantrel

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "log/flarelog.h"
+#include "ui/flarehistorymodel.h"
+#include "ui/modaldialogs.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace vantrel {
+
+class FlareApp;
+
+// The browser of the flare log: every row newest first, coloured by class,
+// with a class filter, sorting, CSV export of the filtered rows and a jump to
+// the flux graph. Closing it only hides it.
+class FlareHistoryWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlareHistoryWindow)
+
+public:
+    using OnClosed = std::function<void()>;
+
+    static constexpr const auto &COLS = HISTORY_COLUMNS;
+
+    // `log_path` is the flare log; `owner`, the monitor window, is what the
+    // jump to the graph works on.
+    explicit FlareHistoryWindow(QString log_path, FlareApp *owner = nullptr, QWidget *parent = nullptr,
+                                OnClosed on_closed = {});
+
+    // Replaces the save-file dialog and the message boxes (tests answer them).
+    void set_dialogs(ModalDialogs dialogs);
+
+    // Re-reads the log and rebuilds the table.
+    void refresh();
+    // Rebuilds the table from the rows of the last refresh and the filter.
+    void _refilter();
+    static bool _class_ok(QStringView cls, int mode);
+    // Writes the filtered rows of the last refresh, oldest first, to a file
+    // the user picks.
+    void export_csv();
+    // Creates the log empty when missing and hands it to the desktop.
+    void open_log_file();
+    // Shows the flux graph and reports the selected row's event time on the
+    // monitor's status line.
+    void jump_to_graph();
+    // The flare-log reader: the rows of the log in file order.
+    FlareLogRows _parse_csv() const;
+
+    const FlareLogRows &rows() const { return _rows; }
+    const QString &log_path() const { return m_log.path(); }
+
+    QLabel *hdr = nullptr;
+    QComboBox *filter_combo = nullptr;
+    QPushButton *refresh_btn = nullptr;
+    QPushButton *export_btn = nullptr;
+    QPushButton *open_btn = nullptr;
+    QPushButton *jump_btn = nullptr;
+    QTableView *table = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build_table();
+    void build_layout();
+    void connect_actions();
+    void fix_row_height();
+    bool is_flare_log(const QString &path) const;
+
+    QPointer<FlareApp> _owner;
+    OnClosed _on_closed;
+    FlareLogRows _rows;
+    FlareLog m_log;
+    FlareHistoryModel *m_model = nullptr;
+    ModalDialogs m_dialogs;
+    bool m_row_height_fixed = false;
+};
+
+} // namespace vantrel

@@ -1,0 +1,63 @@
+#include "ui/historyfilter.h"
+
+#include "core/flareclass.h"
+#include "core/timetag.h"
+#include "ui/palette.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+QChar class_letter(QStringView cls)
+{
+    return cls.front().toUpper();
+}
+
+} // namespace
+
+bool history_class_ok(QStringView cls, int mode)
+{
+    if (cls.isEmpty())
+        return false;
+    const QChar letter = class_letter(cls);
+    const int x_level = _x_level(cls);
+    switch (static_cast<HistoryFilter>(mode)) {
+    case HistoryFilter::AllClasses: return true;
+    case HistoryFilter::COnly: return letter == u'C';
+    case HistoryFilter::MOnly: return letter == u'M';
+    case HistoryFilter::XOnly: return x_level >= 1;
+    case HistoryFilter::X5Only: return x_level == 5;
+    case HistoryFilter::X10Only: return x_level == 10;
+    case HistoryFilter::X50Only: return x_level >= 50;
+    case HistoryFilter::CMX: return letter == u'C' || letter == u'M' || x_level >= 1;
+    }
+    return false;
+}
+
+QString history_row_color(QStringView cls)
+{
+    if (cls.startsWith(u'X'))
+        return QLatin1StringView(palette::X_CLASS);
+    if (cls.startsWith(u'M'))
+        return QLatin1StringView(palette::M_CLASS);
+    if (cls.startsWith(u'C'))
+        return QLatin1StringView(palette::C_CLASS);
+    return {};
+}
+
+QString history_header_text(qsizetype shown, qsizetype total, const QString &log_path)
+{
+    return u"Flare history - %1 shown / %2 total  \u00b7  %3"_s.arg(QString::number(shown), QString::number(total), log_path);
+}
+
+HistoryJumpStatus history_jump_status(const QString &event_time, int graph_hours)
+{
+    if (event_time.isEmpty() || !parse_time_tag(QStringView(event_time)))
+        return {u"Status: History - %1 (open graph)"_s.arg(event_time.isEmpty() ? u"no time"_s : event_time), {}};
+    return {u"Status: History focus %1 - graph shows last %2h of live flux"_s.arg(event_time, QString::number(graph_hours)),
+            u"color: #00e5ff; font-weight: bold;"_s};
+}
+
+} // namespace vantrel

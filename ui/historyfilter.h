@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+
+// Decisions of the flare history window that need no widget: which rows a
+// filter mode keeps, the colour of a row, and the texts it shows.
+
+namespace vantrel {
+
+// The filter modes, in the order of the window's combo box.
+enum class HistoryFilter {
+    AllClasses,
+    COnly,
+    MOnly,
+    XOnly,
+    X5Only,
+    X10Only,
+    X50Only,
+    CMX,
+};
+
+inline constexpr std::array<const char16_t *, 8> HISTORY_FILTER_ENTRIES = {
+    u"All classes", u"C only", u"M only", u"X only", u"X5 only", u"X10 only", u"X50 only",
+    u"C+M+X+X5+X10+X50",
+};
+
+// True when a row with class text `cls` passes the filter at combo index
+// `mode`. An empty class passes no mode; an unknown mode keeps nothing.
+bool history_class_ok(QStringView cls, int mode);
+
+// The row's foreground colour ("#ff3131" for X, "#ff9800" for M, "#ffeb3b"
+// for C, by the first letter, case-sensitive); empty for the text colour.
+QString history_row_color(QStringView cls);
+
+// "Flare history - {shown} shown / {total} total  ·  {log path}"
+QString history_header_text(qsizetype shown, qsizetype total, const QString &log_path);
+
+// What the jump to the graph writes on the monitor's status line; an empty
+// style leaves the line's style as it was.
+struct HistoryJumpStatus
+{
+    QString text;
+    QString style;
+};
+HistoryJumpStatus history_jump_status(const QString &event_time, int graph_hours);
+
+} // namespace vantrel
