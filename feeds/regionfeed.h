@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/settings.h"
+#include "feeds/regionrecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+// The SWPC active region feed: the regions of the newest observation day,
+// highest flare risk first.
+
+namespace vantrel {
+
+// Path of the region feed on the SWPC data service (the flux feed's host).
+inline constexpr char REGIONS_PATH[] = "/json/solar_regions.json";
+inline constexpr std::chrono::seconds REGIONS_TIMEOUT{10};
+
+// REGIONS_URL: the whole address of the feed on the configured data service.
+QString regions_url(const Settings &settings);
+
+// The result of one fetch. `regions` is empty exactly when `day` has no value.
+struct RegionFetch
+{
+    std::optional<QString> day; // the newest `observed_date`
+    RegionList regions;         // that day's records, highest risk first
+};
+
+// Turns a feed body into the newest day and its regions in risk order:
+// descending x, m, c flare probability, then area, an empty value counting
+// as 0, ties in feed order. Every fault (not JSON, not an array of objects,
+// a sort key of the newest day that is neither empty nor a number) and a
+// feed without a dated record give the empty result.
+RegionFetch parse_solar_regions(const QByteArray &body);
+
+// Fetches and parses the feed once. Never fails towards the caller: every
+// failure is the empty result. Synchronous, bounded by REGIONS_TIMEOUT.
+RegionFetch fetch_solar_regions(const QString &url);
+
+// Reads one JSON object into a record; no value when the text is not a JSON
+// object. For tests and tools.
+std::optional<RegionRecord> parse_region_record(const QByteArray &json);
+
+} // namespace vantrel

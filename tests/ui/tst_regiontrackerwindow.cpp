@@ -1,0 +1,281 @@
+// The region tracker window against a loopback feed: construction, refresh,
+// failures, show/hide/close behaviour and opening the region card.
+
+#include "ui/regiontrackerwindow.h"
+
+#include "feeds/regionfeed.h"
+#include "tests/support/regionfeedserver.h"
+#include "ui/regiondetaildialog.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+const QString FIXTURE_HEADER =
+    u"Active regions - 2026-06-26 UTC  \u00b7  9 region(s)  (sorted by flare risk)  \u00b7  "
+    u"double-click for detail"_s;
+
+// While armed, closes every modal dialog that opens, after letting the test
+// look at it.
+class ModalWatcher final
+{
+public:
+    explicit ModalWatcher(std::function<void(RegionDetailDialog *)> look = {})
+        : m_look(std::move(look))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            auto *dialog = qobject_cast<RegionDetailDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            titles << dialog->windowTitle();
+            opacities << dialog->windowOpacity();
+            if (m_look)
+                m_look(dialog);
+            dialog->reject();
+        });
+        m_timer.start();
+    }
+
+    QStringList titles;
+    QList<double> opacities;
+
+private:
+    QTimer m_timer;
+    std::function<void(RegionDetailDialog *)> m_look;
+};
+
+} // namespace
+
+class TestRegionTrackerWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void starts_empty_and_waits_for_its_first_show();
+    void refresh_shows_the_newest_day_in_risk_order();
+    void failed_refresh_after_a_good_one_empties_the_table();
+    void every_show_fetches_and_hiding_keeps_the_timer();
+    void close_hides_and_notifies();
+    void failing_notification_is_ignored();
+    void double_click_opens_the_card_of_that_row();
+    void detail_button_opens_the_selected_row_with_its_links();
+
+private:
+    RegionFeedServer m_server;
+    Settings m_settings;
+    QByteArray m_fixture;
+};
+
+void TestRegionTrackerWindow::initTestCase()
+{
+    QVERIFY(m_server.start());
+    m_settings.set_host(Host::SwpcData, m_server.base_url());
+    m_fixture = read_fixture(shared_fixture(u"solar_regions-2026-06-26.json"_s));
+}
+
+void TestRegionTrackerWindow::init()
+{
+    m_server.answer(200, m_fixture);
+}
+
+void TestRegionTrackerWindow::starts_empty_and_waits_for_its_first_show()
+{
+    const int before = m_server.requests();
+    RegionTrackerWindow window(m_settings);
+
+    QCOMPARE(window.windowTitle(), u"Solar Active Regions"_s);
+    QCOMPARE(window.minimumSize(), QSize(560, 280));
+    QCOMPARE(window.size(), QSize(640, 320));
+    QCOMPARE(window.hdr->objectName(), u"hdr"_s);
+    QCOMPARE(window.hdr->text(), u"Active regions - loading\u2026"_s);
+    QCOMPARE(window.table->rowCount(), 0);
+    QCOMPARE(window.table->columnCount(), 10);
+    QStringList titles;
+    for (int column = 0; column < window.table->columnCount(); ++column) {
+        titles << window.table->horizontalHeaderItem(column)->text();
+        QCOMPARE(window.table->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
+    }
+    QCOMPARE(titles, QStringList({u"AR"_s, u"Loc"_s, u"Mag"_s, u"Spot"_s, u"Area"_s, u"Spots"_s, u"C%"_s,
+                                  u"M%"_s, u"X%"_s, u"Status"_s}));
+    QVERIFY(!window.table->verticalHeader()->isVisible());
+    QCOMPARE(window.table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(window.table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(window.detail_btn->text(), u"Region Detail\u2026"_s);
+    QCOMPARE(window.detail_btn->toolTip(),
+             u"Open detail card + SolarMonitor / SDO links for the selected region"_s);
+    QCOMPARE(window.refresh_btn->text(), u"Refresh Regions"_s);
+    QVERIFY(window.refresh_timer()->isActive());
+    QCOMPARE(window.refresh_timer()->interval(), 300000);
+    QVERIFY(!window.refresh_timer()->isSingleShot());
+    QVERIFY(window.regions().empty());
+    QCOMPARE(window.date_str(), std::nullopt);
+    QCOMPARE(m_server.requests(), before);
+
+    // Nothing to show a card for yet.
+    ModalWatcher watcher;
+    window._open_detail();
+    window.detail_btn->click();
+    QVERIFY(watcher.titles.isEmpty());
+}
+
+void TestRegionTrackerWindow::refresh_shows_the_newest_day_in_risk_order()
+{
+    RegionTrackerWindow window(m_settings);
+    window.refresh();
+
+    QCOMPARE(window.hdr->text(), FIXTURE_HEADER);
+    QCOMPARE(window.date_str(), std::optional<QString>(u"2026-06-26"_s));
+    QCOMPARE(window.table->rowCount(), 9);
+    QStringList numbers;
+    for (int row = 0; row < 9; ++row)
+        numbers << window.table->item(row, 0)->text();
+    QCOMPARE(numbers, QStringList({u"4478"_s, u"4475"_s, u"4479"_s, u"4476"_s, u"4477"_s, u"4471"_s,
+                                   u"4470"_s, u"4472"_s, u"4473"_s}));
+    // Row i is record i.
+    for (int row = 0; row < 9; ++row)
+        QCOMPARE(window.regions()[std::size_t(row)].text("region"_L1), numbers[row]);
+
+    // X5 region: the whole row red, centred.
+    for (int column = 0; column < 10; ++column) {
+        const QTableWidgetItem *item = window.table->item(0, column);
+        QCOMPARE(item->foreground().color(), QColor(u"#ff3131"_s));
+        QCOMPARE(item->textAlignment(), int(Qt::AlignCenter));
+    }
+    QCOMPARE(window.table->item(0, 2)->text(), u"BGD"_s);
+    // X1/M1/C15: only the probability cells cyan.
+    QCOMPARE(window.table->item(2, 6)->foreground().color(), QColor(u"#00e5ff"_s));
+    QCOMPARE(window.table->item(2, 8)->foreground().color(), QColor(u"#00e5ff"_s));
+    QCOMPARE(window.table->item(2, 0)->foreground().style(), Qt::NoBrush);
+    // All-zero region with no area: "0" is never cyan, absent area shows "-".
+    QCOMPARE(window.table->item(5, 6)->text(), u"0"_s);
+    QCOMPARE(window.table->item(5, 6)->foreground().style(), Qt::NoBrush);
+    QCOMPARE(window.table->item(5, 4)->text(), u"-"_s);
+}
+
+void TestRegionTrackerWindow::failed_refresh_after_a_good_one_empties_the_table()
+{
+    RegionTrackerWindow window(m_settings);
+    window.refresh_btn->click(); // hidden buttons still click programmatically
+    QCOMPARE(window.table->rowCount(), 9);
+
+    m_server.answer(503, m_fixture);
+    window.refresh();
+    QCOMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
+    QCOMPARE(window.table->rowCount(), 0);
+    QVERIFY(window.regions().empty());
+    QCOMPARE(window.date_str(), std::nullopt);
+
+    m_server.answer(200, "[]");
+    window.refresh();
+    QCOMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
+}
+
+void TestRegionTrackerWindow::every_show_fetches_and_hiding_keeps_the_timer()
+{
+    RegionTrackerWindow window(m_settings);
+    const int before = m_server.requests();
+    window.show();
+    QCOMPARE(m_server.requests(), before + 1);
+    QCOMPARE(window.hdr->text(), FIXTURE_HEADER);
+
+    window.hide();
+    QVERIFY(window.refresh_timer()->isActive());
+    window.show();
+    QCOMPARE(m_server.requests(), before + 2);
+
+    // The timer drives the same refresh while hidden.
+    window.hide();
+    m_server.answer(404, {});
+    QVERIFY(QMetaObject::invokeMethod(const_cast<QTimer *>(window.refresh_timer()), "timeout",
+                                      Qt::DirectConnection));
+    QCOMPARE(m_server.requests(), before + 3);
+    QCOMPARE(window.table->rowCount(), 0);
+}
+
+void TestRegionTrackerWindow::close_hides_and_notifies()
+{
+    int notified = 0;
+    QPointer<RegionTrackerWindow> window = new RegionTrackerWindow(m_settings, [&notified] { ++notified; });
+    window->show();
+    QVERIFY(window->close() == false); // the close is refused: the window lives on
+    QVERIFY(!window->isVisible());
+    QCOMPARE(notified, 1);
+    QVERIFY(window->refresh_timer()->isActive());
+    QCoreApplication::processEvents();
+    QVERIFY(!window.isNull());
+    delete window.data();
+}
+
+void TestRegionTrackerWindow::failing_notification_is_ignored()
+{
+    RegionTrackerWindow window(m_settings, [] { throw std::runtime_error("notification failed"); });
+    window.show();
+    window.close();
+    QVERIFY(!window.isVisible());
+}
+
+void TestRegionTrackerWindow::double_click_opens_the_card_of_that_row()
+{
+    RegionTrackerWindow window(m_settings);
+    window.setWindowOpacity(0.6);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.table->rowCount(), 9);
+
+    ModalWatcher watcher;
+    const QRect cell = window.table->visualItemRect(window.table->item(3, 5));
+    // A real double-click: the first click, then the second press that the
+    // system reports as a double-click.
+    QTest::mouseClick(window.table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(window.table->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(watcher.titles, QStringList({u"Active Region 4476"_s}));
+    QVERIFY(qAbs(watcher.opacities.value(0) - 0.6) < 0.01);
+    // The card is gone; table, records and timer are untouched.
+    QVERIFY(window.findChildren<RegionDetailDialog *>().isEmpty());
+    QCOMPARE(window.table->rowCount(), 9);
+    QVERIFY(window.refresh_timer()->isActive());
+}
+
+void TestRegionTrackerWindow::detail_button_opens_the_selected_row_with_its_links()
+{
+    QList<QUrl> opened;
+    RegionTrackerWindow window(m_settings, {}, [&opened](const QUrl &url) { opened << url; });
+    window.show();
+    window.table->selectRow(0);
+
+    QStringList buttons;
+    ModalWatcher watcher([&buttons](RegionDetailDialog *dialog) {
+        for (QPushButton *button : dialog->viewer_buttons) {
+            buttons << button->text();
+            button->click();
+        }
+    });
+    window.detail_btn->click();
+
+    QCOMPARE(watcher.titles, QStringList({u"Active Region 4478"_s}));
+    QCOMPARE(buttons.value(0), u"SolarMonitor - AR 4478"_s);
+    QCOMPARE(opened.size(), 5);
+    QCOMPARE(opened[0].toString(QUrl::FullyEncoded),
+             u"https://www.solarmonitor.org/index.php?date=20260626&region=4478"_s);
+    QCOMPARE(opened[1].toString(), u"https://sdo.gsfc.nasa.gov/data/"_s);
+    QCOMPARE(opened[4].toString(), u"https://www.swpc.noaa.gov/products/solar-synoptic-map"_s);
+}
+
+QTEST_MAIN(TestRegionTrackerWindow)
+#include "tst_regiontrackerwindow.moc"

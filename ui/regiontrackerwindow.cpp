@@ -1,0 +1,182 @@
+#include "ui/regiontrackerwindow.h"
+
+#include "core/apppaths.h"
+#include "core/tuning.h"
+#include "feeds/regionfeed.h"
+#include "ui/darktable.h"
+#include "ui/palette.h"
+#include "ui/regiondetaildialog.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+constexpr int MIN_WIDTH = 560;
+constexpr int MIN_HEIGHT = 280;
+constexpr int START_WIDTH = 640;
+constexpr int START_HEIGHT = 320;
+
+QString tracker_style_sheet()
+{
+    using namespace palette;
+    return uR"(QWidget { background-color: %1; color: %2; }
+QLabel#hdr { color: %3; font-weight: bold; font-size: 13px; }
+QTableWidget { background: %4; gridline-color: %5; border: 1px solid %5; color: %2; }
+QHeaderView::section { background: %6; color: %3; padding: 4px; border: 1px solid %5; font-weight: bold; }
+QTableWidget::item:selected { background: %7; }
+)"_s.arg(QLatin1StringView(WINDOW_BG), QLatin1StringView(TEXT), QLatin1StringView(ACCENT),
+         QLatin1StringView(TABLE_BG), QLatin1StringView(BORDER), QLatin1StringView(BUTTON_BG),
+         QLatin1StringView(SELECTED_ROW));
+}
+
+} // namespace
+
+RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_closed, UrlOpener open_url)
+    : m_settings(settings)
+    , m_feed_url(regions_url(settings))
+    , m_open_url(std::move(open_url))
+    , _on_closed(std::move(on_closed))
+{
+    setWindowTitle(u"Solar Active Regions"_s);
+    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    resize(START_WIDTH, START_HEIGHT);
+    const QString icon_path = resource_path(QLatin1StringView(APP_ICON_FILE));
+    if (QFileInfo(icon_path).isFile())
+        setWindowIcon(QIcon(icon_path));
+    setStyleSheet(tracker_style_sheet());
+
+    hdr = new QLabel(region_header_loading(), this);
+    hdr->setObjectName(u"hdr"_s);
+    hdr->setTextFormat(Qt::PlainText);
+    hdr->setWordWrap(true); // the full header is wider than the window's start width
+    build_table();
+    detail_btn = new QPushButton(u"Region Detail\u2026"_s, this);
+    detail_btn->setToolTip(u"Open detail card + SolarMonitor / SDO links for the selected region"_s);
+    refresh_btn = new QPushButton(u"Refresh Regions"_s, this);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(detail_btn);
+    buttons->addStretch();
+    buttons->addWidget(refresh_btn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(hdr);
+    layout->addWidget(table);
+    layout->addLayout(buttons);
+
+    // Runs from construction, shown or not; the constructor itself does not fetch.
+    _timer = new QTimer(this);
+    _timer->start(REGION_REFRESH_MS);
+
+    connect(refresh_btn, &QPushButton::clicked, this, &RegionTrackerWindow::refresh);
+    connect(_timer, &QTimer::timeout, this, &RegionTrackerWindow::refresh);
+    connect(table, &QTableWidget::cellDoubleClicked, this, &RegionTrackerWindow::_open_detail);
+    connect(detail_btn, &QPushButton::clicked, this, &RegionTrackerWindow::_open_detail);
+}
+
+RegionTrackerWindow::~RegionTrackerWindow() = default;
+
+void RegionTrackerWindow::build_table()
+{
+    table = new QTableWidget(0, int(COLS.size()), this);
+    QStringList titles;
+    for (const QStringView title : COLS)
+        titles << title.toString();
+    table->setHorizontalHeaderLabels(titles);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->verticalHeader()->setVisible(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    set_dark_alternate_rows(table);
+    // Row i shows record i: the table is never sorted.
+    table->setSortingEnabled(false);
+}
+
+void RegionTrackerWindow::refresh()
+{
+    // Called from the timer and from events: nothing may escape into the
+    // event loop. A refresh that throws counts as an outage.
+    RegionFetch fetch;
+    try {
+        fetch = fetch_solar_regions(m_feed_url);
+    } catch (const std::exception &) {
+        fetch = RegionFetch();
+    }
+    show_fetch(std::move(fetch));
+}
+
+void RegionTrackerWindow::show_fetch(RegionFetch fetch)
+{
+    _date_str = std::move(fetch.day);
+    _regs = std::move(fetch.regions);
+    if (_regs.empty() || !_date_str) {
+        _regs.clear();
+        _date_str.reset();
+        hdr->setText(region_header_outage());
+        table->setRowCount(0);
+        return;
+    }
+    hdr->setText(region_header_text(*_date_str, _regs.size()));
+    table->setRowCount(int(_regs.size()));
+    for (int row = 0; row < int(_regs.size()); ++row) {
+        const RegionRow cells = region_row(_regs[std::size_t(row)]);
+        for (std::size_t column = 0; column < REGION_COLUMN_COUNT; ++column) {
+            auto *item = new QTableWidgetItem(cells.texts[column]);
+            item->setTextAlignment(Qt::AlignCenter);
+            if (!cells.colours[column].isEmpty())
+                item->setForeground(QColor::fromString(cells.colours[column]));
+            table->setItem(row, int(column), item);
+        }
+    }
+}
+
+void RegionTrackerWindow::_open_detail()
+{
+    const int row = table->currentRow();
+    if (row < 0 || row >= int(_regs.size()))
+        return;
+    // Owned by this window while it runs, deleted once it closes. The card
+    // takes its texts at construction: a refresh meanwhile does not change it.
+    QPointer<RegionDetailDialog> dialog =
+        new RegionDetailDialog(_regs[std::size_t(row)], _date_str, m_settings, this, m_open_url);
+    dialog->setWindowOpacity(windowOpacity());
+    dialog->exec();
+    delete dialog.data();
+}
+
+void RegionTrackerWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void RegionTrackerWindow::closeEvent(QCloseEvent *event)
+{
+    hide();
+    if (_on_closed) {
+        try {
+            _on_closed();
+        } catch (...) {
+            // The notification's failure must not keep the window from closing.
+        }
+    }
+    event->ignore();
+}
+
+} // namespace vantrel

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/settings.h"
+#include "feeds/regionfeed.h"
+#include "feeds/regionrecord.h"
+#include "ui/regiontable.h"
+#include "ui/urlopener.h"
+
+#include <QStringView>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+namespace vantrel {
+
+// The table of the current NOAA active regions, newest day only, in flare
+// risk order. Refreshes on every show and every five minutes from
+// construction, shown or not. Closing it only hides it.
+class RegionTrackerWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RegionTrackerWindow)
+
+public:
+    static constexpr std::array<QStringView, REGION_COLUMN_COUNT> COLS = {
+        u"AR", u"Loc", u"Mag", u"Spot", u"Area", u"Spots", u"C%", u"M%", u"X%", u"Status"};
+
+    using OnClosed = std::function<void()>;
+
+    explicit RegionTrackerWindow(const Settings &settings, OnClosed on_closed = {},
+                                 UrlOpener open_url = desktop_url_opener());
+    ~RegionTrackerWindow() override;
+
+    // Fetches the feed and shows it; a failure empties the table.
+    void refresh();
+    // Shows one fetch result as a refresh does (the refresh minus the network).
+    void show_fetch(RegionFetch fetch);
+    // Opens the card of the current row, modally; nothing without a valid row.
+    // Takes no arguments so any signal can call it.
+    void _open_detail();
+
+    const RegionList &regions() const { return _regs; }
+    const std::optional<QString> &date_str() const { return _date_str; }
+    const QTimer *refresh_timer() const { return _timer; }
+
+    QLabel *hdr = nullptr;
+    QTableWidget *table = nullptr;
+    QPushButton *refresh_btn = nullptr;
+    QPushButton *detail_btn = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build_table();
+
+    Settings m_settings;
+    QString m_feed_url;
+    UrlOpener m_open_url;
+    QTimer *_timer = nullptr;
+    RegionList _regs;
+    std::optional<QString> _date_str;
+    OnClosed _on_closed;
+};
+
+} // namespace vantrel
