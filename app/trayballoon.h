@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/apptuning.h"
+
+#include <QString>
+#include <QSystemTrayIcon>
+
+// A notification balloon of the tray icon, as data: the monitor window asks
+// for one, and tests can record the request instead of a desktop showing it.
+
+namespace vantrel {
+
+struct TrayBalloon
+{
+    QString title;
+    QString text;
+    QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Information;
+    int msecs = 0;
+
+    friend bool operator==(const TrayBalloon &, const TrayBalloon &) = default;
+};
+
+// Shown every time the monitor window is minimised to the tray.
+inline TrayBalloon minimised_to_tray_balloon()
+{
+    return {QStringLiteral("Vantrel"),
+            QStringLiteral("Minimized to tray.\nDouble-click the icon to restore."),
+            QSystemTrayIcon::Information, TRAY_BALLOON_MS};
+}
+
+} // namespace vantrel

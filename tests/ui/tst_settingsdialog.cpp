@@ -1,0 +1,164 @@
+#include "ui/settingsdialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QtTest/QTest>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+class RecordingPlayer final : public SoundPlayer
+{
+public:
+    void play(AlertSound sound) override { played.push_back(sound); }
+    std::vector<AlertSound> played;
+};
+
+// The owner's side, as the dialog sees it.
+struct OwnerLog
+{
+    std::vector<double> opacities;
+    std::vector<std::pair<double, int>> settings;
+};
+
+SettingsOwner logging_owner(QWidget *window, OwnerLog &log)
+{
+    return {window, [&log, window](double opacity) {
+                log.opacities.push_back(opacity);
+                window->setWindowOpacity(opacity);
+            },
+            [&log, window](double opacity, int interval) {
+                log.settings.emplace_back(opacity, interval);
+                window->setWindowOpacity(opacity);
+            }};
+}
+
+// Windows keep their opacity in 1/255 steps.
+bool same_opacity(double reported, double expected)
+{
+    return qAbs(reported - expected) <= 1.0 / 255 + 1e-9;
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opens_with_the_values_in_force_without_previewing_data();
+    void opens_with_the_values_in_force_without_previewing();
+    void test_buttons_play_their_sound_data();
+    void test_buttons_play_their_sound();
+    void preview_reaches_the_owner_and_close_undoes_it();
+    void without_an_owner_only_the_dialog_previews();
+};
+
+void TestSettingsDialog::opens_with_the_values_in_force_without_previewing_data()
+{
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<double>("dialog_opacity");
+
+    QTest::newRow("start-up values") << 0.88 << 10 << 88 << u"88%"_s << 0.88;
+    QTest::newRow("after applying 0.6 and 30 s") << 0.6 << 30 << 60 << u"60%"_s << 0.6;
+    QTest::newRow("0.555 rounds to the nearest percent") << 0.555 << 45 << 56 << u"56%"_s << 0.555;
+    QTest::newRow("out of range is clamped") << 1.4 << 120 << 100 << u"100%"_s << 1.0;
+}
+
+void TestSettingsDialog::opens_with_the_values_in_force_without_previewing()
+{
+    QFETCH(double, opacity);
+    QFETCH(int, interval);
+    QFETCH(int, slider);
+    QFETCH(QString, label);
+    QFETCH(double, dialog_opacity);
+
+    QWidget monitor;
+    OwnerLog log;
+    SettingsDialog dialog(logging_owner(&monitor, log), opacity, interval, nullptr);
+
+    QCOMPARE(dialog.opacity_slider->value(), slider);
+    QCOMPARE(dialog.opacity_value_lbl->text(), label);
+    QCOMPARE(dialog.interval_spin->value(), interval);
+    QCOMPARE(dialog.interval_spin->text(), u"%1 s"_s.arg(interval));
+    QVERIFY(same_opacity(dialog.windowOpacity(), dialog_opacity));
+    QVERIFY(log.opacities.empty());
+}
+
+void TestSettingsDialog::test_buttons_play_their_sound_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("sound");
+
+    QTest::newRow("C") << u"Test C"_s << int(AlertSound::c);
+    QTest::newRow("M") << u"Test M"_s << int(AlertSound::m);
+    QTest::newRow("X") << u"Test X"_s << int(AlertSound::x);
+    QTest::newRow("X5") << u"Test X5"_s << int(AlertSound::x5);
+    QTest::newRow("X10") << u"Test X10"_s << int(AlertSound::x10);
+    QTest::newRow("X50") << u"Test near Carrington event"_s << int(AlertSound::x50);
+}
+
+void TestSettingsDialog::test_buttons_play_their_sound()
+{
+    QFETCH(QString, text);
+    QFETCH(int, sound);
+
+    QWidget monitor;
+    OwnerLog log;
+    RecordingPlayer player;
+    SettingsDialog dialog(logging_owner(&monitor, log), 0.88, 10, &player);
+
+    QPushButton *button = nullptr;
+    for (QPushButton *candidate : dialog.findChildren<QPushButton *>())
+        if (candidate->text() == text)
+            button = candidate;
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QCOMPARE(player.played, std::vector<AlertSound>{AlertSound(sound)});
+    QVERIFY(log.opacities.empty());
+    QVERIFY(log.settings.empty());
+}
+
+void TestSettingsDialog::preview_reaches_the_owner_and_close_undoes_it()
+{
+    QWidget monitor;
+    monitor.setWindowOpacity(0.88);
+    OwnerLog log;
+    SettingsDialog dialog(logging_owner(&monitor, log), 0.88, 10, nullptr);
+
+    dialog.opacity_slider->setValue(60);
+    QCOMPARE(dialog.opacity_value_lbl->text(), u"60%"_s);
+    QCOMPARE(log.opacities, std::vector<double>{0.6});
+    QVERIFY(same_opacity(dialog.windowOpacity(), 0.6));
+
+    dialog.reject();
+    QCOMPARE(log.opacities.back(), 0.88);
+    QVERIFY(log.settings.empty());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TestSettingsDialog::without_an_owner_only_the_dialog_previews()
+{
+    SettingsDialog dialog(SettingsOwner{}, 0.88, 10, nullptr);
+    dialog.opacity_slider->setValue(70);
+    QVERIFY(same_opacity(dialog.windowOpacity(), 0.7));
+    QCOMPARE(dialog._applied_opacity, 0.88);
+
+    dialog._apply(); // nothing to apply to
+    QCOMPARE(dialog._applied_opacity, 0.88);
+    dialog.reject();
+    QVERIFY(same_opacity(dialog.windowOpacity(), 0.7));
+}
+
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"
