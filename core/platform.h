@@ -1,0 +1,39 @@
+#pragma once
+
+// The few operating-system services the program needs, without Qt, so the
+// cleanup helper can use them before any Qt object exists. The Windows
+// branches are compiled by the cross-compile check.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantrel::platform {
+
+// Path of the running executable; empty when it cannot be determined.
+std::filesystem::path executable_path();
+
+// The folder under which the per-user data folder lives: %APPDATA% on
+// Windows (the home folder when it is unset or empty), ~/.local/share elsewhere.
+std::filesystem::path data_folder_base();
+
+// This process's id.
+long current_pid();
+
+// Starts `arguments` (the program first) as a detached process: its own
+// session (setsid) or DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP on Windows,
+// standard streams on the null device, no other inherited descriptor.
+// Does not wait. Returns false when the process could not be started.
+bool spawn_detached(const std::vector<std::string> &arguments);
+
+// The local wall clock as "YYYY-MM-DD HH:MM:SS".
+std::string local_timestamp();
+
+// The platform's text line terminator.
+#ifdef _WIN32
+inline constexpr char LINE_TERMINATOR[] = "\r\n";
+#else
+inline constexpr char LINE_TERMINATOR[] = "\n";
+#endif
+
+} // namespace vantrel::platform
