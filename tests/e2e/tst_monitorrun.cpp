@@ -1,0 +1,248 @@
+// The real program as a user runs it: build/vantrel under Xvfb, its home in a
+// temporary folder, the feed from the replay server. What is checked is what
+// a user gets: the flare log's rows, the exit code after SIGTERM, the console.
+// libfaketime speeds the program's clock so the 10 s polls come twenty times
+// a second... twenty times as often; the replay server runs in real time.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString FAKETIME_LIBRARY = u"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"_s;
+constexpr int CLOCK_SPEEDUP = 20;
+
+struct LogRow
+{
+    QString event_time;
+    QString satellite;
+    QString flare_class;
+    QString note;
+};
+
+// A replay server in its own process, for the life of the object.
+class Replay
+{
+public:
+    bool start(const QStringList &arguments)
+    {
+        m_process.start(QStringLiteral(VANTREL_REPLAY_EXECUTABLE), arguments);
+        if (!m_process.waitForReadyRead(10000))
+            return false;
+        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+        if (!line.startsWith(u"VANTREL_SWPC_URL="_s))
+            return false;
+        m_url = line.section(u'=', 1);
+        return true;
+    }
+    QString url() const { return m_url; }
+    ~Replay()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+    QString m_url;
+};
+
+// The monitor under Xvfb with a temporary home.
+class Monitor
+{
+public:
+    explicit Monitor(const QString &feed_url, const QString &executable = QStringLiteral(VANTREL_EXECUTABLE))
+    {
+        QDir().mkpath(home());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        env.remove(u"VANTREL_DATA_DIR"_s);
+        env.insert(u"HOME"_s, home());
+        env.insert(u"VANTREL_SWPC_URL"_s, feed_url);
+        env.insert(u"FAKETIME"_s, u"+0 x%1"_s.arg(CLOCK_SPEEDUP));
+        env.insert(u"FAKETIME_DONT_RESET"_s, u"1"_s);
+        m_process.setProcessEnvironment(env);
+        // The shell records the program's pid, then becomes the program.
+        const QString script = u"echo $$ > '%1'; LD_PRELOAD='%2' exec '%3'"_s.arg(pid_file(), FAKETIME_LIBRARY,
+                                                                                    executable);
+        m_process.start(u"xvfb-run"_s, {u"-a"_s, u"-s"_s, u"-screen 0 1280x800x24"_s, u"sh"_s, u"-c"_s, script});
+    }
+    ~Monitor()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    QString home() const { return m_home.filePath(u"home"_s); }
+    QString log_path() const { return home() + u"/.local/share/Vantrel/flares.csv"_s; }
+    qint64 pid() const
+    {
+        QFile file(pid_file());
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    }
+    // SIGTERM, as a session logout sends it; returns the exit code, or -1.
+    int terminate()
+    {
+        if (pid() <= 0 || ::kill(pid_t(pid()), SIGTERM) != 0)
+            return -1;
+        if (!m_process.waitForFinished(30000))
+            return -1;
+        return m_process.exitCode();
+    }
+    QString console() { return QString::fromUtf8(m_process.readAllStandardOutput()); }
+
+    QList<LogRow> rows() const
+    {
+        QList<LogRow> rows;
+        QFile file(log_path());
+        if (!file.open(QIODevice::ReadOnly))
+            return rows;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &line : lines.mid(1)) {
+            const QStringList fields = line.split(u',');
+            if (fields.size() >= 6)
+                rows.append({fields[1], fields[2], fields[4], fields.mid(5).join(u',')});
+        }
+        return rows;
+    }
+    QString header() const
+    {
+        QFile file(log_path());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readLine()).trimmed() : QString();
+    }
+
+private:
+    QString pid_file() const { return m_home.filePath(u"pid"_s); }
+
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+int first_index(const QList<LogRow> &rows, const QString &note_prefix)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].note.startsWith(note_prefix))
+            return i;
+    }
+    return -1;
+}
+
+QString describe(const QList<LogRow> &rows)
+{
+    QStringList lines;
+    for (const LogRow &row : rows)
+        lines << row.event_time + u' ' + row.flare_class + u' ' + row.note;
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+class TestMonitorRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(u"xvfb-run"_s).isEmpty())
+            QSKIP("xvfb-run is not installed (scripts/test installs it)");
+        if (!QFileInfo::exists(FAKETIME_LIBRARY))
+            QSKIP("libfaketime is not installed (scripts/test installs it)");
+    }
+
+    void drill_writes_every_kind_of_row_in_order()
+    {
+        Replay replay;
+        QVERIFY(replay.start({u"--day"_s, QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/x-class-drill.json"),
+                              u"--start"_s, u"00:45"_s, u"--speed"_s, u"60"_s}));
+        Monitor monitor(replay.url());
+        // The flare decays below C about 68 replayed minutes in.
+        QTRY_VERIFY_WITH_TIMEOUT(first_index(monitor.rows(), u"decay:"_s) >= 0, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.rows().last().event_time >= u"2026-01-01T01:40:00Z"_s, 60000);
+        QCOMPARE(monitor.terminate(), 0);
+
+        const QList<LogRow> rows = monitor.rows();
+        QCOMPARE(monitor.header(), u"logged_at_local,event_time_utc,satellite,flux,class,note"_s);
+        QCOMPARE(rows.first().note, u"class_change"_s);
+        const int onset = first_index(rows, u"rise_onset:"_s);
+        const int peak = first_index(rows, u"peak:X"_s);
+        const int decay = first_index(rows, u"decay:X"_s);
+        QVERIFY2(onset > 0 && onset < peak && peak < decay, qPrintable(describe(rows)));
+        QVERIFY2(rows[onset].flare_class.startsWith(u'B'), qPrintable(describe(rows)));
+        QVERIFY2(rows[onset].note.contains(u"/s"_s), qPrintable(rows[onset].note));
+        QCOMPARE(rows[peak].note, u"peak:%1:%2"_s.arg(rows[peak].flare_class).arg(rows[peak].note.section(u':', 2)));
+
+        // The rise passes every class level, each announced by a class change.
+        QStringList levels;
+        for (const LogRow &row : rows.mid(0, peak)) {
+            if (row.note == u"class_change"_s && !levels.contains(row.flare_class.left(1)))
+                levels << row.flare_class.left(1);
+        }
+        QVERIFY2(levels.contains(u"C"_s) && levels.contains(u"M"_s) && levels.contains(u"X"_s),
+                 qPrintable(levels.join(u',')));
+        for (const LogRow &row : rows)
+            QCOMPARE(row.satellite, u"GOES-16"_s);
+    }
+
+    void outage_writes_nothing_and_polling_resumes()
+    {
+        Replay replay;
+        QVERIFY(replay.start({u"--day"_s, QStringLiteral(VANTREL_SHARED_FIXTURES "/goes15-2012-06-01-1m.json"),
+                              u"--start"_s, u"11:50"_s, u"--speed"_s, u"60"_s, u"--outage"_s, u"12:03-12:06"_s}));
+        Monitor monitor(replay.url());
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor.rows().isEmpty()
+                                     && monitor.rows().last().event_time >= u"2012-06-01T12:09:00Z"_s,
+                                 60000);
+        QCOMPARE(monitor.terminate(), 0);
+
+        const QList<LogRow> rows = monitor.rows();
+        bool before = false;
+        for (const LogRow &row : rows) {
+            QVERIFY2(row.event_time < u"2012-06-01T12:03:00Z"_s || row.event_time > u"2012-06-01T12:06:00Z"_s,
+                     qPrintable(describe(rows)));
+            before = before || row.event_time < u"2012-06-01T12:03:00Z"_s;
+        }
+        QVERIFY2(before, qPrintable(describe(rows)));
+        // One row per class text: an outage never makes a poll log twice.
+        for (int i = 1; i < rows.size(); ++i)
+            QVERIFY2(rows[i].flare_class != rows[i - 1].flare_class || rows[i].note != u"class_change"_s,
+                     qPrintable(describe(rows)));
+    }
+
+    void missing_sounds_are_reported_and_logging_goes_on()
+    {
+        // The program alone in a folder: no sound folder next to it.
+        QTemporaryDir bare;
+        const QString copy = bare.filePath(u"vantrel"_s);
+        QVERIFY(QFile::copy(QStringLiteral(VANTREL_EXECUTABLE), copy));
+        QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+
+        Replay replay;
+        QVERIFY(replay.start({u"--day"_s, QStringLiteral(VANTREL_SHARED_FIXTURES "/goes15-2012-06-01-1m.json"),
+                              u"--start"_s, u"12:00"_s}));
+        Monitor monitor(replay.url(), copy);
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor.rows().isEmpty(), 30000);
+        QCOMPARE(monitor.terminate(), 0);
+
+        const QString console = monitor.console();
+        for (const char *level : {"c", "m", "x", "x5", "x10", "x50"}) {
+            const QString line = u"[warn] sound not found: %1/sound/%2-class-flare-detected.wav\n"_s.arg(
+                bare.path(), QLatin1StringView(level));
+            QVERIFY2(console.contains(line), qPrintable(console));
+        }
+        QCOMPARE(monitor.rows().first().note, u"class_change"_s);
+        QCOMPARE(monitor.rows().first().flare_class, u"B8.3"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMonitorRun)
+#include "tst_monitorrun.moc"
