@@ -1,3 +1,4 @@
+#include "app/cleanuphelper.h"
 #include "app/flareapp.h"
 #include "app/unixsignals.h"
 #include "core/apppaths.h"
@@ -35,6 +36,10 @@ int report_data_folder_failure(int argc, char **argv, const QString &error)
 
 int main(int argc, char **argv)
 {
+    // Cleanup mode comes before everything else: no data folder, no Qt.
+    if (is_cleanup_command_line(argc, argv))
+        return _cleanup_temp_and_exit(argc, argv);
+
     QString error;
     const QString data_dir = get_app_data_dir(&error);
     if (data_dir.isEmpty())
@@ -45,8 +50,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
 
-    FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment()});
+    // Watch for SIGINT/SIGTERM before the first poll, so one that arrives
+    // while the window is being built still ends the run cleanly.
     UnixSignalWatcher signals_watcher;
+    FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment()});
     QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
     window.show();
     return app.exec();

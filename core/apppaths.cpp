@@ -1,16 +1,11 @@
 #include "core/apppaths.h"
 
+#include "core/platform.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
-
-#include <filesystem>
-#include <system_error>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -42,18 +37,8 @@ QString executable_path()
 {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
-#ifdef Q_OS_WIN
-    wchar_t buffer[32768];
-    const DWORD length = GetModuleFileNameW(nullptr, buffer, DWORD(std::size(buffer)));
-    if (length == 0 || length >= std::size(buffer))
-        return {};
-    return QString::fromWCharArray(buffer, int(length));
-#else
-    // Before the application object exists (cleanup mode, start-up).
-    std::error_code error;
-    const auto target = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? QString() : QString::fromStdString(target.string());
-#endif
+    // Before the application object exists (start-up).
+    return QString::fromStdU16String(platform::executable_path().u16string());
 }
 
 } // namespace
@@ -115,19 +100,12 @@ QString resource_path(const QString &relative_path, const QString &application_d
 
 QString get_app_data_dir(QString *error)
 {
-    QString base;
     const QString override_dir = qEnvironmentVariable("VANTREL_DATA_DIR");
     QString folder;
     if (!override_dir.isEmpty()) {
         folder = QDir(override_dir).absolutePath();
     } else {
-#ifdef Q_OS_WIN
-        base = qEnvironmentVariable("APPDATA");
-        if (base.isEmpty())
-            base = QDir::homePath();
-#else
-        base = QDir(QDir::homePath()).filePath(u".local/share"_s);
-#endif
+        const QString base = QString::fromStdU16String(platform::data_folder_base().u16string());
         folder = QDir(base).filePath(u"Vantrel"_s);
     }
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {

@@ -11,6 +11,11 @@ namespace vantrel {
 
 enum class Host {
     SwpcData, // NOAA SWPC JSON data service: both feeds
+    SolarMonitor, // region viewer pages
+    SdoData,      // NASA SDO data page
+    Jsoc,         // JSOC HMI latest magnetograms
+    SwpcWeb,      // SWPC product pages (a web site, not the data service)
+    Maker,        // the maker's web server: the About box's animation
 };
 
 struct HostSetting
@@ -23,6 +28,14 @@ struct HostSetting
 // The one table of hosts: name, environment override, default.
 inline constexpr std::array HOST_SETTINGS = {
     HostSetting{Host::SwpcData, "VANTREL_SWPC_URL", "https://services.swpc.noaa.gov"},
+    HostSetting{Host::SolarMonitor, "VANTREL_SOLARMONITOR_URL", "https://www.solarmonitor.org"},
+    HostSetting{Host::SdoData, "VANTREL_SDO_URL", "https://sdo.gsfc.nasa.gov"},
+    HostSetting{Host::Jsoc, "VANTREL_JSOC_URL", "https://jsoc.stanford.edu"},
+    HostSetting{Host::SwpcWeb, "VANTREL_SWPC_WEB_URL", "https://www.swpc.noaa.gov"},
+    // The project runs no web server of its own: the animation ships next to the
+    // executable, and this reserved name (it never resolves) keeps a missing
+    // copy from being fetched from a stranger's host.
+    HostSetting{Host::Maker, "VANTREL_MAKER_URL", "https://maker.invalid"},
 };
 
 class Settings final

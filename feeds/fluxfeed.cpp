@@ -29,7 +29,9 @@ struct RawObject
     SatelliteValue satellite;
 };
 
-// A flux sent as a string still counts when the whole text is a number.
+// A flux sent as a string still counts when the whole text is a finite
+// number; "nan" or "inf" would show as a class such as "Xnan" and pass for an
+// X-class flare.
 std::optional<double> number_from_text(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ')
@@ -40,7 +42,7 @@ std::optional<double> number_from_text(std::string_view text)
         text.remove_prefix(1);
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -98,10 +100,14 @@ Verdict to_sample(RawObject &raw, FluxSample &sample)
 {
     if (!raw.has_energy || raw.energy != LONG_BAND)
         return Verdict::Skip;
+    if (raw.flux_type == ondemand::json_type::null || !raw.time_tag_is_text)
+        return Verdict::Skip;
+    // An object without a readable time is skipped before its flux is looked at.
+    const auto time = parse_time_tag(raw.time_tag);
+    if (!time)
+        return Verdict::Skip;
     double flux = 0.0;
     switch (raw.flux_type) {
-    case ondemand::json_type::null:
-        return Verdict::Skip;
     case ondemand::json_type::number:
         flux = raw.flux_number;
         break;
@@ -114,11 +120,6 @@ Verdict to_sample(RawObject &raw, FluxSample &sample)
     default:
         return Verdict::Fail;
     }
-    if (!raw.time_tag_is_text)
-        return Verdict::Skip;
-    const auto time = parse_time_tag(raw.time_tag);
-    if (!time)
-        return Verdict::Skip;
     sample.time = *time;
     sample.flux = flux;
     sample.satellite = std::move(raw.satellite);
@@ -138,6 +139,9 @@ bool read_series(ondemand::parser &parser, const QByteArray &body, FluxSeries &s
         copy = padded_string(body.constData(), std::size_t(body.size()));
         view = copy;
     }
+    // A feed object takes about 200 bytes and every second one is of the long
+    // band: reserving for that spares the series most of its regrowth.
+    series.reserve(std::size_t(body.size()) / 400 + 16);
     ondemand::document doc;
     ondemand::array array;
     if (parser.iterate(view).get(doc) || doc.get_array().get(array))
@@ -200,15 +204,17 @@ FluxFetch parse_flux_feed(const QByteArray &body)
         result.series.clear();
         return result;
     }
-    std::stable_sort(result.series.begin(), result.series.end(),
-                     [](const FluxSample &a, const FluxSample &b) { return a.time < b.time; });
+    const auto earlier = [](const FluxSample &a, const FluxSample &b) { return a.time < b.time; };
+    // The feed comes in time order: the check is cheaper than a merge sort.
+    if (!std::is_sorted(result.series.begin(), result.series.end(), earlier))
+        std::stable_sort(result.series.begin(), result.series.end(), earlier);
     result.reading = FluxReading::from_sample(result.series.back());
     return result;
 }
 
 FluxFetch fetch_flux_series(const QString &url)
 {
-    const HttpResponse response = http_get({url, std::chrono::seconds(10), {}, {}});
+    const HttpResponse response = http_get({url, FLUX_FEED_TIMEOUT, {}, {}});
     if (!response.ok)
         return {};
     return parse_flux_feed(response.body);

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ namespace vantrel {
 inline constexpr char FLUX_FEED_PATH[] = "/json/goes/primary/xrays-3-day.json";
 // The only band the monitor follows.
 inline constexpr std::string_view LONG_BAND = "0.1-0.8nm";
+// Bound on connecting and on each wait for data from the server.
+inline constexpr std::chrono::seconds FLUX_FEED_TIMEOUT{10};
 
 // The feed's satellite value, kept as sent: normally a whole number.
 struct SatelliteValue

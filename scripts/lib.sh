@@ -4,13 +4,20 @@
 VANTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${VANTREL_BUILD_DIR:-$VANTREL_ROOT/build}"
 
-# Debian packages the build, the tests and the benchmarks need.
+# Debian packages the build needs (the tests' loopback servers and the
+# benchmarks are configured with it). ca-certificates: libcurl only recommends
+# it, and without it every HTTPS poll fails its TLS check.
 VANTREL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev
     libcurl4-openssl-dev libsimdjson-dev
     libcpp-httplib-dev libbenchmark-dev
-    fonts-dejavu-core xvfb xauth
+    fonts-dejavu-core ca-certificates
+)
+# What the tests need beyond that: Xvfb for the end-to-end runs, libfaketime to
+# speed their clock, MinGW-w64 for the Windows cross-compile check.
+VANTREL_TEST_PACKAGES=(
+    xvfb xauth libfaketime g++-mingw-w64-x86-64-posix
 )
 
 as_root() {
@@ -32,9 +39,14 @@ install_missing() {
     fi
 }
 
+# configure_and_build [TARGET...]: everything, or only the targets named.
 configure_and_build() {
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$VANTREL_ROOT" -B "$BUILD_DIR" -G Ninja "$@"
+        cmake -S "$VANTREL_ROOT" -B "$BUILD_DIR" -G Ninja
     fi
-    cmake --build "$BUILD_DIR" -j2
+    if [ $# -gt 0 ]; then
+        cmake --build "$BUILD_DIR" -j2 --target "$@"
+    else
+        cmake --build "$BUILD_DIR" -j2
+    fi
 }

@@ -1,0 +1,422 @@
+#include "app/flareapp.h"
+
+#include "tests/support/loopbackserver.h"
+#include "ui/aboutdialog.h"
+#include "ui/flarehistorywindow.h"
+#include "ui/fluxgraphwindow.h"
+#include "ui/regiontrackerwindow.h"
+#include "ui/settingsdialog.h"
+#include "ui/xclassalertwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+// A port nothing listens on: every feed and the maker host fail at once.
+QString closed_port_url()
+{
+    LoopbackServer server;
+    if (!server.start())
+        qFatal("no free port");
+    const QString url = server.base_url();
+    server.stop();
+    return url;
+}
+
+bool same_opacity(double reported, double expected)
+{
+    // Windows keep their opacity in 1/255 steps.
+    return qAbs(reported - expected) <= 1.0 / 255 + 1e-9;
+}
+
+// The windows whose opacity follows the Settings dialog.
+std::vector<QWidget *> following_windows(FlareApp &app)
+{
+    if (!app.graph_window || !app.regions_window || !app.history_window)
+        qFatal("a secondary window is missing");
+    return {&app, app.graph_window.data(), app.regions_window.data(), app.history_window.data()};
+}
+
+QString opacity_report(FlareApp &app)
+{
+    QStringList parts;
+    for (QWidget *window : following_windows(app))
+        parts << u"%1=%2"_s.arg(window->windowTitle()).arg(window->windowOpacity());
+    parts << u"alert=%1"_s.arg(app.x_alert_window->windowOpacity());
+    return parts.join(u", "_s);
+}
+
+class RecordingPlayer final : public SoundPlayer
+{
+public:
+    void play(AlertSound sound) override { played.push_back(sound); }
+    std::vector<AlertSound> played;
+};
+
+QPushButton *dialog_button(SettingsDialog &dialog, QDialogButtonBox::StandardButton which)
+{
+    return dialog.findChild<QDialogButtonBox *>()->button(which);
+}
+
+} // namespace
+
+class TestDesktopIntegration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void starts_at_default_opacity_and_not_on_top();
+    void tray_has_its_menu();
+    void opacity_through_preview_apply_and_close_data();
+    void opacity_through_preview_apply_and_close();
+    void interval_through_apply_and_close_data();
+    void interval_through_apply_and_close();
+    void settings_dialog_is_held_only_while_it_runs();
+    void test_buttons_play_the_monitors_sounds();
+    void check_box_and_tray_entry_agree_data();
+    void check_box_and_tray_entry_agree();
+    void tray_entry_shows_a_window_hidden_in_the_tray();
+    void only_a_double_click_restores_data();
+    void only_a_double_click_restores();
+    void every_minimise_hides_and_asks_for_a_balloon();
+    void about_opens_at_its_size_and_the_monitors_opacity();
+    void quit_removes_the_tray_icon();
+
+private:
+    // Runs the Settings dialog through the window's own button; `steps`
+    // drive it while it is modal and must end it.
+    void run_settings(const std::function<void(SettingsDialog &)> &steps);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FlareApp> m_app;
+    std::vector<TrayBalloon> m_balloons;
+};
+
+void TestDesktopIntegration::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    Settings settings;
+    const QString nowhere = closed_port_url();
+    settings.set_host(Host::SwpcData, nowhere);
+    settings.set_host(Host::Maker, nowhere);
+    m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
+    m_balloons.clear();
+    m_app->tray_balloon_sink = [this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); };
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+}
+
+void TestDesktopIntegration::cleanup()
+{
+    m_app.reset();
+    m_dir.reset();
+}
+
+void TestDesktopIntegration::run_settings(const std::function<void(SettingsDialog &)> &steps)
+{
+    bool ran = false;
+    QTimer::singleShot(0, m_app.get(), [this, &steps, &ran] {
+        ran = true;
+        SettingsDialog *dialog = m_app->_settings_dlg;
+        if (!dialog)
+            return;
+        steps(*dialog);
+        if (dialog->isVisible()) // a failed step must not leave the test hanging
+            dialog->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(m_app->settings_btn, Qt::LeftButton);
+    QVERIFY(ran);
+}
+
+void TestDesktopIntegration::starts_at_default_opacity_and_not_on_top()
+{
+    QCOMPARE(m_app->_opacity, 0.88);
+    QCOMPARE(m_app->x_alert_window->windowOpacity(), 1.0);
+    for (QWidget *window : following_windows(*m_app))
+        QVERIFY2(same_opacity(window->windowOpacity(), 0.88), qPrintable(opacity_report(*m_app)));
+    QVERIFY(!m_app->always_on_top_cb->isChecked());
+    QVERIFY(!m_app->tray_aot_action->isChecked());
+    QVERIFY(!m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!m_app->_settings_dlg);
+}
+
+void TestDesktopIntegration::tray_has_its_menu()
+{
+    QVERIFY(m_app->tray);
+    QCOMPARE(m_app->tray->toolTip(), u"Vantrel"_s);
+    QVERIFY(m_app->tray->isVisible());
+    QStringList entries;
+    for (QAction *action : m_app->tray->contextMenu()->actions())
+        entries << (action->isSeparator() ? u"---"_s : action->text());
+    QCOMPARE(entries, (QStringList{u"Show"_s, u"Always on Top"_s, u"---"_s, u"Quit"_s}));
+    QVERIFY(m_app->tray_aot_action->isCheckable());
+}
+
+void TestDesktopIntegration::opacity_through_preview_apply_and_close_data()
+{
+    // Steps: a number moves the slider there, "apply" presses Apply; Close
+    // always ends the run.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<double>("after_close");
+
+    QTest::newRow("preview 60, Close") << QStringList{u"60"_s} << 0.88;
+    QTest::newRow("60, Apply, 70, Close") << QStringList{u"60"_s, u"apply"_s, u"70"_s} << 0.6;
+    QTest::newRow("60, Apply, Close") << QStringList{u"60"_s, u"apply"_s} << 0.6;
+    QTest::newRow("slider floor, Apply") << QStringList{u"0"_s, u"apply"_s} << 0.5;
+    QTest::newRow("fully opaque, Apply, 75, Close") << QStringList{u"100"_s, u"apply"_s, u"75"_s} << 1.0;
+}
+
+void TestDesktopIntegration::opacity_through_preview_apply_and_close()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(double, after_close);
+
+    run_settings([&](SettingsDialog &dialog) {
+        for (const QString &step : steps) {
+            if (step == u"apply"_s) {
+                QTest::mouseClick(dialog_button(dialog, QDialogButtonBox::Apply), Qt::LeftButton);
+                continue;
+            }
+            dialog.opacity_slider->setValue(step.toInt());
+            const double preview = dialog.opacity_slider->value() / 100.0;
+            QVERIFY(preview >= 0.5);
+            QVERIFY(same_opacity(dialog.windowOpacity(), preview));
+            for (QWidget *window : following_windows(*m_app))
+                QVERIFY2(same_opacity(window->windowOpacity(), preview), qPrintable(opacity_report(*m_app)));
+            QCOMPARE(m_app->x_alert_window->windowOpacity(), 1.0);
+        }
+        QTest::mouseClick(dialog_button(dialog, QDialogButtonBox::Close), Qt::LeftButton);
+    });
+
+    QCOMPARE(m_app->_opacity, after_close);
+    QCOMPARE(m_app->x_alert_window->windowOpacity(), 1.0);
+    for (QWidget *window : following_windows(*m_app))
+        QVERIFY2(same_opacity(window->windowOpacity(), after_close), qPrintable(opacity_report(*m_app)));
+
+    // Reopening shows the value in force.
+    run_settings([&](SettingsDialog &dialog) {
+        QCOMPARE(dialog.opacity_slider->value(), qRound(after_close * 100));
+        dialog.reject();
+    });
+}
+
+void TestDesktopIntegration::interval_through_apply_and_close_data()
+{
+    QTest::addColumn<int>("spin");
+    QTest::addColumn<bool>("apply");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("restarted");
+
+    QTest::newRow("30 s, Close without Apply") << 30 << false << 10 << u"stale"_s << false;
+    QTest::newRow("unchanged, Apply") << 10 << true << 10 << u"auto updates every 10 seconds"_s << false;
+    QTest::newRow("30 s, Apply") << 30 << true << 30 << u"auto updates every 30 seconds"_s << true;
+    QTest::newRow("60 s, Apply") << 60 << true << 60 << u"auto updates every 1 minute"_s << true;
+    QTest::newRow("90 s, Apply") << 90 << true << 90 << u"auto updates every 90 seconds"_s << true;
+    QTest::newRow("120 s, Apply") << 120 << true << 120 << u"auto updates every 2 minutes"_s << true;
+}
+
+void TestDesktopIntegration::interval_through_apply_and_close()
+{
+    QFETCH(int, spin);
+    QFETCH(bool, apply);
+    QFETCH(int, interval);
+    QFETCH(QString, label);
+    QFETCH(bool, restarted);
+
+    // A precise timer reports its remaining time to the millisecond; let
+    // some of it pass so that a restart shows.
+    m_app->timer->setTimerType(Qt::PreciseTimer);
+    m_app->timer->start();
+    m_app->autoupdate_label->setText(u"stale"_s);
+    QTest::qWait(500);
+
+    int remaining_ms = -1;
+    run_settings([&](SettingsDialog &dialog) {
+        dialog.interval_spin->setValue(spin);
+        if (apply)
+            QTest::mouseClick(dialog_button(dialog, QDialogButtonBox::Apply), Qt::LeftButton);
+        remaining_ms = m_app->timer->remainingTime();
+        QTest::mouseClick(dialog_button(dialog, QDialogButtonBox::Close), Qt::LeftButton);
+    });
+
+    QCOMPARE(m_app->_update_interval_sec, interval);
+    QCOMPARE(m_app->timer->interval(), interval * 1000);
+    QVERIFY(m_app->timer->isActive());
+    QCOMPARE(m_app->autoupdate_label->text(), label);
+    if (restarted)
+        QVERIFY2(remaining_ms > interval * 1000 - 400, qPrintable(QString::number(remaining_ms)));
+    else
+        QVERIFY2(remaining_ms <= 10000 - 400, qPrintable(QString::number(remaining_ms)));
+}
+
+void TestDesktopIntegration::settings_dialog_is_held_only_while_it_runs()
+{
+    bool held = false;
+    run_settings([&](SettingsDialog &dialog) {
+        held = m_app->_settings_dlg == &dialog && dialog.isModal() && dialog.isVisible();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    QVERIFY(held);
+    QVERIFY(!m_app->_settings_dlg);
+    QVERIFY(m_app->findChildren<SettingsDialog *>().isEmpty());
+}
+
+void TestDesktopIntegration::test_buttons_play_the_monitors_sounds()
+{
+    RecordingPlayer player;
+    m_app->set_sound_player(&player);
+    run_settings([&](SettingsDialog &dialog) {
+        QTest::mouseClick(dialog.test_x50_btn, Qt::LeftButton);
+        QTest::mouseClick(dialog.test_c_btn, Qt::LeftButton);
+        dialog.reject();
+    });
+    m_app->set_sound_player(nullptr);
+
+    QCOMPARE(player.played, (std::vector<AlertSound>{AlertSound::x50, AlertSound::c}));
+    QVERIFY(!QFile::exists(DataPaths::in_folder(m_dir->path()).flare_log_path));
+    QVERIFY(!m_app->tracking_state().last_class);
+}
+
+void TestDesktopIntegration::check_box_and_tray_entry_agree_data()
+{
+    QTest::addColumn<bool>("from_tray");
+    QTest::newRow("check box first") << false;
+    QTest::newRow("tray entry first") << true;
+}
+
+void TestDesktopIntegration::check_box_and_tray_entry_agree()
+{
+    QFETCH(bool, from_tray);
+    const auto toggle = [&] {
+        if (from_tray)
+            m_app->tray_aot_action->trigger();
+        else
+            m_app->always_on_top_cb->click();
+    };
+
+    for (const bool on : {true, false}) {
+        toggle();
+        QCOMPARE(m_app->always_on_top_cb->isChecked(), on);
+        QCOMPARE(m_app->tray_aot_action->isChecked(), on);
+        QCOMPARE(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
+        QVERIFY(m_app->isVisible());
+    }
+}
+
+void TestDesktopIntegration::tray_entry_shows_a_window_hidden_in_the_tray()
+{
+    m_app->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!m_app->isVisible());
+
+    m_app->tray_aot_action->trigger();
+    QCoreApplication::processEvents(); // no deferred hide follows
+    QVERIFY(m_app->isVisible());
+    QVERIFY(m_app->windowState().testFlag(Qt::WindowMinimized));
+    QVERIFY(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(m_app->always_on_top_cb->isChecked());
+
+    m_app->show_from_tray();
+    QVERIFY(m_app->isVisible());
+    QVERIFY(!m_app->windowState().testFlag(Qt::WindowMinimized));
+    QVERIFY(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(m_app->always_on_top_cb->isChecked());
+    QVERIFY(m_app->tray_aot_action->isChecked());
+}
+
+void TestDesktopIntegration::only_a_double_click_restores_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("single click") << int(QSystemTrayIcon::Trigger) << false;
+    QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
+    QTest::newRow("context menu") << int(QSystemTrayIcon::Context) << false;
+    QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
+}
+
+void TestDesktopIntegration::only_a_double_click_restores()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, restored);
+    m_app->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!m_app->isVisible());
+
+    emit m_app->tray->activated(QSystemTrayIcon::ActivationReason(reason));
+
+    QCOMPARE(m_app->isVisible(), restored);
+    QCOMPARE(m_app->windowState().testFlag(Qt::WindowMinimized), !restored);
+}
+
+void TestDesktopIntegration::every_minimise_hides_and_asks_for_a_balloon()
+{
+    for (int round = 1; round <= 2; ++round) {
+        m_app->setWindowState(Qt::WindowMinimized);
+        // The hide comes from the event loop, after the state change.
+        QVERIFY(m_app->isVisible());
+        QTRY_VERIFY(!m_app->isVisible());
+        QCOMPARE(int(m_balloons.size()), round);
+        QCOMPARE(m_balloons.back().title, u"Vantrel"_s);
+        QCOMPARE(m_balloons.back().text, u"Minimized to tray.\nDouble-click the icon to restore."_s);
+        QCOMPARE(m_balloons.back().icon, QSystemTrayIcon::Information);
+        QCOMPARE(m_balloons.back().msecs, 2500);
+        m_app->show_from_tray();
+        QVERIFY(m_app->isVisible());
+    }
+}
+
+void TestDesktopIntegration::about_opens_at_its_size_and_the_monitors_opacity()
+{
+    m_app->apply_opacity(0.7);
+    QSize size;
+    double opacity = 0;
+    bool modal = false;
+    QTimer::singleShot(0, m_app.get(), [&] {
+        auto *dialog = qobject_cast<AboutDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        size = dialog->size();
+        opacity = dialog->windowOpacity();
+        modal = dialog->isModal();
+        dialog->reject();
+    });
+    QTest::mouseClick(m_app->about_btn, Qt::LeftButton);
+
+    QCOMPARE(size, QSize(650, 720));
+    QVERIFY(modal);
+    QVERIFY(same_opacity(opacity, 0.7));
+    QVERIFY(m_app->findChildren<AboutDialog *>().isEmpty());
+}
+
+void TestDesktopIntegration::quit_removes_the_tray_icon()
+{
+    QPointer<QSystemTrayIcon> tray = m_app->tray;
+    m_app->quit_app();
+    QVERIFY(!m_app->tray);
+    QVERIFY(!tray->isVisible());
+    QTRY_VERIFY(!tray);
+}
+
+QTEST_MAIN(TestDesktopIntegration)
+#include "tst_desktopintegration.moc"

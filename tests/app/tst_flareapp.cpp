@@ -1,0 +1,262 @@
+// The monitor window offscreen, polling a real HTTP server on 127.0.0.1:
+// the outage display, the reading labels and class colour, the layout and the
+// end of the run.
+
+#include "app/flareapp.h"
+
+#include "tests/support/loopbackserver.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <memory>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+// What the feed route answers; switched by the test between polls.
+class FeedAnswer final
+{
+public:
+    void set(int status, const QByteArray &body)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_status = status;
+        m_body = body.toStdString();
+    }
+    void answer(httplib::Response &res) const
+    {
+        const std::lock_guard lock(m_mutex);
+        res.status = m_status;
+        res.set_content(m_body, "application/json");
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    int m_status = 503;
+    std::string m_body;
+};
+
+QByteArray feed_body(const char *newest_flux)
+{
+    return QByteArray(R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 2.1e-05, "energy": "0.1-0.8nm"},)"
+                      R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": 9e-09, "energy": "0.05-0.4nm"},)"
+                      R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": )")
+        + newest_flux + R"(, "energy": "0.1-0.8nm"}])";
+}
+
+const QString OUTAGE_STATUS = u"Status: DATA OUTAGE - auto-retrying\u2026"_s;
+const QString GRAY_CLASS = u"color: gray; font-weight: bold;"_s;
+
+} // namespace
+
+class TestFlareApp final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void first_poll_outage();
+    void good_poll();
+    void outage_after_good_poll();
+    void layout_and_texts();
+    void close_ends_the_event_loop();
+
+private:
+    std::unique_ptr<FlareApp> make_window();
+    qint64 flare_log_size() const;
+
+    QTemporaryDir m_home;
+    FeedAnswer m_feed;
+    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_data;
+};
+
+void TestFlareApp::initTestCase()
+{
+    // Nothing of the run may land in the real home folder.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qunsetenv("VANTREL_EXTRACT_DIR");
+    // As in the program: only the quit sequence ends the event loop.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    m_server = std::make_unique<LoopbackServer>();
+    m_server->http().Get(FLUX_FEED_PATH, [this](const httplib::Request &, httplib::Response &res) {
+        m_feed.answer(res);
+    });
+    QVERIFY(m_server->start());
+}
+
+void TestFlareApp::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_data->isValid());
+    m_feed.set(503, {});
+}
+
+void TestFlareApp::cleanup()
+{
+    m_data.reset();
+}
+
+std::unique_ptr<FlareApp> TestFlareApp::make_window()
+{
+    Settings settings;
+    settings.set_host(Host::SwpcData, m_server->base_url());
+    return std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_data->path()), settings});
+}
+
+qint64 TestFlareApp::flare_log_size() const
+{
+    return QFileInfo(m_data->filePath(u"flares.csv"_s)).size();
+}
+
+void TestFlareApp::first_poll_outage()
+{
+    m_feed.set(503, feed_body("2.3e-05"));
+    const auto window = make_window();
+
+    // The first poll ran inside the constructor and failed.
+    QCOMPARE(window->sat_label->text(), u"Satellite: \u2026"_s);
+    QCOMPARE(window->time_label->text(), u"Time: \u2026"_s);
+    QCOMPARE(window->flux_label->text(), u"Flux: \u2026"_s);
+    QCOMPARE(window->class_label->text(), u"Class: \u2026"_s);
+    QCOMPARE(window->status_label->text(), OUTAGE_STATUS);
+    QCOMPARE(window->status_label->styleSheet(), u"color: red; font-weight: bold;"_s);
+    QCOMPARE(window->class_label->styleSheet(), GRAY_CLASS);
+    QCOMPARE(window->rise_label->text(), u"Rise Rate: -"_s);
+    QCOMPARE(window->rise_label->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(window->phase_label->text(), u"Phase: QUIET"_s);
+    QCOMPARE(flare_log_size(), 0);
+    // The poll timer keeps running: the next tick retries.
+    QVERIFY(window->timer->isActive());
+}
+
+void TestFlareApp::good_poll()
+{
+    m_feed.set(200, feed_body("2.3e-05"));
+    const auto window = make_window();
+
+    QCOMPARE(window->sat_label->text(), u"Satellite: GOES-16"_s);
+    QCOMPARE(window->time_label->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
+    QCOMPARE(window->flux_label->text(), u"Flux: 2.300e-05"_s);
+    QCOMPARE(window->class_label->text(), u"Class: M2.3"_s);
+    QCOMPARE(window->class_label->styleSheet(), u"color: orange; font-weight: bold;"_s);
+    QVERIFY(window->status_label->text() != OUTAGE_STATUS);
+}
+
+void TestFlareApp::outage_after_good_poll()
+{
+    m_feed.set(200, feed_body("2.3e-05"));
+    const auto window = make_window();
+    const qint64 log_size = flare_log_size();
+
+    m_feed.set(404, {});
+    window->update_flare();
+    // The last good readings stay on screen; only the outage display changes.
+    QCOMPARE(window->sat_label->text(), u"Satellite: GOES-16"_s);
+    QCOMPARE(window->time_label->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
+    QCOMPARE(window->flux_label->text(), u"Flux: 2.300e-05"_s);
+    QCOMPARE(window->class_label->text(), u"Class: M2.3"_s);
+    QCOMPARE(window->class_label->styleSheet(), GRAY_CLASS);
+    QCOMPARE(window->status_label->text(), OUTAGE_STATUS);
+    QCOMPARE(window->rise_label->text(), u"Rise Rate: -"_s);
+    QCOMPARE(flare_log_size(), log_size); // no row for an outage
+
+    // The next good poll restores the class colour.
+    m_feed.set(200, feed_body("0.0012"));
+    window->update_flare();
+    QCOMPARE(window->class_label->text(), u"Class: X12.0"_s);
+    QCOMPARE(window->class_label->styleSheet(), u"color: #66FF33; font-weight: bold;"_s);
+    QVERIFY(window->status_label->text() != OUTAGE_STATUS);
+}
+
+void TestFlareApp::layout_and_texts()
+{
+    const auto window = make_window();
+    QCOMPARE(window->windowTitle(), u"GOES X-ray Flux - LIVE Vantrel"_s);
+    QCOMPARE(window->minimumWidth(), 420);
+    QVERIFY(!window->parentWidget());
+    QCOMPARE(window->_opacity, 0.88);
+    QCOMPARE(window->_update_interval_sec, 10);
+    QCOMPARE(window->timer->interval(), 10000);
+    QVERIFY(window->timer->isActive());
+    QCOMPARE(window->autoupdate_label->text(), u"auto updates every 10 seconds"_s);
+    QCOMPARE(window->_format_autoupdate_text(), u"auto updates every 10 seconds"_s);
+    QVERIFY(!window->always_on_top_cb->isChecked());
+
+    // One vertical box: the eight labels, then two rows.
+    auto *column = qobject_cast<QVBoxLayout *>(window->layout());
+    QVERIFY(column);
+    const QList<QLabel *> labels = {window->sat_label,   window->time_label,  window->flux_label,
+                                    window->class_label, window->rise_label,  window->phase_label,
+                                    window->status_label, window->autoupdate_label};
+    QVERIFY(column->count() >= labels.size() + 2);
+    for (int i = 0; i < labels.size(); ++i) {
+        QCOMPARE(column->itemAt(i)->widget(), labels[i]);
+        if (labels[i] != window->autoupdate_label)
+            QVERIFY(labels[i]->alignment() & Qt::AlignLeft);
+    }
+
+    auto *buttons = qobject_cast<QHBoxLayout *>(column->itemAt(int(labels.size()))->layout());
+    QVERIFY(buttons);
+    const QStringList button_texts = {u"Open Flare Log"_s, u"Show Flux Graph"_s, u"Show Regions"_s,
+                                      u"Show History"_s};
+    QCOMPARE(buttons->count(), button_texts.size());
+    for (int i = 0; i < button_texts.size(); ++i) {
+        auto *button = qobject_cast<QPushButton *>(buttons->itemAt(i)->widget());
+        QVERIFY(button);
+        QCOMPARE(button->text(), button_texts[i]);
+    }
+
+    auto *bottom = qobject_cast<QHBoxLayout *>(column->itemAt(int(labels.size()) + 1)->layout());
+    QVERIFY(bottom);
+    QCOMPARE(bottom->count(), 4);
+    QCOMPARE(bottom->itemAt(0)->widget(), window->always_on_top_cb);
+    QCOMPARE(window->always_on_top_cb->text(), u"Always on Top"_s);
+    QVERIFY(bottom->itemAt(1)->spacerItem());
+    QCOMPARE(bottom->itemAt(2)->widget(), window->settings_btn);
+    QCOMPARE(window->settings_btn->text(), u"Settings"_s);
+    QCOMPARE(bottom->itemAt(3)->widget(), window->about_btn);
+    QCOMPARE(window->about_btn->text(), u"About"_s);
+}
+
+void TestFlareApp::close_ends_the_event_loop()
+{
+    m_feed.set(200, feed_body("2.3e-05"));
+    const auto window = make_window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QTimer::singleShot(0, window.get(), [&window] { window->close(); });
+    // A guard, should the close not end the loop.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [] { QCoreApplication::exit(2); });
+    guard.start(20000);
+    const int result = QApplication::exec();
+    guard.stop();
+
+    QCOMPARE(result, 0);
+    QVERIFY(!window->timer->isActive());
+    QVERIFY(!window->isVisible());
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY2(!widget->isVisible(), widget->metaObject()->className());
+}
+
+QTEST_MAIN(TestFlareApp)
+#include "tst_flareapp.moc"

@@ -1,0 +1,240 @@
+// The monitor window's flux graph and X-class alert window, driven by polls
+// of a real HTTP server on 127.0.0.1: the alert dispatch, the graph feed, the
+// graph's toggle button and both windows in the quit sequence.
+
+#include "app/flareapp.h"
+#include "ui/fluxgraphwindow.h"
+#include "ui/xclassalertwindow.h"
+
+#include "tests/support/loopbackserver.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <memory>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+// What the feed route answers; switched by the test between polls.
+class FeedAnswer final
+{
+public:
+    void set(int status, const QByteArray &body)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_status = status;
+        m_body = body.toStdString();
+    }
+    void answer(httplib::Response &res) const
+    {
+        const std::lock_guard lock(m_mutex);
+        res.status = m_status;
+        res.set_content(m_body, "application/json");
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    int m_status = 503;
+    std::string m_body;
+};
+
+// Two long-band samples a minute apart: 5.0e-05 at 08:54, then `newest_flux`.
+QByteArray feed_body(const char *newest_flux)
+{
+    return QByteArray(R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 5e-05, "energy": "0.1-0.8nm"},)"
+                      R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": )")
+        + newest_flux + R"(, "energy": "0.1-0.8nm"}])";
+}
+
+} // namespace
+
+class TestFlareAppGraphAlert final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void x_reading_pops_up_the_alert();
+    void outage_leaves_the_alert_up();
+    void falling_below_x_hides_the_alert();
+    void graph_fed_while_hidden();
+    void toggle_button_follows_the_graph();
+    void alert_stays_opaque();
+    void quit_closes_both_windows();
+
+private:
+    std::unique_ptr<FlareApp> make_window();
+
+    QTemporaryDir m_home;
+    FeedAnswer m_feed;
+    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_data;
+};
+
+void TestFlareAppGraphAlert::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qunsetenv("VANTREL_EXTRACT_DIR");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    m_server = std::make_unique<LoopbackServer>();
+    m_server->http().Get(FLUX_FEED_PATH, [this](const httplib::Request &, httplib::Response &res) {
+        m_feed.answer(res);
+    });
+    QVERIFY(m_server->start());
+}
+
+void TestFlareAppGraphAlert::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_data->isValid());
+    m_feed.set(503, {});
+}
+
+void TestFlareAppGraphAlert::cleanup()
+{
+    m_data.reset();
+}
+
+std::unique_ptr<FlareApp> TestFlareAppGraphAlert::make_window()
+{
+    Settings settings;
+    settings.set_host(Host::SwpcData, m_server->base_url());
+    return std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_data->path()), settings});
+}
+
+void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
+{
+    m_feed.set(200, feed_body("1e-04"));
+    const auto app = make_window(); // the constructor's own poll
+    app->show();
+    XClassAlertWindow *alert = app->x_alert_window;
+    QVERIFY(alert);
+    QVERIFY(alert->isVisible());
+    QVERIFY(alert->isWindow());
+    QVERIFY(alert->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(alert->class_lbl->text(), u"Class: X1.0"_s);
+    QCOMPARE(alert->flux_lbl->text(), u"Flux: 1.000e-04"_s);
+    QCOMPARE(alert->phase_lbl->text(), u"Phase: "_s + app->_phase().toUpper());
+    QCOMPARE(alert->time_lbl->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
+    QCOMPARE(app->_x_alert_shown_for, std::optional<QString>(u"X1.0"_s));
+}
+
+void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
+{
+    m_feed.set(200, feed_body("1e-04"));
+    const auto app = make_window();
+    XClassAlertWindow *alert = app->x_alert_window;
+    const QString phase = alert->phase_lbl->text();
+
+    m_feed.set(503, {});
+    app->update_flare();
+    QVERIFY(alert->isVisible());
+    QCOMPARE(alert->class_lbl->text(), u"Class: X1.0"_s);
+    QCOMPARE(alert->phase_lbl->text(), phase);
+    QVERIFY(alert->pulse_timer()->isActive());
+    QCOMPARE(app->_x_alert_shown_for, std::optional<QString>(u"X1.0"_s));
+}
+
+void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
+{
+    m_feed.set(200, feed_body("1e-04"));
+    const auto app = make_window();
+    m_feed.set(200, feed_body("9.9e-05"));
+    app->update_flare();
+    QVERIFY(app->x_alert_window->isHidden());
+    QCOMPARE(app->x_alert_window->class_lbl->text(), u"Class: M9.9"_s);
+    QVERIFY(!app->_x_alert_shown_for);
+}
+
+void TestFlareAppGraphAlert::graph_fed_while_hidden()
+{
+    m_feed.set(200, feed_body("8e-05"));
+    const auto app = make_window();
+    FluxGraphWindow *graph = app->graph_window;
+    QVERIFY(graph);
+    QVERIFY(graph->isHidden());
+    QCOMPARE(graph->points().size(), std::size_t(2));
+    QCOMPARE(graph->points().back().flux, 8e-05);
+    QCOMPARE(graph->flare_class(), u"M8.0"_s);
+    // The rate of this poll: (8e-05 - 5e-05) / 60 s.
+    QVERIFY(graph->rise_rate());
+    QVERIFY(qAbs(*graph->rise_rate() - 5e-07) < 1e-15);
+
+    // An outage keeps the last good poll's data.
+    m_feed.set(503, {});
+    app->update_flare();
+    QCOMPARE(graph->points().size(), std::size_t(2));
+    QCOMPARE(graph->flare_class(), u"M8.0"_s);
+}
+
+void TestFlareAppGraphAlert::toggle_button_follows_the_graph()
+{
+    m_feed.set(200, feed_body("2e-06"));
+    const auto app = make_window();
+    FluxGraphWindow *graph = app->graph_window;
+    QCOMPARE(app->toggle_graph_btn->text(), u"Show Flux Graph"_s);
+
+    QTest::mouseClick(app->toggle_graph_btn, Qt::LeftButton);
+    QVERIFY(graph->isVisible());
+    QCOMPARE(app->toggle_graph_btn->text(), u"Hide Flux Graph"_s);
+    QTest::mouseClick(app->toggle_graph_btn, Qt::LeftButton);
+    QVERIFY(graph->isHidden());
+    QCOMPARE(app->toggle_graph_btn->text(), u"Show Flux Graph"_s);
+
+    // Closed by its title bar: only hidden, and the button says so.
+    QTest::mouseClick(app->toggle_graph_btn, Qt::LeftButton);
+    QVERIFY(!graph->close());
+    QVERIFY(graph->isHidden());
+    QCOMPARE(app->graph_window.data(), graph);
+    QCOMPARE(app->toggle_graph_btn->text(), u"Show Flux Graph"_s);
+
+    m_feed.set(200, feed_body("3e-06"));
+    app->update_flare();
+    QTest::mouseClick(app->toggle_graph_btn, Qt::LeftButton);
+    QVERIFY(graph->isVisible());
+    QCOMPARE(graph->flare_class(), u"C3.0"_s);
+    QCOMPARE(app->toggle_graph_btn->text(), u"Hide Flux Graph"_s);
+}
+
+void TestFlareAppGraphAlert::alert_stays_opaque()
+{
+    const auto app = make_window();
+    app->apply_opacity(0.5);
+    // Stored in steps of 1/255, as the monitor window's own.
+    QCOMPARE(app->graph_window->windowOpacity(), app->windowOpacity());
+    QVERIFY(qAbs(app->graph_window->windowOpacity() - 0.5) < 0.01);
+    QCOMPARE(app->x_alert_window->windowOpacity(), 1.0);
+}
+
+void TestFlareAppGraphAlert::quit_closes_both_windows()
+{
+    m_feed.set(200, feed_body("1e-04"));
+    const auto app = make_window();
+    app->toggle_graph();
+    QVERIFY(app->graph_window->isVisible());
+    QVERIFY(app->x_alert_window->isVisible());
+
+    app->quit_app();
+    QVERIFY(app->graph_window->isHidden());
+    QVERIFY(app->x_alert_window->isHidden());
+    QCOMPARE(app->toggle_graph_btn->text(), u"Show Flux Graph"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!app->graph_window);
+    QVERIFY(!app->x_alert_window);
+}
+
+QTEST_MAIN(TestFlareAppGraphAlert)
+#include "tst_flareappgraphalert.moc"

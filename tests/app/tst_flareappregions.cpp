@@ -1,0 +1,116 @@
+// The monitor window's region tracker: created hidden at start-up, shown and
+// hidden by "Show Regions", and closed and disposed of by the quit sequence.
+
+#include "app/flareapp.h"
+
+#include "tests/support/regionfeedserver.h"
+#include "ui/regiontrackerwindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+class TestFlareAppRegions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tracker_is_created_hidden_without_fetching();
+    void toggle_and_title_bar_close();
+    void quit_closes_and_disposes_of_the_tracker();
+
+private:
+    RegionFeedServer m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FlareApp> m_app;
+};
+
+void TestFlareAppRegions::initTestCase()
+{
+    QVERIFY(m_server.start());
+    m_server.answer(200, read_fixture(shared_fixture(u"solar_regions-2026-06-26.json"_s)));
+}
+
+void TestFlareAppRegions::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    Settings settings;
+    // The flux feed path is not served: the monitor shows an outage, which
+    // does not concern the regions.
+    settings.set_host(Host::SwpcData, m_server.base_url());
+    m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
+}
+
+void TestFlareAppRegions::cleanup()
+{
+    m_app.reset();
+    m_dir.reset();
+}
+
+void TestFlareAppRegions::tracker_is_created_hidden_without_fetching()
+{
+    const int before = m_server.requests();
+    QVERIFY(m_app->regions_window);
+    QVERIFY(!m_app->regions_window->isVisible());
+    QVERIFY(m_app->regions_window->isWindow());
+    QVERIFY(!m_app->regions_window->parent());
+    QVERIFY(m_app->regions_window->refresh_timer()->isActive());
+    QCOMPARE(m_app->regions_window->hdr->text(), u"Active regions - loading\u2026"_s);
+    QCOMPARE(m_app->toggle_regions_btn->text(), u"Show Regions"_s);
+    QCOMPARE(m_server.requests(), before);
+}
+
+void TestFlareAppRegions::toggle_and_title_bar_close()
+{
+    RegionTrackerWindow *tracker = m_app->regions_window;
+    const int before = m_server.requests();
+
+    QTest::mouseClick(m_app->toggle_regions_btn, Qt::LeftButton);
+    QVERIFY(tracker->isVisible());
+    QCOMPARE(m_app->toggle_regions_btn->text(), u"Hide Regions"_s);
+    QCOMPARE(m_server.requests(), before + 1);
+    QCOMPARE(tracker->hdr->text(),
+             u"Active regions - 2026-06-26 UTC  \u00b7  9 region(s)  (sorted by flare risk)  "
+             u"\u00b7  double-click for detail"_s);
+
+    QTest::mouseClick(m_app->toggle_regions_btn, Qt::LeftButton);
+    QVERIFY(!tracker->isVisible());
+    QCOMPARE(m_app->toggle_regions_btn->text(), u"Show Regions"_s);
+
+    QTest::mouseClick(m_app->toggle_regions_btn, Qt::LeftButton);
+    QCOMPARE(m_server.requests(), before + 2);
+    tracker->close(); // the title-bar button
+    QVERIFY(!tracker->isVisible());
+    QCOMPARE(m_app->toggle_regions_btn->text(), u"Show Regions"_s);
+    QCOMPARE(m_app->regions_window.data(), tracker);
+
+    // One press shows it again.
+    QTest::mouseClick(m_app->toggle_regions_btn, Qt::LeftButton);
+    QVERIFY(tracker->isVisible());
+    QCOMPARE(m_app->toggle_regions_btn->text(), u"Hide Regions"_s);
+}
+
+void TestFlareAppRegions::quit_closes_and_disposes_of_the_tracker()
+{
+    QTest::mouseClick(m_app->toggle_regions_btn, Qt::LeftButton);
+    QVERIFY(m_app->regions_window->isVisible());
+
+    m_app->quit_app();
+    QVERIFY(!m_app->regions_window || !m_app->regions_window->isVisible());
+    QCOMPARE(m_app->toggle_regions_btn->text(), u"Show Regions"_s);
+    QTRY_VERIFY(m_app->regions_window.isNull());
+}
+
+QTEST_MAIN(TestFlareAppRegions)
+#include "tst_flareappregions.moc"

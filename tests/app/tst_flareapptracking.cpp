@@ -1,0 +1,294 @@
+// The monitor window's tracking and alert stages against a real HTTP server
+// on 127.0.0.1: the flare log in the data folder of a temporary home, the
+// rise and phase labels, the class-change sounds, outages, the "Open Flare
+// Log" button and the release of the sound set at quit.
+
+#include "app/flareapp.h"
+#include "app/soundplayer.h"
+
+#include "tests/support/loopbackserver.h"
+#include "tests/support/tinywav.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <memory>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+// What the feed route answers; switched by the test between polls.
+class FeedAnswer final
+{
+public:
+    void set(int status, const QByteArray &body)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_status = status;
+        m_body = body.toStdString();
+    }
+    void answer(httplib::Response &res) const
+    {
+        const std::lock_guard lock(m_mutex);
+        res.status = m_status;
+        res.set_content(m_body, "application/json");
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    int m_status = 503;
+    std::string m_body;
+};
+
+// Two long-band samples a minute apart.
+QByteArray feed_body(double older_flux, double newest_flux)
+{
+    return QStringLiteral(R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": %1, "energy": "0.1-0.8nm"},)"
+                          R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": %2, "energy": "0.1-0.8nm"}])")
+        .arg(older_flux, 0, 'g', 17)
+        .arg(newest_flux, 0, 'g', 17)
+        .toUtf8();
+}
+
+class RecordingPlayer final : public SoundPlayer
+{
+public:
+    void play(AlertSound sound) override { played.append(sound); }
+    QList<AlertSound> played;
+};
+
+// Receives what the window hands to the desktop's default handler.
+class UrlCatcher final : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+const QString LOG_HEADER = u"logged_at_local,event_time_utc,satellite,flux,class,note"_s;
+
+} // namespace
+
+class TestFlareAppTracking final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void first_poll_writes_header_and_class_change();
+    void poll_shows_rise_and_phase();
+    void class_changes_play_their_sounds();
+    void outage_leaves_tracking_alone();
+    void open_flare_log_button();
+    void quit_releases_the_sound_set();
+
+private:
+    std::unique_ptr<FlareApp> make_window();
+    QString flare_log_path() const;
+
+    FeedAnswer m_feed;
+    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+void TestFlareAppTracking::initTestCase()
+{
+    qunsetenv("VANTREL_EXTRACT_DIR");
+    qunsetenv("VANTREL_DATA_DIR");
+    m_server = std::make_unique<LoopbackServer>();
+    m_server->http().Get(FLUX_FEED_PATH, [this](const httplib::Request &, httplib::Response &res) {
+        m_feed.answer(res);
+    });
+    QVERIFY(m_server->start());
+}
+
+void TestFlareAppTracking::init()
+{
+    // Nothing of the run may land in the real home folder.
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid());
+    qputenv("HOME", m_home->path().toLocal8Bit());
+    m_feed.set(200, feed_body(2.2e-05, 2.3e-05));
+}
+
+void TestFlareAppTracking::cleanup()
+{
+    m_home.reset();
+}
+
+std::unique_ptr<FlareApp> TestFlareAppTracking::make_window()
+{
+    Settings settings;
+    settings.set_host(Host::SwpcData, m_server->base_url());
+    const QString data_dir = get_app_data_dir();
+    return std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
+}
+
+QString TestFlareAppTracking::flare_log_path() const
+{
+    return QDir(m_home->path()).filePath(u".local/share/Vantrel/flares.csv"_s);
+}
+
+void TestFlareAppTracking::first_poll_writes_header_and_class_change()
+{
+    const auto window = make_window();
+
+    QFile log(flare_log_path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    QCOMPARE(lines.size(), 3); // two lines and the empty rest after the last terminator
+    QCOMPARE(lines[0], LOG_HEADER.toUtf8());
+    const QList<QByteArray> fields = lines[1].split(',');
+    QCOMPARE(fields.size(), 6);
+    QVERIFY(QDateTime::fromString(QString::fromLatin1(fields[0]), u"yyyy-MM-dd HH:mm:ss"_s).isValid());
+    QCOMPARE(fields.mid(1), (QList<QByteArray>{"2026-08-12T08:55:00Z", "GOES-16", "2.300e-05", "M2.3", "class_change"}));
+    QCOMPARE(window->tracking_state().last_class, u"M2.3"_s);
+}
+
+void TestFlareAppTracking::poll_shows_rise_and_phase()
+{
+    // +1e-06 W/m² in a minute: a strong rise from quiet at class M.
+    m_feed.set(200, feed_body(2.2e-05, 2.32e-05));
+    const auto window = make_window();
+    QCOMPARE(window->rise_label->text(), u"Rise Rate: +2.00e-08/s"_s);
+
+    m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
+    window->update_flare();
+    QCOMPARE(window->rise_label->text(), u"Rise Rate: +4.00e-07/s"_s);
+    QCOMPARE(window->rise_label->styleSheet(), u"color: #ff3131; font-weight: bold;"_s);
+    QCOMPARE(window->phase_label->text(), u"Phase: RISING"_s);
+    QCOMPARE(window->phase_label->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
+    QCOMPARE(window->status_label->text(), u"Status: STRONG RISE - possible flare onset"_s);
+    QCOMPARE(window->status_label->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
+    QCOMPARE(window->_phase(), u"rising"_s);
+    // The class colour stage still runs after the tracking stage.
+    QCOMPARE(window->class_label->styleSheet(), u"color: orange; font-weight: bold;"_s);
+}
+
+void TestFlareAppTracking::class_changes_play_their_sounds()
+{
+    const auto window = make_window();
+    RecordingPlayer player;
+    window->set_sound_player(&player);
+
+    m_feed.set(200, feed_body(4.9e-04, 4.9e-04)); // X4.9
+    window->update_flare();
+    m_feed.set(200, feed_body(4.9e-04, 5.0e-04)); // X5.0
+    window->update_flare();
+    window->update_flare(); // the same class: nothing
+    m_feed.set(200, feed_body(5.0e-04, 9.9e-05)); // M9.9
+    window->update_flare();
+    m_feed.set(200, feed_body(9.9e-05, 5e-07)); // B5.0: a row, no sound
+    window->update_flare();
+
+    QCOMPARE(player.played, (QList<AlertSound>{AlertSound::x, AlertSound::x5, AlertSound::m}));
+    QFile log(flare_log_path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().count("class_change"), 5);
+    window->set_sound_player(nullptr);
+}
+
+void TestFlareAppTracking::outage_leaves_tracking_alone()
+{
+    m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
+    const auto window = make_window();
+    RecordingPlayer player;
+    window->set_sound_player(&player);
+    QCOMPARE(window->_phase(), u"rising"_s);
+    const QByteArray log_before = [this] {
+        QFile log(flare_log_path());
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }();
+
+    m_feed.set(503, {});
+    window->update_flare();
+    QCOMPARE(window->rise_label->text(), u"Rise Rate: -"_s);
+    QCOMPARE(window->rise_label->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(window->phase_label->text(), u"Phase: RISING"_s);
+    QCOMPARE(window->_phase(), u"rising"_s);
+    QCOMPARE(window->tracking_state().last_class, u"M4.6"_s);
+
+    // Back with the same class: no row, no sound.
+    m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
+    window->update_flare();
+    QVERIFY(player.played.isEmpty());
+    QFile log(flare_log_path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), log_before);
+    window->set_sound_player(nullptr);
+}
+
+void TestFlareAppTracking::open_flare_log_button()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
+    const auto window = make_window();
+    QCOMPARE(window->open_log_btn->toolTip(), flare_log_path());
+
+    QFile log(flare_log_path());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray content = log.readAll();
+    log.close();
+    QTest::mouseClick(window->open_log_btn, Qt::LeftButton);
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(flare_log_path())});
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), content);
+    log.close();
+
+    // A missing log is created empty, without a header, before it is opened.
+    QVERIFY(QFile::remove(flare_log_path()));
+    window->open_flare_log();
+    QCOMPARE(catcher.urls.size(), 2);
+    QVERIFY(QFile::exists(flare_log_path()));
+    QCOMPARE(QFileInfo(flare_log_path()).size(), 0);
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+}
+
+void TestFlareAppTracking::quit_releases_the_sound_set()
+{
+    // The sounds are found in the extraction folder when none lie next to
+    // the executable.
+    QTemporaryDir extracted;
+    QVERIFY(QDir(extracted.path()).mkpath(u"sound"_s));
+    for (const char *name : {"c-class-flare-detected.wav", "m-class-flare-detected.wav", "x-class-flare-detected.wav",
+                             "x5-class-flare-detected.wav", "x10-class-flare-detected.wav",
+                             "x50-class-flare-detected.wav"}) {
+        QFile out(QDir(extracted.path()).filePath(u"sound/"_s + QString::fromLatin1(name)));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(tiny_pcm_wav());
+    }
+    qputenv("VANTREL_EXTRACT_DIR", extracted.path().toLocal8Bit());
+    const auto window = make_window();
+    // The quit sequence would hand a set extraction folder to the cleanup helper.
+    qunsetenv("VANTREL_EXTRACT_DIR");
+    const QList<QSoundEffect *> effects = {window->c_sound,  window->m_sound,   window->x_sound,
+                                           window->x5_sound, window->x10_sound, window->x50_sound};
+    for (QSoundEffect *effect : effects)
+        QVERIFY(!effect->source().isEmpty());
+    QCOMPARE(window->x50_sound->source().fileName(), u"x50-class-flare-detected.wav"_s);
+    QCOMPARE(window->m_sound->volume(), 0.9f);
+    window->quit_app();
+    for (QSoundEffect *effect : effects) {
+        QVERIFY(effect->source().isEmpty());
+        QVERIFY(!effect->isPlaying());
+    }
+}
+
+QTEST_MAIN(TestFlareAppTracking)
+#include "tst_flareapptracking.moc"
