@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -37,7 +38,9 @@ void ensure_application()
     static int argc = 1;
     static char name[] = "vantrel_bench";
     static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed: at exit it would go after Qt's own global objects, and
+    // its input devices would crash on the way out.
+    [[maybe_unused]] static const auto *app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
@@ -90,6 +93,25 @@ QString log_path()
     return data_folder().filePath(u"flares.csv"_s);
 }
 
+// Times the first round of a benchmark in the process: the one that meets
+// memory never touched before, as a user's first opening does. Later rounds
+// reuse memory the allocator kept and are much faster on these machines.
+class FirstRound final
+{
+public:
+    void start() { m_start = std::chrono::steady_clock::now(); }
+    void stop()
+    {
+        if (m_ms < 0)
+            m_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+    }
+    void report(benchmark::State &state) const { state.counters["first_ms"] = m_ms; }
+
+private:
+    std::chrono::steady_clock::time_point m_start;
+    double m_ms = -1;
+};
+
 void report_peak_memory(benchmark::State &state)
 {
     rusage usage{};
@@ -97,32 +119,40 @@ void report_peak_memory(benchmark::State &state)
     state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0; // ru_maxrss is in KiB
 }
 
-void BM_ReadFlareLog(benchmark::State &state)
+void BM_HistoryReadFlareLog(benchmark::State &state)
 {
     const vantrel::FlareLog log(log_path());
-    vantrel::FlareLogRows rows;
+    vantrel::FlareLogTable rows;
+    static FirstRound first; // kept over the runs the library makes
     for (auto _ : state) {
         state.PauseTiming();
         rows = {}; // releasing the previous rows is the caller's cost, not the reader's
         state.ResumeTiming();
+        first.start();
         rows = log.read_rows();
         benchmark::DoNotOptimize(rows.size());
+        first.stop();
     }
+    first.report(state);
     state.counters["rows"] = double(rows.size());
     report_peak_memory(state);
 }
-BENCHMARK(BM_ReadFlareLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryReadFlareLog)->Unit(benchmark::kMillisecond);
 
 void BM_HistoryRefresh(benchmark::State &state)
 {
     ensure_application();
     vantrel::FlareHistoryWindow window(log_path());
-    window.show();
+    window.show(); // its first refresh
     QCoreApplication::processEvents();
+    static FirstRound first; // kept over the runs the library makes
     for (auto _ : state) {
+        first.start();
         window.refresh();
         QCoreApplication::processEvents(); // the table lays itself out and paints
+        first.stop();
     }
+    first.report(state);
     state.counters["rows"] = double(window.rows().size());
     report_peak_memory(state);
 }
@@ -136,14 +166,18 @@ void BM_HistoryOpenThroughToggle(benchmark::State &state)
     settings.set_host(vantrel::Host::SwpcData, u"http://127.0.0.1:9"_s);
     vantrel::FlareApp monitor({vantrel::DataPaths::in_folder(data_folder().path()), settings});
     monitor.timer->stop();
+    static FirstRound first; // kept over the runs the library makes
     for (auto _ : state) {
+        first.start();
         monitor.toggle_history();
         QCoreApplication::processEvents();
+        first.stop();
         state.PauseTiming();
         monitor.toggle_history(); // hide again for the next round
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    first.report(state);
     state.counters["rows"] = double(monitor.history_window->rows().size());
     report_peak_memory(state);
 }

@@ -11,13 +11,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = decoder.decode(QByteArrayView(data, qsizetype(size)));
     if (decoder.hasError())
         return 0;
-    const vantrel::FlareLogRows rows = vantrel::parse_flare_log_text(text);
-    // Every row has its five fields trimmed and no line breaks inside.
-    for (const vantrel::FlareLogRow &row : rows) {
+    const vantrel::FlareLogTable table = vantrel::parse_flare_log_text(text);
+    // Every row has its fields trimmed and no line breaks inside.
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const vantrel::FlareLogRow row = table.row(i);
         for (const QString *field : {&row.logged, &row.event_time, &row.sat, &row.flux, &row.flare_class, &row.note}) {
             if (field->contains(u'\n') || field->contains(u'\r') || *field != field->trimmed())
                 std::abort();
         }
+        // A single field reads the same as the whole row.
+        if (table.text(i, vantrel::FlareLogField::FlareClass) != row.flare_class
+            || table.text(i, vantrel::FlareLogField::Note) != row.note)
+            std::abort();
     }
     return 0;
 }

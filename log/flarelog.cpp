@@ -7,7 +7,9 @@
 #include <QSaveFile>
 #include <QUtf8StringView>
 
-#include <array>
+#include <cstring>
+#include <memory>
+#include <optional>
 
 namespace vantrel {
 
@@ -48,54 +50,78 @@ QByteArray row_line(const QDateTime &now, const FluxReading &entry, const QStrin
     return line.toUtf8() + LINE_END;
 }
 
-// Splits UTF-8 text at LF, CR LF or CR, as a text file's lines. Neither byte
-// occurs inside a multi-byte sequence, so the text need not be decoded first.
-template<typename Fn>
-void for_each_line(QByteArrayView text, Fn &&fn)
+// Whether `text` is valid UTF-8, as QUtf8StringView::isValidUtf8 judges it,
+// with ASCII stretches skipped a word at a time: a log is almost all ASCII,
+// and the byte-by-byte check alone costs a quarter of a year of log's read.
+// No byte of a multi-byte sequence is ASCII, so the text is valid when each
+// run of non-ASCII bytes between ASCII ones is.
+bool is_valid_utf8(QByteArrayView text)
 {
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char c = text[i];
-        if (c != '\n' && c != '\r')
+    constexpr quint64 high_bits = 0x8080808080808080ULL;
+    const char *at = text.data();
+    const char *const end = at + text.size();
+    while (at < end) {
+        quint64 word = 0;
+        if (end - at >= qsizetype(sizeof word)) {
+            std::memcpy(&word, at, sizeof word);
+            if ((word & high_bits) == 0) {
+                at += sizeof word;
+                continue;
+            }
+        }
+        if (uchar(*at) < 0x80) {
+            ++at;
             continue;
-        fn(text.sliced(start, i - start));
-        if (c == '\r' && i + 1 < size && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+        }
+        const char *run_end = at;
+        while (run_end < end && uchar(*run_end) >= 0x80)
+            ++run_end;
+        if (!QUtf8StringView(at, run_end).isValidUtf8())
+            return false;
+        at = run_end;
     }
-    if (start < size)
-        fn(text.sliced(start));
+    return true;
 }
 
-QString field_text(QByteArrayView utf8)
+// The whole file, or nothing when it cannot be read. Read through one small
+// buffer and copied from there: on virtual machines, pages that a large
+// read() fills directly were measured slow to touch afterwards (a 24 MB log:
+// 130 ms to read and scan once directly, 80 ms through 256 KB chunks).
+std::optional<QByteArray> read_whole_file(const QString &path)
 {
-    return QString::fromUtf8(utf8).trimmed();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(file.size());
+    constexpr qint64 chunk_size = 256 * 1024;
+    const auto chunk = std::make_unique<char[]>(std::size_t(chunk_size));
+    for (;;) {
+        const qint64 got = file.read(chunk.get(), chunk_size);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return bytes;
+        bytes.append(chunk.get(), qsizetype(got));
+    }
 }
 
-// The satellite, class and note columns hold a few hundred distinct values
-// over a year of rows: equal fields share one string instead of allocating
-// one each, which keeps a large log's memory and read time down.
-class SharedFields final
+bool write_export(const QString &path, const QByteArray &bytes, QString *error)
 {
-public:
-    QString get(QByteArrayView utf8)
-    {
-        Slot &slot = m_slots[qHash(utf8) % m_slots.size()];
-        if (!slot.filled || QByteArrayView(slot.utf8) != utf8)
-            slot = {utf8.toByteArray(), field_text(utf8), true};
-        return slot.text;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
     }
-
-private:
-    struct Slot
-    {
-        QByteArray utf8;
-        QString text;
-        bool filled = false;
-    };
-    std::array<Slot, 256> m_slots;
-};
+    file.write(bytes);
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -131,20 +157,16 @@ void FlareLog::log_flare_event(const FluxReading &entry, const QString &note) co
     file.close();
 }
 
-FlareLogRows FlareLog::read_rows() const
+FlareLogTable FlareLog::read_rows() const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Validated whole and kept as it is: the rows point into these bytes and
+    // decode a field only when it is asked for.
+    std::optional<QByteArray> bytes = read_whole_file(m_path);
+    if (!bytes || !is_valid_utf8(*bytes))
         return {};
-    const QByteArray bytes = file.readAll();
-    // Validated whole, then parsed from the bytes: a decoded copy of a year
-    // of log would be twice its size again.
-    if (!QUtf8StringView(bytes).isValidUtf8())
-        return {};
-    QByteArrayView text(bytes);
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3); // a byte-order mark is not part of the first line
-    return parse_flare_log_utf8(text);
+    // A byte-order mark is not part of the first line.
+    const qsizetype from = bytes->startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    return FlareLogTable::parse(std::move(*bytes), from);
 }
 
 void FlareLog::ensure_exists() const
@@ -156,50 +178,9 @@ void FlareLog::ensure_exists() const
         file.close();
 }
 
-FlareLogRows parse_flare_log_text(QStringView text)
+FlareLogTable parse_flare_log_text(QStringView text)
 {
-    return parse_flare_log_utf8(text.toUtf8());
-}
-
-FlareLogRows parse_flare_log_utf8(QByteArrayView text)
-{
-    FlareLogRows rows;
-    // One row per line at most: no regrowth over a year of rows.
-    rows.reserve(text.count('\n') + 1);
-    SharedFields sats;
-    SharedFields classes;
-    SharedFields notes;
-    bool first = true;
-    for_each_line(text, [&](QByteArrayView line) {
-        if (first) {
-            first = false;
-            constexpr QByteArrayView header_start("logged_at");
-            if (line.size() >= header_start.size()
-                && qstrnicmp(line.data(), header_start.data(), header_start.size()) == 0)
-                return;
-        }
-        QByteArrayView fields[5];
-        qsizetype start = 0;
-        int count = 0;
-        while (count < 5) {
-            const qsizetype comma = line.indexOf(',', start);
-            if (comma < 0) {
-                if (count == 4) {
-                    fields[count++] = line.sliced(start);
-                    start = line.size() + 1;
-                }
-                break;
-            }
-            fields[count++] = line.sliced(start, comma - start);
-            start = comma + 1;
-        }
-        if (count < 5)
-            return;
-        const QByteArrayView note = start <= line.size() ? line.sliced(start) : QByteArrayView();
-        rows.append({field_text(fields[0]), field_text(fields[1]), sats.get(fields[2]), field_text(fields[3]),
-                     classes.get(fields[4]), notes.get(note)});
-    });
-    return rows;
+    return FlareLogTable::parse(text.toUtf8());
 }
 
 QString format_flare_log_line(const FlareLogRow &row)
@@ -210,22 +191,21 @@ QString format_flare_log_line(const FlareLogRow &row)
 
 bool export_flare_log(const QString &path, const FlareLogRows &rows, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QByteArray bytes = QByteArray(FLARE_LOG_HEADER) + LINE_END;
     for (const FlareLogRow &row : rows)
         bytes += format_flare_log_line(row).toUtf8() + LINE_END;
-    file.write(bytes);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    return write_export(path, bytes, error);
+}
+
+bool export_flare_log(const QString &path, const FlareLogTable &table, const std::vector<qsizetype> &rows,
+                      QString *error)
+{
+    QByteArray bytes = QByteArray(FLARE_LOG_HEADER) + LINE_END;
+    for (const qsizetype row : rows) {
+        table.append_line(row, bytes);
+        bytes += LINE_END;
     }
-    return true;
+    return write_export(path, bytes, error);
 }
 
 } // namespace vantrel

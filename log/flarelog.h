@@ -1,12 +1,14 @@
 #pragma once
 
 #include "feeds/fluxfeed.h"
+#include "log/flarelogrow.h"
+#include "log/flarelogtable.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // The flare log: a CSV file that only ever grows, one row per class change
 // and per flare phase event. It is the user's only history, so a write either
@@ -23,22 +25,6 @@ inline constexpr char LINE_END[] = "\r\n";
 inline constexpr char LINE_END[] = "\n";
 #endif
 
-// One data line of the log, fields trimmed; `note` holds every field from the
-// sixth on, joined back with ",".
-struct FlareLogRow
-{
-    QString logged;
-    QString event_time;
-    QString sat;
-    QString flux;
-    QString flare_class;
-    QString note;
-
-    friend bool operator==(const FlareLogRow &, const FlareLogRow &) = default;
-};
-
-using FlareLogRows = QList<FlareLogRow>;
-
 // The local wall clock the writer stamps rows with; tests replace it.
 using LocalClock = std::function<QDateTime()>;
 
@@ -54,8 +40,8 @@ public:
     void log_flare_event(const FluxReading &entry, const QString &note = {}) const;
 
     // The rows in file order; empty when the file is missing, unreadable or
-    // not valid UTF-8.
-    FlareLogRows read_rows() const;
+    // not valid UTF-8. A byte-order mark before the first line is skipped.
+    FlareLogTable read_rows() const;
 
     // Creates the file empty (no header) when it does not exist yet.
     void ensure_exists() const;
@@ -67,9 +53,7 @@ private:
 
 // Parses the text of a log: header skipped when the first line starts with
 // "logged_at" (any case), lines of fewer than five fields skipped.
-FlareLogRows parse_flare_log_text(QStringView text);
-// The same for text already known to be valid UTF-8.
-FlareLogRows parse_flare_log_utf8(QByteArrayView text);
+FlareLogTable parse_flare_log_text(QStringView text);
 
 // The row as a line of the log, without the terminator.
 QString format_flare_log_line(const FlareLogRow &row);
@@ -77,5 +61,8 @@ QString format_flare_log_line(const FlareLogRow &row);
 // Writes the header and the rows to `path`, replacing it. Returns false with
 // the system's message in `error` when the file cannot be written.
 bool export_flare_log(const QString &path, const FlareLogRows &rows, QString *error);
+// The same for the rows `rows` of `table`, in that order.
+bool export_flare_log(const QString &path, const FlareLogTable &table, const std::vector<qsizetype> &rows,
+                      QString *error);
 
 } // namespace vantrel

@@ -9,18 +9,6 @@
 
 namespace vantrel {
 
-const QString &history_cell_text(const FlareLogRow &row, int column)
-{
-    switch (column) {
-    case 0: return row.logged;
-    case 1: return row.event_time;
-    case 2: return row.sat;
-    case 3: return row.flux;
-    case 4: return row.flare_class;
-    default: return row.note;
-    }
-}
-
 FlareHistoryModel::FlareHistoryModel(QObject *parent)
     : QAbstractTableModel(parent)
     , m_class_brushes{QBrush(QColor(QLatin1StringView(palette::X_CLASS))),
@@ -29,7 +17,7 @@ FlareHistoryModel::FlareHistoryModel(QObject *parent)
 {
 }
 
-void FlareHistoryModel::set_rows(const FlareLogRows &rows, std::vector<qsizetype> order)
+void FlareHistoryModel::set_rows(const FlareLogTable &rows, std::vector<qsizetype> order)
 {
     beginResetModel();
     m_rows = rows;
@@ -37,9 +25,9 @@ void FlareHistoryModel::set_rows(const FlareLogRows &rows, std::vector<qsizetype
     endResetModel();
 }
 
-const FlareLogRow &FlareHistoryModel::row_at(int row) const
+FlareLogRow FlareHistoryModel::row_at(int row) const
 {
-    return m_rows.at(m_order.at(std::size_t(row)));
+    return m_rows.row(m_order.at(std::size_t(row)));
 }
 
 int FlareHistoryModel::rowCount(const QModelIndex &parent) const
@@ -56,28 +44,29 @@ QVariant FlareHistoryModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
-    const FlareLogRow &row = row_at(index.row());
+    const qsizetype row = m_order[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return history_cell_text(row, index.column());
+        return m_rows.text(row, FlareLogField(index.column()));
     case Qt::TextAlignmentRole:
         return int(HISTORY_COLUMNS[std::size_t(index.column())].alignment);
     case Qt::ForegroundRole:
         return foreground(row);
     case Qt::UserRole:
         // The jump to the graph reads the event time from the first cell.
-        return index.column() == 0 ? QVariant(row.event_time) : QVariant();
+        return index.column() == 0 ? QVariant(m_rows.text(row, FlareLogField::EventTime)) : QVariant();
     default:
         return {};
     }
 }
 
-QVariant FlareHistoryModel::foreground(const FlareLogRow &row) const
+QVariant FlareHistoryModel::foreground(qsizetype log_row) const
 {
-    const QString color = history_row_color(row.flare_class);
+    const QString flare_class = m_rows.text(log_row, FlareLogField::FlareClass);
+    const QString color = history_row_color(flare_class);
     if (color.isEmpty())
         return {}; // the style sheet's text colour
-    const QChar letter = row.flare_class.front();
+    const QChar letter = flare_class.front();
     return m_class_brushes[letter == u'X' ? 0 : letter == u'M' ? 1 : 2];
 }
 
@@ -99,9 +88,15 @@ void FlareHistoryModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount())
         return;
-    const auto text = [this, column](qsizetype i) -> const QString & { return history_cell_text(m_rows.at(i), column); };
+    // Each shown row's cell found once, not once per comparison; the bytes
+    // compare in code-point order without being decoded.
+    std::vector<QByteArrayView> keys(std::size_t(m_rows.size()));
+    for (const qsizetype row : m_order)
+        keys[std::size_t(row)] = m_rows.field(row, FlareLogField(column));
     const auto before = [&](qsizetype a, qsizetype b) {
-        return order == Qt::AscendingOrder ? text(a) < text(b) : text(b) < text(a);
+        const QByteArrayView key_a = keys[std::size_t(a)];
+        const QByteArrayView key_b = keys[std::size_t(b)];
+        return order == Qt::AscendingOrder ? key_a < key_b : key_b < key_a;
     };
     // The usual case, the log's own order under the default sort, is sorted already.
     if (std::is_sorted(m_order.begin(), m_order.end(), before))

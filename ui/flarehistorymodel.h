@@ -31,9 +31,6 @@ inline constexpr std::array<HistoryColumn, 6> HISTORY_COLUMNS = {{
     {u"Note", 280, Qt::AlignLeft | Qt::AlignVCenter},
 }};
 
-// The text a column shows for a row.
-const QString &history_cell_text(const FlareLogRow &row, int column);
-
 class FlareHistoryModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -42,11 +39,12 @@ class FlareHistoryModel final : public QAbstractTableModel
 public:
     explicit FlareHistoryModel(QObject *parent = nullptr);
 
-    // Shows `rows[i]` for each i of `order`, top to bottom. The list is
-    // implicitly shared, not copied.
-    void set_rows(const FlareLogRows &rows, std::vector<qsizetype> order);
+    // Shows row i of `rows` for each i of `order`, top to bottom. The table
+    // is shared, not copied.
+    void set_rows(const FlareLogTable &rows, std::vector<qsizetype> order);
 
-    const FlareLogRow &row_at(int row) const;
+    // The log row shown at table row `row`, decoded.
+    FlareLogRow row_at(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -54,14 +52,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Stable sort on the cell texts (plain text comparison): rows that
-    // compare equal keep the order they are in, in either direction.
+    // Stable sort on the cell texts (plain text comparison, in code-point
+    // order): rows that compare equal keep the order they are in, in either
+    // direction.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    QVariant foreground(const FlareLogRow &row) const;
+    QVariant foreground(qsizetype log_row) const;
 
-    FlareLogRows m_rows;
+    FlareLogTable m_rows;
     std::vector<qsizetype> m_order;
     std::array<QBrush, 3> m_class_brushes; // X, M, C
 };

@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 
 using namespace Qt::StringLiterals;
 
@@ -150,7 +152,7 @@ void FlareHistoryWindow::set_dialogs(ModalDialogs dialogs)
     m_dialogs = std::move(dialogs);
 }
 
-FlareLogRows FlareHistoryWindow::_parse_csv() const
+FlareLogTable FlareHistoryWindow::_parse_csv() const
 {
     return m_log.read_rows();
 }
@@ -165,20 +167,15 @@ void FlareHistoryWindow::refresh()
     // Let go of the previous rows first: two copies of a year of log at once
     // would double the peak memory.
     m_model->set_rows({}, {});
-    _rows.clear();
+    _rows = {};
     _rows = _parse_csv();
     _refilter();
 }
 
 void FlareHistoryWindow::_refilter()
 {
-    const int mode = filter_combo->currentIndex();
-    std::vector<qsizetype> kept;
-    kept.reserve(std::size_t(_rows.size()));
-    for (qsizetype i = _rows.size() - 1; i >= 0; --i) {
-        if (_class_ok(_rows.at(i).flare_class, mode))
-            kept.push_back(i); // newest first
-    }
+    std::vector<qsizetype> kept = filtered_rows();
+    std::reverse(kept.begin(), kept.end()); // newest first
     const qsizetype shown = qsizetype(kept.size());
     m_model->set_rows(_rows, std::move(kept));
     // Sorted once, after the rows are in, by the header's current indicator.
@@ -186,6 +183,19 @@ void FlareHistoryWindow::_refilter()
     m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     fix_row_height();
     hdr->setText(history_header_text(shown, _rows.size(), m_log.path()));
+}
+
+std::vector<qsizetype> FlareHistoryWindow::filtered_rows() const
+{
+    const int mode = filter_combo->currentIndex();
+    std::vector<qsizetype> kept;
+    kept.reserve(std::size_t(_rows.size()));
+    for (qsizetype i = 0; i < _rows.size(); ++i) {
+        // The same test as _class_ok, on the log's bytes.
+        if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode))
+            kept.push_back(i);
+    }
+    return kept;
 }
 
 void FlareHistoryWindow::fix_row_height()
@@ -221,19 +231,14 @@ void FlareHistoryWindow::export_csv()
                           u"The flare log itself cannot be the export file:\n%1\nChoose another file name."_s.arg(path));
         return;
     }
-    const int mode = filter_combo->currentIndex();
-    FlareLogRows selected;
-    for (const FlareLogRow &row : std::as_const(_rows)) {
-        if (_class_ok(row.flare_class, mode))
-            selected.append(row);
-    }
+    const std::vector<qsizetype> selected = filtered_rows();
     QString error;
-    if (!export_flare_log(path, selected, &error)) {
+    if (!export_flare_log(path, _rows, selected, &error)) {
         m_dialogs.warning(this, u"Export failed"_s, error);
         return;
     }
     m_dialogs.information(this, u"Export"_s,
-                          u"Exported %1 row(s) to:\n%2"_s.arg(QString::number(selected.size()), path));
+                          u"Exported %1 row(s) to:\n%2"_s.arg(QString::number(qsizetype(selected.size())), path));
 }
 
 void FlareHistoryWindow::open_log_file()

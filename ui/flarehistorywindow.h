@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -54,9 +55,10 @@ public:
     // monitor's status line.
     void jump_to_graph();
     // The flare-log reader: the rows of the log in file order.
-    FlareLogRows _parse_csv() const;
+    FlareLogTable _parse_csv() const;
 
-    const FlareLogRows &rows() const { return _rows; }
+    // The rows of the last refresh, in file order.
+    const FlareLogTable &rows() const { return _rows; }
     const QString &log_path() const { return m_log.path(); }
 
     QLabel *hdr = nullptr;
@@ -77,10 +79,12 @@ private:
     void connect_actions();
     void fix_row_height();
     bool is_flare_log(const QString &path) const;
+    // The rows of the last refresh that pass the filter, in file order.
+    std::vector<qsizetype> filtered_rows() const;
 
     QPointer<FlareApp> _owner;
     OnClosed _on_closed;
-    FlareLogRows _rows;
+    FlareLogTable _rows;
     FlareLog m_log;
     FlareHistoryModel *m_model = nullptr;
     ModalDialogs m_dialogs;

@@ -4,6 +4,8 @@
 #include "core/timetag.h"
 #include "ui/palette.h"
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
@@ -34,6 +36,22 @@ bool history_class_ok(QStringView cls, int mode)
     case HistoryFilter::CMX: return letter == u'C' || letter == u'M' || x_level >= 1;
     }
     return false;
+}
+
+bool history_class_ok_utf8(QByteArrayView cls, int mode)
+{
+    // Class texts are a few ASCII characters: widened on the stack rather than
+    // decoded into a string per row of a year of log.
+    std::array<char16_t, 16> wide;
+    if (cls.size() > qsizetype(wide.size()))
+        return history_class_ok(QString::fromUtf8(cls), mode);
+    for (qsizetype i = 0; i < cls.size(); ++i) {
+        const auto byte = uchar(cls[i]);
+        if (byte >= 0x80)
+            return history_class_ok(QString::fromUtf8(cls), mode);
+        wide[std::size_t(i)] = byte;
+    }
+    return history_class_ok(QStringView(wide.data(), cls.size()), mode);
 }
 
 QString history_row_color(QStringView cls)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -30,6 +31,8 @@ inline constexpr std::array<const char16_t *, 8> HISTORY_FILTER_ENTRIES = {
 // True when a row with class text `cls` passes the filter at combo index
 // `mode`. An empty class passes no mode; an unknown mode keeps nothing.
 bool history_class_ok(QStringView cls, int mode);
+// The same for the class text as UTF-8 bytes, as the flare log holds it.
+bool history_class_ok_utf8(QByteArrayView cls, int mode);
 
 // The row's foreground colour ("#ff3131" for X, "#ff9800" for M, "#ffeb3b"
 // for C, by the first letter, case-sensitive); empty for the text colour.

@@ -50,7 +50,7 @@ Replay replay(const FluxSeries &day, const QString &log_path)
             }
         }
     }
-    result.rows = log.read_rows();
+    result.rows = log.read_rows().to_list();
     return result;
 }
 

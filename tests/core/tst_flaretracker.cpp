@@ -86,12 +86,12 @@ public:
     QStringList notes() const
     {
         QStringList notes;
-        for (const FlareLogRow &row : m_log.read_rows())
+        for (const FlareLogRow &row : m_log.read_rows().to_list())
             notes.append(row.note);
         return notes;
     }
 
-    FlareLogRows rows() const { return m_log.read_rows(); }
+    FlareLogRows rows() const { return m_log.read_rows().to_list(); }
     const TrackingState &state() const { return m_tracker.state(); }
 
 private:
@@ -387,7 +387,7 @@ void TestFlareTracker::class_change_sound()
     QVERIFY(outcome.changed);
     QCOMPARE(outcome.sound, sound);
     QVERIFY(!tracker.state()._rise_alerted);
-    const FlareLogRows rows = log.read_rows();
+    const FlareLogRows rows = log.read_rows().to_list();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].note, u"class_change"_s);
     QCOMPARE(rows[0].flare_class, flare_class);

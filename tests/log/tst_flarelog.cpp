@@ -134,7 +134,7 @@ void TestFlareLog::empty_file_gets_no_header()
     const FlareLog log = log_at(m_path);
     log.log_flare_event(reading(2.3e-05));
     QCOMPARE(contents(m_path), lines({u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,"_s}));
-    const FlareLogRows rows = log.read_rows();
+    const FlareLogRows rows = log.read_rows().to_list();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].note, QString());
 }
@@ -154,7 +154,7 @@ void TestFlareLog::round_trip()
         {u"2026-08-12 08:55:00"_s, u"2026-08-12T09:00:00Z"_s, u"GOES-16"_s, u"1.000e-07"_s, u"M2.3"_s,
          u"rise_onset:-"_s},
     };
-    QCOMPARE(log.read_rows(), expected);
+    QCOMPARE(log.read_rows().to_list(), expected);
     QCOMPARE(contents(m_path).count('\n'), 4);
 }
 
@@ -177,7 +177,7 @@ void TestFlareLog::feed_text_cannot_add_columns_or_lines()
     const FlareLog log = log_at(m_path);
     log.log_flare_event(odd, u"class_change"_s);
 
-    const FlareLogRows rows = log.read_rows();
+    const FlareLogRows rows = log.read_rows().to_list();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].event_time, u"2026-08-12T08:55:00 5Z"_s);
     QCOMPARE(rows[0].sat, u"GOES-16 logged_at x y z w"_s);
@@ -217,7 +217,7 @@ void TestFlareLog::directory_in_place_of_the_log()
     log.ensure_exists();
     QVERIFY(QFileInfo(m_path).isDir());
     QVERIFY(QDir(m_path).isEmpty());
-    QCOMPARE(log.read_rows(), FlareLogRows());
+    QCOMPARE(log.read_rows().to_list(), FlareLogRows());
 }
 
 void TestFlareLog::failed_write_leaves_no_partial_line()
@@ -301,12 +301,12 @@ void TestFlareLog::reader()
     QFETCH(QByteArray, bytes);
     QFETCH(FlareLogRows, rows);
     QVERIFY(write_file(m_path, bytes));
-    QCOMPARE(log_at(m_path).read_rows(), rows);
+    QCOMPARE(log_at(m_path).read_rows().to_list(), rows);
 }
 
 void TestFlareLog::reader_without_file()
 {
-    QCOMPARE(log_at(m_path).read_rows(), FlareLogRows());
+    QCOMPARE(log_at(m_path).read_rows().to_list(), FlareLogRows());
     QVERIFY(!QFile::exists(m_path));
 }
 
@@ -325,7 +325,7 @@ void TestFlareLog::export_writes_header_and_rows()
     QVERIFY(export_flare_log(out, rows, &error));
     QCOMPARE(contents(out), lines({HEADER, u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,peak:C4.5,x,y"_s,
                                    u"2026-08-12 08:56:00,2026-08-12T08:56:00Z,GOES-16,2.400e-05,M2.4,"_s}));
-    QCOMPARE(log_at(out).read_rows(), rows);
+    QCOMPARE(log_at(out).read_rows().to_list(), rows);
 
     QVERIFY(!export_flare_log(m_dir->filePath(u"gone/export.csv"_s), rows, &error));
     QVERIFY(!error.isEmpty());

@@ -23,6 +23,7 @@ private slots:
     void not_utf8_data();
     void not_utf8();
     void many_distinct_values();
+    void fields_trimmed_as_text_is_trimmed();
 
 private:
     FlareLogRows read(const QByteArray &bytes);
@@ -43,7 +44,7 @@ FlareLogRows TestFlareLogReader::read(const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the test log");
     file.close();
-    return FlareLog(path).read_rows();
+    return FlareLog(path).read_rows().to_list();
 }
 
 void TestFlareLogReader::bom_before_the_header()
@@ -64,6 +65,9 @@ void TestFlareLogReader::multi_byte_text_data()
         << u"r\u00e9sum\u00e9, \u2014 edited"_s;
     QTest::newRow("no-break spaces are trimmed")
         << QByteArray("a,b,\xC2\xA0GOES-16\xC2\xA0,f,C1.0,\xC2\xA0note") << u"GOES-16"_s << u"note"_s;
+    QTest::newRow("byte-order mark opening a field is dropped, after a blank it is kept")
+        << QByteArray("a,b,\xEF\xBB\xBFGOES-16,f,C1.0,\xE3\x80\x80\xEF\xBB\xBFnote") << u"GOES-16"_s
+        << u"\uFEFFnote"_s;
     QTest::newRow("a character outside the BMP")
         << QByteArray("a,b,GOES-\xF0\x9F\x9B\xB0,f,C1.0,") << u"GOES-\U0001F6F0"_s << QString();
 }
@@ -86,6 +90,8 @@ void TestFlareLogReader::not_utf8_data()
     QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80");
     QTest::newRow("overlong encoding") << QByteArray("\xC0\xAC");
     QTest::newRow("sequence cut at the end") << QByteArray("\xE2\x82");
+    QTest::newRow("lone continuation byte among ASCII") << QByteArray("decay:\x80 and more ASCII text after it");
+    QTest::newRow("valid sequence, then a bad one") << QByteArray("\xC3\xA9t\xC3\xA9 \xF4\x90\x80\x80");
 }
 
 void TestFlareLogReader::not_utf8()
@@ -108,6 +114,33 @@ void TestFlareLogReader::many_distinct_values()
         text += format_flare_log_line(row).toUtf8() + '\n';
     }
     QCOMPARE(read(text), expected);
+}
+
+void TestFlareLogReader::fields_trimmed_as_text_is_trimmed()
+{
+    // Fields are trimmed on their UTF-8 bytes: the same characters as
+    // QString::trimmed() must go, every other one must stay. One line per
+    // character, around the satellite (a middle field) and the note (the last).
+    QList<char32_t> characters;
+    for (char32_t c = 1; c < 0x3100; ++c) {
+        if (c != u'\n' && c != u'\r' && c != u',' && !QChar::isSurrogate(c))
+            characters.append(c);
+    }
+    characters << 0xFEFF << 0xFFFD << 0x10000 << 0x1F6F0 << 0x10FFFF;
+    QByteArray text;
+    for (const char32_t c : characters) {
+        const QByteArray around = QString::fromUcs4(&c, 1).toUtf8();
+        text += "a,b," + around + "GOES-16" + around + ",f,C1.0," + around + "note, x" + around + '\n';
+    }
+    const FlareLogTable table = FlareLogTable::parse(text);
+    QCOMPARE(table.size(), characters.size());
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const QString around = QString::fromUcs4(&characters[i], 1);
+        const FlareLogRow row = table.row(i);
+        QCOMPARE(row.sat, QString(around + u"GOES-16"_s + around).trimmed());
+        QCOMPARE(row.note, QString(around + u"note, x"_s + around).trimmed());
+        QCOMPARE(table.text(i, FlareLogField::Sat), row.sat);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFlareLogReader)

@@ -422,11 +422,11 @@ void TestFlareHistoryWindow::export_notes_with_commas_round_trip()
     window->refresh();
     m_dialogs.answer = m_dir->filePath(u"round.csv"_s);
     window->export_csv();
-    const FlareLogRows exported = FlareLog(m_dialogs.answer).read_rows();
+    const FlareLogRows exported = FlareLog(m_dialogs.answer).read_rows().to_list();
     QCOMPARE(exported.size(), 2); // the row without a class is exported in no mode
-    QCOMPARE(exported[0], window->rows()[0]);
+    QCOMPARE(exported[0], window->rows().row(0));
     QCOMPARE(exported[0].note, u"peak:M1.0,hand,edited"_s);
-    QCOMPARE(exported[1], window->rows()[2]);
+    QCOMPARE(exported[1], window->rows().row(2));
 }
 
 void TestFlareHistoryWindow::export_failure_data()
