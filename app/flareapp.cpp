@@ -142,28 +142,32 @@ void FlareApp::update_flare()
     try {
         // A 304 gives back the kept parse: the stages run as on the same body again.
         const std::shared_ptr<const FluxFetch> fetched = m_flux_feed.fetch();
-        const FluxFetch &fetch = *fetched;
-        if (fetch.reading.outage) {
-            show_outage();
-            return;
-        }
-        const FluxReading &reading = fetch.reading;
-        set_reading_labels(reading);
-        // [poll: phase tracking stage]
-        // The graph feed at the end of the poll receives this rate.
-        const std::optional<double> rise_rate = track_phase(reading, fetch.series);
-        set_class_color(reading.flare_class);
-        // [poll: class-change stage]
-        announce_class_change(reading);
-        // [poll: X-class alert dispatch]
-        dispatch_x_alert(reading);
-        // [poll: last-class memory]
-        m_tracker.remember_class(reading);
-        // [poll: graph feed]
-        feed_graph(fetch, rise_rate);
+        run_poll_stages(*fetched);
     } catch (...) {
         show_outage();
     }
+}
+
+void FlareApp::run_poll_stages(const FluxFetch &fetch)
+{
+    if (fetch.reading.outage) {
+        show_outage();
+        return;
+    }
+    const FluxReading &reading = fetch.reading;
+    set_reading_labels(reading);
+    // [poll: phase tracking stage]
+    // The graph feed at the end of the poll receives this rate.
+    const std::optional<double> rise_rate = track_phase(reading, fetch.series);
+    set_class_color(reading.flare_class);
+    // [poll: class-change stage]
+    announce_class_change(reading);
+    // [poll: X-class alert dispatch]
+    dispatch_x_alert(reading);
+    // [poll: last-class memory]
+    m_tracker.remember_class(reading);
+    // [poll: graph feed]
+    feed_graph(fetch, rise_rate);
 }
 
 void FlareApp::show_outage()

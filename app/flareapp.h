@@ -55,6 +55,10 @@ public:
 
     // One poll cycle: fetch, then the display, tracking and alert stages.
     void update_flare();
+    // The poll cycle after its fetch: the display, tracking and alert stages
+    // on what the feed gave (an outage shows the outage display). Throws what
+    // a stage throws; update_flare catches it.
+    void run_poll_stages(const FluxFetch &fetch);
     // Stops everything the window owns and ends the event loop.
     void quit_app();
 

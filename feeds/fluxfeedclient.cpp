@@ -1,0 +1,59 @@
+#include "feeds/fluxfeedclient.h"
+
+#include "feeds/httpclient.h"
+
+#include <utility>
+
+namespace vantrel {
+
+namespace {
+
+constexpr long HTTP_NOT_MODIFIED = 304;
+
+std::shared_ptr<const FluxFetch> outage()
+{
+    static const auto reading = std::make_shared<const FluxFetch>();
+    return reading;
+}
+
+} // namespace
+
+FluxFeedClient::FluxFeedClient(QString url)
+    : m_url(std::move(url))
+{
+}
+
+std::shared_ptr<const FluxFetch> FluxFeedClient::fetch()
+{
+    try {
+        return fetch_or_throw();
+    } catch (...) {
+        return outage();
+    }
+}
+
+std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_or_throw()
+{
+    HttpRequest request{m_url, FLUX_FEED_TIMEOUT, {}, {}};
+    // Validators only make sense with the body they describe at hand.
+    if (m_kept) {
+        request.if_none_match = m_etag;
+        request.if_modified_since = m_last_modified;
+    }
+    const HttpResponse response = http_get(request);
+    if (!response.ok)
+        return outage();
+    if (response.status == HTTP_NOT_MODIFIED)
+        return m_kept ? m_kept : outage();
+
+    auto parsed = std::make_shared<const FluxFetch>(parse_flux_feed(response.body));
+    // A body that gives no reading says nothing about the kept one.
+    if (parsed->reading.outage)
+        return outage();
+    m_kept = parsed;
+    m_etag = response.etag;
+    m_last_modified = response.last_modified;
+    return parsed;
+}
+
+} // namespace vantrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "feeds/fluxfeed.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// The flux feed as the poll cycle fetches it, poll after poll: the last good
+// answer's validators go with each request, so an unchanged feed costs a
+// `304 Not Modified` instead of the whole body and its parse. What it keeps
+// lives in memory only and ends with the run.
+
+namespace vantrel {
+
+class FluxFeedClient final
+{
+    Q_DISABLE_COPY_MOVE(FluxFeedClient)
+
+public:
+    explicit FluxFeedClient(QString url);
+
+    // One poll's fetch. A fresh good body replaces the kept one; a 304 gives
+    // the kept parse back unchanged, so the poll runs as if the same body had
+    // come again. Every failure (including a 304 with nothing kept) is the
+    // outage reading and leaves the kept parse and its validators alone.
+    // Never fails towards the caller.
+    std::shared_ptr<const FluxFetch> fetch();
+
+    const QString &url() const { return m_url; }
+    // Validators of the kept body, empty when it came without them.
+    const QByteArray &etag() const { return m_etag; }
+    const QByteArray &last_modified() const { return m_last_modified; }
+    bool has_kept_body() const { return m_kept != nullptr; }
+
+private:
+    std::shared_ptr<const FluxFetch> fetch_or_throw();
+
+    QString m_url;
+    QByteArray m_etag;
+    QByteArray m_last_modified;
+    std::shared_ptr<const FluxFetch> m_kept;
+};
+
+} // namespace vantrel
