@@ -92,6 +92,8 @@ HttpResponse http_get(const HttpRequest &request)
     // "No data for the time-out" = under one byte per second for that long.
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
+    const long total = request.total_timeout.count() > 0 ? long(request.total_timeout.count()) : 6 * timeout;
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, total);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");

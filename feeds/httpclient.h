@@ -19,6 +19,10 @@ struct HttpRequest
     // Validators of an earlier answer, sent as If-None-Match / If-Modified-Since.
     QByteArray if_none_match;
     QByteArray if_modified_since;
+    // Cap on the whole request, so a server that trickles a byte now and then
+    // cannot hold the poll (and the window) for ever. Zero means six times
+    // `timeout`: a minute for the feeds, far beyond any honest answer.
+    std::chrono::seconds total_timeout{0};
 };
 
 struct HttpResponse

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void refused_connection();
     void gzip_answer_and_user_agent();
     void server_that_never_answers();
+    void trickling_server_is_cut_off();
     void only_web_schemes();
 };
 
@@ -310,6 +312,29 @@ void TestFluxFeed::server_that_never_answers()
     QVERIFY(fetch.series.empty());
     // It gave up after the 10 s without data, not at once and not much later.
     QVERIFY2(waited >= 9000 && waited < 30000, qPrintable(QString::number(waited)));
+}
+
+void TestFluxFeed::trickling_server_is_cut_off()
+{
+    // One byte every half second never trips the per-wait time-out; the cap
+    // on the whole request must end it. Shortened here from the product's minute.
+    LoopbackServer server;
+    server.http().Get(FLUX_FEED_PATH, [](const httplib::Request &, httplib::Response &res) {
+        res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink &sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return sink.write(" ", 1);
+        });
+    });
+    QVERIFY(server.start());
+
+    HttpRequest request;
+    request.url = server.base_url() + QLatin1StringView(FLUX_FEED_PATH);
+    request.total_timeout = std::chrono::seconds(2);
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResponse response = http_get(request);
+    QVERIFY(!response.ok);
+    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestFluxFeed::only_web_schemes()
