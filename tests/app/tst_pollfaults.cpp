@@ -1,0 +1,662 @@
+// The poll cycle of the monitor window against a feed that misbehaves, and
+// against a flare log that cannot be written. A real HTTP server on 127.0.0.1
+// answers each poll; the data folder is a temporary one. After every fault the
+// window must show the outage or the reading the rules give, the flare log
+// must hold exactly the expected whole lines, and the next good poll must
+// recover.
+
+#include "app/flareapp.h"
+#include "app/soundplayer.h"
+
+#include "tests/support/loopbackserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+enum class Answer {
+    good,          // 200 with the body
+    unavailable,   // 503
+    not_found,     // 404
+    reset,         // the connection is reset instead of answered
+    cut_short,     // half the body, then the connection closes
+    never_ends,    // half the body, then silence past the client's time-out
+};
+
+// One run of minutes of a single satellite, both bands, as the feed sends it.
+struct SampleRun
+{
+    const char *first_minute; // "2026-08-12T08:54:00Z"
+    int minutes;
+    int satellite;
+    double flux;          // long band
+    int zero_tail = 0;    // the last minutes read 0 in both bands (eclipse)
+};
+
+std::time_t parse_utc(const char *tag)
+{
+    std::tm tm{};
+    std::sscanf(tag, "%d-%d-%dT%d:%d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min);
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    return timegm(&tm);
+}
+
+// Objects shaped like the real feed's, extra members included.
+void append_run(std::string &out, const SampleRun &run)
+{
+    const std::time_t start = parse_utc(run.first_minute);
+    char object[400];
+    for (int i = 0; i < run.minutes; ++i) {
+        const std::time_t when = start + std::time_t(i) * 60;
+        std::tm tm{};
+        gmtime_r(&when, &tm);
+        char tag[64];
+        std::snprintf(tag, sizeof tag, "%04d-%02d-%02dT%02d:%02d:00Z", tm.tm_year + 1900, tm.tm_mon + 1,
+                      tm.tm_mday, tm.tm_hour, tm.tm_min);
+        const bool zero = i >= run.minutes - run.zero_tail;
+        const double long_flux = zero ? 0.0 : run.flux;
+        const double short_flux = zero ? 0.0 : run.flux / 100;
+        for (const auto &[band, flux] : {std::pair{"0.05-0.4nm", short_flux}, std::pair{"0.1-0.8nm", long_flux}}) {
+            const int length = std::snprintf(
+                object, sizeof object,
+                R"(%s{"time_tag": "%s", "satellite": %d, "flux": %.17g, "observed_flux": %.17g, )"
+                R"("electron_correction": 0.0, "electron_contaminaton": false, "energy": "%s"})",
+                out.size() > 1 ? ", " : "", tag, run.satellite, flux, flux, band);
+            out.append(object, std::size_t(length));
+        }
+    }
+}
+
+QByteArray feed_body(std::initializer_list<SampleRun> runs)
+{
+    std::string out = "[";
+    for (const SampleRun &run : runs)
+        append_run(out, run);
+    out += "]";
+    return QByteArray::fromStdString(out);
+}
+
+// A flat class C1.0 reading: the poll before every fault.
+QByteArray before_body()
+{
+    return feed_body({{"2026-08-12T08:54:00Z", 2, 16, 1.0e-06}});
+}
+
+// A flat class M2.3 reading: the poll after every fault.
+QByteArray after_body()
+{
+    return feed_body({{"2026-08-13T10:00:00Z", 2, 16, 2.3e-05}});
+}
+
+// Three days of GOES-16, then the last day and a half again from GOES-18, to
+// the same final minute: the feed during a switch of the primary satellite.
+QByteArray satellite_switch_body()
+{
+    return feed_body({{"2026-08-10T00:00:00Z", 3 * 1440, 16, 2.0e-06},
+                      {"2026-08-11T12:00:00Z", 1440 + 720, 18, 2.2e-06}});
+}
+
+// Three hours of C1.0, the last twenty minutes in the Earth's shadow.
+QByteArray eclipse_body()
+{
+    return feed_body({{"2026-03-20T04:00:00Z", 180, 16, 1.0e-06, 20}});
+}
+
+// A flat class B5.0 reading.
+QByteArray quiet_body()
+{
+    return feed_body({{"2026-08-12T08:59:00Z", 2, 16, 5.0e-07}});
+}
+
+// More than 50 MB of valid feed: about three months of minutes.
+QByteArray huge_body()
+{
+    return feed_body({{"2026-05-01T00:00:00Z", 130'000, 16, 3.0e-06}});
+}
+
+// Finds the server's side of a connection among this process's descriptors
+// and closes it with an RST, as a peer that crashed or a middlebox would.
+void reset_connection(int server_port, int client_port)
+{
+    const QStringList fds = QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    for (const QString &name : fds) {
+        const int fd = name.toInt();
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t local_len = sizeof local;
+        socklen_t peer_len = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &local_len) != 0
+            || getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peer_len) != 0 || local.sin_family != AF_INET)
+            continue;
+        if (ntohs(local.sin_port) != server_port || ntohs(peer.sin_port) != client_port)
+            continue;
+        const linger abort_on_close{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort_on_close, sizeof abort_on_close);
+        // Swapping a fresh socket in closes the connection now, while the
+        // server still owns a valid descriptor number to close later.
+        const int spare = socket(AF_INET, SOCK_STREAM, 0);
+        dup2(spare, fd);
+        close(spare);
+        return;
+    }
+}
+
+// What the feed answers next; switched by the test between polls.
+class FeedScript final
+{
+public:
+    void set(Answer answer, const QByteArray &body = {})
+    {
+        const std::lock_guard lock(m_mutex);
+        m_answer = answer;
+        m_body = std::make_shared<const std::string>(body.toStdString());
+    }
+
+    void answer(const httplib::Request &request, httplib::Response &response, int server_port)
+    {
+        Answer answer;
+        std::shared_ptr<const std::string> body;
+        {
+            const std::lock_guard lock(m_mutex);
+            answer = m_answer;
+            body = m_body;
+        }
+        switch (answer) {
+        case Answer::good:
+            response.set_content(*body, "application/json");
+            return;
+        case Answer::unavailable:
+            response.status = 503;
+            response.set_content("<html><body>Service Unavailable</body></html>", "text/html");
+            return;
+        case Answer::not_found:
+            response.status = 404;
+            response.set_content("<html><body>Not Found</body></html>", "text/html");
+            return;
+        case Answer::reset:
+            reset_connection(server_port, request.remote_port);
+            response.set_content(*body, "application/json");
+            return;
+        case Answer::cut_short:
+        case Answer::never_ends:
+            break;
+        }
+        const bool stall = answer == Answer::never_ends;
+        response.set_content_provider(body->size(), "application/json",
+                                      [this, body, stall](size_t offset, size_t, httplib::DataSink &sink) {
+                                          if (offset == 0)
+                                              return sink.write(body->data(), body->size() / 2);
+                                          if (stall)
+                                              wait_for_release();
+                                          return false; // closes the connection
+                                      });
+    }
+
+    // Lets a stalled answer end (the client gave up on it long ago).
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_release.notify_all();
+    }
+    void arm()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = false;
+    }
+
+private:
+    void wait_for_release()
+    {
+        std::unique_lock lock(m_mutex);
+        m_release.wait_for(lock, std::chrono::seconds(60), [this] { return m_released; });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_release;
+    bool m_released = false;
+    Answer m_answer = Answer::good;
+    std::shared_ptr<const std::string> m_body = std::make_shared<const std::string>();
+};
+
+class RecordingPlayer final : public SoundPlayer
+{
+public:
+    void play(AlertSound sound) override { played.append(sound); }
+    QList<AlertSound> played;
+};
+
+const QString OUTAGE_STATUS = u"Status: DATA OUTAGE - auto-retrying\u2026"_s;
+const QString HEADER = u"logged_at_local,event_time_utc,satellite,flux,class,note"_s;
+const QString BEFORE_ROW = u"2026-08-12T08:55:00Z,GOES-16,1.000e-06,C1.0,class_change"_s;
+const QString AFTER_ROW = u"2026-08-13T10:01:00Z,GOES-16,2.300e-05,M2.3,class_change"_s;
+const QString QUIET_ROW = u"2026-08-12T09:00:00Z,GOES-16,5.000e-07,B5.0,class_change"_s;
+
+// What the window shows after a poll.
+struct Shown
+{
+    QString sat;
+    QString time;
+    QString flux;
+    QString flare_class;
+    QString class_style;
+    QString rise;
+    QString status;
+};
+
+const Shown BEFORE_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-08-12 08:55:00 UTC"_s, u"Flux: 1.000e-06"_s,
+                             u"Class: C1.0"_s, u"color: yellow; font-weight: bold;"_s,
+                             u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s};
+const Shown OUTAGE_DISPLAY{BEFORE_DISPLAY.sat, BEFORE_DISPLAY.time, BEFORE_DISPLAY.flux,
+                             BEFORE_DISPLAY.flare_class, u"color: gray; font-weight: bold;"_s,
+                             u"Rise Rate: -"_s, OUTAGE_STATUS};
+const Shown AFTER_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-08-13 10:01:00 UTC"_s, u"Flux: 2.300e-05"_s,
+                            u"Class: M2.3"_s, u"color: orange; font-weight: bold;"_s,
+                            u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s};
+const Shown QUIET_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-08-12 09:00:00 UTC"_s, u"Flux: 5.000e-07"_s,
+                            u"Class: B5.0"_s, u"color: lightblue; font-weight: bold;"_s,
+                            u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s};
+
+void compare_display(const FlareApp &window, const Shown &expected)
+{
+    QCOMPARE(window.sat_label->text(), expected.sat);
+    QCOMPARE(window.time_label->text(), expected.time);
+    QCOMPARE(window.flux_label->text(), expected.flux);
+    QCOMPARE(window.class_label->text(), expected.flare_class);
+    QCOMPARE(window.class_label->styleSheet(), expected.class_style);
+    QCOMPARE(window.rise_label->text(), expected.rise);
+    QCOMPARE(window.status_label->text(), expected.status);
+    QCOMPARE(window.phase_label->text(), u"Phase: QUIET"_s);
+}
+
+QByteArray read_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The log is the header and exactly `rows` (every column but the local
+// write time), each a whole line, none twice.
+void compare_log(const QByteArray &bytes, const QStringList &rows)
+{
+    QVERIFY2(bytes.endsWith('\n'), "the last line is not whole");
+    QVERIFY(!bytes.contains('\r'));
+    QStringList lines = QString::fromUtf8(bytes).split(u'\n');
+    lines.removeLast();
+    QCOMPARE(lines.value(0), HEADER);
+    QCOMPARE(QSet<QString>(lines.cbegin(), lines.cend()).size(), lines.size());
+    static const QRegularExpression stamp(u"^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,"_s);
+    QStringList found;
+    for (const QString &line : lines.mid(1)) {
+        const QRegularExpressionMatch match = stamp.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        found.append(line.mid(match.capturedLength()));
+    }
+    QCOMPARE(found, rows);
+}
+
+// The flag that chattr +i sets; false when the file system or the
+// process's rights do not allow it.
+bool set_immutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Writes until the device refuses another byte.
+void fill_device(const QString &path)
+{
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) > 0) {
+    }
+    while (filler.write("f", 1) > 0) {
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(Shown)
+
+class TestPollFaults final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void feed_fault_then_recovery_data();
+    void feed_fault_then_recovery();
+    void log_fault_loses_only_the_row_data();
+    void log_fault_loses_only_the_row();
+    void full_disk_leaves_no_partial_line();
+
+private:
+    std::unique_ptr<FlareApp> make_window(const QString &data_dir);
+    void unmount();
+    QString log_path() const { return m_data->filePath(u"flares.csv"_s); }
+
+    QTemporaryDir m_home;
+    FeedScript m_feed;
+    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_data;
+    RecordingPlayer m_player;
+    QString m_mount_point;
+};
+
+void TestPollFaults::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qunsetenv("VANTREL_EXTRACT_DIR");
+
+    m_server = std::make_unique<LoopbackServer>();
+    m_server->http().Get(FLUX_FEED_PATH, [this](const httplib::Request &request, httplib::Response &response) {
+        m_feed.answer(request, response, m_server->port());
+    });
+    QVERIFY(m_server->start());
+}
+
+void TestPollFaults::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_data->isValid());
+    m_feed.arm();
+    m_feed.set(Answer::good, before_body());
+    m_player.played.clear();
+}
+
+void TestPollFaults::cleanup()
+{
+    m_feed.release();
+    // The small device sits inside the temporary folder: off first.
+    unmount();
+    m_data.reset();
+}
+
+void TestPollFaults::cleanupTestCase()
+{
+    unmount();
+    m_feed.release();
+    m_server->stop();
+}
+
+void TestPollFaults::unmount()
+{
+    if (m_mount_point.isEmpty())
+        return;
+    umount2(QFile::encodeName(m_mount_point).constData(), MNT_DETACH);
+    m_mount_point.clear();
+}
+
+std::unique_ptr<FlareApp> TestPollFaults::make_window(const QString &data_dir)
+{
+    Settings settings;
+    settings.set_host(Host::SwpcData, m_server->base_url());
+    // The first poll runs inside the constructor, against the feed as set.
+    auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
+    // Polls happen only when the test calls them.
+    window->timer->stop();
+    window->set_sound_player(&m_player);
+    return window;
+}
+
+void TestPollFaults::feed_fault_then_recovery_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("outage");
+    QTest::addColumn<Shown>("display");
+    QTest::addColumn<QString>("row");
+
+    const QByteArray good = quiet_body();
+    const QByteArray huge = huge_body();
+    QVERIFY(huge.size() > 50'000'000);
+    QTest::newRow("200") << Answer::good << good << false << QUIET_DISPLAY << QUIET_ROW;
+    QTest::newRow("503") << Answer::unavailable << good << true << OUTAGE_DISPLAY << QString();
+    QTest::newRow("404") << Answer::not_found << good << true << OUTAGE_DISPLAY << QString();
+    QTest::newRow("connection reset") << Answer::reset << good << true << OUTAGE_DISPLAY << QString();
+    QTest::newRow("body cut short") << Answer::cut_short << satellite_switch_body() << true << OUTAGE_DISPLAY
+                                    << QString();
+    // Costs the client's whole time-out (10 s).
+    QTest::newRow("body never ends") << Answer::never_ends << satellite_switch_body() << true << OUTAGE_DISPLAY
+                                     << QString();
+    // Equal time tags from both satellites: the later one in the feed is the
+    // reading, and the rate spans both satellites' newest minutes.
+    QTest::newRow("satellite switch") << Answer::good << satellite_switch_body() << false
+                                      << Shown{u"Satellite: GOES-18"_s, u"Time: 2026-08-12 23:59:00 UTC"_s,
+                                                 u"Flux: 2.200e-06"_s, u"Class: C2.2"_s,
+                                                 u"color: yellow; font-weight: bold;"_s,
+                                                 u"Rise Rate: +3.33e-09/s"_s, u"Status: OK"_s}
+                                      << u"2026-08-12T23:59:00Z,GOES-18,2.200e-06,C2.2,class_change"_s;
+    QTest::newRow("eclipse zeros") << Answer::good << eclipse_body() << false
+                                   << Shown{u"Satellite: GOES-16"_s, u"Time: 2026-03-20 06:59:00 UTC"_s,
+                                              u"Flux: 0.000e+00"_s, u"Class: A0.0"_s,
+                                              u"color: lightblue; font-weight: bold;"_s,
+                                              u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s}
+                                   << u"2026-03-20T06:59:00Z,GOES-16,0.000e+00,A0.0,class_change"_s;
+    QTest::newRow("50 MB body") << Answer::good << huge << false
+                                << Shown{u"Satellite: GOES-16"_s, u"Time: 2026-07-30 06:39:00 UTC"_s,
+                                           u"Flux: 3.000e-06"_s, u"Class: C3.0"_s,
+                                           u"color: yellow; font-weight: bold;"_s,
+                                           u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s}
+                                << u"2026-07-30T06:39:00Z,GOES-16,3.000e-06,C3.0,class_change"_s;
+}
+
+void TestPollFaults::feed_fault_then_recovery()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, outage);
+    QFETCH(Shown, display);
+    QFETCH(QString, row);
+
+    const auto window = make_window(m_data->path());
+    compare_display(*window, BEFORE_DISPLAY);
+    compare_log(read_bytes(log_path()), {BEFORE_ROW});
+    if (QTest::currentTestFailed())
+        return;
+    const TrackingState before = window->tracking_state();
+
+    m_feed.set(answer, body);
+    window->update_flare();
+    compare_display(*window, display);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList rows{BEFORE_ROW};
+    if (outage) {
+        // An outage leaves the flare tracking exactly as it was.
+        const TrackingState &after = window->tracking_state();
+        QCOMPARE(after._phase, before._phase);
+        QCOMPARE(after._peak_hold, before._peak_hold);
+        QCOMPARE(after._rise_alerted, before._rise_alerted);
+        QCOMPARE(after.last_class, before.last_class);
+    } else {
+        rows.append(row);
+    }
+    compare_log(read_bytes(log_path()), rows);
+    if (QTest::currentTestFailed())
+        return;
+
+    m_feed.set(Answer::good, after_body());
+    window->update_flare();
+    compare_display(*window, AFTER_DISPLAY);
+    rows.append(AFTER_ROW);
+    compare_log(read_bytes(log_path()), rows);
+}
+
+enum class LogFault { folder_removed, immutable, replaced_by_folder };
+Q_DECLARE_METATYPE(LogFault)
+
+void TestPollFaults::log_fault_loses_only_the_row_data()
+{
+    QTest::addColumn<LogFault>("fault");
+    QTest::newRow("data folder removed") << LogFault::folder_removed;
+    QTest::newRow("file immutable") << LogFault::immutable;
+    QTest::newRow("file replaced by a folder") << LogFault::replaced_by_folder;
+}
+
+void TestPollFaults::log_fault_loses_only_the_row()
+{
+    QFETCH(LogFault, fault);
+    // The data folder is one level down, so that it can go away.
+    const QString data_dir = m_data->filePath(u"Vantrel"_s);
+    const QString path = data_dir + u"/flares.csv"_s;
+    QVERIFY(QDir().mkpath(data_dir));
+    const auto window = make_window(data_dir);
+    const QByteArray before = read_bytes(path);
+    compare_log(before, {BEFORE_ROW});
+    if (QTest::currentTestFailed())
+        return;
+
+    switch (fault) {
+    case LogFault::folder_removed:
+        QVERIFY(QDir(data_dir).removeRecursively());
+        break;
+    case LogFault::immutable:
+        if (!set_immutable(path, true))
+            QSKIP("the immutable flag cannot be set here (needs CAP_LINUX_IMMUTABLE and ext4 or similar)");
+        break;
+    case LogFault::replaced_by_folder:
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        break;
+    }
+    auto undo_immutable = qScopeGuard([&] {
+        if (fault == LogFault::immutable)
+            set_immutable(path, false);
+    });
+
+    // The poll goes on past the lost row: reading, sound and memory.
+    m_feed.set(Answer::good, after_body());
+    m_player.played.clear();
+    window->update_flare();
+    compare_display(*window, AFTER_DISPLAY);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_player.played, QList<AlertSound>{AlertSound::m});
+    QCOMPARE(window->tracking_state().last_class, std::optional<QString>(u"M2.3"_s));
+    switch (fault) {
+    case LogFault::folder_removed:
+        QVERIFY(!QFileInfo::exists(data_dir));
+        QVERIFY(QDir().mkpath(data_dir));
+        break;
+    case LogFault::immutable:
+        QCOMPARE(read_bytes(path), before);
+        undo_immutable.dismiss();
+        QVERIFY(set_immutable(path, false));
+        break;
+    case LogFault::replaced_by_folder:
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(QDir(path).isEmpty());
+        QVERIFY(QDir().rmdir(path));
+        break;
+    }
+
+    // Once the fault is gone the next row goes in whole; a log made anew
+    // starts with its header.
+    m_feed.set(Answer::good, quiet_body());
+    window->update_flare();
+    compare_display(*window, QUIET_DISPLAY);
+    const QStringList rows = fault == LogFault::immutable ? QStringList{BEFORE_ROW, QUIET_ROW} : QStringList{QUIET_ROW};
+    compare_log(read_bytes(path), rows);
+}
+
+void TestPollFaults::full_disk_leaves_no_partial_line()
+{
+    QVERIFY(m_mount_point.isEmpty());
+    const QString mount_point = m_data->filePath(u"small"_s);
+    QVERIFY(QDir().mkpath(mount_point));
+    if (mount("tmpfs", QFile::encodeName(mount_point).constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP(qPrintable(u"a small tmpfs cannot be mounted here: "_s + QString::fromLocal8Bit(strerror(errno))));
+    m_mount_point = mount_point;
+    const QString data_dir = mount_point + u"/Vantrel"_s;
+    const QString path = data_dir + u"/flares.csv"_s;
+    QVERIFY(QDir().mkpath(data_dir));
+
+    const auto window = make_window(data_dir);
+    compare_log(read_bytes(path), {BEFORE_ROW});
+    if (QTest::currentTestFailed())
+        return;
+    // Earlier rows bring the log to 20 bytes short of a page; the device is
+    // then filled, so a new row (about 80 bytes) fits only in part.
+    const long page = sysconf(_SC_PAGESIZE);
+    {
+        QFile log(path);
+        QVERIFY(log.open(QIODevice::Append));
+        const QByteArray start = "2026-08-12 08:00:00,2026-08-12T08:00:00Z,GOES-16,1.000e-06,C1.0,";
+        const qint64 pad = page - 20 - log.size() - start.size() - 1;
+        QVERIFY(pad > 0);
+        QVERIFY(log.write(start + QByteArray(pad, 'n') + '\n') > 0);
+    }
+    fill_device(mount_point + u"/filler"_s);
+    struct statvfs device{};
+    QCOMPARE(statvfs(QFile::encodeName(mount_point).constData(), &device), 0);
+    QCOMPARE(device.f_bavail, fsblkcnt_t(0));
+    const QByteArray before = read_bytes(path);
+    QCOMPARE(before.size(), page - 20);
+    const QString padded_row = QString::fromUtf8(before.split('\n').at(2)).section(u',', 1);
+
+    m_feed.set(Answer::good, after_body());
+    window->update_flare();
+    compare_display(*window, AFTER_DISPLAY);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_player.played.value(0), AlertSound::m);
+    QCOMPARE(read_bytes(path), before);
+
+    // Room again: the next row goes in whole after the earlier ones.
+    QVERIFY(QFile::remove(mount_point + u"/filler"_s));
+    m_feed.set(Answer::good, quiet_body());
+    window->update_flare();
+    compare_log(read_bytes(path), {BEFORE_ROW, padded_row, QUIET_ROW});
+}
+
+QTEST_MAIN(TestPollFaults)
+#include "tst_pollfaults.moc"
