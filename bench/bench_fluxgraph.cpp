@@ -62,6 +62,6 @@ void BM_GraphPaint(benchmark::State &state)
         window.render(&image);
     state.counters["points"] = double(window.points().size());
 }
-BENCHMARK(BM_GraphPaint)->Args({480, 240})->Args({1600, 900})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GraphPaint)->Args({480, 240})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -19,6 +19,11 @@ VANTREL_PACKAGES=(
 VANTREL_TEST_PACKAGES=(
     xvfb xauth libfaketime g++-mingw-w64-x86-64-posix
 )
+# What scripts/bench needs beyond the build: the built program runs on Xvfb
+# with its clock sped by libfaketime, and xdotool sees when its window is up.
+VANTREL_BENCH_PACKAGES=(
+    xvfb xauth libfaketime xdotool
+)
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

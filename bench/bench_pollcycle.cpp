@@ -1,0 +1,95 @@
+// One whole poll cycle of the monitor window without the network, on a
+// three-day feed body, with the flux graph window shown: the parse, every
+// stage, and the repaint of both windows. Also the cycle a 304 gives, which
+// skips the parse.
+
+#include "app/flareapp.h"
+#include "app/soundplayer.h"
+#include "bench/threedaybody.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+void ensure_application()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vantrel_bench";
+    static char *argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+class SilentPlayer final : public vantrel::SoundPlayer
+{
+public:
+    void play(vantrel::AlertSound) override {}
+};
+
+// A monitor window in a temporary home whose feed host answers nothing: its
+// first poll is an outage, and the benchmark hands it the parsed body.
+class OfflineMonitor final
+{
+public:
+    OfflineMonitor()
+    {
+        ensure_application();
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        vantrel::Settings settings;
+        settings.set_host(vantrel::Host::SwpcData, QStringLiteral("http://127.0.0.1:9"));
+        m_app = std::make_unique<vantrel::FlareApp>(
+            vantrel::AppContext{vantrel::DataPaths::in_folder(m_home.path()), settings});
+        m_app->timer->stop();
+        m_app->set_sound_player(&m_silent);
+        m_app->show();
+        m_app->graph_window->show();
+        QCoreApplication::processEvents();
+    }
+    ~OfflineMonitor() { m_app->set_sound_player(nullptr); }
+    OfflineMonitor(const OfflineMonitor &) = delete;
+    OfflineMonitor &operator=(const OfflineMonitor &) = delete;
+
+    // The stages, then the repaint the event loop would do next.
+    void poll(const vantrel::FluxFetch &fetch)
+    {
+        m_app->run_poll_stages(fetch);
+        m_app->repaint();
+        m_app->graph_window->repaint();
+    }
+
+private:
+    QTemporaryDir m_home;
+    SilentPlayer m_silent;
+    std::unique_ptr<vantrel::FlareApp> m_app;
+};
+
+void BM_PollCycleNewBody(benchmark::State &state)
+{
+    const QByteArray body = three_day_body();
+    OfflineMonitor monitor;
+    for (auto _ : state)
+        monitor.poll(vantrel::parse_flux_feed(body));
+    state.counters["bytes"] = double(body.size());
+}
+BENCHMARK(BM_PollCycleNewBody)->Unit(benchmark::kMillisecond);
+
+void BM_PollCycleNotModified(benchmark::State &state)
+{
+    const vantrel::FluxFetch kept = vantrel::parse_flux_feed(three_day_body());
+    OfflineMonitor monitor;
+    for (auto _ : state)
+        monitor.poll(kept);
+}
+BENCHMARK(BM_PollCycleNotModified)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "measures.h"
+
+#include "linkproxy.h"
+#include "staticfeedserver.h"
+
+#include "app/flareapp.h"
+#include "app/soundplayer.h"
+#include "feeds/fluxfeedclient.h"
+#include "feeds/httpclient.h"
+#include "ui/xclassalertwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+namespace vantrel::measure {
+
+namespace {
+
+constexpr double MB = 1e6;
+// The link of the freeze measurement.
+constexpr LinkShape SLOW_LINK{10e6, std::chrono::milliseconds(40)};
+// How long the event loop is watched at rest, per case.
+constexpr int REST_MS = 15000;
+constexpr int SETTLE_MS = 2000;
+// The X-class alert window's pulse period.
+constexpr int ALERT_PULSE_MS = 600;
+
+class SilentPlayer final : public SoundPlayer
+{
+public:
+    void play(AlertSound) override {}
+};
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t index = std::min(values.size() - 1, std::size_t(fraction * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+QString feed_url(int port)
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port) + QLatin1StringView(FLUX_FEED_PATH);
+}
+
+// Polls the replayed hour once with `fetch`; returns the outage polls.
+template <typename Fetch>
+int poll_hour(const FeedVersions &versions, StaticFeedServer &server, std::atomic<std::int64_t> &minute, Fetch fetch)
+{
+    int outages = 0;
+    for (int poll = 0; poll < POLLS_PER_HOUR; ++poll) {
+        minute = minute_of_poll(versions, poll);
+        server.prepare(minute);
+        outages += fetch() ? 0 : 1;
+    }
+    return outages;
+}
+
+// CPU time of the calling thread, from the scheduler's own count (nanoseconds,
+// where getrusage only samples at the clock tick).
+double thread_cpu_ms()
+{
+    QFile schedstat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!schedstat.open(QIODevice::ReadOnly))
+        return 0.0;
+    return schedstat.readAll().split(' ').first().toDouble() / 1e6;
+}
+
+void run_event_loop(int ms)
+{
+    QTimer::singleShot(ms, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+// CPU the GUI thread spends over REST_MS of an event loop left alone, per
+// minute, after a moment to settle what construction left queued.
+double cpu_ms_per_minute_at_rest()
+{
+    run_event_loop(SETTLE_MS);
+    const double before = thread_cpu_ms();
+    run_event_loop(REST_MS);
+    return (thread_cpu_ms() - before) * 60000.0 / REST_MS;
+}
+
+} // namespace
+
+void report(const char *name, double value, const char *unit, const QString &note)
+{
+    std::printf("figure\t%s\t%.6g\t%s\t%s\n", name, value, unit, qPrintable(note));
+    std::fflush(stdout);
+}
+
+std::int64_t replayed_hour_start(const FeedVersions &versions)
+{
+    return versions.first_full_minute() + 1 + 12 * 60;
+}
+
+std::int64_t minute_of_poll(const FeedVersions &versions, int index)
+{
+    return replayed_hour_start(versions) + index * POLL_INTERVAL_SEC / 60;
+}
+
+int measure_wire(const FeedVersions &versions)
+{
+    std::atomic<std::int64_t> minute = replayed_hour_start(versions);
+    StaticFeedServer server(versions, [&minute] { return minute.load(); });
+    if (!server.start())
+        return 1;
+    LinkProxy proxy(server.port(), {});
+    if (!proxy.start())
+        return 1;
+    const QString url = feed_url(proxy.port());
+
+    FluxFeedClient client(url);
+    const int outages = poll_hour(versions, server, minute, [&] { return !client.fetch()->reading.outage; });
+    const double conditional_hour = double(proxy.bytes_down() + proxy.bytes_up());
+    const int not_modified = server.not_modified();
+
+    proxy.reset_counts();
+    const int naive_outages = poll_hour(versions, server, minute, [&] { return !fetch_flux_series(url).reading.outage; });
+    const double naive_gzip_hour = double(proxy.bytes_down() + proxy.bytes_up());
+
+    const double plain_body = double(server.last_plain_size());
+    report("wire_conditional_per_day", conditional_hour * 24 / MB, "MB",
+           QStringLiteral("%1 polls in the replayed hour, %2 answered 304, %3 outages; both directions, headers included")
+               .arg(POLLS_PER_HOUR).arg(not_modified).arg(outages));
+    report("wire_naive_gzip_per_day", naive_gzip_hour * 24 / MB, "MB",
+           QStringLiteral("every poll fetches the whole gzipped body (%1 outages)").arg(naive_outages));
+    report("wire_naive_plain_per_day", plain_body * POLLS_PER_DAY / MB, "MB",
+           QStringLiteral("body size x %1 polls, no gzip, no validators").arg(POLLS_PER_DAY));
+    report("feed_body_plain", plain_body / 1e3, "KB", {});
+    report("feed_body_gzip", double(server.last_sent_size()) / 1e3, "KB", {});
+    return outages + naive_outages > 0 ? 1 : 0;
+}
+
+int measure_freeze(const FeedVersions &versions)
+{
+    std::atomic<std::int64_t> minute = replayed_hour_start(versions) - 1;
+    StaticFeedServer server(versions, [&minute] { return minute.load(); });
+    if (!server.start())
+        return 1;
+    server.prepare(minute);
+    LinkProxy proxy(server.port(), SLOW_LINK);
+    if (!proxy.start())
+        return 1;
+
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    Settings settings;
+    settings.set_host(Host::SwpcData, QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
+    FlareApp app({DataPaths::in_folder(home.path()), settings});
+    app.timer->stop(); // the replayed hour drives the polls
+    SilentPlayer silent;
+    app.set_sound_player(&silent);
+    app.show();
+
+    std::vector<double> all, changed, unchanged;
+    for (int poll = 0; poll < POLLS_PER_HOUR; ++poll) {
+        minute = minute_of_poll(versions, poll);
+        server.prepare(minute);
+        QCoreApplication::processEvents();
+        const int before = server.not_modified();
+        QElapsedTimer held;
+        held.start();
+        app.update_flare();
+        const double ms = double(held.nsecsElapsed()) / 1e6;
+        all.push_back(ms);
+        (server.not_modified() > before ? unchanged : changed).push_back(ms);
+    }
+    const QString counts = QStringLiteral("%1 polls: %2 new bodies, %3 answered 304").arg(all.size()).arg(changed.size()).arg(unchanged.size());
+    report("freeze_median", percentile(all, 0.5), "ms", counts);
+    report("freeze_p90", percentile(all, 0.9), "ms", {});
+    report("freeze_max", percentile(all, 1.0), "ms", {});
+    report("freeze_new_body_median", percentile(changed, 0.5), "ms", QStringLiteral("polls that fetched a new body"));
+    report("freeze_not_modified_median", percentile(unchanged, 0.5), "ms", QStringLiteral("polls answered 304"));
+
+    // The same link without validators: every poll fetches the gzipped body.
+    std::vector<double> naive;
+    const QString url = feed_url(proxy.port());
+    for (int poll = 0; poll < 12; ++poll) {
+        QElapsedTimer held;
+        held.start();
+        const FluxFetch fetch = fetch_flux_series(url);
+        naive.push_back(double(held.nsecsElapsed()) / 1e6);
+    }
+    report("freeze_naive_gzip_fetch_median", percentile(naive, 0.5), "ms", QStringLiteral("fetch and parse only, 12 polls"));
+    return 0;
+}
+
+int measure_pulse()
+{
+    const double idle = cpu_ms_per_minute_at_rest();
+    report("event_loop_rest_cpu", idle, "ms/min", QStringLiteral("no window"));
+    {
+        // What the wake-ups alone cost: a bare timer at the pulse's period.
+        QTimer bare;
+        QObject::connect(&bare, &QTimer::timeout, &bare, [] {});
+        bare.start(ALERT_PULSE_MS);
+        report("bare_600ms_timer_cpu", cpu_ms_per_minute_at_rest() - idle, "ms/min",
+               QStringLiteral("an empty slot on a 600 ms timer, beyond the bare loop"));
+    }
+    {
+        XClassAlertWindow hidden;
+        hidden.hide();
+        const double with_hidden = cpu_ms_per_minute_at_rest();
+        report("alert_hidden_pulse_cpu", with_hidden - idle, "ms/min",
+               QStringLiteral("hidden X-class alert window, 600 ms pulse, beyond the bare loop (%1 ms/min in all)")
+                   .arg(with_hidden, 0, 'f', 2));
+        hidden.show_alert(QStringLiteral("X2.1"), 2.1e-04, QStringLiteral("peak"), QStringLiteral("2026-08-12T08:55:00Z"));
+        const double with_shown = cpu_ms_per_minute_at_rest();
+        report("alert_shown_pulse_cpu", with_shown - idle, "ms/min",
+               QStringLiteral("shown X-class alert window pulsing (offscreen), beyond the bare loop"));
+    }
+    return 0;
+}
+
+} // namespace vantrel::measure

@@ -1,0 +1,242 @@
+#include "measures.h"
+
+#include "staticfeedserver.h"
+
+#include "feeds/fluxfeed.h"
+#include "feeds/httpclient.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+namespace vantrel::measure {
+
+namespace {
+
+const QString FAKETIME_LIBRARY = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
+const QString WINDOW_TITLE = QStringLiteral("GOES X-ray Flux - LIVE Vantrel");
+constexpr int STARTUP_RUNS = 5;
+constexpr int WINDOW_WAIT_MS = 20000;
+constexpr int SEARCH_PAUSE_MS = 5;
+// A replayed hour at this many times real speed.
+constexpr int SPEEDUP = 60;
+constexpr int IDLE_WATCH_SEC = 60;
+
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The built program in a temporary home, talking to the loopback feed.
+class Program final
+{
+public:
+    Program(const QString &path, int port, bool sped_up)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("VANTREL_SWPC_URL"), QStringLiteral("http://127.0.0.1:%1").arg(port));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (sped_up) {
+            env.insert(QStringLiteral("FAKETIME"), QStringLiteral("+0 x%1").arg(SPEEDUP));
+            env.insert(QStringLiteral("LD_PRELOAD"), FAKETIME_LIBRARY);
+        }
+        m_process.setProcessEnvironment(env);
+        m_process.setProgram(path);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate(); // SIGTERM runs the quit sequence
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    bool start()
+    {
+        m_process.start();
+        return m_process.waitForStarted(5000);
+    }
+    qint64 pid() const { return m_process.processId(); }
+
+    // The X window of the monitor once it is mapped; empty when it never is.
+    QString wait_for_window(int timeout_ms) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeout_ms) {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--pid"), QString::number(pid()),
+                                                     QStringLiteral("--name"), WINDOW_TITLE});
+            search.waitForFinished(2000);
+            const QString found = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+            if (search.exitCode() == 0 && !found.isEmpty())
+                return found.split(u'\n').first();
+            // A pause between searches leaves the starting program the CPU.
+            QThread::msleep(SEARCH_PAUSE_MS);
+        }
+        return {};
+    }
+
+    // Whole-process figures from /proc.
+    double status_kb(const QByteArray &key) const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith(key + ':'))
+                return line.mid(key.size() + 1).trimmed().split(' ').first().toDouble();
+        }
+        return -1;
+    }
+    // CPU time of all the program's threads, from the scheduler's count.
+    double cpu_seconds() const
+    {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid()));
+        double ns = 0.0;
+        for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+            if (schedstat.open(QIODevice::ReadOnly))
+                ns += schedstat.readAll().split(' ').first().toDouble();
+        }
+        return ns / 1e9;
+    }
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+void sleep_ms(int ms)
+{
+    QThread::msleep(ulong(ms));
+}
+
+int measure_startup(const FeedVersions &versions, const QString &path)
+{
+    const std::int64_t minute = replayed_hour_start(versions);
+    StaticFeedServer server(versions, [minute] { return minute; });
+    if (!server.start())
+        return 1;
+    server.prepare(minute);
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(server.port()) + QLatin1StringView(FLUX_FEED_PATH);
+
+    std::vector<double> fetch_ms, parse_ms;
+    for (int i = 0; i < STARTUP_RUNS; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResponse response = http_get({url, std::chrono::seconds(10), {}, {}});
+        fetch_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+        parse_flux_feed(response.body);
+        parse_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::vector<double> shown_ms, cpu_ms;
+    for (int i = 0; i < STARTUP_RUNS; ++i) {
+        Program program(path, server.port(), false);
+        QElapsedTimer clock;
+        clock.start();
+        if (!program.start() || program.wait_for_window(WINDOW_WAIT_MS).isEmpty())
+            return 1;
+        shown_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        // The program's own work, which the machine's load does not stretch.
+        cpu_ms.push_back(program.cpu_seconds() * 1e3);
+    }
+    const double shown = median(shown_ms);
+    const double fetch = median(fetch_ms);
+    report("startup_to_window", shown, "ms",
+           QStringLiteral("process start to the mapped window, median of %1 (xdotool searching every 5 ms)").arg(STARTUP_RUNS));
+    report("startup_fetch", fetch, "ms", QStringLiteral("the first poll's request alone, gzipped body, loopback"));
+    report("startup_parse", median(parse_ms), "ms", {});
+    report("startup_beyond_fetch", shown - fetch, "ms", {});
+    report("startup_cpu", median(cpu_ms), "ms",
+           QStringLiteral("CPU time of all the program's threads when its window was seen, median"));
+    return 0;
+}
+
+int measure_rss(const FeedVersions &versions, const QString &path)
+{
+    // The feed moves on one minute for every replayed minute of the program's clock.
+    const std::int64_t first = replayed_hour_start(versions);
+    const auto started = Clock::now();
+    StaticFeedServer server(versions, [first, started] {
+        const auto real = std::chrono::duration<double>(Clock::now() - started).count();
+        return first + std::int64_t(real * SPEEDUP / 60.0);
+    });
+    if (!server.start())
+        return 1;
+    Program program(path, server.port(), true);
+    if (!program.start() || program.wait_for_window(WINDOW_WAIT_MS).isEmpty())
+        return 1;
+    const double at_start = program.status_kb("VmRSS");
+    const int requests_before = server.requests();
+    sleep_ms(3600 * 1000 / SPEEDUP);
+    const double rss = program.status_kb("VmRSS");
+    const double peak = program.status_kb("VmHWM");
+    const int polls = server.requests() - requests_before;
+    report("rss_after_hour", rss / 1024.0, "MB",
+           QStringLiteral("%1 polls in a replayed hour (libfaketime x%2); %3 MB once the window was up")
+               .arg(polls).arg(SPEEDUP).arg(at_start / 1024.0, 0, 'f', 1));
+    report("rss_peak", peak / 1024.0, "MB", {});
+    return 0;
+}
+
+int measure_idle(const FeedVersions &versions, const QString &path)
+{
+    const std::int64_t first = replayed_hour_start(versions);
+    const auto started = Clock::now();
+    // Real time: the file changes once a minute, polls every 10 s.
+    StaticFeedServer server(versions, [first, started] {
+        return first + std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - started).count();
+    });
+    if (!server.start())
+        return 1;
+    Program program(path, server.port(), false);
+    const QString window = program.start() ? program.wait_for_window(WINDOW_WAIT_MS) : QString();
+    if (window.isEmpty())
+        return 1;
+    // No window manager runs here to minimise to the tray: unmapping takes the
+    // window off the screen as hiding it to the tray does.
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowunmap"), window});
+    sleep_ms(5000);
+    const double before = program.cpu_seconds();
+    const int requests_before = server.requests();
+    sleep_ms(IDLE_WATCH_SEC * 1000);
+    const double used = program.cpu_seconds() - before;
+    report("idle_cpu", used / IDLE_WATCH_SEC * 100.0, "% of a core",
+           QStringLiteral("over %1 s, window off screen, %2 polls included (%3 ms CPU in all)")
+               .arg(IDLE_WATCH_SEC).arg(server.requests() - requests_before).arg(used * 1e3, 0, 'f', 0));
+    return 0;
+}
+
+} // namespace
+
+int measure_program(const FeedVersions &versions, const QString &program)
+{
+    int failures = 0;
+    failures += measure_startup(versions, program);
+    failures += measure_rss(versions, program);
+    failures += measure_idle(versions, program);
+    return failures > 0 ? 1 : 0;
+}
+
+} // namespace vantrel::measure
