@@ -7,6 +7,7 @@
 #include "ui/flarehistorywindow.h"
 #include "ui/fluxgraphwindow.h"
 
+#include "tests/support/feedanswer.h"
 #include "tests/support/loopbackserver.h"
 
 #include <QApplication>
@@ -26,29 +27,6 @@ using namespace Qt::StringLiterals;
 using namespace vantrel;
 
 namespace {
-
-// What the feed route answers; switched by the test between polls.
-class FeedAnswer final
-{
-public:
-    void set(int status, const QByteArray &body)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_status = status;
-        m_body = body.toStdString();
-    }
-    void answer(httplib::Response &res) const
-    {
-        const std::lock_guard lock(m_mutex);
-        res.status = m_status;
-        res.set_content(m_body, "application/json");
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    int m_status = 503;
-    std::string m_body;
-};
 
 // One long-band sample at 08:55 with the given flux.
 QByteArray feed_body(const char *flux)

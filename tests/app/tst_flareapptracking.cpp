@@ -6,6 +6,7 @@
 #include "app/flareapp.h"
 #include "app/soundplayer.h"
 
+#include "tests/support/feedanswer.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/tinywav.h"
 
@@ -25,29 +26,6 @@ using namespace Qt::StringLiterals;
 using namespace vantrel;
 
 namespace {
-
-// What the feed route answers; switched by the test between polls.
-class FeedAnswer final
-{
-public:
-    void set(int status, const QByteArray &body)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_status = status;
-        m_body = body.toStdString();
-    }
-    void answer(httplib::Response &res) const
-    {
-        const std::lock_guard lock(m_mutex);
-        res.status = m_status;
-        res.set_content(m_body, "application/json");
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    int m_status = 503;
-    std::string m_body;
-};
 
 // Two long-band samples a minute apart.
 QByteArray feed_body(double older_flux, double newest_flux)
