@@ -6,6 +6,7 @@
 #include "ui/fluxgraphwindow.h"
 #include "ui/graphgeometry.h"
 #include "ui/historyfilter.h"
+#include "ui/onclosed.h"
 #include "ui/openlog.h"
 #include "ui/palette.h"
 
@@ -276,15 +277,7 @@ void FlareHistoryWindow::showEvent(QShowEvent *event)
 
 void FlareHistoryWindow::closeEvent(QCloseEvent *event)
 {
-    hide();
-    if (_on_closed) {
-        try {
-            _on_closed();
-        } catch (...) {
-            // A failing notification must not keep the window from closing.
-        }
-    }
-    event->ignore();
+    hide_and_notify(this, event, _on_closed);
 }
 
 } // namespace vantrel

@@ -1,6 +1,7 @@
 #include "ui/fluxgraphwindow.h"
 
 #include "core/apppaths.h"
+#include "ui/onclosed.h"
 #include "ui/palette.h"
 
 #include <QCloseEvent>
@@ -171,16 +172,7 @@ void FluxGraphWindow::paint_time_labels(QPainter &painter, const GraphMapping &m
 
 void FluxGraphWindow::closeEvent(QCloseEvent *event)
 {
-    hide();
-    if (_on_closed) {
-        // The notification is the monitor window's business; its failure
-        // must not keep this window from closing.
-        try {
-            _on_closed();
-        } catch (...) {
-        }
-    }
-    event->ignore();
+    hide_and_notify(this, event, _on_closed);
 }
 
 } // namespace vantrel

@@ -4,6 +4,7 @@
 #include "core/tuning.h"
 #include "feeds/regionfeed.h"
 #include "ui/darktable.h"
+#include "ui/onclosed.h"
 #include "ui/palette.h"
 #include "ui/regiondetaildialog.h"
 
@@ -168,15 +169,7 @@ void RegionTrackerWindow::showEvent(QShowEvent *event)
 
 void RegionTrackerWindow::closeEvent(QCloseEvent *event)
 {
-    hide();
-    if (_on_closed) {
-        try {
-            _on_closed();
-        } catch (...) {
-            // The notification's failure must not keep the window from closing.
-        }
-    }
-    event->ignore();
+    hide_and_notify(this, event, _on_closed);
 }
 
 } // namespace vantrel
