@@ -6,16 +6,21 @@ sample a minute, GOES-16) and follows a documented flare profile that takes
 every alert path of the monitor:
 
   00:00-00:59  quiet background near B3
-  01:00        an impulsive precursor: one minute at C3.5, then back to B6.0,
-               so the rise starts in class C and the drop leaves the phase
-               rising at class B (a rise-onset row)
-  01:02-01:09  background again
-  01:10-01:22  the main flare: a fast rise from B4 to X2.3 (C, M and X sounds,
-               the X-class window from about 01:20)
-  01:22        peak (the peak row), then an exponential decay with an 8-minute
-               time constant (the decay row; the X-class window hides at M)
-  about 02:05  the flux is back below C and flat: the phase returns to quiet
-  02:15        end of the recording
+  01:00-01:01  an impulsive precursor: two minutes climbing to C7.0, then
+               back to B6.0, so the rise starts in class C and the drop
+               leaves the phase rising at class B (a rise-onset row). Two
+               minutes, so a poll sees the jump even when it misses a minute.
+  01:03-01:05  background again
+  01:06-01:14  the main flare: a fast rise from B4 to X2.3 (C, M and X sounds,
+               the X-class window from about 01:12)
+  01:14        the top, then an exponential decay with a 3-minute time
+               constant (the peak and decay rows; the X-class window hides at M)
+  about 01:32  the flux is back below C and flat: the phase returns to quiet
+  01:35        end of the recording
+
+scripts/run --drill replays it from 00:59 at seven minutes of data a minute:
+the flare plays in about five minutes, and each 10 s poll sees the next
+minute, now and then skipping one (which the two-minute precursor allows for).
 
 Run it from anywhere: python3 tools/make_drill.py
 """
@@ -26,12 +31,12 @@ import os
 
 DAY = "2026-01-01"
 SATELLITE = 16
-END_MINUTE = 2 * 60 + 15
+END_MINUTE = 60 + 35
 BACKGROUND = 3.0e-07
-FLARE_START = 70   # 01:10
-PEAK_MINUTE = 82   # 01:22
+FLARE_START = 66   # 01:06
+PEAK_MINUTE = 74   # 01:14
 PEAK_FLUX = 2.3e-04
-DECAY_TIME_CONSTANT = 8.0  # minutes
+DECAY_TIME_CONSTANT = 3.0  # minutes
 
 
 def background(minute):
@@ -44,6 +49,8 @@ def long_band_flux(minute):
     if minute == 60:
         return 3.5e-06
     if minute == 61:
+        return 7.0e-06
+    if minute == 62:
         return 6.0e-07
     if minute < FLARE_START:
         return background(minute)
