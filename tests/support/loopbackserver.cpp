@@ -60,7 +60,7 @@ QString shared_fixture(const QString &name)
     return QStringLiteral(VANTREL_SHARED_FIXTURES "/") + name;
 }
 
-QString test_data(const QString &name)
+QString source_file(const QString &relative_path)
 {
-    return QStringLiteral(VANTREL_TEST_DATA "/") + name;
+    return QStringLiteral(VANTREL_SOURCE_DIR "/") + relative_path;
 }

@@ -41,6 +41,6 @@ private:
 
 // Reads a whole file; aborts the test run loudly when it is missing.
 QByteArray read_fixture(const QString &path);
-// Paths of the shared real-data fixtures and of the tests' own data.
+// Paths of the shared real-data fixtures and of files in the source tree.
 QString shared_fixture(const QString &name);
-QString test_data(const QString &name);
+QString source_file(const QString &relative_path);

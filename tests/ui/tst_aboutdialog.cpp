@@ -25,7 +25,7 @@ namespace {
 // The animation the project ships.
 QByteArray shipped_gif()
 {
-    return read_fixture(test_data(u"../../resources/images/animated_globe_pulse_muted.gif"_s));
+    return read_fixture(source_file(u"resources/images/animated_globe_pulse_muted.gif"_s));
 }
 
 // A maker server that counts what it is asked for.
