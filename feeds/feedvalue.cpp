@@ -17,34 +17,29 @@ FeedValue FeedValue::from_bool(bool value)
     return result;
 }
 
-FeedValue FeedValue::from_integer(qint64 value)
-{
-    FeedValue result;
-    result.m_kind = Kind::Number;
-    result.m_empty = value == 0;
-    result.m_number = double(value);
-    result.m_text = QString::number(value);
-    return result;
-}
-
-FeedValue FeedValue::from_unsigned(quint64 value)
-{
-    FeedValue result;
-    result.m_kind = Kind::Number;
-    result.m_empty = value == 0;
-    result.m_number = double(value);
-    result.m_text = QString::number(value);
-    return result;
-}
-
-FeedValue FeedValue::from_real(double value)
+FeedValue FeedValue::number(double value, QString text)
 {
     FeedValue result;
     result.m_kind = Kind::Number;
     result.m_empty = value == 0.0;
     result.m_number = value;
-    result.m_text = real_display_text(value);
+    result.m_text = std::move(text);
     return result;
+}
+
+FeedValue FeedValue::from_integer(qint64 value)
+{
+    return number(double(value), QString::number(value));
+}
+
+FeedValue FeedValue::from_unsigned(quint64 value)
+{
+    return number(double(value), QString::number(value));
+}
+
+FeedValue FeedValue::from_real(double value)
+{
+    return number(value, real_display_text(value));
 }
 
 FeedValue FeedValue::from_text(QString text)

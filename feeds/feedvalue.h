@@ -39,6 +39,8 @@ public:
     bool operator==(const FeedValue &other) const = default;
 
 private:
+    static FeedValue number(double value, QString text);
+
     Kind m_kind = Kind::Absent;
     bool m_empty = true;
     double m_number = 0.0;
