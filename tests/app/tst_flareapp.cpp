@@ -4,8 +4,7 @@
 
 #include "app/flareapp.h"
 
-#include "tests/support/feedanswer.h"
-#include "tests/support/loopbackserver.h"
+#include "tests/support/monitorfixture.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -57,55 +56,37 @@ private:
     std::unique_ptr<FlareApp> make_window();
     qint64 flare_log_size() const;
 
-    QTemporaryDir m_home;
-    FeedAnswer m_feed;
-    std::unique_ptr<LoopbackServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_data;
+    MonitorFixture m_monitor;
 };
 
 void TestFlareApp::initTestCase()
 {
-    // Nothing of the run may land in the real home folder.
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qunsetenv("VANTREL_EXTRACT_DIR");
-    // As in the program: only the quit sequence ends the event loop.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    m_server = std::make_unique<LoopbackServer>();
-    m_server->http().Get(FLUX_FEED_PATH, [this](const httplib::Request &, httplib::Response &res) {
-        m_feed.answer(res);
-    });
-    QVERIFY(m_server->start());
+    QVERIFY(m_monitor.start());
 }
 
 void TestFlareApp::init()
 {
-    m_data = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_data->isValid());
-    m_feed.set(503, {});
+    QVERIFY(m_monitor.new_data_folder());
 }
 
 void TestFlareApp::cleanup()
 {
-    m_data.reset();
+    m_monitor.drop_data_folder();
 }
 
 std::unique_ptr<FlareApp> TestFlareApp::make_window()
 {
-    Settings settings;
-    settings.set_host(Host::SwpcData, m_server->base_url());
-    return std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_data->path()), settings});
+    return m_monitor.make_window();
 }
 
 qint64 TestFlareApp::flare_log_size() const
 {
-    return QFileInfo(m_data->filePath(u"flares.csv"_s)).size();
+    return QFileInfo(m_monitor.data_file(u"flares.csv"_s)).size();
 }
 
 void TestFlareApp::first_poll_outage()
 {
-    m_feed.set(503, feed_body("2.3e-05"));
+    m_monitor.feed.set(503, feed_body("2.3e-05"));
     const auto window = make_window();
 
     // The first poll ran inside the constructor and failed.
@@ -126,7 +107,7 @@ void TestFlareApp::first_poll_outage()
 
 void TestFlareApp::good_poll()
 {
-    m_feed.set(200, feed_body("2.3e-05"));
+    m_monitor.feed.set(200, feed_body("2.3e-05"));
     const auto window = make_window();
 
     QCOMPARE(window->sat_label->text(), u"Satellite: GOES-16"_s);
@@ -139,11 +120,11 @@ void TestFlareApp::good_poll()
 
 void TestFlareApp::outage_after_good_poll()
 {
-    m_feed.set(200, feed_body("2.3e-05"));
+    m_monitor.feed.set(200, feed_body("2.3e-05"));
     const auto window = make_window();
     const qint64 log_size = flare_log_size();
 
-    m_feed.set(404, {});
+    m_monitor.feed.set(404, {});
     window->update_flare();
     // The last good readings stay on screen; only the outage display changes.
     QCOMPARE(window->sat_label->text(), u"Satellite: GOES-16"_s);
@@ -156,7 +137,7 @@ void TestFlareApp::outage_after_good_poll()
     QCOMPARE(flare_log_size(), log_size); // no row for an outage
 
     // The next good poll restores the class colour.
-    m_feed.set(200, feed_body("0.0012"));
+    m_monitor.feed.set(200, feed_body("0.0012"));
     window->update_flare();
     QCOMPARE(window->class_label->text(), u"Class: X12.0"_s);
     QCOMPARE(window->class_label->styleSheet(), u"color: #66FF33; font-weight: bold;"_s);
@@ -215,7 +196,7 @@ void TestFlareApp::layout_and_texts()
 
 void TestFlareApp::close_ends_the_event_loop()
 {
-    m_feed.set(200, feed_body("2.3e-05"));
+    m_monitor.feed.set(200, feed_body("2.3e-05"));
     const auto window = make_window();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));

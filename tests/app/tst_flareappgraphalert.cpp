@@ -6,8 +6,7 @@
 #include "ui/fluxgraphwindow.h"
 #include "ui/xclassalertwindow.h"
 
-#include "tests/support/feedanswer.h"
-#include "tests/support/loopbackserver.h"
+#include "tests/support/monitorfixture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -54,48 +53,32 @@ private Q_SLOTS:
 private:
     std::unique_ptr<FlareApp> make_window();
 
-    QTemporaryDir m_home;
-    FeedAnswer m_feed;
-    std::unique_ptr<LoopbackServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_data;
+    MonitorFixture m_monitor;
 };
 
 void TestFlareAppGraphAlert::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qunsetenv("VANTREL_EXTRACT_DIR");
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    m_server = std::make_unique<LoopbackServer>();
-    m_server->http().Get(FLUX_FEED_PATH, [this](const httplib::Request &, httplib::Response &res) {
-        m_feed.answer(res);
-    });
-    QVERIFY(m_server->start());
+    QVERIFY(m_monitor.start());
 }
 
 void TestFlareAppGraphAlert::init()
 {
-    m_data = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_data->isValid());
-    m_feed.set(503, {});
+    QVERIFY(m_monitor.new_data_folder());
 }
 
 void TestFlareAppGraphAlert::cleanup()
 {
-    m_data.reset();
+    m_monitor.drop_data_folder();
 }
 
 std::unique_ptr<FlareApp> TestFlareAppGraphAlert::make_window()
 {
-    Settings settings;
-    settings.set_host(Host::SwpcData, m_server->base_url());
-    return std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_data->path()), settings});
+    return m_monitor.make_window();
 }
 
 void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
 {
-    m_feed.set(200, feed_body("1e-04"));
+    m_monitor.feed.set(200, feed_body("1e-04"));
     const auto app = make_window(); // the constructor's own poll
     app->show();
     XClassAlertWindow *alert = app->x_alert_window;
@@ -112,12 +95,12 @@ void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
 
 void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
 {
-    m_feed.set(200, feed_body("1e-04"));
+    m_monitor.feed.set(200, feed_body("1e-04"));
     const auto app = make_window();
     XClassAlertWindow *alert = app->x_alert_window;
     const QString phase = alert->phase_lbl->text();
 
-    m_feed.set(503, {});
+    m_monitor.feed.set(503, {});
     app->update_flare();
     QVERIFY(alert->isVisible());
     QCOMPARE(alert->class_lbl->text(), u"Class: X1.0"_s);
@@ -128,9 +111,9 @@ void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
 
 void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
 {
-    m_feed.set(200, feed_body("1e-04"));
+    m_monitor.feed.set(200, feed_body("1e-04"));
     const auto app = make_window();
-    m_feed.set(200, feed_body("9.9e-05"));
+    m_monitor.feed.set(200, feed_body("9.9e-05"));
     app->update_flare();
     QVERIFY(app->x_alert_window->isHidden());
     QCOMPARE(app->x_alert_window->class_lbl->text(), u"Class: M9.9"_s);
@@ -139,7 +122,7 @@ void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
 
 void TestFlareAppGraphAlert::graph_fed_while_hidden()
 {
-    m_feed.set(200, feed_body("8e-05"));
+    m_monitor.feed.set(200, feed_body("8e-05"));
     const auto app = make_window();
     FluxGraphWindow *graph = app->graph_window;
     QVERIFY(graph);
@@ -152,7 +135,7 @@ void TestFlareAppGraphAlert::graph_fed_while_hidden()
     QVERIFY(qAbs(*graph->rise_rate() - 5e-07) < 1e-15);
 
     // An outage keeps the last good poll's data.
-    m_feed.set(503, {});
+    m_monitor.feed.set(503, {});
     app->update_flare();
     QCOMPARE(graph->points().size(), std::size_t(2));
     QCOMPARE(graph->flare_class(), u"M8.0"_s);
@@ -160,7 +143,7 @@ void TestFlareAppGraphAlert::graph_fed_while_hidden()
 
 void TestFlareAppGraphAlert::toggle_button_follows_the_graph()
 {
-    m_feed.set(200, feed_body("2e-06"));
+    m_monitor.feed.set(200, feed_body("2e-06"));
     const auto app = make_window();
     FluxGraphWindow *graph = app->graph_window;
     QCOMPARE(app->toggle_graph_btn->text(), u"Show Flux Graph"_s);
@@ -179,7 +162,7 @@ void TestFlareAppGraphAlert::toggle_button_follows_the_graph()
     QCOMPARE(app->graph_window.data(), graph);
     QCOMPARE(app->toggle_graph_btn->text(), u"Show Flux Graph"_s);
 
-    m_feed.set(200, feed_body("3e-06"));
+    m_monitor.feed.set(200, feed_body("3e-06"));
     app->update_flare();
     QTest::mouseClick(app->toggle_graph_btn, Qt::LeftButton);
     QVERIFY(graph->isVisible());
@@ -199,7 +182,7 @@ void TestFlareAppGraphAlert::alert_stays_opaque()
 
 void TestFlareAppGraphAlert::quit_closes_both_windows()
 {
-    m_feed.set(200, feed_body("1e-04"));
+    m_monitor.feed.set(200, feed_body("1e-04"));
     const auto app = make_window();
     app->toggle_graph();
     QVERIFY(app->graph_window->isVisible());

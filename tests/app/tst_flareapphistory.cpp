@@ -7,8 +7,7 @@
 #include "ui/flarehistorywindow.h"
 #include "ui/fluxgraphwindow.h"
 
-#include "tests/support/feedanswer.h"
-#include "tests/support/loopbackserver.h"
+#include "tests/support/monitorfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,50 +62,34 @@ private:
     std::unique_ptr<FlareApp> make_window();
     void write_log(const QStringList &lines);
 
-    QTemporaryDir m_home;
-    FeedAnswer m_feed;
-    std::unique_ptr<LoopbackServer> m_server;
-    std::unique_ptr<QTemporaryDir> m_data;
+    MonitorFixture m_monitor;
 };
 
 void TestFlareAppHistory::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    qputenv("HOME", m_home.path().toLocal8Bit());
-    qunsetenv("VANTREL_EXTRACT_DIR");
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    m_server = std::make_unique<LoopbackServer>();
-    m_server->http().Get(FLUX_FEED_PATH, [this](const httplib::Request &, httplib::Response &res) {
-        m_feed.answer(res);
-    });
-    QVERIFY(m_server->start());
+    QVERIFY(m_monitor.start());
 }
 
 void TestFlareAppHistory::init()
 {
-    m_data = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_data->isValid());
-    m_feed.set(503, {});
+    QVERIFY(m_monitor.new_data_folder());
 }
 
 void TestFlareAppHistory::cleanup()
 {
-    m_data.reset();
+    m_monitor.drop_data_folder();
 }
 
 std::unique_ptr<FlareApp> TestFlareAppHistory::make_window()
 {
-    Settings settings;
-    settings.set_host(Host::SwpcData, m_server->base_url());
-    auto app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_data->path()), settings});
+    auto app = m_monitor.make_window();
     app->timer->stop(); // the tests run the polls themselves
     return app;
 }
 
 void TestFlareAppHistory::write_log(const QStringList &lines)
 {
-    QFile file(m_data->filePath(u"flares.csv"_s));
+    QFile file(m_monitor.data_file(u"flares.csv"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write((u"logged_at_local,event_time_utc,satellite,flux,class,note\n"_s + lines.join(u'\n') + u'\n').toUtf8());
 }
@@ -147,13 +130,13 @@ void TestFlareAppHistory::close_by_title_bar_resets_the_button()
 
 void TestFlareAppHistory::polled_row_waits_for_refresh()
 {
-    m_feed.set(200, feed_body("2.3e-05"));
+    m_monitor.feed.set(200, feed_body("2.3e-05"));
     const auto app = make_window(); // the first poll logs its class change
     app->toggle_history();
     FlareHistoryWindow *history = app->history_window;
     QCOMPARE(shown_rows(history), 1);
 
-    m_feed.set(200, feed_body("3.1e-06"));
+    m_monitor.feed.set(200, feed_body("3.1e-06"));
     app->update_flare(); // a new class: a second class_change row in the log
     QCOMPARE(shown_rows(history), 1);
     history->filter_combo->setCurrentIndex(7);

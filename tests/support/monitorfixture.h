@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/flareapp.h"
+#include "feedanswer.h"
+#include "loopbackserver.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// What the monitor-window tests share: HOME in a temporary folder, a loopback
+// X-ray feed whose answer the test switches, and a fresh data folder per test.
+// Only app/ tests include it: it needs the widget library.
+class MonitorFixture final
+{
+public:
+    // For initTestCase: nothing of the run may land in the real home folder,
+    // and, as in the program, only the quit sequence ends the event loop.
+    bool start()
+    {
+        if (!m_home.isValid())
+            return false;
+        qputenv("HOME", m_home.path().toLocal8Bit());
+        qunsetenv("VANTREL_EXTRACT_DIR");
+        QApplication::setQuitOnLastWindowClosed(false);
+        m_server.http().Get(vantrel::FLUX_FEED_PATH, [this](const httplib::Request &, httplib::Response &res) {
+            feed.answer(res);
+        });
+        return m_server.start();
+    }
+    // For init: an empty data folder and a feed that fails until told otherwise.
+    bool new_data_folder()
+    {
+        m_data = std::make_unique<QTemporaryDir>();
+        feed.set(503, {});
+        return m_data->isValid();
+    }
+    // For cleanup.
+    void drop_data_folder() { m_data.reset(); }
+
+    // A monitor window polling the loopback feed (its constructor polls once).
+    std::unique_ptr<vantrel::FlareApp> make_window() const
+    {
+        vantrel::Settings settings;
+        settings.set_host(vantrel::Host::SwpcData, m_server.base_url());
+        return std::make_unique<vantrel::FlareApp>(
+            vantrel::AppContext{vantrel::DataPaths::in_folder(m_data->path()), settings});
+    }
+    QString data_file(const QString &name) const { return m_data->filePath(name); }
+
+    FeedAnswer feed;
+
+private:
+    QTemporaryDir m_home;
+    LoopbackServer m_server;
+    std::unique_ptr<QTemporaryDir> m_data;
+};
