@@ -47,7 +47,11 @@ install_missing() {
 # configure_and_build [TARGET...]: everything, or only the targets named.
 configure_and_build() {
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-        cmake -S "$VANTREL_ROOT" -B "$BUILD_DIR" -G Ninja
+        local launcher=()
+        # ccache is not installed by the project; a developer who has it gets
+        # faster rebuilds across build folders and worktrees.
+        command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        cmake -S "$VANTREL_ROOT" -B "$BUILD_DIR" -G Ninja "${launcher[@]}"
     fi
     if [ $# -gt 0 ]; then
         cmake --build "$BUILD_DIR" -j2 --target "$@"
