@@ -1,20 +1,18 @@
 #pragma once
 
 #include "core/apppaths.h"
-#include "core/flaretracker.h"
+#include "core/pollcycle.h"
 #include "core/settings.h"
-#include "feeds/fluxfeed.h"
 #include "feeds/fluxfeedclient.h"
 #include "log/flarelog.h"
-#include "ui/fluxgraphwindow.h"
-#include "app/trayballoon.h"
+#include "ui/trayballoon.h"
+#include "ui/windowtoggle.h"
 
 #include <QIcon>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +26,8 @@ class QTimer;
 namespace vantrel {
 
 class FlareHistoryWindow;
+class FluxGraphWindow;
+class MonitorTray;
 class RegionTrackerWindow;
 class SettingsDialog;
 class SoundPlayer;
@@ -42,8 +42,9 @@ struct AppContext
     Settings settings;
 };
 
-// The monitor window: shows the newest reading, runs the poll cycle on every
-// tick of its timer and owns everything that lives for the whole run.
+// The monitor window: fetches on every tick of its timer, hands the result to
+// the poll cycle and shows what comes back; owns everything that lives for
+// the whole run.
 class FlareApp final : public QWidget
 {
     Q_OBJECT
@@ -53,25 +54,22 @@ public:
     explicit FlareApp(AppContext context);
     ~FlareApp() override;
 
-    // One poll cycle: fetch, then the display, tracking and alert stages.
+    // One poll: fetch, then run_poll_stages on what came back.
     void update_flare();
-    // The poll cycle after its fetch: the display, tracking and alert stages
-    // on what the feed gave (an outage shows the outage display). Throws what
-    // a stage throws; update_flare catches it.
-    void run_poll_stages(const FluxFetch &fetch);
+    // The poll cycle's stages on a fetch result, applied to the windows.
+    void run_poll_stages(const std::shared_ptr<const FluxFetch> &fetch);
     // Stops everything the window owns and ends the event loop.
     void quit_app();
 
     void set_class_color(const QString &flare_class);
     QString _format_autoupdate_text() const;
 
-    // "Show Flux Graph": shows the graph window (not activated) or hides it.
+    // The toggle buttons of the three secondary windows, and the windows'
+    // on-closed notifications.
     void toggle_graph();
     void _on_graph_closed();
-    // "Show History": shows the flare history window refreshed, or hides it.
     void toggle_history();
     void _on_history_closed();
-    // "Show Regions": shows the region tracker (which refreshes it) or hides it.
     void toggle_regions();
     void _on_regions_closed();
 
@@ -93,58 +91,55 @@ public:
     // Creates the flare log empty when missing, then opens it in the
     // desktop's default handler.
     void open_flare_log();
-    // Style sheets of the rise and phase labels.
-    void set_rise_color(std::optional<double> rate);
-    void set_phase_color(const QString &phase);
 
-    // Flare-tracking state of the run (phase, peak memory, rise-onset flag,
-    // last class), as the poll cycle left it.
-    const TrackingState &tracking_state() const { return m_tracker.state(); }
-    const QString &_phase() const { return m_tracker.state()._phase; }
+    // Flare-tracking state of the run, as the poll cycle left it.
+    const TrackingState &tracking_state() const { return m_cycle.state(); }
+    const QString &_phase() const { return m_cycle.state()._phase; }
+    const std::optional<QString> &last_class() const { return m_cycle.state().last_class; }
+    const std::optional<QString> &_x_alert_shown_for() const { return m_cycle._x_alert_shown_for(); }
+
     // Where class-change sounds go; the sound set unless a test records them.
     // Null restores the sound set.
     void set_sound_player(SoundPlayer *player);
     SoundPlayer *sound_player() const { return m_player; }
+    // Where tray balloons go; unset, the tray icon shows them.
+    void set_tray_balloon_sink(std::function<void(const TrayBalloon &)> sink);
 
-    // Labels and buttons, read by the tests and the other windows.
-    QLabel *sat_label = nullptr;
-    QLabel *time_label = nullptr;
-    QLabel *flux_label = nullptr;
-    QLabel *class_label = nullptr;
-    QLabel *rise_label = nullptr;
-    QLabel *phase_label = nullptr;
-    QLabel *status_label = nullptr;
-    QLabel *autoupdate_label = nullptr;
-    QPushButton *open_log_btn = nullptr;
-    QPushButton *toggle_graph_btn = nullptr;
-    QPushButton *toggle_regions_btn = nullptr;
-    QPushButton *toggle_history_btn = nullptr;
-    QPushButton *settings_btn = nullptr;
-    QPushButton *about_btn = nullptr;
-    QCheckBox *always_on_top_cb = nullptr;
-    QTimer *timer = nullptr;
-    // The sound set, one effect per class level (owned by the sound set).
-    QSoundEffect *c_sound = nullptr;
-    QSoundEffect *m_sound = nullptr;
-    QSoundEffect *x_sound = nullptr;
-    QSoundEffect *x5_sound = nullptr;
-    QSoundEffect *x10_sound = nullptr;
-    QSoundEffect *x50_sound = nullptr;
-    QPointer<FluxGraphWindow> graph_window;
-    QPointer<XClassAlertWindow> x_alert_window;
-    // The X class text the alert window last popped up for; none below X.
-    std::optional<QString> _x_alert_shown_for;
-    QPointer<RegionTrackerWindow> regions_window;
-    QPointer<FlareHistoryWindow> history_window;
-    QSystemTrayIcon *tray = nullptr;
-    QAction *tray_aot_action = nullptr;
-    SettingsDialog *_settings_dlg = nullptr;
-    // Where tray balloons go; unset, the tray icon shows them. Tests record here.
-    std::function<void(const TrayBalloon &)> tray_balloon_sink;
+    double _opacity() const { return m_opacity; }
+    int _update_interval_sec() const { return m_update_interval_sec; }
+    const QIcon &app_icon() const { return m_app_icon; }
 
-    QIcon app_icon;
-    double _opacity;
-    int _update_interval_sec;
+    QLabel *sat_label() const { return m_sat_label; }
+    QLabel *time_label() const { return m_time_label; }
+    QLabel *flux_label() const { return m_flux_label; }
+    QLabel *class_label() const { return m_class_label; }
+    QLabel *rise_label() const { return m_rise_label; }
+    QLabel *phase_label() const { return m_phase_label; }
+    QLabel *status_label() const { return m_status_label; }
+    QLabel *autoupdate_label() const { return m_autoupdate_label; }
+    QPushButton *open_log_btn() const { return m_open_log_btn; }
+    QPushButton *toggle_graph_btn() const { return m_toggle_graph_btn; }
+    QPushButton *toggle_regions_btn() const { return m_toggle_regions_btn; }
+    QPushButton *toggle_history_btn() const { return m_toggle_history_btn; }
+    QPushButton *settings_btn() const { return m_settings_btn; }
+    QPushButton *about_btn() const { return m_about_btn; }
+    QCheckBox *always_on_top_cb() const { return m_always_on_top_cb; }
+    QTimer *timer() const { return m_timer; }
+    QSoundEffect *c_sound() const;
+    QSoundEffect *m_sound() const;
+    QSoundEffect *x_sound() const;
+    QSoundEffect *x5_sound() const;
+    QSoundEffect *x10_sound() const;
+    QSoundEffect *x50_sound() const;
+    FluxGraphWindow *graph_window() const;
+    XClassAlertWindow *x_alert_window() const;
+    RegionTrackerWindow *regions_window() const;
+    FlareHistoryWindow *history_window() const;
+    // The tray icon; null once the quit sequence disposed of it.
+    QSystemTrayIcon *tray() const;
+    QAction *tray_aot_action() const;
+    // The open Settings dialog, or null.
+    SettingsDialog *_settings_dlg() const { return m_settings_dlg; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -153,34 +148,55 @@ protected:
 private:
     void build_widgets();
     void build_layout();
-    void show_outage();
-    void set_reading_labels(const FluxReading &reading);
-    void create_graph_window();
-    void close_graph_window();
-    void create_x_alert_window();
-    void close_x_alert_window();
-    void dispatch_x_alert(const FluxReading &reading);
-    void feed_graph(const FluxFetch &fetch, std::optional<double> rise_rate);
-    void create_regions_window();
-    void close_regions_window();
-    void create_history_window();
-    void close_history_window();
-    void setup_tray();
-    void dispose_tray();
-    void load_sound_set();
-    void release_sound_set();
-    std::optional<double> track_phase(const FluxReading &reading, const FluxSeries &series);
-    void announce_class_change(const FluxReading &reading);
+    void create_secondary_windows();
+    void close_secondary_windows();
+    void connect_tray();
+    void show_outcome(const PollOutcome &outcome);
+    void jump_to_graph(const QString &event_time);
 
     AppContext m_context;
-    QString m_feed_url;
+    QIcon m_app_icon;
+    double m_opacity;
+    int m_update_interval_sec;
+
     // Keeps the last good body's parse and validators for conditional requests.
-    FluxFeedClient m_flux_feed{m_feed_url};
+    FluxFeedClient m_flux_feed;
+    FlareLog m_flare_log;
+    PollCycle m_cycle{&m_flare_log};
     bool m_quitting = false;
-    FlareLog m_flare_log{m_context.paths.flare_log_path};
-    FlareTracker m_tracker{&m_flare_log};
+
     std::unique_ptr<SoundSet> m_sounds;
     SoundPlayer *m_player = nullptr;
+
+    QLabel *m_sat_label = nullptr;
+    QLabel *m_time_label = nullptr;
+    QLabel *m_flux_label = nullptr;
+    QLabel *m_class_label = nullptr;
+    QLabel *m_rise_label = nullptr;
+    QLabel *m_phase_label = nullptr;
+    QLabel *m_status_label = nullptr;
+    QLabel *m_autoupdate_label = nullptr;
+    QPushButton *m_open_log_btn = nullptr;
+    QPushButton *m_toggle_graph_btn = nullptr;
+    QPushButton *m_toggle_regions_btn = nullptr;
+    QPushButton *m_toggle_history_btn = nullptr;
+    QPushButton *m_settings_btn = nullptr;
+    QPushButton *m_about_btn = nullptr;
+    QCheckBox *m_always_on_top_cb = nullptr;
+    QTimer *m_timer = nullptr;
+
+    // Top-level windows without a parent, deleted by the quit sequence (or
+    // the destructor when it did not run).
+    QPointer<FluxGraphWindow> m_graph_window;
+    QPointer<XClassAlertWindow> m_x_alert_window;
+    QPointer<RegionTrackerWindow> m_regions_window;
+    QPointer<FlareHistoryWindow> m_history_window;
+    std::unique_ptr<WindowToggle> m_graph_toggle;
+    std::unique_ptr<WindowToggle> m_regions_toggle;
+    std::unique_ptr<WindowToggle> m_history_toggle;
+
+    MonitorTray *m_tray = nullptr;
+    SettingsDialog *m_settings_dlg = nullptr;
 };
 
 } // namespace vantrel

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/soundplayer.h"
+#include "core/soundplayer.h"
 #include "core/alertsound.h"
 
 #include <QString>

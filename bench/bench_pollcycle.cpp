@@ -1,11 +1,14 @@
-// One whole poll cycle of the monitor window without the network, on a
-// three-day feed body, with the flux graph window shown: the parse, every
-// stage, and the repaint of both windows. Also the cycle a 304 gives, which
-// skips the parse.
+// The poll cycle without the network, on a three-day feed body: its stages
+// alone (the display-free poll cycle), and the whole monitor window's poll with
+// the flux graph window shown, repaint of both windows included. Each also on
+// the fetch a 304 gives, which skips the parse.
 
 #include "app/flareapp.h"
-#include "app/soundplayer.h"
 #include "bench/threedaybody.h"
+#include "core/pollcycle.h"
+#include "core/soundplayer.h"
+#include "feeds/fluxfeed.h"
+#include "ui/fluxgraphwindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +17,6 @@
 #include <QTimer>
 
 #include <memory>
-
 namespace {
 
 void ensure_application()
@@ -49,10 +51,10 @@ public:
         settings.set_host(vantrel::Host::SwpcData, QStringLiteral("http://127.0.0.1:9"));
         m_app = std::make_unique<vantrel::FlareApp>(
             vantrel::AppContext{vantrel::DataPaths::in_folder(m_home.path()), settings});
-        m_app->timer->stop();
+        m_app->timer()->stop();
         m_app->set_sound_player(&m_silent);
         m_app->show();
-        m_app->graph_window->show();
+        m_app->graph_window()->show();
         QCoreApplication::processEvents();
     }
     ~OfflineMonitor() { m_app->set_sound_player(nullptr); }
@@ -60,11 +62,11 @@ public:
     OfflineMonitor &operator=(const OfflineMonitor &) = delete;
 
     // The stages, then the repaint the event loop would do next.
-    void poll(const vantrel::FluxFetch &fetch)
+    void poll(const std::shared_ptr<const vantrel::FluxFetch> &fetch)
     {
         m_app->run_poll_stages(fetch);
         m_app->repaint();
-        m_app->graph_window->repaint();
+        m_app->graph_window()->repaint();
     }
 
 private:
@@ -73,19 +75,37 @@ private:
     std::unique_ptr<vantrel::FlareApp> m_app;
 };
 
+void BM_PollStagesNewBody(benchmark::State &state)
+{
+    const QByteArray body = three_day_body();
+    vantrel::PollCycle cycle;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cycle.run(std::make_shared<const vantrel::FluxFetch>(vantrel::parse_flux_feed(body))));
+}
+BENCHMARK(BM_PollStagesNewBody)->Unit(benchmark::kMillisecond);
+
+void BM_PollStagesNotModified(benchmark::State &state)
+{
+    const auto kept = std::make_shared<const vantrel::FluxFetch>(vantrel::parse_flux_feed(three_day_body()));
+    vantrel::PollCycle cycle;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cycle.run(kept));
+}
+BENCHMARK(BM_PollStagesNotModified)->Unit(benchmark::kMillisecond);
+
 void BM_PollCycleNewBody(benchmark::State &state)
 {
     const QByteArray body = three_day_body();
     OfflineMonitor monitor;
     for (auto _ : state)
-        monitor.poll(vantrel::parse_flux_feed(body));
+        monitor.poll(std::make_shared<const vantrel::FluxFetch>(vantrel::parse_flux_feed(body)));
     state.counters["bytes"] = double(body.size());
 }
 BENCHMARK(BM_PollCycleNewBody)->Unit(benchmark::kMillisecond);
 
 void BM_PollCycleNotModified(benchmark::State &state)
 {
-    const vantrel::FluxFetch kept = vantrel::parse_flux_feed(three_day_body());
+    const auto kept = std::make_shared<const vantrel::FluxFetch>(vantrel::parse_flux_feed(three_day_body()));
     OfflineMonitor monitor;
     for (auto _ : state)
         monitor.poll(kept);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/tuning.h"
-#include "feeds/fluxfeed.h"
+#include "core/fluxreading.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,7 +1,8 @@
 #include "core/flaretracker.h"
 
 #include "core/flareclass.h"
-#include "log/flarelog.h"
+#include "core/flarerowwriter.h"
+#include "core/palette.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,16 +10,8 @@ namespace vantrel {
 
 namespace {
 
-constexpr auto BOLD_RED = u"color: #ff3131; font-weight: bold;";
-constexpr auto BOLD_ORANGE = u"color: #ff9800; font-weight: bold;";
-constexpr auto BOLD_CYAN = u"color: #00e5ff; font-weight: bold;";
-constexpr auto MUTED = u"color: #6b7a8f;";
-constexpr auto GRAY = u"color: gray;";
-
-QString style(const char16_t *sheet)
-{
-    return QString::fromUtf16(sheet);
-}
+using palette::bold_style;
+using palette::colour_style;
 
 bool is_a_or_b(QStringView flare_class)
 {
@@ -35,14 +28,14 @@ QString rise_label_text(std::optional<double> rate)
 QString rise_color_style(std::optional<double> rate)
 {
     if (!rate)
-        return style(GRAY);
+        return colour_style("gray");
     if (*rate >= RISE_STRONG_THRESHOLD)
-        return style(BOLD_RED);
+        return bold_style(palette::X_CLASS);
     if (*rate >= RISE_ALERT_THRESHOLD)
-        return style(BOLD_ORANGE);
+        return bold_style(palette::M_CLASS);
     if (*rate > 0)
-        return u"color: #00e5ff;"_s;
-    return style(MUTED);
+        return colour_style(palette::LOW_FLUX);
+    return colour_style(palette::MUTED);
 }
 
 QString phase_label_text(QStringView phase)
@@ -53,17 +46,17 @@ QString phase_label_text(QStringView phase)
 QString phase_color_style(QStringView phase)
 {
     if (phase == QLatin1StringView(PHASE_QUIET))
-        return style(MUTED);
+        return colour_style(palette::MUTED);
     if (phase == QLatin1StringView(PHASE_RISING))
-        return style(BOLD_ORANGE);
+        return bold_style(palette::M_CLASS);
     if (phase == QLatin1StringView(PHASE_PEAK))
-        return style(BOLD_RED);
+        return bold_style(palette::X_CLASS);
     if (phase == QLatin1StringView(PHASE_DECAY))
-        return style(BOLD_CYAN);
-    return style(GRAY);
+        return bold_style(palette::LOW_FLUX);
+    return colour_style("gray");
 }
 
-FlareTracker::FlareTracker(const FlareLog *log, TrackingState initial)
+FlareTracker::FlareTracker(const FlareRowWriter *log, TrackingState initial)
     : m_state(std::move(initial))
     , m_log(log)
 {
@@ -98,14 +91,14 @@ LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &rea
         m_state._peak_flux = reading.flux;
         m_state._peak_class = flare_class;
         row_note = u"peak:%1:%2"_s.arg(flare_class, flux);
-        return {u"Status: PEAK - %1 @ %2"_s.arg(flare_class, flux), style(BOLD_RED)};
+        return {u"Status: PEAK - %1 @ %2"_s.arg(flare_class, flux), bold_style(palette::X_CLASS)};
     }
     if (step.event == PhaseEvent::decay) {
         QString suffix;
         if (m_state._peak_class && !m_state._peak_class->isEmpty() && m_state._peak_flux)
             suffix = u" (from %1 peak %2)"_s.arg(*m_state._peak_class, format_flux(m_state._peak_flux));
         row_note = u"decay:"_s + flare_class;
-        return {u"Status: DECAYING"_s + suffix, style(BOLD_CYAN)};
+        return {u"Status: DECAYING"_s + suffix, bold_style(palette::LOW_FLUX)};
     }
     if (step.phase == QLatin1StringView(PHASE_RISING)) {
         const bool strong = rate.value_or(0.0) >= RISE_STRONG_THRESHOLD;
@@ -114,16 +107,16 @@ LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &rea
             m_state._rise_alerted = true;
         }
         return {u"Status: %1 - possible flare onset"_s.arg(strong ? u"STRONG RISE"_s : u"RISING"_s),
-                style(BOLD_ORANGE)};
+                bold_style(palette::M_CLASS)};
     }
     if (step.phase == QLatin1StringView(PHASE_PEAK))
-        return {u"Status: AT PEAK - "_s + m_state._peak_class.value_or(flare_class), style(BOLD_RED)};
+        return {u"Status: AT PEAK - "_s + m_state._peak_class.value_or(flare_class), bold_style(palette::X_CLASS)};
     if (step.phase == QLatin1StringView(PHASE_DECAY))
-        return {u"Status: DECAY in progress"_s, style(BOLD_CYAN)};
+        return {u"Status: DECAY in progress"_s, bold_style(palette::LOW_FLUX)};
 
     if (rate && *rate < RISE_REARM_THRESHOLD)
         m_state._rise_alerted = false;
-    return {u"Status: OK"_s, u"color: limegreen; font-weight: bold;"_s};
+    return {u"Status: OK"_s, bold_style("limegreen")};
 }
 
 ClassChangeOutcome FlareTracker::check_class_change(const FluxReading &reading)

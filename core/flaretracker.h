@@ -3,7 +3,7 @@
 #include "core/alertsound.h"
 #include "core/flarephase.h"
 #include "core/tuning.h"
-#include "feeds/fluxfeed.h"
+#include "core/fluxreading.h"
 
 #include <QString>
 #include <QStringView>
@@ -13,12 +13,12 @@
 
 // The flare-tracking decisions of the poll cycle, made without widgets: the
 // phase tracking stage, the class-change stage and the last-class memory
-// stage. The monitor window feeds it every successful reading and applies
-// what it returns to its labels and its sound set; rows go to the flare log.
+// stage. The poll cycle feeds it every successful reading; rows go to the
+// flare log through a row writer.
 
 namespace vantrel {
 
-class FlareLog;
+class FlareRowWriter;
 
 // What the poll cycle remembers between polls; outage polls leave it alone.
 struct TrackingState
@@ -69,7 +69,7 @@ class FlareTracker final
 public:
     // Rows are written through `log`; with none, they are only reported.
     // A run starts from the default state; tests may start from another.
-    explicit FlareTracker(const FlareLog *log = nullptr, TrackingState initial = {});
+    explicit FlareTracker(const FlareRowWriter *log = nullptr, TrackingState initial = {});
 
     // Rise rate, phase step, label looks, status line, peak memory, the
     // rise-onset flag and at most one peak, decay or rise_onset row.
@@ -88,7 +88,7 @@ private:
     void write_row(const FluxReading &reading, const QString &note) const;
 
     TrackingState m_state;
-    const FlareLog *m_log;
+    const FlareRowWriter *m_log;
 };
 
 } // namespace vantrel

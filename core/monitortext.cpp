@@ -1,6 +1,7 @@
 #include "core/monitortext.h"
 
 #include "core/flareclass.h"
+#include "core/palette.h"
 
 namespace vantrel {
 
@@ -14,9 +15,7 @@ ReadingTexts reading_texts(const FluxReading &reading)
 
 QString class_color_style(QStringView flare_class)
 {
-    const auto style = [](const char *color) {
-        return QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1StringView(color));
-    };
+    const auto style = palette::bold_style;
     if (flare_class.startsWith(u'A') || flare_class.startsWith(u'B'))
         return style("lightblue");
     if (flare_class.startsWith(u'C'))
@@ -24,9 +23,9 @@ QString class_color_style(QStringView flare_class)
     if (flare_class.startsWith(u'M'))
         return style("orange");
     switch (_x_level(flare_class)) {
-    case 50: return style("#ff00ff");
+    case 50: return style(palette::X50_CLASS);
     case 10:
-    case 5: return style("#66FF33");
+    case 5: return style(palette::X5_X10_CLASS);
     case 1: return style("red");
     default: return style("white");
     }

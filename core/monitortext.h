@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feeds/fluxfeed.h"
+#include "core/fluxreading.h"
 
 #include <QString>
 #include <QStringView>

@@ -44,4 +44,19 @@ inline constexpr double REGION_HIGH_RISK_M = 20.0;
 inline constexpr double REGION_ELEVATED_RISK_M = 10.0;
 inline constexpr double REGION_ELEVATED_RISK_C = 40.0;
 
+// The window opacity (one value for the monitor and the secondary windows)
+// and the poll interval: their start-up values and what the Settings dialog
+// lets the user choose for the run. Opacity is a fraction (the slider shows
+// percent), the interval whole seconds.
+inline constexpr double DEFAULT_OPACITY = 0.88;
+inline constexpr double MIN_OPACITY = 0.5;
+inline constexpr double MAX_OPACITY = 1.0;
+inline constexpr int DEFAULT_POLL_INTERVAL_SEC = 10;
+inline constexpr int MIN_POLL_INTERVAL_SEC = 10;
+inline constexpr int MAX_POLL_INTERVAL_SEC = 120;
+inline constexpr int POLL_INTERVAL_STEP_SEC = 5;
+// A window opacity that differs from the applied one by more than this is a
+// preview still showing.
+inline constexpr double OPACITY_TOLERANCE = 0.001;
+
 } // namespace vantrel

@@ -166,31 +166,6 @@ bool read_series(ondemand::parser &parser, const QByteArray &body, FluxSeries &s
 
 } // namespace
 
-QString SatelliteValue::to_text() const
-{
-    if (number) {
-        const double value = *number;
-        if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-            return QString::number(qint64(value));
-        return QString::number(value, 'g', 17);
-    }
-    if (!text.isNull())
-        return text;
-    return QStringLiteral("?");
-}
-
-FluxReading FluxReading::from_sample(const FluxSample &sample)
-{
-    FluxReading reading;
-    reading.outage = false;
-    reading.sat = sample.satellite;
-    reading.time = sample.time_tag;
-    reading.flux = sample.flux;
-    reading.flare_class = flux_to_class(sample.flux);
-    reading.dt = sample.time;
-    return reading;
-}
-
 QString flux_feed_url(const Settings &settings)
 {
     return settings.host(Host::SwpcData) + QLatin1StringView(FLUX_FEED_PATH);

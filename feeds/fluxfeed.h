@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/fluxreading.h"
 #include "core/settings.h"
-#include "core/timetag.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,47 +21,6 @@ inline constexpr char FLUX_FEED_PATH[] = "/json/goes/primary/xrays-3-day.json";
 inline constexpr std::string_view LONG_BAND = "0.1-0.8nm";
 // Bound on connecting and on each wait for data from the server.
 inline constexpr std::chrono::seconds FLUX_FEED_TIMEOUT{10};
-
-// The feed's satellite value, kept as sent: normally a whole number.
-struct SatelliteValue
-{
-    std::optional<double> number;
-    QString text; // used when the feed sent a string
-
-    // "16" for 16; other numbers in their shortest form; "?" when missing.
-    QString to_text() const;
-};
-
-struct FluxSample
-{
-    UtcTime time;
-    double flux = 0.0;
-    SatelliteValue satellite;
-    QString time_tag;
-};
-
-using FluxSeries = std::vector<FluxSample>;
-
-// The newest reading, or the outage reading when `outage` is set (then no
-// other field means anything).
-struct FluxReading
-{
-    bool outage = true;
-    SatelliteValue sat;
-    QString time;
-    double flux = 0.0;
-    QString flare_class;
-    std::optional<UtcTime> dt;
-
-    static FluxReading outage_reading() { return {}; }
-    static FluxReading from_sample(const FluxSample &sample);
-};
-
-struct FluxFetch
-{
-    FluxReading reading;
-    FluxSeries series; // oldest first; empty with the outage reading
-};
 
 // The whole address of the feed on the configured data service.
 QString flux_feed_url(const Settings &settings);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "feeds/fluxfeed.h"
+#include "core/flarerowwriter.h"
+#include "core/fluxreading.h"
 #include "log/flarelogrow.h"
 #include "log/flarelogtable.h"
 
@@ -28,7 +29,7 @@ inline constexpr char LINE_END[] = "\n";
 // The local wall clock the writer stamps rows with; tests replace it.
 using LocalClock = std::function<QDateTime()>;
 
-class FlareLog final
+class FlareLog final : public FlareRowWriter
 {
 public:
     explicit FlareLog(QString path, LocalClock clock = {});
@@ -37,7 +38,7 @@ public:
 
     // Appends one row for the reading, with the header first when the file did
     // not exist. Any failure loses this row silently and leaves the file as it was.
-    void log_flare_event(const FluxReading &entry, const QString &note = {}) const;
+    void log_flare_event(const FluxReading &entry, const QString &note = {}) const override;
 
     // The rows in file order; empty when the file is missing, unreadable or
     // not valid UTF-8. A byte-order mark before the first line is skipped.

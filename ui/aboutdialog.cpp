@@ -4,7 +4,7 @@
 #include "feeds/fluxfeed.h"
 #include "feeds/httpclient.h"
 #include "feeds/regionfeed.h"
-#include "ui/palette.h"
+#include "core/palette.h"
 
 #include <QBuffer>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "ui/flarehistorymodel.h"
 
 #include "ui/historyfilter.h"
-#include "ui/palette.h"
+#include "core/palette.h"
 
 #include <QColor>
 

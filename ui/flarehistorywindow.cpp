@@ -1,14 +1,11 @@
 #include "ui/flarehistorywindow.h"
 
-#include "app/flareapp.h"
-#include "core/apppaths.h"
+#include "core/palette.h"
+#include "ui/appicon.h"
 #include "ui/darktable.h"
-#include "ui/fluxgraphwindow.h"
-#include "ui/graphgeometry.h"
 #include "ui/historyfilter.h"
 #include "ui/onclosed.h"
 #include "ui/openlog.h"
-#include "ui/palette.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,7 +13,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -40,23 +36,12 @@ constexpr int INITIAL_HEIGHT = 520;
 QString style_sheet()
 {
     using namespace palette;
-    return uR"(QWidget { background-color: %1; color: %2; }
-QLabel#hdr { color: %3; font-weight: bold; font-size: 13px; }
-QTableView { background: %4; gridline-color: %5; border: 1px solid %5; color: %2; }
-QHeaderView::section { background: %6; color: %3; padding: 4px; border: 1px solid %5; font-weight: bold; }
-QTableView::item:selected { background: %7; }
-QComboBox, QPushButton { background: %6; color: %2; border: 1px solid %5; padding: 5px 10px; }
-QPushButton:hover { background: %8; }
-QComboBox QAbstractItemView { background: %4; color: %2; selection-background-color: %7; }
-)"_s.arg(QLatin1StringView(WINDOW_BG), QLatin1StringView(TEXT), QLatin1StringView(ACCENT),
-                  QLatin1StringView(TABLE_BG), QLatin1StringView(BORDER), QLatin1StringView(BUTTON_BG),
-                  QLatin1StringView(SELECTED_ROW), QLatin1StringView(BUTTON_HOVER));
-}
-
-QIcon application_icon()
-{
-    const QString path = resource_path(QLatin1StringView(APP_ICON_FILE));
-    return QFileInfo(path).isFile() ? QIcon(path) : QIcon();
+    return dark_table_style_sheet("QTableView")
+        + uR"(QComboBox, QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 5px 10px; }
+QPushButton:hover { background: %4; }
+QComboBox QAbstractItemView { background: %5; color: %2; selection-background-color: %6; }
+)"_s.arg(QLatin1StringView(BUTTON_BG), QLatin1StringView(TEXT), QLatin1StringView(BORDER),
+         QLatin1StringView(BUTTON_HOVER), QLatin1StringView(TABLE_BG), QLatin1StringView(SELECTED_ROW));
 }
 
 QString normalised_path(const QString &path)
@@ -68,9 +53,8 @@ QString normalised_path(const QString &path)
 
 } // namespace
 
-FlareHistoryWindow::FlareHistoryWindow(QString log_path, FlareApp *owner, QWidget *parent, OnClosed on_closed)
+FlareHistoryWindow::FlareHistoryWindow(QString log_path, QWidget *parent, OnClosed on_closed)
     : QWidget(parent)
-    , _owner(owner)
     , _on_closed(std::move(on_closed))
     , m_log(std::move(log_path))
     , m_dialogs(ModalDialogs::standard())
@@ -254,19 +238,7 @@ void FlareHistoryWindow::jump_to_graph()
         m_dialogs.information(this, u"Jump to Graph"_s, u"Select a history row first."_s);
         return;
     }
-    const QString event_time = m_model->index(current.row(), 0).data(Qt::UserRole).toString();
-    if (!_owner || !_owner->graph_window)
-        return;
-    if (!_owner->graph_window->isVisible()) {
-        _owner->toggle_graph(); // shows it and sets its button to "Hide Flux Graph"
-    } else {
-        _owner->graph_window->raise();
-        _owner->graph_window->activateWindow();
-    }
-    const HistoryJumpStatus status = history_jump_status(event_time, GRAPH_WINDOW_SECONDS / 3600);
-    _owner->status_label->setText(status.text);
-    if (!status.style.isEmpty())
-        _owner->status_label->setStyleSheet(status.style);
+    Q_EMIT graph_jump_requested(m_model->index(current.row(), 0).data(Qt::UserRole).toString());
 }
 
 void FlareHistoryWindow::showEvent(QShowEvent *event)

@@ -4,7 +4,6 @@
 #include "ui/flarehistorymodel.h"
 #include "ui/modaldialogs.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -18,11 +17,10 @@ class QTableView;
 
 namespace vantrel {
 
-class FlareApp;
-
 // The browser of the flare log: every row newest first, coloured by class,
 // with a class filter, sorting, CSV export of the filtered rows and a jump to
-// the flux graph. Closing it only hides it.
+// the flux graph (asked of the monitor window with a signal). Closing it only
+// hides it.
 class FlareHistoryWindow final : public QWidget
 {
     Q_OBJECT
@@ -33,10 +31,8 @@ public:
 
     static constexpr const auto &COLS = HISTORY_COLUMNS;
 
-    // `log_path` is the flare log; `owner`, the monitor window, is what the
-    // jump to the graph works on.
-    explicit FlareHistoryWindow(QString log_path, FlareApp *owner = nullptr, QWidget *parent = nullptr,
-                                OnClosed on_closed = {});
+    // `log_path` is the flare log.
+    explicit FlareHistoryWindow(QString log_path, QWidget *parent = nullptr, OnClosed on_closed = {});
 
     // Replaces the save-file dialog and the message boxes (tests answer them).
     void set_dialogs(ModalDialogs dialogs);
@@ -51,8 +47,8 @@ public:
     void export_csv();
     // Creates the log empty when missing and hands it to the desktop.
     void open_log_file();
-    // Shows the flux graph and reports the selected row's event time on the
-    // monitor's status line.
+    // Asks for the flux graph with the selected row's event time; without a
+    // selected row, asks the user to select one.
     void jump_to_graph();
     // The flare-log reader: the rows of the log in file order.
     FlareLogTable _parse_csv() const;
@@ -69,6 +65,11 @@ public:
     QPushButton *jump_btn = nullptr;
     QTableView *table = nullptr;
 
+Q_SIGNALS:
+    // The user wants the flux graph for the event at `event_time` (the row's
+    // time tag as stored, possibly empty).
+    void graph_jump_requested(const QString &event_time);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -82,7 +83,6 @@ private:
     // The rows of the last refresh that pass the filter, in file order.
     std::vector<qsizetype> filtered_rows() const;
 
-    QPointer<FlareApp> _owner;
     OnClosed _on_closed;
     FlareLogTable _rows;
     FlareLog m_log;

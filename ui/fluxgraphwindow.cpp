@@ -1,12 +1,11 @@
 #include "ui/fluxgraphwindow.h"
 
-#include "core/apppaths.h"
+#include "ui/appicon.h"
 #include "ui/onclosed.h"
-#include "ui/palette.h"
+#include "core/palette.h"
 
 #include <QCloseEvent>
 #include <QColor>
-#include <QFileInfo>
 #include <QFont>
 #include <QIcon>
 #include <QPainter>
@@ -66,9 +65,7 @@ FluxGraphWindow::FluxGraphWindow(QWidget *parent, OnClosed on_closed)
     setWindowTitle(u"GOES Flux - last 6 hours"_s);
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
     resize(INITIAL_WIDTH, INITIAL_HEIGHT);
-    const QString icon_path = resource_path(QLatin1StringView(APP_ICON_FILE));
-    if (QFileInfo(icon_path).isFile())
-        setWindowIcon(QIcon(icon_path));
+    setWindowIcon(application_icon());
     setStyleSheet(u"background-color: %1; color: %2;"_s.arg(QLatin1StringView(palette::WINDOW_BG),
                                                             QLatin1StringView(palette::TEXT)));
 }

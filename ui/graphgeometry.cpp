@@ -2,7 +2,7 @@
 
 #include "core/flareclass.h"
 #include "core/tuning.h"
-#include "ui/palette.h"
+#include "core/palette.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "core/flareclass.h"
 #include "core/timetag.h"
-#include "ui/palette.h"
+#include "core/palette.h"
 
 #include <array>
 
@@ -75,7 +75,7 @@ HistoryJumpStatus history_jump_status(const QString &event_time, int graph_hours
     if (event_time.isEmpty() || !parse_time_tag(QStringView(event_time)))
         return {u"Status: History - %1 (open graph)"_s.arg(event_time.isEmpty() ? u"no time"_s : event_time), {}};
     return {u"Status: History focus %1 - graph shows last %2h of live flux"_s.arg(event_time, QString::number(graph_hours)),
-            u"color: #00e5ff; font-weight: bold;"_s};
+            palette::bold_style(palette::LOW_FLUX)};
 }
 
 } // namespace vantrel

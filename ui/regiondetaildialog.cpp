@@ -1,9 +1,8 @@
 #include "ui/regiondetaildialog.h"
 
-#include "core/apppaths.h"
-#include "ui/palette.h"
+#include "core/palette.h"
+#include "ui/appicon.h"
 
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -60,9 +59,7 @@ RegionDetailDialog::RegionDetailDialog(const RegionRecord &region,
     setWindowTitle(u"Active Region %1"_s.arg(m_card.region_number));
     setMinimumSize(DIALOG_WIDTH, DIALOG_HEIGHT);
     resize(DIALOG_WIDTH, DIALOG_HEIGHT);
-    const QString icon_path = resource_path(QLatin1StringView(APP_ICON_FILE));
-    if (QFileInfo(icon_path).isFile())
-        setWindowIcon(QIcon(icon_path));
+    setWindowIcon(application_icon());
     setStyleSheet(dialog_style_sheet());
 
     title_label = plain_label(u"NOAA AR %1"_s.arg(m_card.region_number), u"title"_s, this);

@@ -1,7 +1,7 @@
 #include "ui/regiontable.h"
 
 #include "core/tuning.h"
-#include "ui/palette.h"
+#include "core/palette.h"
 
 using namespace Qt::StringLiterals;
 

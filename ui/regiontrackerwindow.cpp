@@ -1,15 +1,13 @@
 #include "ui/regiontrackerwindow.h"
 
-#include "core/apppaths.h"
+#include "ui/appicon.h"
 #include "core/tuning.h"
 #include "feeds/regionfeed.h"
 #include "ui/darktable.h"
 #include "ui/onclosed.h"
-#include "ui/palette.h"
 #include "ui/regiondetaildialog.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,19 +32,6 @@ constexpr int MIN_HEIGHT = 280;
 constexpr int START_WIDTH = 640;
 constexpr int START_HEIGHT = 320;
 
-QString tracker_style_sheet()
-{
-    using namespace palette;
-    return uR"(QWidget { background-color: %1; color: %2; }
-QLabel#hdr { color: %3; font-weight: bold; font-size: 13px; }
-QTableWidget { background: %4; gridline-color: %5; border: 1px solid %5; color: %2; }
-QHeaderView::section { background: %6; color: %3; padding: 4px; border: 1px solid %5; font-weight: bold; }
-QTableWidget::item:selected { background: %7; }
-)"_s.arg(QLatin1StringView(WINDOW_BG), QLatin1StringView(TEXT), QLatin1StringView(ACCENT),
-         QLatin1StringView(TABLE_BG), QLatin1StringView(BORDER), QLatin1StringView(BUTTON_BG),
-         QLatin1StringView(SELECTED_ROW));
-}
-
 } // namespace
 
 RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_closed, UrlOpener open_url)
@@ -58,10 +43,8 @@ RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_c
     setWindowTitle(u"Solar Active Regions"_s);
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
     resize(START_WIDTH, START_HEIGHT);
-    const QString icon_path = resource_path(QLatin1StringView(APP_ICON_FILE));
-    if (QFileInfo(icon_path).isFile())
-        setWindowIcon(QIcon(icon_path));
-    setStyleSheet(tracker_style_sheet());
+    setWindowIcon(application_icon());
+    setStyleSheet(dark_table_style_sheet("QTableWidget"));
 
     hdr = new QLabel(region_header_loading(), this);
     hdr->setObjectName(u"hdr"_s);

@@ -1,7 +1,7 @@
 #include "ui/settingsdialog.h"
 
-#include "app/apptuning.h"
-#include "ui/palette.h"
+#include "core/palette.h"
+#include "core/tuning.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -66,11 +66,10 @@ QString settings_style_sheet()
                                colour(TABLE_BG), colour(TEXT), colour(BORDER)));
 }
 
-SettingsDialog::SettingsDialog(SettingsOwner owner, double opacity, int interval_sec, SoundPlayer *sounds)
-    : QDialog(owner.window)
+SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec, SoundPlayer *sounds)
+    : QDialog(owner)
     , _applied_opacity(opacity)
-    , m_owner(std::move(owner))
-    , _parent(m_owner.window)
+    , _parent(owner)
     , m_sounds(sounds)
 {
     setWindowTitle(u"Settings"_s);
@@ -163,24 +162,23 @@ void SettingsDialog::_live_opacity(int value)
 {
     const double preview = value / 100.0;
     setWindowOpacity(preview);
-    if (_parent && m_owner.apply_opacity)
-        m_owner.apply_opacity(preview);
+    if (_parent)
+        Q_EMIT opacity_previewed(preview);
 }
 
 void SettingsDialog::_apply()
 {
-    if (!_parent || !m_owner.apply_settings)
+    if (!_parent)
         return;
     const double opacity = opacity_slider->value() / 100.0;
-    m_owner.apply_settings(opacity, interval_spin->value());
+    Q_EMIT settings_applied(opacity, interval_spin->value());
     _applied_opacity = opacity;
 }
 
 void SettingsDialog::reject()
 {
-    if (_parent && m_owner.apply_opacity
-        && std::abs(_parent->windowOpacity() - _applied_opacity) > OPACITY_TOLERANCE)
-        m_owner.apply_opacity(_applied_opacity);
+    if (_parent && std::abs(_parent->windowOpacity() - _applied_opacity) > OPACITY_TOLERANCE)
+        Q_EMIT opacity_previewed(_applied_opacity);
     QDialog::reject();
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "app/soundplayer.h"
+#include "core/soundplayer.h"
 
 #include <QDialog>
 #include <QPointer>
-
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -14,17 +12,10 @@ class QSpinBox;
 
 namespace vantrel {
 
-// What the dialog asks of the monitor window that owns it. Without a window
-// the preview reaches only the dialog itself and Apply does nothing.
-struct SettingsOwner
-{
-    QWidget *window = nullptr;
-    std::function<void(double opacity)> apply_opacity;
-    std::function<void(double opacity, int interval_sec)> apply_settings;
-};
-
 // Opacity (previewed live on every window), poll interval and the six test
-// sounds, for the current run only.
+// sounds, for the current run only. The monitor window that owns it applies
+// what the dialog reports; without an owner the preview reaches only the
+// dialog itself and Apply reports nothing.
 class SettingsDialog final : public QDialog
 {
     Q_OBJECT
@@ -32,7 +23,7 @@ class SettingsDialog final : public QDialog
 
 public:
     // `sounds` is the monitor window's own sound set; it may be null.
-    SettingsDialog(SettingsOwner owner, double opacity, int interval_sec, SoundPlayer *sounds);
+    SettingsDialog(QWidget *owner, double opacity, int interval_sec, SoundPlayer *sounds);
 
     // Close, Escape and the title-bar button: undoes a preview that was not applied.
     void reject() override;
@@ -52,13 +43,18 @@ public:
 
     double _applied_opacity;
 
+Q_SIGNALS:
+    // The slider moved: every window should show this opacity for now.
+    void opacity_previewed(double opacity);
+    // Apply: the opacity and the poll interval to use from now on.
+    void settings_applied(double opacity, int interval_sec);
+
 private:
     QWidget *build_opacity_group(double opacity);
     QWidget *build_interval_group(int interval_sec);
     QWidget *build_sound_group();
     QPushButton *test_button(const QString &text, AlertSound sound);
 
-    SettingsOwner m_owner;
     QPointer<QWidget> _parent;
     SoundPlayer *m_sounds;
 };

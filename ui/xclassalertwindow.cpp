@@ -1,11 +1,10 @@
 #include "ui/xclassalertwindow.h"
 
-#include "core/apppaths.h"
+#include "ui/appicon.h"
+
 #include "core/flareclass.h"
 #include "core/timetag.h"
 
-#include <QFileInfo>
-#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -65,9 +64,7 @@ XClassAlertWindow::XClassAlertWindow(QWidget *parent)
     setWindowTitle(u"\u26a0 X-CLASS FLARE ALERT"_s);
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
     resize(INITIAL_WIDTH, INITIAL_HEIGHT);
-    const QString icon_path = resource_path(QLatin1StringView(APP_ICON_FILE));
-    if (QFileInfo(icon_path).isFile())
-        setWindowIcon(QIcon(icon_path));
+    setWindowIcon(application_icon());
     setStyleSheet(x_alert_style_sheet(false));
 
     title = centred_label(u"\u26a0 X-CLASS SOLAR FLARE"_s, u"title"_s, this);
@@ -109,6 +106,14 @@ void XClassAlertWindow::update_live(const QString &flare_class, double flux,
     set_labels(flare_class, flux, phase, time_tag);
     if (!flare_class.toUpper().startsWith(u'X'))
         hide();
+}
+
+void XClassAlertWindow::follow(const XAlertRequest &request)
+{
+    if (request.call == XAlertCall::ShowAlert)
+        show_alert(request.flare_class, request.flux, request.phase, request.time_tag);
+    else
+        update_live(request.flare_class, request.flux, request.phase, request.time_tag);
 }
 
 void XClassAlertWindow::set_labels(const QString &flare_class, double flux,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pollcycle.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -43,6 +45,9 @@ public:
     // A hidden window is left exactly as it is.
     void update_live(const QString &flare_class, double flux, const std::optional<QString> &phase,
                      const QString &time_tag);
+
+    // The poll's call, with its values: show_alert or update_live.
+    void follow(const XAlertRequest &request);
 
     bool pulse() const { return _pulse; }
     QTimer *pulse_timer() const { return _pulse_timer; }

@@ -51,9 +51,9 @@ bool same_opacity(double reported, double expected)
 // The windows whose opacity follows the Settings dialog.
 std::vector<QWidget *> following_windows(FlareApp &app)
 {
-    if (!app.graph_window || !app.regions_window || !app.history_window)
+    if (!app.graph_window() || !app.regions_window() || !app.history_window())
         qFatal("a secondary window is missing");
-    return {&app, app.graph_window.data(), app.regions_window.data(), app.history_window.data()};
+    return {&app, app.graph_window(), app.regions_window(), app.history_window()};
 }
 
 QString opacity_report(FlareApp &app)
@@ -61,7 +61,7 @@ QString opacity_report(FlareApp &app)
     QStringList parts;
     for (QWidget *window : following_windows(app))
         parts << u"%1=%2"_s.arg(window->windowTitle()).arg(window->windowOpacity());
-    parts << u"alert=%1"_s.arg(app.x_alert_window->windowOpacity());
+    parts << u"alert=%1"_s.arg(app.x_alert_window()->windowOpacity());
     return parts.join(u", "_s);
 }
 
@@ -123,7 +123,7 @@ void TestDesktopIntegration::init()
     settings.set_host(Host::Maker, nowhere);
     m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
     m_balloons.clear();
-    m_app->tray_balloon_sink = [this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); };
+    m_app->set_tray_balloon_sink([this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); });
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
 }
@@ -139,39 +139,39 @@ void TestDesktopIntegration::run_settings(const std::function<void(SettingsDialo
     bool ran = false;
     QTimer::singleShot(0, m_app.get(), [this, &steps, &ran] {
         ran = true;
-        SettingsDialog *dialog = m_app->_settings_dlg;
+        SettingsDialog *dialog = m_app->_settings_dlg();
         if (!dialog)
             return;
         steps(*dialog);
         if (dialog->isVisible()) // a failed step must not leave the test hanging
             dialog->done(QDialog::Rejected);
     });
-    QTest::mouseClick(m_app->settings_btn, Qt::LeftButton);
+    QTest::mouseClick(m_app->settings_btn(), Qt::LeftButton);
     QVERIFY(ran);
 }
 
 void TestDesktopIntegration::starts_at_default_opacity_and_not_on_top()
 {
-    QCOMPARE(m_app->_opacity, 0.88);
-    QCOMPARE(m_app->x_alert_window->windowOpacity(), 1.0);
+    QCOMPARE(m_app->_opacity(), 0.88);
+    QCOMPARE(m_app->x_alert_window()->windowOpacity(), 1.0);
     for (QWidget *window : following_windows(*m_app))
         QVERIFY2(same_opacity(window->windowOpacity(), 0.88), qPrintable(opacity_report(*m_app)));
-    QVERIFY(!m_app->always_on_top_cb->isChecked());
-    QVERIFY(!m_app->tray_aot_action->isChecked());
+    QVERIFY(!m_app->always_on_top_cb()->isChecked());
+    QVERIFY(!m_app->tray_aot_action()->isChecked());
     QVERIFY(!m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(!m_app->_settings_dlg);
+    QVERIFY(!m_app->_settings_dlg());
 }
 
 void TestDesktopIntegration::tray_has_its_menu()
 {
-    QVERIFY(m_app->tray);
-    QCOMPARE(m_app->tray->toolTip(), u"Vantrel"_s);
-    QVERIFY(m_app->tray->isVisible());
+    QVERIFY(m_app->tray());
+    QCOMPARE(m_app->tray()->toolTip(), u"Vantrel"_s);
+    QVERIFY(m_app->tray()->isVisible());
     QStringList entries;
-    for (QAction *action : m_app->tray->contextMenu()->actions())
+    for (QAction *action : m_app->tray()->contextMenu()->actions())
         entries << (action->isSeparator() ? u"---"_s : action->text());
     QCOMPARE(entries, (QStringList{u"Show"_s, u"Always on Top"_s, u"---"_s, u"Quit"_s}));
-    QVERIFY(m_app->tray_aot_action->isCheckable());
+    QVERIFY(m_app->tray_aot_action()->isCheckable());
 }
 
 void TestDesktopIntegration::opacity_through_preview_apply_and_close_data()
@@ -205,13 +205,13 @@ void TestDesktopIntegration::opacity_through_preview_apply_and_close()
             QVERIFY(same_opacity(dialog.windowOpacity(), preview));
             for (QWidget *window : following_windows(*m_app))
                 QVERIFY2(same_opacity(window->windowOpacity(), preview), qPrintable(opacity_report(*m_app)));
-            QCOMPARE(m_app->x_alert_window->windowOpacity(), 1.0);
+            QCOMPARE(m_app->x_alert_window()->windowOpacity(), 1.0);
         }
         QTest::mouseClick(dialog_button(dialog, QDialogButtonBox::Close), Qt::LeftButton);
     });
 
-    QCOMPARE(m_app->_opacity, after_close);
-    QCOMPARE(m_app->x_alert_window->windowOpacity(), 1.0);
+    QCOMPARE(m_app->_opacity(), after_close);
+    QCOMPARE(m_app->x_alert_window()->windowOpacity(), 1.0);
     for (QWidget *window : following_windows(*m_app))
         QVERIFY2(same_opacity(window->windowOpacity(), after_close), qPrintable(opacity_report(*m_app)));
 
@@ -248,9 +248,9 @@ void TestDesktopIntegration::interval_through_apply_and_close()
 
     // A precise timer reports its remaining time to the millisecond; let
     // some of it pass so that a restart shows.
-    m_app->timer->setTimerType(Qt::PreciseTimer);
-    m_app->timer->start();
-    m_app->autoupdate_label->setText(u"stale"_s);
+    m_app->timer()->setTimerType(Qt::PreciseTimer);
+    m_app->timer()->start();
+    m_app->autoupdate_label()->setText(u"stale"_s);
     QTest::qWait(500);
 
     int remaining_ms = -1;
@@ -258,14 +258,14 @@ void TestDesktopIntegration::interval_through_apply_and_close()
         dialog.interval_spin->setValue(spin);
         if (apply)
             QTest::mouseClick(dialog_button(dialog, QDialogButtonBox::Apply), Qt::LeftButton);
-        remaining_ms = m_app->timer->remainingTime();
+        remaining_ms = m_app->timer()->remainingTime();
         QTest::mouseClick(dialog_button(dialog, QDialogButtonBox::Close), Qt::LeftButton);
     });
 
-    QCOMPARE(m_app->_update_interval_sec, interval);
-    QCOMPARE(m_app->timer->interval(), interval * 1000);
-    QVERIFY(m_app->timer->isActive());
-    QCOMPARE(m_app->autoupdate_label->text(), label);
+    QCOMPARE(m_app->_update_interval_sec(), interval);
+    QCOMPARE(m_app->timer()->interval(), interval * 1000);
+    QVERIFY(m_app->timer()->isActive());
+    QCOMPARE(m_app->autoupdate_label()->text(), label);
     if (restarted)
         QVERIFY2(remaining_ms > interval * 1000 - 400, qPrintable(QString::number(remaining_ms)));
     else
@@ -276,11 +276,11 @@ void TestDesktopIntegration::settings_dialog_is_held_only_while_it_runs()
 {
     bool held = false;
     run_settings([&](SettingsDialog &dialog) {
-        held = m_app->_settings_dlg == &dialog && dialog.isModal() && dialog.isVisible();
+        held = m_app->_settings_dlg() == &dialog && dialog.isModal() && dialog.isVisible();
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     QVERIFY(held);
-    QVERIFY(!m_app->_settings_dlg);
+    QVERIFY(!m_app->_settings_dlg());
     QVERIFY(m_app->findChildren<SettingsDialog *>().isEmpty());
 }
 
@@ -312,15 +312,15 @@ void TestDesktopIntegration::check_box_and_tray_entry_agree()
     QFETCH(bool, from_tray);
     const auto toggle = [&] {
         if (from_tray)
-            m_app->tray_aot_action->trigger();
+            m_app->tray_aot_action()->trigger();
         else
-            m_app->always_on_top_cb->click();
+            m_app->always_on_top_cb()->click();
     };
 
     for (const bool on : {true, false}) {
         toggle();
-        QCOMPARE(m_app->always_on_top_cb->isChecked(), on);
-        QCOMPARE(m_app->tray_aot_action->isChecked(), on);
+        QCOMPARE(m_app->always_on_top_cb()->isChecked(), on);
+        QCOMPARE(m_app->tray_aot_action()->isChecked(), on);
         QCOMPARE(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
         QVERIFY(m_app->isVisible());
     }
@@ -331,19 +331,19 @@ void TestDesktopIntegration::tray_entry_shows_a_window_hidden_in_the_tray()
     m_app->setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(!m_app->isVisible());
 
-    m_app->tray_aot_action->trigger();
+    m_app->tray_aot_action()->trigger();
     QCoreApplication::processEvents(); // no deferred hide follows
     QVERIFY(m_app->isVisible());
     QVERIFY(m_app->windowState().testFlag(Qt::WindowMinimized));
     QVERIFY(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(m_app->always_on_top_cb->isChecked());
+    QVERIFY(m_app->always_on_top_cb()->isChecked());
 
     m_app->show_from_tray();
     QVERIFY(m_app->isVisible());
     QVERIFY(!m_app->windowState().testFlag(Qt::WindowMinimized));
     QVERIFY(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(m_app->always_on_top_cb->isChecked());
-    QVERIFY(m_app->tray_aot_action->isChecked());
+    QVERIFY(m_app->always_on_top_cb()->isChecked());
+    QVERIFY(m_app->tray_aot_action()->isChecked());
 }
 
 void TestDesktopIntegration::only_a_double_click_restores_data()
@@ -363,7 +363,7 @@ void TestDesktopIntegration::only_a_double_click_restores()
     m_app->setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(!m_app->isVisible());
 
-    emit m_app->tray->activated(QSystemTrayIcon::ActivationReason(reason));
+    emit m_app->tray()->activated(QSystemTrayIcon::ActivationReason(reason));
 
     QCOMPARE(m_app->isVisible(), restored);
     QCOMPARE(m_app->windowState().testFlag(Qt::WindowMinimized), !restored);
@@ -401,7 +401,7 @@ void TestDesktopIntegration::about_opens_at_its_size_and_the_monitors_opacity()
         modal = dialog->isModal();
         dialog->reject();
     });
-    QTest::mouseClick(m_app->about_btn, Qt::LeftButton);
+    QTest::mouseClick(m_app->about_btn(), Qt::LeftButton);
 
     QCOMPARE(size, QSize(650, 720));
     QVERIFY(modal);
@@ -411,9 +411,9 @@ void TestDesktopIntegration::about_opens_at_its_size_and_the_monitors_opacity()
 
 void TestDesktopIntegration::quit_removes_the_tray_icon()
 {
-    QPointer<QSystemTrayIcon> tray = m_app->tray;
+    QPointer<QSystemTrayIcon> tray = m_app->tray();
     m_app->quit_app();
-    QVERIFY(!m_app->tray);
+    QVERIFY(!m_app->tray());
     QVERIFY(!tray->isVisible());
     QTRY_VERIFY(!tray);
 }

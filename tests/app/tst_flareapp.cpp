@@ -90,19 +90,19 @@ void TestFlareApp::first_poll_outage()
     const auto window = make_window();
 
     // The first poll ran inside the constructor and failed.
-    QCOMPARE(window->sat_label->text(), u"Satellite: \u2026"_s);
-    QCOMPARE(window->time_label->text(), u"Time: \u2026"_s);
-    QCOMPARE(window->flux_label->text(), u"Flux: \u2026"_s);
-    QCOMPARE(window->class_label->text(), u"Class: \u2026"_s);
-    QCOMPARE(window->status_label->text(), OUTAGE_STATUS);
-    QCOMPARE(window->status_label->styleSheet(), u"color: red; font-weight: bold;"_s);
-    QCOMPARE(window->class_label->styleSheet(), GRAY_CLASS);
-    QCOMPARE(window->rise_label->text(), u"Rise Rate: -"_s);
-    QCOMPARE(window->rise_label->styleSheet(), u"color: gray;"_s);
-    QCOMPARE(window->phase_label->text(), u"Phase: QUIET"_s);
+    QCOMPARE(window->sat_label()->text(), u"Satellite: \u2026"_s);
+    QCOMPARE(window->time_label()->text(), u"Time: \u2026"_s);
+    QCOMPARE(window->flux_label()->text(), u"Flux: \u2026"_s);
+    QCOMPARE(window->class_label()->text(), u"Class: \u2026"_s);
+    QCOMPARE(window->status_label()->text(), OUTAGE_STATUS);
+    QCOMPARE(window->status_label()->styleSheet(), u"color: red; font-weight: bold;"_s);
+    QCOMPARE(window->class_label()->styleSheet(), GRAY_CLASS);
+    QCOMPARE(window->rise_label()->text(), u"Rise Rate: -"_s);
+    QCOMPARE(window->rise_label()->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(window->phase_label()->text(), u"Phase: QUIET"_s);
     QCOMPARE(flare_log_size(), 0);
     // The poll timer keeps running: the next tick retries.
-    QVERIFY(window->timer->isActive());
+    QVERIFY(window->timer()->isActive());
 }
 
 void TestFlareApp::good_poll()
@@ -110,12 +110,12 @@ void TestFlareApp::good_poll()
     m_monitor.feed.set(200, feed_body("2.3e-05"));
     const auto window = make_window();
 
-    QCOMPARE(window->sat_label->text(), u"Satellite: GOES-16"_s);
-    QCOMPARE(window->time_label->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
-    QCOMPARE(window->flux_label->text(), u"Flux: 2.300e-05"_s);
-    QCOMPARE(window->class_label->text(), u"Class: M2.3"_s);
-    QCOMPARE(window->class_label->styleSheet(), u"color: orange; font-weight: bold;"_s);
-    QVERIFY(window->status_label->text() != OUTAGE_STATUS);
+    QCOMPARE(window->sat_label()->text(), u"Satellite: GOES-16"_s);
+    QCOMPARE(window->time_label()->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
+    QCOMPARE(window->flux_label()->text(), u"Flux: 2.300e-05"_s);
+    QCOMPARE(window->class_label()->text(), u"Class: M2.3"_s);
+    QCOMPARE(window->class_label()->styleSheet(), u"color: orange; font-weight: bold;"_s);
+    QVERIFY(window->status_label()->text() != OUTAGE_STATUS);
 }
 
 void TestFlareApp::outage_after_good_poll()
@@ -127,21 +127,21 @@ void TestFlareApp::outage_after_good_poll()
     m_monitor.feed.set(404, {});
     window->update_flare();
     // The last good readings stay on screen; only the outage display changes.
-    QCOMPARE(window->sat_label->text(), u"Satellite: GOES-16"_s);
-    QCOMPARE(window->time_label->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
-    QCOMPARE(window->flux_label->text(), u"Flux: 2.300e-05"_s);
-    QCOMPARE(window->class_label->text(), u"Class: M2.3"_s);
-    QCOMPARE(window->class_label->styleSheet(), GRAY_CLASS);
-    QCOMPARE(window->status_label->text(), OUTAGE_STATUS);
-    QCOMPARE(window->rise_label->text(), u"Rise Rate: -"_s);
+    QCOMPARE(window->sat_label()->text(), u"Satellite: GOES-16"_s);
+    QCOMPARE(window->time_label()->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
+    QCOMPARE(window->flux_label()->text(), u"Flux: 2.300e-05"_s);
+    QCOMPARE(window->class_label()->text(), u"Class: M2.3"_s);
+    QCOMPARE(window->class_label()->styleSheet(), GRAY_CLASS);
+    QCOMPARE(window->status_label()->text(), OUTAGE_STATUS);
+    QCOMPARE(window->rise_label()->text(), u"Rise Rate: -"_s);
     QCOMPARE(flare_log_size(), log_size); // no row for an outage
 
     // The next good poll restores the class colour.
     m_monitor.feed.set(200, feed_body("0.0012"));
     window->update_flare();
-    QCOMPARE(window->class_label->text(), u"Class: X12.0"_s);
-    QCOMPARE(window->class_label->styleSheet(), u"color: #66FF33; font-weight: bold;"_s);
-    QVERIFY(window->status_label->text() != OUTAGE_STATUS);
+    QCOMPARE(window->class_label()->text(), u"Class: X12.0"_s);
+    QCOMPARE(window->class_label()->styleSheet(), u"color: #66FF33; font-weight: bold;"_s);
+    QVERIFY(window->status_label()->text() != OUTAGE_STATUS);
 }
 
 void TestFlareApp::layout_and_texts()
@@ -150,24 +150,24 @@ void TestFlareApp::layout_and_texts()
     QCOMPARE(window->windowTitle(), u"GOES X-ray Flux - LIVE Vantrel"_s);
     QCOMPARE(window->minimumWidth(), 420);
     QVERIFY(!window->parentWidget());
-    QCOMPARE(window->_opacity, 0.88);
-    QCOMPARE(window->_update_interval_sec, 10);
-    QCOMPARE(window->timer->interval(), 10000);
-    QVERIFY(window->timer->isActive());
-    QCOMPARE(window->autoupdate_label->text(), u"auto updates every 10 seconds"_s);
+    QCOMPARE(window->_opacity(), 0.88);
+    QCOMPARE(window->_update_interval_sec(), 10);
+    QCOMPARE(window->timer()->interval(), 10000);
+    QVERIFY(window->timer()->isActive());
+    QCOMPARE(window->autoupdate_label()->text(), u"auto updates every 10 seconds"_s);
     QCOMPARE(window->_format_autoupdate_text(), u"auto updates every 10 seconds"_s);
-    QVERIFY(!window->always_on_top_cb->isChecked());
+    QVERIFY(!window->always_on_top_cb()->isChecked());
 
     // One vertical box: the eight labels, then two rows.
     auto *column = qobject_cast<QVBoxLayout *>(window->layout());
     QVERIFY(column);
-    const QList<QLabel *> labels = {window->sat_label,   window->time_label,  window->flux_label,
-                                    window->class_label, window->rise_label,  window->phase_label,
-                                    window->status_label, window->autoupdate_label};
+    const QList<QLabel *> labels = {window->sat_label(),   window->time_label(),  window->flux_label(),
+                                    window->class_label(), window->rise_label(),  window->phase_label(),
+                                    window->status_label(), window->autoupdate_label()};
     QVERIFY(column->count() >= labels.size() + 2);
     for (int i = 0; i < labels.size(); ++i) {
         QCOMPARE(column->itemAt(i)->widget(), labels[i]);
-        if (labels[i] != window->autoupdate_label)
+        if (labels[i] != window->autoupdate_label())
             QVERIFY(labels[i]->alignment() & Qt::AlignLeft);
     }
 
@@ -185,13 +185,13 @@ void TestFlareApp::layout_and_texts()
     auto *bottom = qobject_cast<QHBoxLayout *>(column->itemAt(int(labels.size()) + 1)->layout());
     QVERIFY(bottom);
     QCOMPARE(bottom->count(), 4);
-    QCOMPARE(bottom->itemAt(0)->widget(), window->always_on_top_cb);
-    QCOMPARE(window->always_on_top_cb->text(), u"Always on Top"_s);
+    QCOMPARE(bottom->itemAt(0)->widget(), window->always_on_top_cb());
+    QCOMPARE(window->always_on_top_cb()->text(), u"Always on Top"_s);
     QVERIFY(bottom->itemAt(1)->spacerItem());
-    QCOMPARE(bottom->itemAt(2)->widget(), window->settings_btn);
-    QCOMPARE(window->settings_btn->text(), u"Settings"_s);
-    QCOMPARE(bottom->itemAt(3)->widget(), window->about_btn);
-    QCOMPARE(window->about_btn->text(), u"About"_s);
+    QCOMPARE(bottom->itemAt(2)->widget(), window->settings_btn());
+    QCOMPARE(window->settings_btn()->text(), u"Settings"_s);
+    QCOMPARE(bottom->itemAt(3)->widget(), window->about_btn());
+    QCOMPARE(window->about_btn()->text(), u"About"_s);
 }
 
 void TestFlareApp::close_ends_the_event_loop()
@@ -211,7 +211,7 @@ void TestFlareApp::close_ends_the_event_loop()
     guard.stop();
 
     QCOMPARE(result, 0);
-    QVERIFY(!window->timer->isActive());
+    QVERIFY(!window->timer()->isActive());
     QVERIFY(!window->isVisible());
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY2(!widget->isVisible(), widget->metaObject()->className());

@@ -81,7 +81,7 @@ void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
     m_monitor.feed.set(200, feed_body("1e-04"));
     const auto app = make_window(); // the constructor's own poll
     app->show();
-    XClassAlertWindow *alert = app->x_alert_window;
+    XClassAlertWindow *alert = app->x_alert_window();
     QVERIFY(alert);
     QVERIFY(alert->isVisible());
     QVERIFY(alert->isWindow());
@@ -90,14 +90,14 @@ void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
     QCOMPARE(alert->flux_lbl->text(), u"Flux: 1.000e-04"_s);
     QCOMPARE(alert->phase_lbl->text(), u"Phase: "_s + app->_phase().toUpper());
     QCOMPARE(alert->time_lbl->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
-    QCOMPARE(app->_x_alert_shown_for, std::optional<QString>(u"X1.0"_s));
+    QCOMPARE(app->_x_alert_shown_for(), std::optional<QString>(u"X1.0"_s));
 }
 
 void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
 {
     m_monitor.feed.set(200, feed_body("1e-04"));
     const auto app = make_window();
-    XClassAlertWindow *alert = app->x_alert_window;
+    XClassAlertWindow *alert = app->x_alert_window();
     const QString phase = alert->phase_lbl->text();
 
     m_monitor.feed.set(503, {});
@@ -106,7 +106,7 @@ void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
     QCOMPARE(alert->class_lbl->text(), u"Class: X1.0"_s);
     QCOMPARE(alert->phase_lbl->text(), phase);
     QVERIFY(alert->pulse_timer()->isActive());
-    QCOMPARE(app->_x_alert_shown_for, std::optional<QString>(u"X1.0"_s));
+    QCOMPARE(app->_x_alert_shown_for(), std::optional<QString>(u"X1.0"_s));
 }
 
 void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
@@ -115,16 +115,16 @@ void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
     const auto app = make_window();
     m_monitor.feed.set(200, feed_body("9.9e-05"));
     app->update_flare();
-    QVERIFY(app->x_alert_window->isHidden());
-    QCOMPARE(app->x_alert_window->class_lbl->text(), u"Class: M9.9"_s);
-    QVERIFY(!app->_x_alert_shown_for);
+    QVERIFY(app->x_alert_window()->isHidden());
+    QCOMPARE(app->x_alert_window()->class_lbl->text(), u"Class: M9.9"_s);
+    QVERIFY(!app->_x_alert_shown_for());
 }
 
 void TestFlareAppGraphAlert::graph_fed_while_hidden()
 {
     m_monitor.feed.set(200, feed_body("8e-05"));
     const auto app = make_window();
-    FluxGraphWindow *graph = app->graph_window;
+    FluxGraphWindow *graph = app->graph_window();
     QVERIFY(graph);
     QVERIFY(graph->isHidden());
     QCOMPARE(graph->points().size(), std::size_t(2));
@@ -145,29 +145,29 @@ void TestFlareAppGraphAlert::toggle_button_follows_the_graph()
 {
     m_monitor.feed.set(200, feed_body("2e-06"));
     const auto app = make_window();
-    FluxGraphWindow *graph = app->graph_window;
-    QCOMPARE(app->toggle_graph_btn->text(), u"Show Flux Graph"_s);
+    FluxGraphWindow *graph = app->graph_window();
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux Graph"_s);
 
-    QTest::mouseClick(app->toggle_graph_btn, Qt::LeftButton);
+    QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
     QVERIFY(graph->isVisible());
-    QCOMPARE(app->toggle_graph_btn->text(), u"Hide Flux Graph"_s);
-    QTest::mouseClick(app->toggle_graph_btn, Qt::LeftButton);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux Graph"_s);
+    QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
     QVERIFY(graph->isHidden());
-    QCOMPARE(app->toggle_graph_btn->text(), u"Show Flux Graph"_s);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux Graph"_s);
 
     // Closed by its title bar: only hidden, and the button says so.
-    QTest::mouseClick(app->toggle_graph_btn, Qt::LeftButton);
+    QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
     QVERIFY(!graph->close());
     QVERIFY(graph->isHidden());
-    QCOMPARE(app->graph_window.data(), graph);
-    QCOMPARE(app->toggle_graph_btn->text(), u"Show Flux Graph"_s);
+    QCOMPARE(app->graph_window(), graph);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux Graph"_s);
 
     m_monitor.feed.set(200, feed_body("3e-06"));
     app->update_flare();
-    QTest::mouseClick(app->toggle_graph_btn, Qt::LeftButton);
+    QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
     QVERIFY(graph->isVisible());
     QCOMPARE(graph->flare_class(), u"C3.0"_s);
-    QCOMPARE(app->toggle_graph_btn->text(), u"Hide Flux Graph"_s);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux Graph"_s);
 }
 
 void TestFlareAppGraphAlert::alert_stays_opaque()
@@ -175,9 +175,9 @@ void TestFlareAppGraphAlert::alert_stays_opaque()
     const auto app = make_window();
     app->apply_opacity(0.5);
     // Stored in steps of 1/255, as the monitor window's own.
-    QCOMPARE(app->graph_window->windowOpacity(), app->windowOpacity());
-    QVERIFY(qAbs(app->graph_window->windowOpacity() - 0.5) < 0.01);
-    QCOMPARE(app->x_alert_window->windowOpacity(), 1.0);
+    QCOMPARE(app->graph_window()->windowOpacity(), app->windowOpacity());
+    QVERIFY(qAbs(app->graph_window()->windowOpacity() - 0.5) < 0.01);
+    QCOMPARE(app->x_alert_window()->windowOpacity(), 1.0);
 }
 
 void TestFlareAppGraphAlert::quit_closes_both_windows()
@@ -185,16 +185,16 @@ void TestFlareAppGraphAlert::quit_closes_both_windows()
     m_monitor.feed.set(200, feed_body("1e-04"));
     const auto app = make_window();
     app->toggle_graph();
-    QVERIFY(app->graph_window->isVisible());
-    QVERIFY(app->x_alert_window->isVisible());
+    QVERIFY(app->graph_window()->isVisible());
+    QVERIFY(app->x_alert_window()->isVisible());
 
     app->quit_app();
-    QVERIFY(app->graph_window->isHidden());
-    QVERIFY(app->x_alert_window->isHidden());
-    QCOMPARE(app->toggle_graph_btn->text(), u"Show Flux Graph"_s);
+    QVERIFY(app->graph_window()->isHidden());
+    QVERIFY(app->x_alert_window()->isHidden());
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux Graph"_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!app->graph_window);
-    QVERIFY(!app->x_alert_window);
+    QVERIFY(!app->graph_window());
+    QVERIFY(!app->x_alert_window());
 }
 
 QTEST_MAIN(TestFlareAppGraphAlert)

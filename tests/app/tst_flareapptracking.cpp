@@ -4,7 +4,7 @@
 // Log" button and the release of the sound set at quit.
 
 #include "app/flareapp.h"
-#include "app/soundplayer.h"
+#include "core/soundplayer.h"
 
 #include "tests/support/feedanswer.h"
 #include "tests/support/loopbackserver.h"
@@ -144,19 +144,19 @@ void TestFlareAppTracking::poll_shows_rise_and_phase()
     // +1e-06 W/m² in a minute: a strong rise from quiet at class M.
     m_feed.set(200, feed_body(2.2e-05, 2.32e-05));
     const auto window = make_window();
-    QCOMPARE(window->rise_label->text(), u"Rise Rate: +2.00e-08/s"_s);
+    QCOMPARE(window->rise_label()->text(), u"Rise Rate: +2.00e-08/s"_s);
 
     m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
     window->update_flare();
-    QCOMPARE(window->rise_label->text(), u"Rise Rate: +4.00e-07/s"_s);
-    QCOMPARE(window->rise_label->styleSheet(), u"color: #ff3131; font-weight: bold;"_s);
-    QCOMPARE(window->phase_label->text(), u"Phase: RISING"_s);
-    QCOMPARE(window->phase_label->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
-    QCOMPARE(window->status_label->text(), u"Status: STRONG RISE - possible flare onset"_s);
-    QCOMPARE(window->status_label->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
+    QCOMPARE(window->rise_label()->text(), u"Rise Rate: +4.00e-07/s"_s);
+    QCOMPARE(window->rise_label()->styleSheet(), u"color: #ff3131; font-weight: bold;"_s);
+    QCOMPARE(window->phase_label()->text(), u"Phase: RISING"_s);
+    QCOMPARE(window->phase_label()->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
+    QCOMPARE(window->status_label()->text(), u"Status: STRONG RISE - possible flare onset"_s);
+    QCOMPARE(window->status_label()->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
     QCOMPARE(window->_phase(), u"rising"_s);
     // The class colour stage still runs after the tracking stage.
-    QCOMPARE(window->class_label->styleSheet(), u"color: orange; font-weight: bold;"_s);
+    QCOMPARE(window->class_label()->styleSheet(), u"color: orange; font-weight: bold;"_s);
 }
 
 void TestFlareAppTracking::class_changes_play_their_sounds()
@@ -196,9 +196,9 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
 
     m_feed.set(503, {});
     window->update_flare();
-    QCOMPARE(window->rise_label->text(), u"Rise Rate: -"_s);
-    QCOMPARE(window->rise_label->styleSheet(), u"color: gray;"_s);
-    QCOMPARE(window->phase_label->text(), u"Phase: RISING"_s);
+    QCOMPARE(window->rise_label()->text(), u"Rise Rate: -"_s);
+    QCOMPARE(window->rise_label()->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(window->phase_label()->text(), u"Phase: RISING"_s);
     QCOMPARE(window->_phase(), u"rising"_s);
     QCOMPARE(window->tracking_state().last_class, u"M4.6"_s);
 
@@ -217,13 +217,13 @@ void TestFlareAppTracking::open_flare_log_button()
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
     const auto window = make_window();
-    QCOMPARE(window->open_log_btn->toolTip(), flare_log_path());
+    QCOMPARE(window->open_log_btn()->toolTip(), flare_log_path());
 
     QFile log(flare_log_path());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray content = log.readAll();
     log.close();
-    QTest::mouseClick(window->open_log_btn, Qt::LeftButton);
+    QTest::mouseClick(window->open_log_btn(), Qt::LeftButton);
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(flare_log_path())});
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), content);
@@ -255,12 +255,12 @@ void TestFlareAppTracking::quit_releases_the_sound_set()
     const auto window = make_window();
     // The quit sequence would hand a set extraction folder to the cleanup helper.
     qunsetenv("VANTREL_EXTRACT_DIR");
-    const QList<QSoundEffect *> effects = {window->c_sound,  window->m_sound,   window->x_sound,
-                                           window->x5_sound, window->x10_sound, window->x50_sound};
+    const QList<QSoundEffect *> effects = {window->c_sound(),  window->m_sound(),   window->x_sound(),
+                                           window->x5_sound(), window->x10_sound(), window->x50_sound()};
     for (QSoundEffect *effect : effects)
         QVERIFY(!effect->source().isEmpty());
-    QCOMPARE(window->x50_sound->source().fileName(), u"x50-class-flare-detected.wav"_s);
-    QCOMPARE(window->m_sound->volume(), 0.9f);
+    QCOMPARE(window->x50_sound()->source().fileName(), u"x50-class-flare-detected.wav"_s);
+    QCOMPARE(window->m_sound()->volume(), 0.9f);
     window->quit_app();
     for (QSoundEffect *effect : effects) {
         QVERIFY(effect->source().isEmpty());

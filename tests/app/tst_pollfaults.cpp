@@ -6,7 +6,7 @@
 // recover.
 
 #include "app/flareapp.h"
-#include "app/soundplayer.h"
+#include "core/soundplayer.h"
 
 #include "tests/support/loopbackserver.h"
 
@@ -290,14 +290,14 @@ const Shown QUIET_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-08-12 09:00:00 U
 
 void compare_display(const FlareApp &window, const Shown &expected)
 {
-    QCOMPARE(window.sat_label->text(), expected.sat);
-    QCOMPARE(window.time_label->text(), expected.time);
-    QCOMPARE(window.flux_label->text(), expected.flux);
-    QCOMPARE(window.class_label->text(), expected.flare_class);
-    QCOMPARE(window.class_label->styleSheet(), expected.class_style);
-    QCOMPARE(window.rise_label->text(), expected.rise);
-    QCOMPARE(window.status_label->text(), expected.status);
-    QCOMPARE(window.phase_label->text(), u"Phase: QUIET"_s);
+    QCOMPARE(window.sat_label()->text(), expected.sat);
+    QCOMPARE(window.time_label()->text(), expected.time);
+    QCOMPARE(window.flux_label()->text(), expected.flux);
+    QCOMPARE(window.class_label()->text(), expected.flare_class);
+    QCOMPARE(window.class_label()->styleSheet(), expected.class_style);
+    QCOMPARE(window.rise_label()->text(), expected.rise);
+    QCOMPARE(window.status_label()->text(), expected.status);
+    QCOMPARE(window.phase_label()->text(), u"Phase: QUIET"_s);
 }
 
 QByteArray read_bytes(const QString &path)
@@ -442,7 +442,7 @@ std::unique_ptr<FlareApp> TestPollFaults::make_window(const QString &data_dir)
     // The first poll runs inside the constructor, against the feed as set.
     auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
     // Polls happen only when the test calls them.
-    window->timer->stop();
+    window->timer()->stop();
     window->set_sound_player(&m_player);
     return window;
 }

@@ -1,8 +1,9 @@
-// Replays a real day of GOES-15 one-minute data through the tracker as a
+// Replays a real day of GOES-15 one-minute data through the poll cycle as a
 // 10 s poll sees it: six polls per minute, each with the feed up to that
 // minute. Checks the flare-log rows around the day's largest flare.
 
-#include "core/flaretracker.h"
+#include "core/pollcycle.h"
+#include "feeds/fluxfeed.h"
 #include "log/flarelog.h"
 
 #include "tests/support/loopbackserver.h"
@@ -11,7 +12,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
-#include <span>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace vantrel;
@@ -33,20 +34,18 @@ struct Replay
 Replay replay(const FluxSeries &day, const QString &log_path)
 {
     const FlareLog log(log_path, [] { return QDateTime::fromString(LOGGED_AT, u"yyyy-MM-dd HH:mm:ss"_s); });
-    FlareTracker tracker(&log);
+    PollCycle cycle(&log);
     Replay result;
     for (std::size_t minute = 0; minute < day.size(); ++minute) {
-        const std::span<const FluxSample> seen(day.data(), minute + 1);
-        const FluxReading reading = FluxReading::from_sample(seen.back());
+        const FluxSeries seen(day.begin(), day.begin() + std::ptrdiff_t(minute + 1));
+        const auto fetch = std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen});
         for (int poll = 0; poll < POLLS_PER_MINUTE; ++poll) {
-            const PhaseStageOutcome phase = tracker.track_phase(reading, seen);
-            const ClassChangeOutcome change = tracker.check_class_change(reading);
-            if (change.sound)
-                result.sounds.append(*change.sound);
-            tracker.remember_class(reading);
+            const PollOutcome outcome = cycle.run(fetch);
+            if (outcome.sound)
+                result.sounds.append(*outcome.sound);
             if (poll == 0) {
-                result.phase_at.insert(reading.time, phase.phase.text);
-                result.status_at.insert(reading.time, phase.status.text);
+                result.phase_at.insert(fetch->reading.time, outcome.phase->text);
+                result.status_at.insert(fetch->reading.time, outcome.status.text);
             }
         }
     }

@@ -127,7 +127,7 @@ private slots:
     void export_never_replaces_the_log();
 
     void jump_without_selection_asks_for_a_row();
-    void jump_without_owner_does_nothing();
+    void jump_asks_for_the_graph_with_the_event_time();
     void open_log_file_creates_it_empty();
     void close_hides_and_notifies();
 
@@ -159,7 +159,7 @@ void TestFlareHistoryWindow::cleanup()
 
 std::unique_ptr<FlareHistoryWindow> TestFlareHistoryWindow::make_window(FlareHistoryWindow::OnClosed on_closed)
 {
-    auto window = std::make_unique<FlareHistoryWindow>(m_log, nullptr, nullptr, std::move(on_closed));
+    auto window = std::make_unique<FlareHistoryWindow>(m_log, nullptr, std::move(on_closed));
     window->set_dialogs(m_dialogs.dialogs());
     return window;
 }
@@ -517,14 +517,17 @@ void TestFlareHistoryWindow::jump_without_selection_asks_for_a_row()
     QCOMPARE(m_dialogs.information[0].text, u"Select a history row first."_s);
 }
 
-void TestFlareHistoryWindow::jump_without_owner_does_nothing()
+void TestFlareHistoryWindow::jump_asks_for_the_graph_with_the_event_time()
 {
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s)});
     const auto window = make_window();
+    QSignalSpy requests(window.get(), &FlareHistoryWindow::graph_jump_requested);
     window->refresh();
     window->table->selectRow(0);
     window->jump_to_graph();
     QVERIFY(m_dialogs.information.isEmpty());
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0][0].toString(), u"2026-08-12T08:55:00Z"_s);
 }
 
 void TestFlareHistoryWindow::open_log_file_creates_it_empty()

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include <vector>
@@ -20,24 +21,24 @@ public:
     std::vector<AlertSound> played;
 };
 
-// The owner's side, as the dialog sees it.
+// The owner's side: what the dialog reported, applied to the owner window.
 struct OwnerLog
 {
     std::vector<double> opacities;
     std::vector<std::pair<double, int>> settings;
-};
 
-SettingsOwner logging_owner(QWidget *window, OwnerLog &log)
-{
-    return {window, [&log, window](double opacity) {
-                log.opacities.push_back(opacity);
-                window->setWindowOpacity(opacity);
-            },
-            [&log, window](double opacity, int interval) {
-                log.settings.emplace_back(opacity, interval);
-                window->setWindowOpacity(opacity);
-            }};
-}
+    void listen_to(SettingsDialog &dialog, QWidget *window)
+    {
+        QObject::connect(&dialog, &SettingsDialog::opacity_previewed, window, [this, window](double opacity) {
+            opacities.push_back(opacity);
+            window->setWindowOpacity(opacity);
+        });
+        QObject::connect(&dialog, &SettingsDialog::settings_applied, window, [this, window](double opacity, int interval) {
+            settings.emplace_back(opacity, interval);
+            window->setWindowOpacity(opacity);
+        });
+    }
+};
 
 // Windows keep their opacity in 1/255 steps.
 bool same_opacity(double reported, double expected)
@@ -84,7 +85,8 @@ void TestSettingsDialog::opens_with_the_values_in_force_without_previewing()
 
     QWidget monitor;
     OwnerLog log;
-    SettingsDialog dialog(logging_owner(&monitor, log), opacity, interval, nullptr);
+    SettingsDialog dialog(&monitor, opacity, interval, nullptr);
+    log.listen_to(dialog, &monitor);
 
     QCOMPARE(dialog.opacity_slider->value(), slider);
     QCOMPARE(dialog.opacity_value_lbl->text(), label);
@@ -115,7 +117,8 @@ void TestSettingsDialog::test_buttons_play_their_sound()
     QWidget monitor;
     OwnerLog log;
     RecordingPlayer player;
-    SettingsDialog dialog(logging_owner(&monitor, log), 0.88, 10, &player);
+    SettingsDialog dialog(&monitor, 0.88, 10, &player);
+    log.listen_to(dialog, &monitor);
 
     QPushButton *button = nullptr;
     for (QPushButton *candidate : dialog.findChildren<QPushButton *>())
@@ -134,7 +137,8 @@ void TestSettingsDialog::preview_reaches_the_owner_and_close_undoes_it()
     QWidget monitor;
     monitor.setWindowOpacity(0.88);
     OwnerLog log;
-    SettingsDialog dialog(logging_owner(&monitor, log), 0.88, 10, nullptr);
+    SettingsDialog dialog(&monitor, 0.88, 10, nullptr);
+    log.listen_to(dialog, &monitor);
 
     dialog.opacity_slider->setValue(60);
     QCOMPARE(dialog.opacity_value_lbl->text(), u"60%"_s);
@@ -149,7 +153,9 @@ void TestSettingsDialog::preview_reaches_the_owner_and_close_undoes_it()
 
 void TestSettingsDialog::without_an_owner_only_the_dialog_previews()
 {
-    SettingsDialog dialog(SettingsOwner{}, 0.88, 10, nullptr);
+    SettingsDialog dialog(nullptr, 0.88, 10, nullptr);
+    QSignalSpy reports(&dialog, &SettingsDialog::opacity_previewed);
+    QSignalSpy applied(&dialog, &SettingsDialog::settings_applied);
     dialog.opacity_slider->setValue(70);
     QVERIFY(same_opacity(dialog.windowOpacity(), 0.7));
     QCOMPARE(dialog._applied_opacity, 0.88);
@@ -158,6 +164,8 @@ void TestSettingsDialog::without_an_owner_only_the_dialog_previews()
     QCOMPARE(dialog._applied_opacity, 0.88);
     dialog.reject();
     QVERIFY(same_opacity(dialog.windowOpacity(), 0.7));
+    QCOMPARE(reports.size(), 0);
+    QCOMPARE(applied.size(), 0);
 }
 
 QTEST_MAIN(TestSettingsDialog)

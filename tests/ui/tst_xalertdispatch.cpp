@@ -1,4 +1,4 @@
-#include "ui/xalertdispatch.h"
+#include "core/pollcycle.h"
 #include "ui/xclassalertwindow.h"
 
 #include "core/flareclass.h"
@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The alert window and the monitor's memory of it, polled as the poll cycle does.
+// The alert window and the poll cycle's memory of it, polled as the poll cycle does.
 struct AlertStage
 {
     vantrel::XClassAlertWindow window;
@@ -23,8 +23,10 @@ struct AlertStage
     void poll(double flux, std::optional<QString> phase = u"peak"_s)
     {
         const bool was_visible = window.isVisible();
-        vantrel::dispatch_x_alert(window, shown_for,
-                                  {vantrel::flux_to_class(flux), flux, std::move(phase), u"2012-06-01T08:55:00Z"_s});
+        const QString flare_class = vantrel::flux_to_class(flux);
+        const vantrel::XAlertDecision decision = vantrel::decide_x_alert(flare_class, shown_for);
+        window.follow({decision.call, flare_class, flux, std::move(phase), u"2012-06-01T08:55:00Z"_s});
+        shown_for = decision.shown_for;
         if (!was_visible && window.isVisible())
             ++pop_ups;
     }

@@ -4,7 +4,7 @@
 #include "staticfeedserver.h"
 
 #include "app/flareapp.h"
-#include "app/soundplayer.h"
+#include "core/soundplayer.h"
 #include "feeds/fluxfeedclient.h"
 #include "feeds/httpclient.h"
 #include "ui/xclassalertwindow.h"
@@ -159,7 +159,7 @@ int measure_freeze(const FeedVersions &versions)
     Settings settings;
     settings.set_host(Host::SwpcData, QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
     FlareApp app({DataPaths::in_folder(home.path()), settings});
-    app.timer->stop(); // the replayed hour drives the polls
+    app.timer()->stop(); // the replayed hour drives the polls
     SilentPlayer silent;
     app.set_sound_player(&silent);
     app.show();

@@ -12,7 +12,7 @@
 // to five minutes. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "app/flareapp.h"
-#include "app/soundplayer.h"
+#include "core/soundplayer.h"
 #include "ui/flarehistorywindow.h"
 
 #include <httplib.h>
@@ -379,7 +379,7 @@ int main(int argc, char **argv)
     // Also the region tracker's host: its five-minute refresh may fall due.
     auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
     // The run drives the polls itself, one after the other, through the event loop.
-    window->timer->stop();
+    window->timer()->stop();
     SilentPlayer player;
     window->set_sound_player(&player);
     window->show();
@@ -427,10 +427,10 @@ int main(int argc, char **argv)
         if (fault_for(poll) != Fault::none)
             ++faults;
         window->update_flare();
-        if (window->status_label->text() == outage_text)
+        if (window->status_label()->text() == outage_text)
             ++outages;
         if (options.history_every > 0 && poll % options.history_every == 0)
-            window->history_window->refresh();
+            window->history_window()->refresh();
         ++poll;
         if (poll % REPORT_EVERY == 0)
             std::printf("  poll %6d: RSS %ld kB, %lld fds, %lld log rows, %.1f s\n", poll, resident_kb(),

@@ -1,7 +1,10 @@
 #pragma once
 
-// The dark palette every secondary window is styled from, as style-sheet
-// colour strings.
+#include <QLatin1StringView>
+#include <QString>
+
+// The dark palette every window is styled from, as style-sheet colour
+// strings, and the two label style sheets built from a colour.
 
 namespace vantrel::palette {
 
@@ -20,5 +23,17 @@ inline constexpr char X_CLASS[] = "#ff3131";     // also peak, high region risk
 inline constexpr char X5_X10_CLASS[] = "#66FF33";
 inline constexpr char X50_CLASS[] = "#ff00ff";
 inline constexpr char LOW_FLUX[] = "#00e5ff";    // flux line below C, decay, positive values
+
+// "color: {colour};" and "color: {colour}; font-weight: bold;": the style
+// sheets of the monitor window's coloured labels.
+inline QString colour_style(const char *colour)
+{
+    return QLatin1StringView("color: ") + QLatin1StringView(colour) + QLatin1StringView(";");
+}
+
+inline QString bold_style(const char *colour)
+{
+    return colour_style(colour) + QLatin1StringView(" font-weight: bold;");
+}
 
 } // namespace vantrel::palette

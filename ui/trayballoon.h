@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/apptuning.h"
-
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -9,6 +7,8 @@
 // for one, and tests can record the request instead of a desktop showing it.
 
 namespace vantrel {
+
+inline constexpr int TRAY_BALLOON_MS = 2500;
 
 struct TrayBalloon
 {

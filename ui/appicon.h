@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QIcon>
+
+namespace vantrel {
+
+// The application icon ("solar_flare_icon.png" through the resource lookup);
+// an empty icon when the file is missing. Every window takes it from here.
+QIcon application_icon();
+
+} // namespace vantrel

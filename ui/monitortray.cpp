@@ -1,0 +1,56 @@
+#include "ui/monitortray.h"
+
+#include <QAction>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+MonitorTray::MonitorTray(const QIcon &icon, QWidget *owner)
+    : QObject(owner)
+{
+    m_icon = new QSystemTrayIcon(icon, owner);
+    m_icon->setToolTip(u"Vantrel"_s);
+
+    // The menu lives as long as the icon; its actions belong to the monitor window.
+    auto *menu = new QMenu(owner);
+    auto *show_action = new QAction(u"Show"_s, owner);
+    connect(show_action, &QAction::triggered, this, &MonitorTray::show_requested);
+    m_always_on_top = new QAction(u"Always on Top"_s, owner);
+    m_always_on_top->setCheckable(true);
+    m_always_on_top->setChecked(false);
+    connect(m_always_on_top, &QAction::triggered, this, &MonitorTray::always_on_top_triggered);
+    auto *quit_action = new QAction(u"Quit"_s, owner);
+    connect(quit_action, &QAction::triggered, this, &MonitorTray::quit_requested);
+    menu->addAction(show_action);
+    menu->addAction(m_always_on_top);
+    menu->addSeparator();
+    menu->addAction(quit_action);
+    connect(m_icon, &QObject::destroyed, menu, &QObject::deleteLater);
+
+    m_icon->setContextMenu(menu);
+    connect(m_icon, &QSystemTrayIcon::activated, this, &MonitorTray::activated);
+    // Shown without asking whether the desktop has a tray: without one this
+    // does nothing.
+    m_icon->show();
+}
+
+void MonitorTray::show_balloon(const TrayBalloon &balloon)
+{
+    if (m_balloon_sink)
+        m_balloon_sink(balloon);
+    else if (m_icon)
+        m_icon->showMessage(balloon.title, balloon.text, balloon.icon, balloon.msecs);
+}
+
+void MonitorTray::dispose()
+{
+    if (!m_icon)
+        return;
+    m_icon->hide();
+    m_icon->deleteLater();
+    m_icon = nullptr;
+}
+
+} // namespace vantrel

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/trayballoon.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+class QAction;
+class QIcon;
+
+namespace vantrel {
+
+// The monitor window's tray icon and its menu: "Show", "Always on Top",
+// a separator, "Quit". It reports the user's choices with signals; the
+// monitor window decides what they do.
+class MonitorTray final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MonitorTray)
+
+public:
+    using BalloonSink = std::function<void(const TrayBalloon &)>;
+
+    // Creates the icon (tooltip "Vantrel") and its menu, and shows it.
+    explicit MonitorTray(const QIcon &icon, QWidget *owner);
+
+    // The icon; null once disposed of.
+    QSystemTrayIcon *icon() const { return m_icon; }
+    // The menu's checkable "Always on Top" entry.
+    QAction *always_on_top_action() const { return m_always_on_top; }
+
+    // Shows a balloon on the icon, or hands it to the sink tests set.
+    void show_balloon(const TrayBalloon &balloon);
+    void set_balloon_sink(BalloonSink sink) { m_balloon_sink = std::move(sink); }
+
+    // Hides the icon and schedules it for deletion, with its menu.
+    void dispose();
+
+Q_SIGNALS:
+    void show_requested();
+    void always_on_top_triggered(bool checked);
+    void quit_requested();
+    void activated(QSystemTrayIcon::ActivationReason reason);
+
+private:
+    QPointer<QSystemTrayIcon> m_icon;
+    QAction *m_always_on_top = nullptr;
+    BalloonSink m_balloon_sink;
+};
+
+} // namespace vantrel
