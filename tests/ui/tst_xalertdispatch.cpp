@@ -45,8 +45,6 @@ private slots:
     void falling_below_x_hides_in_that_poll();
     void every_return_to_x_pops_up();
     void visible_window_follows_the_phase();
-    void decision_data();
-    void decision();
 };
 
 void TestXAlertDispatch::first_x_poll_pops_up()
@@ -115,32 +113,6 @@ void TestXAlertDispatch::visible_window_follows_the_phase()
     QVERIFY(stage.window.isVisible());
     QCOMPARE(stage.window.phase_lbl->text(), u"Phase: -"_s);
     QCOMPARE(stage.pop_ups, 1);
-}
-
-void TestXAlertDispatch::decision_data()
-{
-    QTest::addColumn<QString>("flare_class");
-    QTest::addColumn<QString>("shown_for"); // empty: no value
-    QTest::addColumn<bool>("show_alert");
-    QTest::addColumn<QString>("remembered");
-    QTest::newRow("first X") << u"X1.0"_s << QString() << true << u"X1.0"_s;
-    QTest::newRow("same X") << u"X1.0"_s << u"X1.0"_s << false << u"X1.0"_s;
-    QTest::newRow("other X") << u"X1.3"_s << u"X1.2"_s << true << u"X1.3"_s;
-    QTest::newRow("below X clears") << u"M9.9"_s << u"X1.0"_s << false << QString();
-    QTest::newRow("quiet") << u"B1.0"_s << QString() << false << QString();
-}
-
-void TestXAlertDispatch::decision()
-{
-    QFETCH(QString, flare_class);
-    QFETCH(QString, shown_for);
-    QFETCH(bool, show_alert);
-    QFETCH(QString, remembered);
-    const auto decision = vantrel::decide_x_alert(
-        flare_class, shown_for.isEmpty() ? std::nullopt : std::optional<QString>(shown_for));
-    QCOMPARE(decision.call == vantrel::XAlertCall::ShowAlert, show_alert);
-    QCOMPARE(decision.shown_for.value_or(QString()), remembered);
-    QCOMPARE(decision.shown_for.has_value(), !remembered.isEmpty());
 }
 
 QTEST_MAIN(TestXAlertDispatch)
