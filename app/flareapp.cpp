@@ -1,18 +1,12 @@
 #include "app/flareapp.h"
 
 #include "app/cleanuphelper.h"
-#include "app/soundset.h"
 #include "core/tuning.h"
 #include "ui/aboutdialog.h"
 #include "ui/appicon.h"
-#include "ui/flarehistorywindow.h"
-#include "ui/fluxgraphwindow.h"
 #include "ui/historyfilter.h"
-#include "ui/monitortray.h"
 #include "ui/openlog.h"
-#include "ui/regiontrackerwindow.h"
 #include "ui/settingsdialog.h"
-#include "ui/xclassalertwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,7 +52,6 @@ FlareApp::FlareApp(AppContext context)
     m_player = m_sounds.get();
 
     build_widgets();
-    build_layout();
     // The poll cycle starts quiet: no peak, rise-onset flag clear, no last class.
     create_secondary_windows();
     apply_opacity(m_opacity);
@@ -81,56 +74,48 @@ FlareApp::~FlareApp()
     delete m_history_window;
 }
 
+// The reading and state labels, the auto-update text, then the row of four
+// buttons and the row with "Always on Top", "Settings" and "About".
 void FlareApp::build_widgets()
 {
-    m_sat_label = new QLabel(u"Satellite: \u2026"_s, this);
-    m_time_label = new QLabel(u"Time: \u2026"_s, this);
-    m_flux_label = new QLabel(u"Flux: \u2026"_s, this);
-    m_class_label = new QLabel(u"Class: \u2026"_s, this);
-    m_rise_label = new QLabel(u"Rise Rate: -"_s, this);
-    m_phase_label = new QLabel(u"Phase: QUIET"_s, this);
-    m_status_label = new QLabel(u"Status: Waiting\u2026"_s, this);
-    m_autoupdate_label = new QLabel(_format_autoupdate_text(), this);
-
-    m_open_log_btn = new QPushButton(u"Open Flare Log"_s, this);
-    m_toggle_graph_btn = new QPushButton(u"Show Flux Graph"_s, this);
-    m_toggle_regions_btn = new QPushButton(u"Show Regions"_s, this);
-    m_toggle_history_btn = new QPushButton(u"Show History"_s, this);
-    m_settings_btn = new QPushButton(u"Settings"_s, this);
-    m_about_btn = new QPushButton(u"About"_s, this);
-    m_always_on_top_cb = new QCheckBox(u"Always on Top"_s, this);
-
-    for (QLabel *label : {m_sat_label, m_time_label, m_flux_label, m_class_label, m_rise_label, m_phase_label,
-                          m_status_label})
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    m_open_log_btn->setToolTip(m_context.paths.flare_log_path);
-    connect(m_open_log_btn, &QPushButton::clicked, this, &FlareApp::open_flare_log);
-    connect(m_always_on_top_cb, &QCheckBox::toggled, this, &FlareApp::toggle_always_on_top);
-    connect(m_settings_btn, &QPushButton::clicked, this, &FlareApp::open_settings);
-    connect(m_about_btn, &QPushButton::clicked, this, &FlareApp::open_about);
-    connect(m_toggle_graph_btn, &QPushButton::clicked, this, &FlareApp::toggle_graph);
-    connect(m_toggle_regions_btn, &QPushButton::clicked, this, &FlareApp::toggle_regions);
-    connect(m_toggle_history_btn, &QPushButton::clicked, this, &FlareApp::toggle_history);
-}
-
-void FlareApp::build_layout()
-{
     auto *layout = new QVBoxLayout(this);
-    for (QLabel *label : {m_sat_label, m_time_label, m_flux_label, m_class_label, m_rise_label, m_phase_label,
-                          m_status_label, m_autoupdate_label})
+    const auto state_label = [this, layout](const QString &text) {
+        auto *label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         layout->addWidget(label);
+        return label;
+    };
+    m_sat_label = state_label(u"Satellite: \u2026"_s);
+    m_time_label = state_label(u"Time: \u2026"_s);
+    m_flux_label = state_label(u"Flux: \u2026"_s);
+    m_class_label = state_label(u"Class: \u2026"_s);
+    m_rise_label = state_label(u"Rise Rate: -"_s);
+    m_phase_label = state_label(u"Phase: QUIET"_s);
+    m_status_label = state_label(u"Status: Waiting\u2026"_s);
+    m_autoupdate_label = new QLabel(_format_autoupdate_text(), this);
+    layout->addWidget(m_autoupdate_label);
 
+    const auto button = [this](QBoxLayout *row, const QString &text, void (FlareApp::*action)()) {
+        auto *button = new QPushButton(text, this);
+        connect(button, &QPushButton::clicked, this, action);
+        row->addWidget(button);
+        return button;
+    };
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {m_open_log_btn, m_toggle_graph_btn, m_toggle_regions_btn, m_toggle_history_btn})
-        buttons->addWidget(button);
+    m_open_log_btn = button(buttons, u"Open Flare Log"_s, &FlareApp::open_flare_log);
+    m_open_log_btn->setToolTip(m_context.paths.flare_log_path);
+    m_toggle_graph_btn = button(buttons, u"Show Flux Graph"_s, &FlareApp::toggle_graph);
+    m_toggle_regions_btn = button(buttons, u"Show Regions"_s, &FlareApp::toggle_regions);
+    m_toggle_history_btn = button(buttons, u"Show History"_s, &FlareApp::toggle_history);
     layout->addLayout(buttons);
 
     auto *bottom = new QHBoxLayout;
+    m_always_on_top_cb = new QCheckBox(u"Always on Top"_s, this);
+    connect(m_always_on_top_cb, &QCheckBox::toggled, this, &FlareApp::toggle_always_on_top);
     bottom->addWidget(m_always_on_top_cb);
     bottom->addStretch();
-    bottom->addWidget(m_settings_btn);
-    bottom->addWidget(m_about_btn);
+    m_settings_btn = button(bottom, u"Settings"_s, &FlareApp::open_settings);
+    m_about_btn = button(bottom, u"About"_s, &FlareApp::open_about);
     layout->addLayout(bottom);
 }
 
@@ -141,7 +126,8 @@ void FlareApp::create_secondary_windows()
     m_graph_window = new FluxGraphWindow(nullptr, [this] { _on_graph_closed(); });
     m_graph_window->hide();
     m_graph_toggle = std::make_unique<WindowToggle>(
-        m_graph_window, m_toggle_graph_btn, WindowToggle::Options{u"Show Flux Graph"_s, u"Hide Flux Graph"_s, {}, false});
+        m_graph_window, m_toggle_graph_btn,
+        WindowToggle::Options{u"Show Flux Graph"_s, u"Hide Flux Graph"_s, {}, false});
 
     m_x_alert_window = new XClassAlertWindow;
     m_x_alert_window->hide();
@@ -150,9 +136,11 @@ void FlareApp::create_secondary_windows()
     m_regions_window->hide();
     // Its show handling refreshes the table.
     m_regions_toggle = std::make_unique<WindowToggle>(
-        m_regions_window, m_toggle_regions_btn, WindowToggle::Options{u"Show Regions"_s, u"Hide Regions"_s, {}, false});
+        m_regions_window, m_toggle_regions_btn,
+        WindowToggle::Options{u"Show Regions"_s, u"Hide Regions"_s, {}, false});
 
-    m_history_window = new FlareHistoryWindow(m_context.paths.flare_log_path, nullptr, [this] { _on_history_closed(); });
+    m_history_window =
+        new FlareHistoryWindow(m_context.paths.flare_log_path, nullptr, [this] { _on_history_closed(); });
     m_history_window->hide();
     connect(m_history_window, &FlareHistoryWindow::graph_jump_requested, this, &FlareApp::jump_to_graph);
     // Refreshed before it shows, and once more by its show handling.
@@ -164,11 +152,6 @@ void FlareApp::create_secondary_windows()
         m_history_window, m_toggle_history_btn,
         WindowToggle::Options{u"Show History"_s, u"Hide History"_s, prepare_history, true});
 }
-
-FluxGraphWindow *FlareApp::graph_window() const { return m_graph_window; }
-XClassAlertWindow *FlareApp::x_alert_window() const { return m_x_alert_window; }
-RegionTrackerWindow *FlareApp::regions_window() const { return m_regions_window; }
-FlareHistoryWindow *FlareApp::history_window() const { return m_history_window; }
 
 void FlareApp::update_flare()
 {
@@ -220,13 +203,6 @@ QString FlareApp::_format_autoupdate_text() const
     return autoupdate_text(m_update_interval_sec);
 }
 
-QSoundEffect *FlareApp::c_sound() const { return m_sounds->effect(AlertSound::c); }
-QSoundEffect *FlareApp::m_sound() const { return m_sounds->effect(AlertSound::m); }
-QSoundEffect *FlareApp::x_sound() const { return m_sounds->effect(AlertSound::x); }
-QSoundEffect *FlareApp::x5_sound() const { return m_sounds->effect(AlertSound::x5); }
-QSoundEffect *FlareApp::x10_sound() const { return m_sounds->effect(AlertSound::x10); }
-QSoundEffect *FlareApp::x50_sound() const { return m_sounds->effect(AlertSound::x50); }
-
 void FlareApp::set_sound_player(SoundPlayer *player)
 {
     m_player = player ? player : m_sounds.get();
@@ -247,7 +223,8 @@ void FlareApp::quit_app()
             m_sounds->release();
             close_secondary_windows();
             m_tray->dispose();
-            spawn_temp_cleanup(extraction_dir().toStdString(), m_context.paths.cleanup_log_path.toStdString());
+            spawn_temp_cleanup(extraction_dir().toStdString(),
+                               m_context.paths.cleanup_log_path.toStdString());
         }
     } catch (...) {
     }
@@ -258,8 +235,8 @@ void FlareApp::close_secondary_windows()
 {
     // Closing runs each window's own close handling: it hides and notifies,
     // so the toggle buttons go back to their "Show" texts.
-    for (QWidget *window : std::initializer_list<QWidget *>{m_graph_window, m_x_alert_window, m_regions_window,
-                                                            m_history_window}) {
+    for (QWidget *window : std::initializer_list<QWidget *>{m_graph_window, m_x_alert_window,
+                                                            m_regions_window, m_history_window}) {
         if (!window)
             continue;
         window->close();
@@ -272,13 +249,6 @@ void FlareApp::closeEvent(QCloseEvent *event)
     quit_app();
     event->accept();
 }
-
-void FlareApp::toggle_graph() { m_graph_toggle->toggle(); }
-void FlareApp::_on_graph_closed() { m_graph_toggle->on_closed(); }
-void FlareApp::toggle_regions() { m_regions_toggle->toggle(); }
-void FlareApp::_on_regions_closed() { m_regions_toggle->on_closed(); }
-void FlareApp::toggle_history() { m_history_toggle->toggle(); }
-void FlareApp::_on_history_closed() { m_history_toggle->on_closed(); }
 
 void FlareApp::jump_to_graph(const QString &event_time)
 {
@@ -302,14 +272,6 @@ void FlareApp::connect_tray()
     connect(m_tray, &MonitorTray::always_on_top_triggered, this, &FlareApp::_tray_toggle_aot);
     connect(m_tray, &MonitorTray::quit_requested, this, &FlareApp::quit_app);
     connect(m_tray, &MonitorTray::activated, this, &FlareApp::on_tray_activated);
-}
-
-QSystemTrayIcon *FlareApp::tray() const { return m_tray->icon(); }
-QAction *FlareApp::tray_aot_action() const { return m_tray->always_on_top_action(); }
-
-void FlareApp::set_tray_balloon_sink(std::function<void(const TrayBalloon &)> sink)
-{
-    m_tray->set_balloon_sink(std::move(sink));
 }
 
 void FlareApp::toggle_always_on_top(bool checked)
@@ -367,7 +329,8 @@ void FlareApp::apply_opacity(double opacity)
 {
     m_opacity = std::clamp(opacity, MIN_OPACITY, MAX_OPACITY);
     setWindowOpacity(m_opacity);
-    for (QWidget *window : std::initializer_list<QWidget *>{m_graph_window, m_regions_window, m_history_window})
+    for (QWidget *window :
+         std::initializer_list<QWidget *>{m_graph_window, m_regions_window, m_history_window})
         if (window)
             window->setWindowOpacity(m_opacity);
     if (m_x_alert_window)

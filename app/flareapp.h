@@ -1,12 +1,18 @@
 #pragma once
 
+#include "app/soundset.h"
 #include "core/apppaths.h"
 #include "core/pollcycle.h"
 #include "core/settings.h"
 #include "feeds/fluxfeedclient.h"
 #include "log/flarelog.h"
+#include "ui/flarehistorywindow.h"
+#include "ui/fluxgraphwindow.h"
+#include "ui/monitortray.h"
+#include "ui/regiontrackerwindow.h"
 #include "ui/trayballoon.h"
 #include "ui/windowtoggle.h"
+#include "ui/xclassalertwindow.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -25,14 +31,8 @@ class QTimer;
 
 namespace vantrel {
 
-class FlareHistoryWindow;
-class FluxGraphWindow;
-class MonitorTray;
-class RegionTrackerWindow;
 class SettingsDialog;
 class SoundPlayer;
-class SoundSet;
-class XClassAlertWindow;
 
 // What the monitor window needs from the outside: where its files live and
 // which hosts it talks to.
@@ -66,12 +66,12 @@ public:
 
     // The toggle buttons of the three secondary windows, and the windows'
     // on-closed notifications.
-    void toggle_graph();
-    void _on_graph_closed();
-    void toggle_history();
-    void _on_history_closed();
-    void toggle_regions();
-    void _on_regions_closed();
+    void toggle_graph() { m_graph_toggle->toggle(); }
+    void _on_graph_closed() { m_graph_toggle->on_closed(); }
+    void toggle_history() { m_history_toggle->toggle(); }
+    void _on_history_closed() { m_history_toggle->on_closed(); }
+    void toggle_regions() { m_regions_toggle->toggle(); }
+    void _on_regions_closed() { m_regions_toggle->on_closed(); }
 
     // Tray and window state: "Always on Top" kept in step between the check
     // box and the tray menu; minimising hides the window to the tray.
@@ -103,7 +103,7 @@ public:
     void set_sound_player(SoundPlayer *player);
     SoundPlayer *sound_player() const { return m_player; }
     // Where tray balloons go; unset, the tray icon shows them.
-    void set_tray_balloon_sink(std::function<void(const TrayBalloon &)> sink);
+    void set_tray_balloon_sink(MonitorTray::BalloonSink sink) { m_tray->set_balloon_sink(std::move(sink)); }
 
     double _opacity() const { return m_opacity; }
     int _update_interval_sec() const { return m_update_interval_sec; }
@@ -125,19 +125,21 @@ public:
     QPushButton *about_btn() const { return m_about_btn; }
     QCheckBox *always_on_top_cb() const { return m_always_on_top_cb; }
     QTimer *timer() const { return m_timer; }
-    QSoundEffect *c_sound() const;
-    QSoundEffect *m_sound() const;
-    QSoundEffect *x_sound() const;
-    QSoundEffect *x5_sound() const;
-    QSoundEffect *x10_sound() const;
-    QSoundEffect *x50_sound() const;
-    FluxGraphWindow *graph_window() const;
-    XClassAlertWindow *x_alert_window() const;
-    RegionTrackerWindow *regions_window() const;
-    FlareHistoryWindow *history_window() const;
+    // The sound set, one effect per class level.
+    QSoundEffect *sound_effect(AlertSound sound) const { return m_sounds->effect(sound); }
+    QSoundEffect *c_sound() const { return sound_effect(AlertSound::c); }
+    QSoundEffect *m_sound() const { return sound_effect(AlertSound::m); }
+    QSoundEffect *x_sound() const { return sound_effect(AlertSound::x); }
+    QSoundEffect *x5_sound() const { return sound_effect(AlertSound::x5); }
+    QSoundEffect *x10_sound() const { return sound_effect(AlertSound::x10); }
+    QSoundEffect *x50_sound() const { return sound_effect(AlertSound::x50); }
+    FluxGraphWindow *graph_window() const { return m_graph_window; }
+    XClassAlertWindow *x_alert_window() const { return m_x_alert_window; }
+    RegionTrackerWindow *regions_window() const { return m_regions_window; }
+    FlareHistoryWindow *history_window() const { return m_history_window; }
     // The tray icon; null once the quit sequence disposed of it.
-    QSystemTrayIcon *tray() const;
-    QAction *tray_aot_action() const;
+    QSystemTrayIcon *tray() const { return m_tray->icon(); }
+    QAction *tray_aot_action() const { return m_tray->always_on_top_action(); }
     // The open Settings dialog, or null.
     SettingsDialog *_settings_dlg() const { return m_settings_dlg; }
 
@@ -147,7 +149,6 @@ protected:
 
 private:
     void build_widgets();
-    void build_layout();
     void create_secondary_windows();
     void close_secondary_windows();
     void connect_tray();

@@ -52,7 +52,8 @@ PollOutcome PollCycle::run(const std::shared_ptr<const FluxFetch> &fetch)
     outcome.sound = change.sound;
 
     const XAlertDecision alert = decide_x_alert(reading.flare_class, m_x_alert_shown_for);
-    outcome.x_alert = XAlertRequest{alert.call, reading.flare_class, reading.flux, state()._phase, reading.time};
+    outcome.x_alert =
+        XAlertRequest{alert.call, reading.flare_class, reading.flux, state()._phase, reading.time};
     m_x_alert_shown_for = alert.shown_for;
 
     m_tracker.remember_class(reading);

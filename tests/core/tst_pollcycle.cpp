@@ -181,8 +181,9 @@ void TestPollCycle::x_alert_memory_follows_the_polls()
     std::vector<XAlertCall> calls;
     for (const double flux : {9.9e-05, 1e-04, 1e-04, 9.9e-05, 1e-04})
         calls.push_back(cycle.run(fetch_of({flux, flux})).x_alert->call);
-    QCOMPARE(calls, (std::vector<XAlertCall>{XAlertCall::UpdateLive, XAlertCall::ShowAlert, XAlertCall::UpdateLive,
-                                             XAlertCall::UpdateLive, XAlertCall::ShowAlert}));
+    QCOMPARE(calls,
+             (std::vector<XAlertCall>{XAlertCall::UpdateLive, XAlertCall::ShowAlert, XAlertCall::UpdateLive,
+                                      XAlertCall::UpdateLive, XAlertCall::ShowAlert}));
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)

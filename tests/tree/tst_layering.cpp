@@ -64,7 +64,8 @@ private Q_SLOTS:
 
 void TestLayering::a_wrong_include_is_named_with_file_and_line()
 {
-    const QString text = u"#include \"core/pollcycle.h\"\n\n  #  include \"feeds/fluxfeed.h\"\n#include <QString>\n"_s;
+    const QString text =
+        u"#include \"core/pollcycle.h\"\n\n  #  include \"feeds/fluxfeed.h\"\n#include <QString>\n"_s;
     const QStringList found = wrong_includes(u"core"_s, u"core/example.cpp"_s, text);
     QCOMPARE(found.size(), 1);
     QVERIFY2(found[0].startsWith(u"core/example.cpp:3: "_s), qPrintable(found[0]));
@@ -83,7 +84,8 @@ void TestLayering::every_source_keeps_to_its_layer()
 {
     QFETCH(QString, folder);
     const QDir root(QStringLiteral(VANTREL_SOURCE_DIR));
-    QDirIterator sources(root.filePath(folder), {u"*.h"_s, u"*.cpp"_s}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator sources(root.filePath(folder), {u"*.h"_s, u"*.cpp"_s}, QDir::Files,
+                         QDirIterator::Subdirectories);
     int checked = 0;
     QStringList found;
     while (sources.hasNext()) {
