@@ -155,19 +155,41 @@ void FlareApp::create_secondary_windows()
 
 void FlareApp::update_flare()
 {
+    // A 304 gives back the kept parse: the stages run as on the same body
+    // again. A fetch that throws is an outage (no fetch at all).
+    m_poll_fetch->start<std::shared_ptr<const FluxFetch>>(
+        [feed = &m_flux_feed](HttpCancel &cancel) { return feed->fetch(&cancel); },
+        [this](std::shared_ptr<const FluxFetch> fetch) {
+            run_poll_stages(fetch);
+            Q_EMIT poll_finished();
+        });
+}
+
+void FlareApp::run_poll_stages(const std::shared_ptr<const FluxFetch> &fetch)
+{
     // Nothing may escape into the event loop: a poll that throws is a lost
     // poll, and the next tick tries again.
     try {
-        // A 304 gives back the kept parse: the stages run as on the same body again.
-        run_poll_stages(m_flux_feed.fetch());
+        show_outcome(m_cycle.run(fetch));
     } catch (...) {
         show_outcome(PollOutcome::outage_display());
     }
 }
 
-void FlareApp::run_poll_stages(const std::shared_ptr<const FluxFetch> &fetch)
+void FlareApp::show_after_first_poll(std::chrono::milliseconds limit)
 {
-    show_outcome(m_cycle.run(fetch));
+    const auto show_once = [this] {
+        if (m_shown_once || m_quitting)
+            return;
+        m_shown_once = true;
+        show();
+    };
+    if (!poll_in_flight()) {
+        show_once();
+        return;
+    }
+    connect(this, &FlareApp::poll_finished, this, show_once, Qt::SingleShotConnection);
+    QTimer::singleShot(limit, this, show_once);
 }
 
 void FlareApp::show_outcome(const PollOutcome &outcome)
@@ -220,6 +242,9 @@ void FlareApp::quit_app()
         if (!m_quitting) {
             m_quitting = true;
             m_timer->stop();
+            // A fetch still waiting on the server is abandoned: no poll is
+            // half done, since its stages run only once it answered.
+            m_poll_fetch->cancel();
             m_sounds->release();
             close_secondary_windows();
             m_tray->dispose();
@@ -345,8 +370,10 @@ void FlareApp::apply_settings(double opacity, int interval_sec)
     const int interval = std::clamp(interval_sec, MIN_POLL_INTERVAL_SEC, MAX_POLL_INTERVAL_SEC);
     if (interval != m_update_interval_sec) {
         m_update_interval_sec = interval;
-        // Restarts a running timer: the next poll is one new interval away.
+        // Restarts a running timer: the next poll is one new interval away,
+        // and a fetch still waiting from the old rhythm is abandoned.
         m_timer->setInterval(m_update_interval_sec * 1000);
+        m_poll_fetch->cancel();
     }
     m_autoupdate_label->setText(_format_autoupdate_text());
 }

@@ -4,6 +4,7 @@
 #include "core/apppaths.h"
 #include "core/pollcycle.h"
 #include "core/settings.h"
+#include "feeds/backgroundfetch.h"
 #include "feeds/fluxfeedclient.h"
 #include "log/flarelog.h"
 #include "ui/flarehistorywindow.h"
@@ -19,6 +20,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -54,10 +56,16 @@ public:
     explicit FlareApp(AppContext context);
     ~FlareApp() override;
 
-    // One poll: fetch, then run_poll_stages on what came back.
+    // One poll: starts the fetch off the GUI thread; run_poll_stages follows
+    // when it answers. A tick while a fetch is in flight starts nothing.
     void update_flare();
     // The poll cycle's stages on a fetch result, applied to the windows.
     void run_poll_stages(const std::shared_ptr<const FluxFetch> &fetch);
+    // True from the start of a fetch until its stages ran.
+    bool poll_in_flight() const { return m_poll_fetch->is_running(); }
+    // Shows the window when the first poll has answered, or after `limit` at
+    // the latest (then it shows "Status: Waiting…" until the answer comes).
+    void show_after_first_poll(std::chrono::milliseconds limit);
     // Stops everything the window owns and ends the event loop.
     void quit_app();
 
@@ -143,6 +151,10 @@ public:
     // The open Settings dialog, or null.
     SettingsDialog *_settings_dlg() const { return m_settings_dlg; }
 
+Q_SIGNALS:
+    // A fetched poll's stages have run.
+    void poll_finished();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -160,8 +172,12 @@ private:
     double m_opacity;
     int m_update_interval_sec;
 
-    // Keeps the last good body's parse and validators for conditional requests.
+    // Keeps the last good body's parse and validators for conditional requests;
+    // used by one fetch at a time, on the fetch's thread.
     FluxFeedClient m_flux_feed;
+    // Declared after the client: destroyed (cancelled and joined) before it.
+    std::unique_ptr<BackgroundFetch> m_poll_fetch = std::make_unique<BackgroundFetch>();
+    bool m_shown_once = false;
     FlareLog m_flare_log;
     PollCycle m_cycle{&m_flare_log};
     bool m_quitting = false;

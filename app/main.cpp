@@ -2,6 +2,7 @@
 #include "app/flareapp.h"
 #include "app/unixsignals.h"
 #include "core/apppaths.h"
+#include "core/tuning.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -55,6 +56,6 @@ int main(int argc, char **argv)
     UnixSignalWatcher signals_watcher;
     FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment()});
     QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
-    window.show();
+    window.show_after_first_poll(FIRST_POLL_SHOW_WAIT);
     return app.exec();
 }

@@ -3,6 +3,8 @@
 // Tuning values of the flare scale, the rise rate and the phase machine.
 // Every threshold the monitor reacts to lives here, with the documented values.
 
+#include <chrono>
+
 namespace vantrel {
 
 // Lower flux bound of each class band, in W/m².
@@ -55,6 +57,9 @@ inline constexpr int DEFAULT_POLL_INTERVAL_SEC = 10;
 inline constexpr int MIN_POLL_INTERVAL_SEC = 10;
 inline constexpr int MAX_POLL_INTERVAL_SEC = 120;
 inline constexpr int POLL_INTERVAL_STEP_SEC = 5;
+// How long a start may wait for the first poll's answer before the monitor
+// window shows anyway, so a normal start shows a filled-in window.
+inline constexpr std::chrono::milliseconds FIRST_POLL_SHOW_WAIT{300};
 // A window opacity that differs from the applied one by more than this is a
 // preview still showing.
 inline constexpr double OPACITY_TOLERANCE = 0.001;

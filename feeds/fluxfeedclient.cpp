@@ -23,16 +23,16 @@ FluxFeedClient::FluxFeedClient(QString url)
 {
 }
 
-std::shared_ptr<const FluxFetch> FluxFeedClient::fetch()
+std::shared_ptr<const FluxFetch> FluxFeedClient::fetch(HttpCancel *cancel)
 {
     try {
-        return fetch_or_throw();
+        return fetch_or_throw(cancel);
     } catch (...) {
         return outage();
     }
 }
 
-std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_or_throw()
+std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_or_throw(HttpCancel *cancel)
 {
     HttpRequest request{m_url, FLUX_FEED_TIMEOUT, {}, {}};
     // Validators only make sense with the body they describe at hand.
@@ -40,7 +40,7 @@ std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_or_throw()
         request.if_none_match = m_etag;
         request.if_modified_since = m_last_modified;
     }
-    const HttpResponse response = http_get(request);
+    const HttpResponse response = http_get(request, cancel);
     if (!response.ok)
         return outage();
     if (response.status == HTTP_NOT_MODIFIED)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "feeds/fluxfeed.h"
+#include "feeds/httpclient.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,8 +26,9 @@ public:
     // the kept parse back unchanged, so the poll runs as if the same body had
     // come again. Every failure (including a 304 with nothing kept) is the
     // outage reading and leaves the kept parse and its validators alone.
-    // Never fails towards the caller.
-    std::shared_ptr<const FluxFetch> fetch();
+    // Never fails towards the caller. Blocking: run it off the GUI thread;
+    // `cancel` abandons it (an outage, the kept parse untouched).
+    std::shared_ptr<const FluxFetch> fetch(HttpCancel *cancel = nullptr);
 
     const QString &url() const { return m_url; }
     // Validators of the kept body, empty when it came without them.
@@ -35,7 +37,7 @@ public:
     bool has_kept_body() const { return m_kept != nullptr; }
 
 private:
-    std::shared_ptr<const FluxFetch> fetch_or_throw();
+    std::shared_ptr<const FluxFetch> fetch_or_throw(HttpCancel *cancel);
 
     QString m_url;
     QByteArray m_etag;

@@ -10,6 +10,9 @@ namespace vantrel {
 namespace {
 
 constexpr long MAX_REDIRECTS = 5;
+// Longest single wait for network activity; cancel() wakes it up at once, so
+// this only bounds how long a lost wake-up could go unnoticed.
+constexpr int POLL_WAIT_MS = 1000;
 // Spare bytes kept after the body so a JSON parser can read it without a copy.
 constexpr qsizetype BODY_PADDING = 64;
 
@@ -61,14 +64,85 @@ size_t read_header(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
+struct MultiDeleter
+{
+    void operator()(CURLM *handle) const { curl_multi_cleanup(handle); }
+};
+
+// Runs the transfer of `easy` inside `multi` to its end; a cancelled token
+// ends it at the next wake-up.
+CURLcode perform(CURLM *multi, CURL *easy, const HttpCancel *cancel)
+{
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_FAILED_INIT;
+    for (;;) {
+        if (cancel && cancel->is_cancelled()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        if (running == 0) {
+            int queued = 0;
+            while (CURLMsg *message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                    result = message->data.result;
+            }
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, POLL_WAIT_MS, nullptr) != CURLM_OK)
+            break;
+    }
+    curl_multi_remove_handle(multi, easy);
+    return result;
+}
+
 } // namespace
+
+// Makes a request's multi handle known to its cancel token for the time it
+// waits, so that cancel() can wake it.
+class HttpWaitRegistration final
+{
+public:
+    HttpWaitRegistration(HttpCancel *cancel, CURLM *multi)
+        : m_cancel(cancel)
+    {
+        if (!m_cancel)
+            return;
+        const std::lock_guard lock(m_cancel->m_mutex);
+        m_cancel->m_waiting = multi;
+    }
+    ~HttpWaitRegistration()
+    {
+        if (!m_cancel)
+            return;
+        const std::lock_guard lock(m_cancel->m_mutex);
+        m_cancel->m_waiting = nullptr;
+    }
+    HttpWaitRegistration(const HttpWaitRegistration &) = delete;
+    HttpWaitRegistration &operator=(const HttpWaitRegistration &) = delete;
+
+private:
+    HttpCancel *m_cancel;
+};
+
+void HttpCancel::cancel()
+{
+    m_cancelled.store(true);
+    const std::lock_guard lock(m_mutex);
+    // A wake-up sent between two waits still ends the next one.
+    if (m_waiting)
+        curl_multi_wakeup(m_waiting);
+}
 
 QByteArray user_agent()
 {
     return QByteArrayLiteral("Vantrel/" VANTREL_VERSION " (solar X-ray flare monitor)");
 }
 
-HttpResponse http_get(const HttpRequest &request)
+HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
 {
     init_curl_once();
     HttpResponse response;
@@ -115,10 +189,24 @@ HttpResponse http_get(const HttpRequest &request)
     if (extra)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, extra);
 
-    const CURLcode code = curl_easy_perform(h);
+    const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi) {
+        response.error = QStringLiteral("could not start an HTTP request");
+        return response;
+    }
+    CURLcode code = CURLE_FAILED_INIT;
+    {
+        const HttpWaitRegistration waiting(cancel, multi.get());
+        code = perform(multi.get(), h, cancel);
+    }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     response.etag = headers.etag;
     response.last_modified = headers.last_modified;
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
+        response.error = QStringLiteral("cancelled");
+        response.body.clear();
+        return response;
+    }
     if (code != CURLE_OK) {
         response.error = QString::fromUtf8(error_buffer[0] ? error_buffer : curl_easy_strerror(code));
         response.body.clear();

@@ -3,13 +3,37 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 
-// A synchronous HTTP GET over libcurl, as the poll cycle needs it: bounded by
-// its time-outs, redirects followed (http and https only), TLS verified, gzip
-// accepted, and any status from 400 to 599 a failure.
+// A blocking HTTP GET over libcurl, meant for a worker thread: bounded by its
+// time-outs, redirects followed (http and https only), TLS verified, gzip
+// accepted, any status from 400 to 599 a failure, and abandoned at once when
+// another thread cancels it.
 
 namespace vantrel {
+
+// Lets another thread abandon a running request: http_get wakes up, gives up
+// within milliseconds and reports the request as cancelled. Once cancelled,
+// a token stays cancelled.
+class HttpCancel final
+{
+    Q_DISABLE_COPY_MOVE(HttpCancel)
+
+public:
+    HttpCancel() = default;
+
+    void cancel();
+    bool is_cancelled() const { return m_cancelled.load(); }
+
+private:
+    friend class HttpWaitRegistration;
+
+    std::atomic<bool> m_cancelled{false};
+    std::mutex m_mutex;
+    void *m_waiting = nullptr; // the multi handle of the request waiting now, woken by cancel()
+};
 
 struct HttpRequest
 {
@@ -35,7 +59,8 @@ struct HttpResponse
     QString error;       // why it failed, for the rare place that shows it
 };
 
-HttpResponse http_get(const HttpRequest &request);
+// Runs the request to its end, its time-out or its cancellation by `cancel`.
+HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel = nullptr);
 
 // The User-Agent sent with every request.
 QByteArray user_agent();

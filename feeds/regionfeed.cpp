@@ -171,9 +171,9 @@ RegionFetch parse_solar_regions(const QByteArray &body)
     return result;
 }
 
-RegionFetch fetch_solar_regions(const QString &url)
+RegionFetch fetch_solar_regions(const QString &url, HttpCancel *cancel)
 {
-    const HttpResponse response = http_get({url, REGIONS_TIMEOUT, {}, {}});
+    const HttpResponse response = http_get({url, REGIONS_TIMEOUT, {}, {}}, cancel);
     if (!response.ok)
         return {};
     return parse_solar_regions(response.body);

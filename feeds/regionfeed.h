@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings.h"
+#include "feeds/httpclient.h"
 #include "feeds/regionrecord.h"
 
 #include <QByteArray>
@@ -36,8 +37,9 @@ struct RegionFetch
 RegionFetch parse_solar_regions(const QByteArray &body);
 
 // Fetches and parses the feed once. Never fails towards the caller: every
-// failure is the empty result. Synchronous, bounded by REGIONS_TIMEOUT.
-RegionFetch fetch_solar_regions(const QString &url);
+// failure is the empty result. Blocking, bounded by REGIONS_TIMEOUT: run it
+// off the GUI thread; `cancel` abandons it.
+RegionFetch fetch_solar_regions(const QString &url, HttpCancel *cancel = nullptr);
 
 // Reads one JSON object into a record; no value when the text is not a JSON
 // object. For tests and tools.

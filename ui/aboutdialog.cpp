@@ -179,6 +179,7 @@ AboutDialog::AboutDialog(const AboutSources &sources, QWidget *parent)
     gif_label->setMinimumHeight(GIF_LABEL_MIN_HEIGHT);
     gif_label->setStyleSheet(u"background: transparent;"_s);
 
+    m_download = new BackgroundFetch(this);
     _load_animated_gif();
 
     auto *close_btn = new QPushButton(u"Close"_s, this);
@@ -194,38 +195,36 @@ AboutDialog::AboutDialog(const AboutSources &sources, QWidget *parent)
 
 void AboutDialog::_load_animated_gif()
 {
-    QString error;
-    const QByteArray bytes = gif_bytes(&error);
-    if (bytes.isEmpty()) {
-        gif_label->setText(u"(could not load GIF)\n"_s + error);
-        return;
-    }
-    play(bytes);
-}
-
-QByteArray AboutDialog::gif_bytes(QString *error) const
-{
     const QString found = resource_path(QLatin1StringView(GIF_FILE_NAME), m_sources.application_dir,
                                         extraction_dir());
-    QByteArray bytes = read_file(found);
-    if (!bytes.isEmpty())
-        return bytes;
-
+    const QByteArray cached = read_file(found);
+    if (!cached.isEmpty()) {
+        play(cached);
+        return;
+    }
     HttpRequest request;
     request.url = m_sources.gif_url;
     request.timeout = GIF_DOWNLOAD_TIMEOUT;
-    const HttpResponse response = http_get(request);
+    m_download->start<HttpResponse>([request](HttpCancel &cancel) { return http_get(request, &cancel); },
+                                    [this](HttpResponse response) { downloaded(response); });
+}
+
+void AboutDialog::downloaded(const HttpResponse &response)
+{
     if (!response.ok) {
-        *error = response.error;
-        return {};
+        gif_label->setText(u"(could not load GIF)\n"_s + response.error);
+        return;
     }
-    // A body that is no GIF (a proxy's error page, say) is shown as such but
-    // not cached: a bad cache file would block every later download.
-    if (!is_playable_gif(response.body))
-        return response.body;
-    if (!write_cache(cache_path(m_sources.application_dir), response.body, error))
-        return {};
-    return response.body;
+    // A body that is no GIF (a proxy's error page, an empty answer) is shown
+    // as such but not cached: a bad cache file would block every later download.
+    if (is_playable_gif(response.body)) {
+        QString error;
+        if (!write_cache(cache_path(m_sources.application_dir), response.body, &error)) {
+            gif_label->setText(u"(could not load GIF)\n"_s + error);
+            return;
+        }
+    }
+    play(response.body);
 }
 
 void AboutDialog::play(const QByteArray &bytes)

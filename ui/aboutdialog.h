@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings.h"
+#include "feeds/backgroundfetch.h"
 
 #include <QDialog>
 #include <QString>
@@ -45,8 +46,12 @@ public:
     // GIF_URL on the configured maker host.
     static QString gif_url(const Settings &settings);
 
-    // Loads (and when needed downloads) the animation before returning.
+    // Shows the text at once and the animation from the copy next to the
+    // program; without one, downloads it off the GUI thread and shows it
+    // when it arrives. Closing the dialog abandons the download.
     explicit AboutDialog(const AboutSources &sources, QWidget *parent = nullptr);
+
+    bool download_in_flight() const { return m_download->is_running(); }
 
     void done(int result) override;
 
@@ -60,13 +65,13 @@ protected:
 
 private:
     void _load_animated_gif();
-    // The animation's bytes from the cache, else downloaded and cached;
-    // empty with `error` set when neither worked.
-    QByteArray gif_bytes(QString *error) const;
+    // A finished download: cached when it is a GIF, then played, or its failure shown.
+    void downloaded(const HttpResponse &response);
     void play(const QByteArray &bytes);
     void stop_animation();
 
     AboutSources m_sources;
+    BackgroundFetch *m_download = nullptr;
 };
 
 // The rich-text body, with the two feed links.

@@ -19,7 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +44,8 @@ RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_c
     resize(START_WIDTH, START_HEIGHT);
     setWindowIcon(application_icon());
     setStyleSheet(dark_table_style_sheet("QTableWidget"));
+    // A child: closing or deleting the window abandons a refresh in flight.
+    m_fetch = new BackgroundFetch(this);
 
     hdr = new QLabel(region_header_loading(), this);
     hdr->setObjectName(u"hdr"_s);
@@ -94,15 +95,9 @@ void RegionTrackerWindow::build_table()
 
 void RegionTrackerWindow::refresh()
 {
-    // Called from the timer and from events: nothing may escape into the
-    // event loop. A refresh that throws counts as an outage.
-    RegionFetch fetch;
-    try {
-        fetch = fetch_solar_regions(m_feed_url);
-    } catch (const std::exception &) {
-        fetch = RegionFetch();
-    }
-    show_fetch(std::move(fetch));
+    // A fetch that throws gives the empty result, which counts as an outage.
+    m_fetch->start<RegionFetch>([url = m_feed_url](HttpCancel &cancel) { return fetch_solar_regions(url, &cancel); },
+                                [this](RegionFetch fetch) { show_fetch(std::move(fetch)); });
 }
 
 void RegionTrackerWindow::show_fetch(RegionFetch fetch)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/settings.h"
+#include "feeds/backgroundfetch.h"
 #include "feeds/regionfeed.h"
 #include "feeds/regionrecord.h"
 #include "ui/regiontable.h"
@@ -38,8 +39,11 @@ public:
                                  UrlOpener open_url = desktop_url_opener());
     ~RegionTrackerWindow() override;
 
-    // Fetches the feed and shows it; a failure empties the table.
+    // Fetches the feed off the GUI thread and shows it when it answers; a
+    // failure empties the table. Meanwhile the window shows what it had. A
+    // refresh while one runs starts nothing.
     void refresh();
+    bool refresh_in_flight() const { return m_fetch->is_running(); }
     // Shows one fetch result as a refresh does (the refresh minus the network).
     void show_fetch(RegionFetch fetch);
     // Opens the card of the current row, modally; nothing without a valid row.
@@ -69,6 +73,7 @@ private:
     RegionList _regs;
     std::optional<QString> _date_str;
     OnClosed _on_closed;
+    BackgroundFetch *m_fetch = nullptr;
 };
 
 } // namespace vantrel

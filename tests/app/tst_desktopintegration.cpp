@@ -1,4 +1,5 @@
 #include "app/flareapp.h"
+#include "tests/support/polling.h"
 
 #include "tests/support/loopbackserver.h"
 #include "ui/aboutdialog.h"
@@ -122,6 +123,7 @@ void TestDesktopIntegration::init()
     settings.set_host(Host::SwpcData, nowhere);
     settings.set_host(Host::Maker, nowhere);
     m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
+    QVERIFY(wait_for_poll(*m_app));
     m_balloons.clear();
     m_app->set_tray_balloon_sink([this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); });
     m_app->show();

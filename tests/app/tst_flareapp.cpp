@@ -125,7 +125,7 @@ void TestFlareApp::outage_after_good_poll()
     const qint64 log_size = flare_log_size();
 
     m_monitor.feed.set(404, {});
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     // The last good readings stay on screen; only the outage display changes.
     QCOMPARE(window->sat_label()->text(), u"Satellite: GOES-16"_s);
     QCOMPARE(window->time_label()->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
@@ -138,7 +138,7 @@ void TestFlareApp::outage_after_good_poll()
 
     // The next good poll restores the class colour.
     m_monitor.feed.set(200, feed_body("0.0012"));
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     QCOMPARE(window->class_label()->text(), u"Class: X12.0"_s);
     QCOMPARE(window->class_label()->styleSheet(), u"color: #66FF33; font-weight: bold;"_s);
     QVERIFY(window->status_label()->text() != OUTAGE_STATUS);

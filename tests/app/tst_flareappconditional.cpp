@@ -3,6 +3,7 @@
 // graph exactly what a monitor that fetched the whole body every time does.
 
 #include "app/flareapp.h"
+#include "tests/support/polling.h"
 #include "ui/fluxgraphwindow.h"
 #include "core/soundplayer.h"
 #include "ui/xclassalertwindow.h"
@@ -144,6 +145,7 @@ void TestFlareAppConditional::not_modified_polls_run_as_full_ones()
         settings.set_host(Host::SwpcData, server.base_url());
         auto app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data.path()), settings});
         app->timer()->stop(); // the test drives the polls
+        wait_for_poll(*app);
         return app;
     };
     const auto with_304 = make_app(conditional_server, conditional_data);
@@ -162,8 +164,8 @@ void TestFlareAppConditional::not_modified_polls_run_as_full_ones()
         conditional.set_minutes(minutes);
         plain.set_minutes(minutes);
         for (int poll = 0; poll < 6; ++poll) {
-            with_304->update_flare();
-            with_200->update_flare();
+            QVERIFY(poll_now(*with_304));
+            QVERIFY(poll_now(*with_200));
             QCOMPARE(observe(*with_304, with_304_sounds, with_304_log),
                      observe(*with_200, with_200_sounds, with_200_log));
         }

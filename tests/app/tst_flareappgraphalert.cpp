@@ -101,7 +101,7 @@ void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
     const QString phase = alert->phase_lbl->text();
 
     m_monitor.feed.set(503, {});
-    app->update_flare();
+    QVERIFY(poll_now(*app));
     QVERIFY(alert->isVisible());
     QCOMPARE(alert->class_lbl->text(), u"Class: X1.0"_s);
     QCOMPARE(alert->phase_lbl->text(), phase);
@@ -114,7 +114,7 @@ void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
     m_monitor.feed.set(200, feed_body("1e-04"));
     const auto app = make_window();
     m_monitor.feed.set(200, feed_body("9.9e-05"));
-    app->update_flare();
+    QVERIFY(poll_now(*app));
     QVERIFY(app->x_alert_window()->isHidden());
     QCOMPARE(app->x_alert_window()->class_lbl->text(), u"Class: M9.9"_s);
     QVERIFY(!app->_x_alert_shown_for());
@@ -136,7 +136,7 @@ void TestFlareAppGraphAlert::graph_fed_while_hidden()
 
     // An outage keeps the last good poll's data.
     m_monitor.feed.set(503, {});
-    app->update_flare();
+    QVERIFY(poll_now(*app));
     QCOMPARE(graph->points().size(), std::size_t(2));
     QCOMPARE(graph->flare_class(), u"M8.0"_s);
 }
@@ -163,7 +163,7 @@ void TestFlareAppGraphAlert::toggle_button_follows_the_graph()
     QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux Graph"_s);
 
     m_monitor.feed.set(200, feed_body("3e-06"));
-    app->update_flare();
+    QVERIFY(poll_now(*app));
     QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
     QVERIFY(graph->isVisible());
     QCOMPARE(graph->flare_class(), u"C3.0"_s);

@@ -139,7 +139,7 @@ void TestFlareAppHistory::polled_row_waits_for_refresh()
     QCOMPARE(shown_rows(history), 1);
 
     m_monitor.feed.set(200, feed_body("3.1e-06"));
-    app->update_flare(); // a new class: a second class_change row in the log
+    QVERIFY(poll_now(*app)); // a new class: a second class_change row in the log
     QCOMPARE(shown_rows(history), 1);
     history->filter_combo->setCurrentIndex(7);
     QCOMPARE(shown_rows(history), 1);

@@ -2,6 +2,7 @@
 // hidden by "Show Regions", and closed and disposed of by the quit sequence.
 
 #include "app/flareapp.h"
+#include "tests/support/polling.h"
 
 #include "tests/support/regionfeedserver.h"
 #include "ui/regiontrackerwindow.h"
@@ -50,6 +51,7 @@ void TestFlareAppRegions::init()
     // does not concern the regions.
     settings.set_host(Host::SwpcData, m_server.base_url());
     m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
+    QVERIFY(wait_for_poll(*m_app));
 }
 
 void TestFlareAppRegions::cleanup()
@@ -77,6 +79,8 @@ void TestFlareAppRegions::toggle_and_title_bar_close()
     const int before = m_server.requests();
 
     QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
+
+    QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
     QVERIFY(tracker->isVisible());
     QCOMPARE(m_app->toggle_regions_btn()->text(), u"Hide Regions"_s);
     QCOMPARE(m_server.requests(), before + 1);
@@ -85,10 +89,14 @@ void TestFlareAppRegions::toggle_and_title_bar_close()
              u"\u00b7  double-click for detail"_s);
 
     QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
+
+    QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
     QVERIFY(!tracker->isVisible());
     QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show Regions"_s);
 
     QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
+
+    QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
     QCOMPARE(m_server.requests(), before + 2);
     tracker->close(); // the title-bar button
     QVERIFY(!tracker->isVisible());
@@ -97,6 +105,7 @@ void TestFlareAppRegions::toggle_and_title_bar_close()
 
     // One press shows it again.
     QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
+    QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
     QVERIFY(tracker->isVisible());
     QCOMPARE(m_app->toggle_regions_btn()->text(), u"Hide Regions"_s);
 }
@@ -104,6 +113,7 @@ void TestFlareAppRegions::toggle_and_title_bar_close()
 void TestFlareAppRegions::quit_closes_and_disposes_of_the_tracker()
 {
     QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
+    QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
     QVERIFY(m_app->regions_window()->isVisible());
 
     m_app->quit_app();

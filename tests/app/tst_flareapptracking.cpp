@@ -4,6 +4,7 @@
 // Log" button and the release of the sound set at quit.
 
 #include "app/flareapp.h"
+#include "tests/support/polling.h"
 #include "core/soundplayer.h"
 
 #include "tests/support/feedanswer.h"
@@ -77,7 +78,9 @@ private Q_SLOTS:
     void quit_releases_the_sound_set();
 
 private:
-    std::unique_ptr<FlareApp> make_window();
+    // A monitor window on the loopback feed; its first poll answered unless
+    // the test looks at it before the event loop runs.
+    std::unique_ptr<FlareApp> make_window(bool wait_for_first_poll = true);
     QString flare_log_path() const;
 
     FeedAnswer m_feed;
@@ -110,12 +113,15 @@ void TestFlareAppTracking::cleanup()
     m_home.reset();
 }
 
-std::unique_ptr<FlareApp> TestFlareAppTracking::make_window()
+std::unique_ptr<FlareApp> TestFlareAppTracking::make_window(bool wait_for_first_poll)
 {
     Settings settings;
     settings.set_host(Host::SwpcData, m_server->base_url());
     const QString data_dir = get_app_data_dir();
-    return std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
+    auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
+    if (wait_for_first_poll)
+        wait_for_poll(*window);
+    return window;
 }
 
 QString TestFlareAppTracking::flare_log_path() const
@@ -147,7 +153,7 @@ void TestFlareAppTracking::poll_shows_rise_and_phase()
     QCOMPARE(window->rise_label()->text(), u"Rise Rate: +2.00e-08/s"_s);
 
     m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     QCOMPARE(window->rise_label()->text(), u"Rise Rate: +4.00e-07/s"_s);
     QCOMPARE(window->rise_label()->styleSheet(), u"color: #ff3131; font-weight: bold;"_s);
     QCOMPARE(window->phase_label()->text(), u"Phase: RISING"_s);
@@ -166,14 +172,14 @@ void TestFlareAppTracking::class_changes_play_their_sounds()
     window->set_sound_player(&player);
 
     m_feed.set(200, feed_body(4.9e-04, 4.9e-04)); // X4.9
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     m_feed.set(200, feed_body(4.9e-04, 5.0e-04)); // X5.0
-    window->update_flare();
-    window->update_flare(); // the same class: nothing
+    QVERIFY(poll_now(*window));
+    QVERIFY(poll_now(*window)); // the same class: nothing
     m_feed.set(200, feed_body(5.0e-04, 9.9e-05)); // M9.9
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     m_feed.set(200, feed_body(9.9e-05, 5e-07)); // B5.0: a row, no sound
-    window->update_flare();
+    QVERIFY(poll_now(*window));
 
     QCOMPARE(player.played, (QList<AlertSound>{AlertSound::x, AlertSound::x5, AlertSound::m}));
     QFile log(flare_log_path());
@@ -195,7 +201,7 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
     }();
 
     m_feed.set(503, {});
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     QCOMPARE(window->rise_label()->text(), u"Rise Rate: -"_s);
     QCOMPARE(window->rise_label()->styleSheet(), u"color: gray;"_s);
     QCOMPARE(window->phase_label()->text(), u"Phase: RISING"_s);
@@ -204,7 +210,7 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
 
     // Back with the same class: no row, no sound.
     m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     QVERIFY(player.played.isEmpty());
     QFile log(flare_log_path());
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -252,7 +258,9 @@ void TestFlareAppTracking::quit_releases_the_sound_set()
         out.write(tiny_pcm_wav());
     }
     qputenv("VANTREL_EXTRACT_DIR", extracted.path().toLocal8Bit());
-    const auto window = make_window();
+    // Looked at before the event loop runs: without an audio device Qt
+    // reports every loaded effect's volume as 1.
+    const auto window = make_window(false);
     // The quit sequence would hand a set extraction folder to the cleanup helper.
     qunsetenv("VANTREL_EXTRACT_DIR");
     const QList<QSoundEffect *> effects = {window->c_sound(),  window->m_sound(),   window->x_sound(),
@@ -261,6 +269,7 @@ void TestFlareAppTracking::quit_releases_the_sound_set()
         QVERIFY(!effect->source().isEmpty());
     QCOMPARE(window->x50_sound()->source().fileName(), u"x50-class-flare-detected.wav"_s);
     QCOMPARE(window->m_sound()->volume(), 0.9f);
+    QVERIFY(wait_for_poll(*window));
     window->quit_app();
     for (QSoundEffect *effect : effects) {
         QVERIFY(effect->source().isEmpty());

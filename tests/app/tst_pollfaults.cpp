@@ -6,6 +6,7 @@
 // recover.
 
 #include "app/flareapp.h"
+#include "tests/support/polling.h"
 #include "core/soundplayer.h"
 
 #include "tests/support/loopbackserver.h"
@@ -439,8 +440,9 @@ std::unique_ptr<FlareApp> TestPollFaults::make_window(const QString &data_dir)
 {
     Settings settings;
     settings.set_host(Host::SwpcData, m_server->base_url());
-    // The first poll runs inside the constructor, against the feed as set.
+    // The constructor starts the first poll, against the feed as set.
     auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
+    wait_for_poll(*window);
     // Polls happen only when the test calls them.
     window->timer()->stop();
     window->set_sound_player(&m_player);
@@ -505,7 +507,7 @@ void TestPollFaults::feed_fault_then_recovery()
     const TrackingState before = window->tracking_state();
 
     m_feed.set(answer, body);
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     compare_display(*window, display);
     if (QTest::currentTestFailed())
         return;
@@ -525,7 +527,7 @@ void TestPollFaults::feed_fault_then_recovery()
         return;
 
     m_feed.set(Answer::good, after_body());
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     compare_display(*window, AFTER_DISPLAY);
     rows.append(AFTER_ROW);
     compare_log(read_bytes(log_path()), rows);
@@ -576,7 +578,7 @@ void TestPollFaults::log_fault_loses_only_the_row()
     // The poll goes on past the lost row: reading, sound and memory.
     m_feed.set(Answer::good, after_body());
     m_player.played.clear();
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     compare_display(*window, AFTER_DISPLAY);
     if (QTest::currentTestFailed())
         return;
@@ -602,7 +604,7 @@ void TestPollFaults::log_fault_loses_only_the_row()
     // Once the fault is gone the next row goes in whole; a log made anew
     // starts with its header.
     m_feed.set(Answer::good, quiet_body());
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     compare_display(*window, QUIET_DISPLAY);
     const QStringList rows = fault == LogFault::immutable ? QStringList{BEFORE_ROW, QUIET_ROW} : QStringList{QUIET_ROW};
     compare_log(read_bytes(path), rows);
@@ -644,7 +646,7 @@ void TestPollFaults::full_disk_leaves_no_partial_line()
     const QString padded_row = QString::fromUtf8(before.split('\n').at(2)).section(u',', 1);
 
     m_feed.set(Answer::good, after_body());
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     compare_display(*window, AFTER_DISPLAY);
     if (QTest::currentTestFailed())
         return;
@@ -654,7 +656,7 @@ void TestPollFaults::full_disk_leaves_no_partial_line()
     // Room again: the next row goes in whole after the earlier ones.
     QVERIFY(QFile::remove(mount_point + u"/filler"_s));
     m_feed.set(Answer::good, quiet_body());
-    window->update_flare();
+    QVERIFY(poll_now(*window));
     compare_log(read_bytes(path), {BEFORE_ROW, padded_row, QUIET_ROW});
 }
 

@@ -3,6 +3,7 @@
 #include "app/flareapp.h"
 #include "feedanswer.h"
 #include "loopbackserver.h"
+#include "polling.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -39,13 +40,16 @@ public:
     // For cleanup.
     void drop_data_folder() { m_data.reset(); }
 
-    // A monitor window polling the loopback feed (its constructor polls once).
+    // A monitor window polling the loopback feed, its first poll (started by
+    // the constructor) answered.
     std::unique_ptr<vantrel::FlareApp> make_window() const
     {
         vantrel::Settings settings;
         settings.set_host(vantrel::Host::SwpcData, m_server.base_url());
-        return std::make_unique<vantrel::FlareApp>(
+        auto window = std::make_unique<vantrel::FlareApp>(
             vantrel::AppContext{vantrel::DataPaths::in_folder(m_data->path()), settings});
+        wait_for_poll(*window);
+        return window;
     }
     QString data_file(const QString &name) const { return m_data->filePath(name); }
 

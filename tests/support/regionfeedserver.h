@@ -8,10 +8,13 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 // A loopback server that answers the region feed path with whatever the test
-// set last, and counts the requests it received.
+// set last, and counts the requests it received. While held, a request waits
+// (up to 20 s) for release() before it is answered.
 class RegionFeedServer final
 {
 public:
@@ -19,6 +22,8 @@ public:
     {
         m_server.http().Get(vantrel::REGIONS_PATH, [this](const httplib::Request &, httplib::Response &res) {
             ++m_requests;
+            for (int waited = 0; m_held && waited < 2000; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const std::lock_guard lock(m_mutex);
             res.status = m_status;
             res.set_content(m_body.toStdString(), "application/json");
@@ -36,6 +41,8 @@ public:
         m_body = body;
     }
     int requests() const { return m_requests; }
+    void hold() { m_held = true; }
+    void release() { m_held = false; }
 
 private:
     LoopbackServer m_server;
@@ -43,4 +50,5 @@ private:
     int m_status = 200;
     QByteArray m_body = "[]";
     std::atomic<int> m_requests{0};
+    std::atomic<bool> m_held{false};
 };

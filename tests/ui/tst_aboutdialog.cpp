@@ -1,9 +1,11 @@
 #include "ui/aboutdialog.h"
 
 #include "tests/support/loopbackserver.h"
+#include "tests/support/silentserver.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMovie>
@@ -14,6 +16,7 @@
 #include <QtTest/QTest>
 
 #include <atomic>
+#include <memory>
 
 #include <unistd.h>
 
@@ -110,7 +113,9 @@ private slots:
     void non_gif_cache_is_unavailable_without_download();
     void no_cache_and_no_server_says_why();
     void download_error_status_is_shown();
+    void downloaded_non_gif_is_not_cached_data();
     void downloaded_non_gif_is_not_cached();
+    void text_shows_at_once_and_closing_abandons_the_download();
     void unwritable_images_folder_shows_nothing_data();
     void unwritable_images_folder_shows_nothing();
     void every_way_out_stops_the_animation_data();
@@ -126,6 +131,7 @@ void TestAboutDialog::opens_at_its_minimum_size_with_the_parents_opacity()
     parent.setWindowIcon(QIcon(cache_file(dir)));
 
     AboutDialog dialog(sources_for(dir.path(), closed_port_url()), &parent);
+    QTRY_VERIFY(!dialog.download_in_flight());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
@@ -149,6 +155,7 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
     QTemporaryDir dir;
     write_file(cache_file(dir), shipped_gif());
     AboutDialog dialog(sources_for(dir.path(), closed_port_url()));
+    QTRY_VERIFY(!dialog.download_in_flight());
     const QString text = dialog.body->toPlainText();
     QVERIFY(text.contains(u"Monitors live GOES X-ray flux from NOAA SWPC and classifies solar flares "
                           u"(A / B / C / M / X / X5 / X10 / X50). Plays distinct alert sounds when the "
@@ -179,6 +186,7 @@ void TestAboutDialog::valid_cache_plays_without_network()
     MakerServer maker(200, shipped_gif());
 
     AboutDialog dialog(sources_for(dir.path(), maker.base_url()));
+    QTRY_VERIFY(!dialog.download_in_flight());
 
     verify_playing(dialog);
     QCOMPARE(maker.requests.load(), 0);
@@ -194,6 +202,7 @@ void TestAboutDialog::empty_cache_is_downloaded_and_rewritten()
     MakerServer maker(200, served);
 
     AboutDialog dialog(sources_for(dir.path(), maker.base_url()));
+    QTRY_VERIFY(!dialog.download_in_flight());
 
     QCOMPARE(maker.requests.load(), 1);
     QCOMPARE(read_file(cache_file(dir)), served);
@@ -213,6 +222,7 @@ void TestAboutDialog::non_gif_cache_is_unavailable_without_download()
     MakerServer maker(200, shipped_gif());
 
     AboutDialog dialog(sources_for(dir.path(), maker.base_url()));
+    QTRY_VERIFY(!dialog.download_in_flight());
 
     QCOMPARE(dialog.gif_label->text(), u"(GIF unavailable)"_s);
     QVERIFY(!dialog._movie);
@@ -224,6 +234,7 @@ void TestAboutDialog::no_cache_and_no_server_says_why()
 {
     QTemporaryDir dir;
     AboutDialog dialog(sources_for(dir.path(), closed_port_url()));
+    QTRY_VERIFY(!dialog.download_in_flight());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
@@ -241,18 +252,49 @@ void TestAboutDialog::download_error_status_is_shown()
     QTemporaryDir dir;
     MakerServer maker(404, "gone");
     AboutDialog dialog(sources_for(dir.path(), maker.base_url()));
+    QTRY_VERIFY(!dialog.download_in_flight());
 
     QCOMPARE(dialog.gif_label->text(), u"(could not load GIF)\nHTTP status 404"_s);
     QVERIFY(!QFile::exists(cache_file(dir)));
 }
 
+void TestAboutDialog::downloaded_non_gif_is_not_cached_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("a captive portal's page") << QByteArray("<html>captive portal</html>");
+    QTest::newRow("an empty answer") << QByteArray();
+}
+
 void TestAboutDialog::downloaded_non_gif_is_not_cached()
 {
+    QFETCH(QByteArray, body);
     QTemporaryDir dir;
-    MakerServer maker(200, "<html>captive portal</html>");
+    MakerServer maker(200, body);
     AboutDialog dialog(sources_for(dir.path(), maker.base_url()));
+    QTRY_VERIFY(!dialog.download_in_flight());
 
+    QCOMPARE(maker.requests.load(), 1);
     QCOMPARE(dialog.gif_label->text(), u"(GIF unavailable)"_s);
+    QVERIFY(!dialog._movie);
+    QVERIFY(!QFile::exists(cache_file(dir)));
+}
+
+void TestAboutDialog::text_shows_at_once_and_closing_abandons_the_download()
+{
+    QTemporaryDir dir;
+    SilentServer maker;
+    QVERIFY(maker.is_listening());
+    auto dialog = std::make_unique<AboutDialog>(sources_for(dir.path(), maker.base_url()));
+    QVERIFY(dialog->download_in_flight());
+    QVERIFY(dialog->body->toPlainText().contains(u"What it does"_s));
+    QVERIFY(dialog->gif_label->text().isEmpty());
+    QTRY_COMPARE(maker.connections(), 1);
+
+    dialog->reject();
+    QElapsedTimer clock;
+    clock.start();
+    dialog.reset();
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!QFile::exists(cache_file(dir)));
 }
 
@@ -284,6 +326,7 @@ void TestAboutDialog::unwritable_images_folder_shows_nothing()
     MakerServer maker(200, shipped_gif());
 
     AboutDialog dialog(sources_for(application_dir, maker.base_url()));
+    QTRY_VERIFY(!dialog.download_in_flight());
     QFile::setPermissions(images, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(maker.requests.load(), 1);
@@ -308,6 +351,7 @@ void TestAboutDialog::every_way_out_stops_the_animation()
     QTemporaryDir dir;
     write_file(cache_file(dir), shipped_gif());
     AboutDialog dialog(sources_for(dir.path(), closed_port_url()));
+    QTRY_VERIFY(!dialog.download_in_flight());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog._movie->state(), QMovie::Running);

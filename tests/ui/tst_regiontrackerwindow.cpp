@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QtTest/QTest>
 
 #include <functional>
@@ -71,6 +72,8 @@ private slots:
     void refresh_shows_the_newest_day_in_risk_order();
     void failed_refresh_after_a_good_one_empties_the_table();
     void every_show_fetches_and_hiding_keeps_the_timer();
+    void a_refresh_keeps_what_was_shown_until_it_answers();
+    void closing_during_a_refresh_is_safe();
     void close_hides_and_notifies();
     void failing_notification_is_ignored();
     void double_click_opens_the_card_of_that_row();
@@ -138,6 +141,7 @@ void TestRegionTrackerWindow::refresh_shows_the_newest_day_in_risk_order()
 {
     RegionTrackerWindow window(m_settings);
     window.refresh();
+    QTRY_VERIFY(!window.refresh_in_flight());
 
     QCOMPARE(window.hdr->text(), FIXTURE_HEADER);
     QCOMPARE(window.date_str(), std::optional<QString>(u"2026-06-26"_s));
@@ -172,10 +176,12 @@ void TestRegionTrackerWindow::failed_refresh_after_a_good_one_empties_the_table(
 {
     RegionTrackerWindow window(m_settings);
     window.refresh_btn->click(); // hidden buttons still click programmatically
+    QTRY_VERIFY(!window.refresh_in_flight());
     QCOMPARE(window.table->rowCount(), 9);
 
     m_server.answer(503, m_fixture);
     window.refresh();
+    QTRY_VERIFY(!window.refresh_in_flight());
     QCOMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
     QCOMPARE(window.table->rowCount(), 0);
     QVERIFY(window.regions().empty());
@@ -183,6 +189,7 @@ void TestRegionTrackerWindow::failed_refresh_after_a_good_one_empties_the_table(
 
     m_server.answer(200, "[]");
     window.refresh();
+    QTRY_VERIFY(!window.refresh_in_flight());
     QCOMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
 }
 
@@ -191,12 +198,14 @@ void TestRegionTrackerWindow::every_show_fetches_and_hiding_keeps_the_timer()
     RegionTrackerWindow window(m_settings);
     const int before = m_server.requests();
     window.show();
+    QTRY_VERIFY(!window.refresh_in_flight());
     QCOMPARE(m_server.requests(), before + 1);
     QCOMPARE(window.hdr->text(), FIXTURE_HEADER);
 
     window.hide();
     QVERIFY(window.refresh_timer()->isActive());
     window.show();
+    QTRY_VERIFY(!window.refresh_in_flight());
     QCOMPARE(m_server.requests(), before + 2);
 
     // The timer drives the same refresh while hidden.
@@ -204,8 +213,44 @@ void TestRegionTrackerWindow::every_show_fetches_and_hiding_keeps_the_timer()
     m_server.answer(404, {});
     QVERIFY(QMetaObject::invokeMethod(const_cast<QTimer *>(window.refresh_timer()), "timeout",
                                       Qt::DirectConnection));
+    QTRY_VERIFY(!window.refresh_in_flight());
     QCOMPARE(m_server.requests(), before + 3);
     QCOMPARE(window.table->rowCount(), 0);
+}
+
+void TestRegionTrackerWindow::a_refresh_keeps_what_was_shown_until_it_answers()
+{
+    RegionTrackerWindow window(m_settings);
+    window.refresh();
+    QTRY_VERIFY(!window.refresh_in_flight());
+    QCOMPARE(window.table->rowCount(), 9);
+
+    m_server.hold();
+    m_server.answer(503, {});
+    window.refresh();
+    QTest::qWait(200);
+    QVERIFY(window.refresh_in_flight());
+    QCOMPARE(window.hdr->text(), FIXTURE_HEADER);
+    QCOMPARE(window.table->rowCount(), 9);
+    m_server.release();
+    QTRY_VERIFY(!window.refresh_in_flight());
+    QCOMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
+}
+
+void TestRegionTrackerWindow::closing_during_a_refresh_is_safe()
+{
+    auto *window = new RegionTrackerWindow(m_settings);
+    const int before = m_server.requests();
+    m_server.hold();
+    window->show(); // starts a refresh that does not answer
+    QTRY_COMPARE(m_server.requests(), before + 1);
+    window->close();
+    QElapsedTimer clock;
+    clock.start();
+    delete window; // abandons the refresh
+    const qint64 took = clock.elapsed();
+    m_server.release();
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
 }
 
 void TestRegionTrackerWindow::close_hides_and_notifies()
@@ -213,6 +258,7 @@ void TestRegionTrackerWindow::close_hides_and_notifies()
     int notified = 0;
     QPointer<RegionTrackerWindow> window = new RegionTrackerWindow(m_settings, [&notified] { ++notified; });
     window->show();
+    QTRY_VERIFY(!window->refresh_in_flight());
     QVERIFY(window->close() == false); // the close is refused: the window lives on
     QVERIFY(!window->isVisible());
     QCOMPARE(notified, 1);
@@ -226,6 +272,7 @@ void TestRegionTrackerWindow::failing_notification_is_ignored()
 {
     RegionTrackerWindow window(m_settings, [] { throw std::runtime_error("notification failed"); });
     window.show();
+    QTRY_VERIFY(!window.refresh_in_flight());
     window.close();
     QVERIFY(!window.isVisible());
 }
@@ -235,6 +282,7 @@ void TestRegionTrackerWindow::double_click_opens_the_card_of_that_row()
     RegionTrackerWindow window(m_settings);
     window.setWindowOpacity(0.6);
     window.show();
+    QTRY_VERIFY(!window.refresh_in_flight());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.table->rowCount(), 9);
 
@@ -257,6 +305,7 @@ void TestRegionTrackerWindow::detail_button_opens_the_selected_row_with_its_link
     QList<QUrl> opened;
     RegionTrackerWindow window(m_settings, {}, [&opened](const QUrl &url) { opened << url; });
     window.show();
+    QTRY_VERIFY(!window.refresh_in_flight());
     window.table->selectRow(0);
 
     QStringList buttons;
