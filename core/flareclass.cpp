@@ -1,9 +1,9 @@
 #include "core/flareclass.h"
 
+#include "core/numbertext.h"
 #include "core/tuning.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace vantrel {
 
@@ -11,9 +11,7 @@ namespace {
 
 QString letter_with_one_decimal(char letter, double value)
 {
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, "%c%.1f", letter, value);
-    return QString::fromLatin1(buffer, length);
+    return QChar::fromLatin1(letter) + fixed_text(value, 1);
 }
 
 } // namespace
@@ -39,10 +37,10 @@ int _x_level(QStringView flare_class)
 {
     if (flare_class.isEmpty() || (flare_class.front() != u'X' && flare_class.front() != u'x'))
         return 0;
-    bool ok = false;
-    const double n = flare_class.mid(1).toDouble(&ok);
-    if (!ok || std::isnan(n))
+    const std::optional<double> number = parse_number(flare_class.mid(1));
+    if (!number || std::isnan(*number))
         return 1;
+    const double n = *number;
     if (n >= 50.0)
         return 50;
     if (n >= 10.0)
@@ -70,21 +68,16 @@ QString format_flux(std::optional<double> flux)
 {
     if (!flux || std::isnan(*flux))
         return QStringLiteral("N/A");
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, "%.3e", *flux);
-    return QString::fromLatin1(buffer, length);
+    return scientific_text(*flux, 3);
 }
 
 QString format_rise_rate(std::optional<double> rate)
 {
     if (!rate)
         return QStringLiteral("-");
-    char buffer[64];
     // A negative zero is still zero: "+0.00e+00/s", never "+-0.00e+00/s".
     const double value = *rate == 0.0 ? 0.0 : *rate;
-    const char *sign = value >= 0 ? "+" : "";
-    const int length = std::snprintf(buffer, sizeof buffer, "%s%.2e/s", sign, value);
-    return QString::fromLatin1(buffer, length);
+    return (value >= 0 ? QStringLiteral("+") : QString()) + scientific_text(value, 2) + QStringLiteral("/s");
 }
 
 } // namespace vantrel

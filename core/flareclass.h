@@ -11,7 +11,7 @@
 namespace vantrel {
 
 // "A0.0" below the B band, else the band letter and flux / band base with one
-// decimal (printf %.1f); "OUTAGE" for an absent flux.
+// decimal ("%.1f"); "OUTAGE" for an absent flux.
 QString flux_to_class(std::optional<double> flux);
 
 // 50, 10, 5 or 1 for X-class texts by their number, 0 for anything not X.
@@ -20,10 +20,10 @@ int _x_level(QStringView flare_class);
 // A 0, B 1, C 2, M 3, X 4 by the first letter (any case); -1 otherwise.
 int class_rank(QStringView flare_class);
 
-// printf %.3e of the flux ("2.300e-05"); "N/A" for an absent or NaN value.
+// The flux as "%.3e" ("2.300e-05"); "N/A" for an absent or NaN value.
 QString format_flux(std::optional<double> flux);
 
-// "+4.00e-07/s" style (printf %.2e, "+" for zero and positive); "-" when absent.
+// "+4.00e-07/s" style ("%.2e", "+" for zero and positive); "-" when absent.
 QString format_rise_rate(std::optional<double> rate);
 
 } // namespace vantrel

@@ -1,7 +1,5 @@
 #include "core/timetag.h"
 
-#include <cstdio>
-
 namespace vantrel {
 
 namespace {
@@ -144,12 +142,11 @@ QString format_time_display(std::optional<UtcTime> time)
     const sys_days day_point = floor<days>(*time);
     const year_month_day date{day_point};
     const hh_mm_ss clock{floor<seconds>(*time - day_point)};
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02u %02ld:%02ld:%02ld UTC",
-                                     int(date.year()), unsigned(date.month()), unsigned(date.day()),
-                                     long(clock.hours().count()), long(clock.minutes().count()),
-                                     long(clock.seconds().count()));
-    return QString::fromLatin1(buffer, length);
+    const auto two_digits = [](long value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("%1-%2-%3 %4:%5:%6 UTC")
+        .arg(QStringLiteral("%1").arg(int(date.year()), 4, 10, QLatin1Char('0')), two_digits(unsigned(date.month())),
+             two_digits(unsigned(date.day())), two_digits(clock.hours().count()),
+             two_digits(clock.minutes().count()), two_digits(clock.seconds().count()));
 }
 
 QString format_time_display(const QString &text)

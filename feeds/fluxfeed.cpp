@@ -1,14 +1,13 @@
 #include "feeds/fluxfeed.h"
 
 #include "core/flareclass.h"
+#include "core/numbertext.h"
 #include "feeds/httpclient.h"
 
 #include <simdjson.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace vantrel {
 
@@ -38,11 +37,8 @@ std::optional<double> number_from_text(std::string_view text)
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+    const std::optional<double> value = parse_number(text);
+    if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;
 }

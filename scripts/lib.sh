@@ -15,10 +15,13 @@ VANTREL_PACKAGES=(
     fonts-dejavu-core ca-certificates
 )
 # What the tests need beyond that: Xvfb for the end-to-end runs, libfaketime to
-# speed their clock, MinGW-w64 for the Windows cross-compile check.
+# speed their clock, MinGW-w64 for the Windows cross-compile check, locales
+# for the comma-decimal locale some tests run under.
 VANTREL_TEST_PACKAGES=(
-    xvfb xauth libfaketime g++-mingw-w64-x86-64-posix
+    xvfb xauth libfaketime g++-mingw-w64-x86-64-posix locales
 )
+# The comma-decimal locale of those tests.
+VANTREL_TEST_LOCALE=de_DE.UTF-8
 # What scripts/bench needs beyond the build: the built program runs on Xvfb
 # with its clock sped by libfaketime, and xdotool sees when its window is up.
 VANTREL_BENCH_PACKAGES=(
@@ -41,6 +44,17 @@ install_missing() {
         echo "Installing: ${missing[*]}"
         as_root apt-get update -qq
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# ensure_locale NAME: generates a locale such as de_DE.UTF-8 unless the
+# system has it already.
+ensure_locale() {
+    local name="$1"
+    local listed="${name%%.*}.utf8"
+    if ! locale -a 2>/dev/null | grep -qix "$listed"; then
+        echo "Generating the locale $name"
+        as_root localedef -i "${name%%.*}" -f UTF-8 "$name"
     fi
 }
 

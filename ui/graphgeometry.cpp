@@ -1,12 +1,12 @@
 #include "ui/graphgeometry.h"
 
 #include "core/flareclass.h"
+#include "core/numbertext.h"
 #include "core/tuning.h"
 #include "core/palette.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -160,9 +160,7 @@ QString graph_time_label(UtcTime time, double span_sec)
 
 QString graph_axis_value(double flux)
 {
-    char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, "%.1e", flux);
-    return QString::fromLatin1(buffer, length);
+    return scientific_text(flux, 1);
 }
 
 } // namespace vantrel

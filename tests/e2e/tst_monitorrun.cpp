@@ -25,8 +25,10 @@ struct LogRow
 {
     QString event_time;
     QString satellite;
+    QString flux;
     QString flare_class;
     QString note;
+    int fields = 0;
 };
 
 // A replay server in its own process, for the life of the object.
@@ -110,7 +112,8 @@ public:
         for (const QString &line : lines.mid(1)) {
             const QStringList fields = line.split(u',');
             if (fields.size() >= 6)
-                rows.append({fields[1], fields[2], fields[4], fields.mid(5).join(u',')});
+                rows.append({fields[1], fields[2], fields[3], fields[4], fields.mid(5).join(u','),
+                             int(fields.size())});
         }
         return rows;
     }
@@ -179,7 +182,15 @@ private slots:
         QVERIFY2(onset > 0 && onset < peak && peak < decay, qPrintable(describe(rows)));
         QVERIFY2(rows[onset].flare_class.startsWith(u'B'), qPrintable(describe(rows)));
         QVERIFY2(rows[onset].note.contains(u"/s"_s), qPrintable(rows[onset].note));
-        QCOMPARE(rows[peak].note, u"peak:%1:%2"_s.arg(rows[peak].flare_class).arg(rows[peak].note.section(u':', 2)));
+        QCOMPARE(rows[peak].note, u"peak:%1:%2"_s.arg(rows[peak].flare_class, rows[peak].flux));
+        // Whatever the locale: six fields a row, numbers with a decimal point.
+        static const QRegularExpression flux_text(u"^\\d\\.\\d{3}e[-+]\\d{2}$"_s);
+        static const QRegularExpression class_text(u"^[ABCMX]\\d+\\.\\d$"_s);
+        for (const LogRow &row : rows) {
+            QCOMPARE(row.fields, 6);
+            QVERIFY2(flux_text.match(row.flux).hasMatch(), qPrintable(row.flux));
+            QVERIFY2(class_text.match(row.flare_class).hasMatch(), qPrintable(row.flare_class));
+        }
 
         // The rise passes every class level, each announced by a class change.
         QStringList levels;
