@@ -330,7 +330,10 @@ void FlareApp::on_tray_activated(QSystemTrayIcon::ActivationReason reason)
 
 void FlareApp::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+    // Without a tray there would be no icon to bring the window back: it
+    // minimises as any window does.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)
+        && m_tray->is_available()) {
         event->accept();
         // Hiding inside the state change confuses window managers: hide once
         // the change has been handled.

@@ -112,6 +112,8 @@ public:
     SoundPlayer *sound_player() const { return m_player; }
     // Where tray balloons go; unset, the tray icon shows them.
     void set_tray_balloon_sink(MonitorTray::BalloonSink sink) { m_tray->set_balloon_sink(std::move(sink)); }
+    // Whether a system tray is there to hide into; tests replace the question.
+    void set_tray_availability(std::function<bool()> probe) { m_tray->set_availability(std::move(probe)); }
 
     double _opacity() const { return m_opacity; }
     int _update_interval_sec() const { return m_update_interval_sec; }

@@ -44,6 +44,11 @@ void MonitorTray::show_balloon(const TrayBalloon &balloon)
         m_icon->showMessage(balloon.title, balloon.text, balloon.icon, balloon.msecs);
 }
 
+bool MonitorTray::is_available() const
+{
+    return m_availability ? m_availability() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 void MonitorTray::dispose()
 {
     if (!m_icon)

@@ -36,6 +36,11 @@ public:
     void show_balloon(const TrayBalloon &balloon);
     void set_balloon_sink(BalloonSink sink) { m_balloon_sink = std::move(sink); }
 
+    // Whether the desktop has a tray to hide into right now (stock GNOME and
+    // many tiling window managers have none). Tests replace the question.
+    bool is_available() const;
+    void set_availability(std::function<bool()> probe) { m_availability = std::move(probe); }
+
     // Hides the icon and schedules it for deletion, with its menu.
     void dispose();
 
@@ -49,6 +54,7 @@ private:
     QPointer<QSystemTrayIcon> m_icon;
     QAction *m_always_on_top = nullptr;
     BalloonSink m_balloon_sink;
+    std::function<bool()> m_availability;
 };
 
 } // namespace vantrel

@@ -102,6 +102,7 @@ private slots:
     void only_a_double_click_restores_data();
     void only_a_double_click_restores();
     void every_minimise_hides_and_asks_for_a_balloon();
+    void without_a_tray_minimising_keeps_the_window();
     void about_opens_at_its_size_and_the_monitors_opacity();
     void quit_removes_the_tray_icon();
 
@@ -126,6 +127,8 @@ void TestDesktopIntegration::init()
     QVERIFY(wait_for_poll(*m_app));
     m_balloons.clear();
     m_app->set_tray_balloon_sink([this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); });
+    // The offscreen platform has no tray; these tests are about a desktop with one.
+    m_app->set_tray_availability([] { return true; });
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
 }
@@ -386,6 +389,24 @@ void TestDesktopIntegration::every_minimise_hides_and_asks_for_a_balloon()
         m_app->show_from_tray();
         QVERIFY(m_app->isVisible());
     }
+}
+
+void TestDesktopIntegration::without_a_tray_minimising_keeps_the_window()
+{
+    bool tray = false;
+    m_app->set_tray_availability([&tray] { return tray; });
+    m_app->setWindowState(Qt::WindowMinimized);
+    QTest::qWait(100); // room for a deferred hide that must not come
+    QVERIFY(m_app->isVisible());
+    QVERIFY(m_app->windowState().testFlag(Qt::WindowMinimized));
+    QVERIFY(m_balloons.empty());
+
+    // Asked at every minimise: a tray that appeared later is used.
+    m_app->setWindowState(Qt::WindowNoState);
+    tray = true;
+    m_app->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!m_app->isVisible());
+    QCOMPARE(int(m_balloons.size()), 1);
 }
 
 void TestDesktopIntegration::about_opens_at_its_size_and_the_monitors_opacity()
