@@ -15,9 +15,10 @@ VANTREL_PACKAGES=(
     fonts-dejavu-core ca-certificates
 )
 # What the tests need beyond that: Xvfb for the end-to-end runs, libfaketime to
-# speed their clock, MinGW-w64 for the Windows cross-compile check.
+# speed their clock, MinGW-w64 for the Windows cross-compile check,
+# desktop-file-validate for the installed desktop entry.
 VANTREL_TEST_PACKAGES=(
-    xvfb xauth libfaketime g++-mingw-w64-x86-64-posix
+    xvfb xauth libfaketime g++-mingw-w64-x86-64-posix desktop-file-utils
 )
 # What scripts/bench needs beyond the build: the built program runs on Xvfb
 # with its clock sped by libfaketime, and xdotool sees when its window is up.
