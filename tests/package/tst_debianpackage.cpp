@@ -251,7 +251,6 @@ private slots:
         if (QStandardPaths::findExecutable(u"lintian"_s).isEmpty())
             QSKIP("lintian is not installed (scripts/test installs it)");
         const Run run = run_tool(u"lintian"_s, {u"--tag-display-limit"_s, u"0"_s, m_deb}, 170000);
-        QVERIFY2(run.exit_code >= 0, "lintian did not finish");
         QStringList unexpected;
         for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
             const QString tag = line.section(u' ', 2, 2); // "W: vantrel: tag details"
@@ -262,6 +261,7 @@ private slots:
                 qInfo("%s", qPrintable(line));
         }
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(u'\n')));
+        QVERIFY2(run.exit_code == 0, qPrintable(run.err)); // it ran through, and found no error
     }
 
     void installs_runs_and_removes_cleanly()
