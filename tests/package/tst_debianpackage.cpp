@@ -7,7 +7,6 @@
 #include "feeds/fluxfeed.h"
 #include "tests/support/loopbackserver.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -34,6 +33,9 @@ struct Run
 Run run_tool(const QString &program, const QStringList &arguments, int timeout_ms = 120000)
 {
     QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s); // untranslated messages to read
+    process.setProcessEnvironment(env);
     process.start(program, arguments);
     Run run;
     if (!process.waitForFinished(timeout_ms) || process.exitStatus() != QProcess::NormalExit)
