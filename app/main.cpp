@@ -1,4 +1,5 @@
 #include "app/cleanuphelper.h"
+#include "app/commandline.h"
 #include "app/flareapp.h"
 #include "app/unixsignals.h"
 #include "core/apppaths.h"
@@ -40,6 +41,12 @@ int main(int argc, char **argv)
     // Cleanup mode comes before everything else: no data folder, no Qt.
     if (is_cleanup_command_line(argc, argv))
         return _cleanup_temp_and_exit(argc, argv);
+
+    // --help, --version and mistyped options end here, before the data folder
+    // and the application object (which needs a display) exist.
+    const CommandLine command_line(CommandLine::arguments_of(argc, argv));
+    if (command_line.request() != CommandLine::Request::StartMonitor)
+        return command_line.answer();
 
     QString error;
     const QString data_dir = get_app_data_dir(&error);

@@ -14,11 +14,19 @@ VANTREL_PACKAGES=(
     libcpp-httplib-dev libbenchmark-dev
     fonts-dejavu-core ca-certificates
 )
+# What scripts/package needs beyond the build: CPack computes the Debian
+# package's Depends with dpkg-shlibdeps (dpkg-dev), after `file` has told it
+# which installed files are programs.
+VANTREL_PACKAGE_PACKAGES=(
+    dpkg-dev file
+)
 # What the tests need beyond that: Xvfb for the end-to-end runs, libfaketime to
 # speed their clock, MinGW-w64 for the Windows cross-compile check, locales
-# for the comma-decimal locale some tests run under.
+# for the comma-decimal locale some tests run under, and what checks the
+# downloads: lintian, desktop-file-validate, appstreamcli, man.
 VANTREL_TEST_PACKAGES=(
     xvfb xauth libfaketime g++-mingw-w64-x86-64-posix locales
+    "${VANTREL_PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream man-db
 )
 # The comma-decimal locale of those tests.
 VANTREL_TEST_LOCALE=de_DE.UTF-8
@@ -28,6 +36,16 @@ VANTREL_BENCH_PACKAGES=(
     xvfb xauth libfaketime xdotool
 )
 
+# Minimal images (Debian's slim containers) tell dpkg, in /etc/dpkg/dpkg.cfg.d/,
+# to leave out groff's macros along with the manual pages; man then formats no
+# page at all. Packages are installed with the macros kept, and groff-base is
+# reinstalled when an earlier install left them out.
+VANTREL_DPKG_KEEP=(-o 'DPkg::Options::=--path-include=/usr/share/groff/*')
+
+is_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
@@ -36,14 +54,24 @@ install_missing() {
     local missing=()
     local pkg
     for pkg in "${VANTREL_PACKAGES[@]}" "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$pkg")
-        fi
+        is_installed "$pkg" || missing+=("$pkg")
     done
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
+    local reinstall=()
+    if [[ " $* " == *" man-db "* ]] && is_installed groff-base \
+        && [ ! -e /usr/share/groff/current/tmac/an.tmac ]; then
+        reinstall=(groff-base)
+    fi
+    if [ ${#missing[@]} -gt 0 ] || [ ${#reinstall[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]} ${reinstall[*]}"
         as_root apt-get update -qq
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+    local apt_install=(env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends
+                       "${VANTREL_DPKG_KEEP[@]}")
+    if [ ${#missing[@]} -gt 0 ]; then
+        as_root "${apt_install[@]}" "${missing[@]}"
+    fi
+    if [ ${#reinstall[@]} -gt 0 ]; then
+        as_root "${apt_install[@]}" --reinstall "${reinstall[@]}"
     fi
 }
 

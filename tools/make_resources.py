@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Synthesises Vantrel's alert sounds and draws its application icon.
 
-Writes the six 16-bit PCM WAV alert sounds into resources/sound/ and the icon
-solar_flare_icon.png into resources/images/. Only the standard library is
-used, and the output is the same on every run, so the generated files can be
+Writes the six 16-bit PCM WAV alert sounds into resources/sound/, the icon
+solar_flare_icon.png (128 px) into resources/images/, and the desktop icons
+the installation puts into the hicolor theme, vantrel-48.png, vantrel-128.png
+and vantrel-256.png, into packaging/icons/. Only the standard library is used,
+and the output is the same on every run, so the generated files can be
 committed and regenerated at will:
 
-    python3 tools/make_resources.py [--out RESOURCES_DIR]
+    python3 tools/make_resources.py [--out RESOURCES_DIR] [--icons-out ICONS_DIR]
 
 The sounds rise in pitch and urgency from C to X50: the C chime is a soft
 pair of notes; each level above adds notes, pace and harmonics, up to the
@@ -94,16 +96,17 @@ def write_wav(path, frames):
 
 # --- icon -----------------------------------------------------------------
 
-ICON_SIZE = 128
+ICON_SIZE = 128  # the window icon next to the executable
+DESKTOP_ICON_SIZES = (48, 128, 256)  # the hicolor theme's sizes
 
 
 def blend(dst, src, alpha):
     return tuple(d + (s - d) * alpha for d, s in zip(dst, src))
 
 
-def icon_pixel(x, y):
-    """RGBA of one pixel: a glowing sun with a flare loop rising on its rim."""
-    s = ICON_SIZE
+def icon_pixel(x, y, s):
+    """RGBA of one pixel of an s-pixel icon: a glowing sun with a flare loop
+    rising on its rim."""
     cx, cy, radius = s * 0.46, s * 0.54, s * 0.30
     dx, dy = x + 0.5 - cx, y + 0.5 - cy
     d = math.hypot(dx, dy)
@@ -146,7 +149,7 @@ def write_png(path, size, pixel):
     for y in range(size):
         rows.append(0)  # filter: none
         for x in range(size):
-            (r, g, b), a = pixel(x, y)
+            (r, g, b), a = pixel(x, y, size)
             rows += bytes((int(r + 0.5), int(g + 0.5), int(b + 0.5), int(a * 255 + 0.5)))
 
     def chunk(kind, data):
@@ -166,6 +169,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(here, "..", "resources"),
                         help="resources folder (default: the project's resources/)")
+    parser.add_argument("--icons-out", default=os.path.join(here, "..", "packaging", "icons"),
+                        help="desktop icons folder (default: the project's packaging/icons/)")
     args = parser.parse_args()
 
     sound_dir = os.path.join(args.out, "sound")
@@ -175,6 +180,9 @@ def main():
     for name, spec in SOUNDS.items():
         write_wav(os.path.join(sound_dir, name), render(spec))
     write_png(os.path.join(image_dir, "solar_flare_icon.png"), ICON_SIZE, icon_pixel)
+    os.makedirs(args.icons_out, exist_ok=True)
+    for size in DESKTOP_ICON_SIZES:
+        write_png(os.path.join(args.icons_out, "vantrel-%d.png" % size), size, icon_pixel)
 
 
 if __name__ == "__main__":
