@@ -15,14 +15,16 @@ VANTREL_PACKAGES=(
     fonts-dejavu-core ca-certificates
 )
 # What the tests need beyond that: Xvfb for the end-to-end runs, libfaketime to
-# speed their clock, MinGW-w64 for the Windows cross-compile check.
+# speed their clock, openbox and xdotool to minimise a window to the tray and
+# see it come back, MinGW-w64 for the Windows cross-compile check.
 VANTREL_TEST_PACKAGES=(
-    xvfb xauth libfaketime g++-mingw-w64-x86-64-posix
+    xvfb xauth libfaketime openbox xdotool g++-mingw-w64-x86-64-posix
 )
 # What scripts/bench needs beyond the build: the built program runs on Xvfb
-# with its clock sped by libfaketime, and xdotool sees when its window is up.
+# with its clock sped by libfaketime, xdotool sees when its window is up, and
+# openbox lets it be minimised to the tray.
 VANTREL_BENCH_PACKAGES=(
-    xvfb xauth libfaketime xdotool
+    xvfb xauth libfaketime xdotool openbox
 )
 
 as_root() {
