@@ -91,6 +91,50 @@ private slots:
                  qPrintable(text));
         QVERIFY2(text.contains(u"] Attempt 1: temp folder removed OK.\n"_s), qPrintable(text));
     }
+
+    // A second start of the packed file hands over to the running one, and
+    // the folder it unpacked itself into is removed all the same.
+    void second_start_leaves_no_folder_behind()
+    {
+        const QString run_file = QStringLiteral(VANTREL_SINGLE_FILE);
+        QVERIFY2(QFileInfo::exists(run_file), qPrintable(run_file));
+        QTemporaryDir sandbox;
+        const QString home = sandbox.filePath(u"home"_s);
+        const QString tmp = QDir(sandbox.filePath(u"tmp"_s)).absolutePath();
+        QDir().mkpath(home);
+        QDir().mkpath(tmp);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.remove(u"VANTREL_DATA_DIR"_s);
+        env.insert(u"HOME"_s, home);
+        env.insert(u"TMPDIR"_s, tmp);
+        env.insert(u"VANTREL_SWPC_URL"_s, u"http://127.0.0.1:9"_s);
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(run_file);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home + u"/.local/share/Vantrel/vantrel.lock"_s), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(extraction_folders(tmp).size(), 1, 30000);
+        const QStringList first_folder = extraction_folders(tmp);
+
+        // libfaketime shortens the cleanup helper's 20 s wait when it is installed.
+        const QString faketime = u"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"_s;
+        if (QFileInfo::exists(faketime)) {
+            env.insert(u"FAKETIME"_s, u"+0 x20"_s);
+            env.insert(u"LD_PRELOAD"_s, faketime);
+        }
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(run_file);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(second.readAllStandardOutput().contains("brought forward"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(extraction_folders(tmp), first_folder, 40000);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(30000));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSingleFile)
