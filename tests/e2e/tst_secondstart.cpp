@@ -258,10 +258,11 @@ void TestSecondStart::second_start_brings_the_hidden_window_forward()
 
     Program second(env);
     QVERIFY(second.finish(10000));
-    QCOMPARE(second.exit_code(), 0);
+    const QString err = second.err();
+    QVERIFY2(second.exit_code() == 0, qPrintable(err));
     const QString out = second.out();
     QVERIFY2(out.contains(HANDED_OVER) && out.count(u'\n') == 1, qPrintable(out));
-    QCOMPARE(second.err(), QString());
+    QCOMPARE(err, QString());
 
     QTRY_COMPARE_WITH_TIMEOUT(desktop.shown_window(first.pid()), window, 10000);
     QCOMPARE(snapshot(data), before);
@@ -294,7 +295,7 @@ void TestSecondStart::lock_of_a_killed_instance_is_taken_over()
     QVERIFY(next.running());
     Program later(env);
     QVERIFY(later.finish(10000));
-    QCOMPARE(later.exit_code(), 0);
+    QVERIFY2(later.exit_code() == 0, qPrintable(later.err()));
     QVERIFY2(later.out().contains(HANDED_OVER), "the next start did not take the folder over");
     QCOMPARE(class_changes(data), 2);
 }
@@ -345,7 +346,7 @@ void TestSecondStart::different_data_folders_run_side_by_side()
     // A start with the first folder still finds the first monitor.
     Program again_a(env_a);
     QVERIFY(again_a.finish(10000));
-    QCOMPARE(again_a.exit_code(), 0);
+    QVERIFY2(again_a.exit_code() == 0, qPrintable(again_a.err()));
     QCOMPARE(class_changes(data_a), 1);
     QCOMPARE(class_changes(data_b), 1);
 }

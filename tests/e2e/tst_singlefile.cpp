@@ -2,6 +2,10 @@
 // extraction folder, shows the monitor under Xvfb, quits on SIGTERM, and the
 // detached cleanup helper removes the folder after the real 20 s wait.
 
+#include "tests/support/loopbackserver.h"
+
+#include "feeds/fluxfeed.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -31,6 +35,12 @@ qint64 find_program_in(const QString &tmp)
             return pid;
     }
     return 0;
+}
+
+QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList extraction_folders(const QString &tmp)
@@ -108,13 +118,20 @@ private slots:
         env.remove(u"VANTREL_DATA_DIR"_s);
         env.insert(u"HOME"_s, home);
         env.insert(u"TMPDIR"_s, tmp);
-        env.insert(u"VANTREL_SWPC_URL"_s, u"http://127.0.0.1:9"_s);
+        // A feed with one reading: the first run's class-change row says its
+        // first poll is done, so it answers a second start from then on.
+        LoopbackServer feed;
+        feed.serve(vantrel::FLUX_FEED_PATH, 200,
+                   R"([{"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": 2.4e-05, "energy": "0.1-0.8nm"}])");
+        QVERIFY(feed.start());
+        env.insert(u"VANTREL_SWPC_URL"_s, feed.base_url());
+        const QString flare_log = home + u"/.local/share/Vantrel/flares.csv"_s;
 
         QProcess first;
         first.setProcessEnvironment(env);
         first.start(run_file);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home + u"/.local/share/Vantrel/vantrel.lock"_s), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(extraction_folders(tmp).size(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(read_file(flare_log).contains("class_change"), 30000);
+        QCOMPARE(extraction_folders(tmp).size(), 1);
         const QStringList first_folder = extraction_folders(tmp);
 
         // libfaketime shortens the cleanup helper's 20 s wait when it is installed.
@@ -127,7 +144,7 @@ private slots:
         second.setProcessEnvironment(env);
         second.start(run_file);
         QVERIFY(second.waitForFinished(30000));
-        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
         QVERIFY(second.readAllStandardOutput().contains("brought forward"));
 
         QTRY_COMPARE_WITH_TIMEOUT(extraction_folders(tmp), first_folder, 40000);
