@@ -56,6 +56,7 @@ private Q_SLOTS:
 
     void second_start_hands_over_data();
     void second_start_hands_over();
+    void second_start_waits_for_a_starting_instance();
     void silent_holder_gets_no_second_monitor_data();
     void silent_holder_gets_no_second_monitor();
     void different_folders_are_different_instances();
@@ -113,6 +114,23 @@ void TestSingleInstance::second_start_hands_over()
     QCOMPARE(read_all(lock_path()), lock_before);
     QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files),
              QStringList{QLatin1StringView(INSTANCE_LOCK_FILE)});
+}
+
+void TestSingleInstance::second_start_waits_for_a_starting_instance()
+{
+    // The first start holds the lock a moment before it listens.
+    QLockFile starting(lock_path());
+    QVERIFY(starting.tryLock(0));
+    SingleInstance first(m_folder->path());
+    QSignalSpy shown(&first, &SingleInstance::show_requested);
+    QTimer::singleShot(HANDOVER_TIMEOUT_MS / 4, &first, [&] {
+        starting.unlock();
+        QCOMPARE(first.start(), StartRole::Monitor);
+    });
+
+    SingleInstance second(m_folder->path());
+    QCOMPARE(second.start(), StartRole::HandedOver);
+    QCOMPARE(shown.count(), 1);
 }
 
 void TestSingleInstance::silent_holder_gets_no_second_monitor_data()
