@@ -1,6 +1,7 @@
 #include "app/cleanuphelper.h"
 #include "app/commandline.h"
 #include "app/flareapp.h"
+#include "app/singleinstance.h"
 #include "app/unixsignals.h"
 #include "core/apppaths.h"
 #include "core/tuning.h"
@@ -58,11 +59,22 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
 
+    // One monitor per flare log: a later start with the same data folder
+    // brings the running monitor forward and ends.
+    SingleInstance instance(data_dir);
+    if (const StartRole role = instance.start(); role != StartRole::Monitor) {
+        // A packed start unpacked itself all the same: its folder goes too.
+        spawn_temp_cleanup(extraction_dir().toStdString(),
+                           DataPaths::in_folder(data_dir).cleanup_log_path.toStdString());
+        return instance.print_report(role);
+    }
+
     // Watch for SIGINT/SIGTERM before the first poll, so one that arrives
     // while the window is being built still ends the run cleanly.
     UnixSignalWatcher signals_watcher;
     FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment()});
     QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
+    QObject::connect(&instance, &SingleInstance::show_requested, &window, &FlareApp::show_from_tray);
     window.show_after_first_poll(FIRST_POLL_SHOW_WAIT);
     return app.exec();
 }

@@ -21,19 +21,21 @@ VANTREL_PACKAGE_PACKAGES=(
     dpkg-dev file
 )
 # What the tests need beyond that: Xvfb for the end-to-end runs, libfaketime to
-# speed their clock, MinGW-w64 for the Windows cross-compile check, locales
+# speed their clock, openbox and xdotool to minimise a window to the tray and
+# see it come back, MinGW-w64 for the Windows cross-compile check, locales
 # for the comma-decimal locale some tests run under, and what checks the
 # downloads: lintian, desktop-file-validate, appstreamcli, man.
 VANTREL_TEST_PACKAGES=(
-    xvfb xauth libfaketime g++-mingw-w64-x86-64-posix locales
+    xvfb xauth libfaketime openbox xdotool g++-mingw-w64-x86-64-posix locales
     "${VANTREL_PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream man-db
 )
 # The comma-decimal locale of those tests.
 VANTREL_TEST_LOCALE=de_DE.UTF-8
 # What scripts/bench needs beyond the build: the built program runs on Xvfb
-# with its clock sped by libfaketime, and xdotool sees when its window is up.
+# with its clock sped by libfaketime, xdotool sees when its window is up, and
+# openbox lets it be minimised to the tray.
 VANTREL_BENCH_PACKAGES=(
-    xvfb xauth libfaketime xdotool
+    xvfb xauth libfaketime xdotool openbox
 )
 
 # Minimal images (Debian's slim containers) tell dpkg, in /etc/dpkg/dpkg.cfg.d/,

@@ -2,6 +2,10 @@
 // extraction folder, shows the monitor under Xvfb, quits on SIGTERM, and the
 // detached cleanup helper removes the folder after the real 20 s wait.
 
+#include "tests/support/loopbackserver.h"
+
+#include "feeds/fluxfeed.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -31,6 +35,12 @@ qint64 find_program_in(const QString &tmp)
             return pid;
     }
     return 0;
+}
+
+QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList extraction_folders(const QString &tmp)
@@ -90,6 +100,57 @@ private slots:
         QVERIFY2(text.contains(u"] Cleanup helper started (parent pid %1) -> %2\n"_s.arg(pid).arg(folder)),
                  qPrintable(text));
         QVERIFY2(text.contains(u"] Attempt 1: temp folder removed OK.\n"_s), qPrintable(text));
+    }
+
+    // A second start of the packed file hands over to the running one, and
+    // the folder it unpacked itself into is removed all the same.
+    void second_start_leaves_no_folder_behind()
+    {
+        const QString run_file = QStringLiteral(VANTREL_SINGLE_FILE);
+        QVERIFY2(QFileInfo::exists(run_file), qPrintable(run_file));
+        QTemporaryDir sandbox;
+        const QString home = sandbox.filePath(u"home"_s);
+        const QString tmp = QDir(sandbox.filePath(u"tmp"_s)).absolutePath();
+        QDir().mkpath(home);
+        QDir().mkpath(tmp);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.remove(u"VANTREL_DATA_DIR"_s);
+        env.insert(u"HOME"_s, home);
+        env.insert(u"TMPDIR"_s, tmp);
+        // A feed with one reading: the first run's class-change row says its
+        // first poll is done, so it answers a second start from then on.
+        LoopbackServer feed;
+        feed.serve(vantrel::FLUX_FEED_PATH, 200,
+                   R"([{"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": 2.4e-05, "energy": "0.1-0.8nm"}])");
+        QVERIFY(feed.start());
+        env.insert(u"VANTREL_SWPC_URL"_s, feed.base_url());
+        const QString flare_log = home + u"/.local/share/Vantrel/flares.csv"_s;
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(run_file);
+        QTRY_VERIFY_WITH_TIMEOUT(read_file(flare_log).contains("class_change"), 30000);
+        QCOMPARE(extraction_folders(tmp).size(), 1);
+        const QStringList first_folder = extraction_folders(tmp);
+
+        // libfaketime shortens the cleanup helper's 20 s wait when it is installed.
+        const QString faketime = u"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"_s;
+        if (QFileInfo::exists(faketime)) {
+            env.insert(u"FAKETIME"_s, u"+0 x20"_s);
+            env.insert(u"LD_PRELOAD"_s, faketime);
+        }
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(run_file);
+        QVERIFY(second.waitForFinished(30000));
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+        QVERIFY(second.readAllStandardOutput().contains("brought forward"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(extraction_folders(tmp), first_folder, 40000);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(30000));
     }
 };
 

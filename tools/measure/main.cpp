@@ -18,7 +18,7 @@ namespace {
 {
     std::fprintf(stderr,
                  "%s\nusage: vantrel-measure wire|freeze|pulse [--day FILE.json]\n"
-                 "       vantrel-measure program --program PATH [--day FILE.json]\n",
+                 "       vantrel-measure program|handover --program PATH [--day FILE.json]\n",
                  message);
     std::exit(2);
 }
@@ -41,7 +41,8 @@ int main(int argc, char **argv)
             usage("unknown option");
     }
     // The in-process windows never need a screen; the built program gets the X display.
-    if (what != "program" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    const bool runs_program = what == "program" || what == "handover";
+    if (!runs_program && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -58,10 +59,11 @@ int main(int argc, char **argv)
         return measure_freeze(*versions);
     if (what == "pulse")
         return measure_pulse();
-    if (what == "program") {
-        if (program.isEmpty())
-            usage("program needs --program PATH");
+    if (runs_program && program.isEmpty())
+        usage("program and handover need --program PATH");
+    if (what == "program")
         return measure_program(*versions, program);
-    }
+    if (what == "handover")
+        return measure_handover(*versions, program);
     usage("unknown measurement");
 }

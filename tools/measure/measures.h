@@ -32,5 +32,8 @@ int measure_pulse();
 // Start-up, memory after a replayed hour and idle CPU of the built program
 // (needs an X display, xdotool and libfaketime).
 int measure_program(const FeedVersions &versions, const QString &program);
+// A second start of the built program until the first one's window, hidden
+// to the tray, is back on screen (needs an X display, xdotool and openbox).
+int measure_handover(const FeedVersions &versions, const QString &program);
 
 } // namespace vantrel::measure

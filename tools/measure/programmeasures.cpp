@@ -29,6 +29,7 @@ constexpr int SEARCH_PAUSE_MS = 5;
 // A replayed hour at this many times real speed.
 constexpr int SPEEDUP = 60;
 constexpr int IDLE_WATCH_SEC = 60;
+constexpr int HANDOVER_RUNS = 7;
 
 using Clock = std::chrono::steady_clock;
 
@@ -75,6 +76,7 @@ public:
         return m_process.waitForStarted(5000);
     }
     qint64 pid() const { return m_process.processId(); }
+    QProcessEnvironment environment() const { return m_process.processEnvironment(); }
 
     // The X window of the monitor once it is mapped; empty when it never is.
     QString wait_for_window(int timeout_ms) const
@@ -82,18 +84,24 @@ public:
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < timeout_ms) {
-            QProcess search;
-            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                     QStringLiteral("--pid"), QString::number(pid()),
-                                                     QStringLiteral("--name"), WINDOW_TITLE});
-            search.waitForFinished(2000);
-            const QString found = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
-            if (search.exitCode() == 0 && !found.isEmpty())
-                return found.split(u'\n').first();
+            const QString found = shown_window();
+            if (!found.isEmpty())
+                return found;
             // A pause between searches leaves the starting program the CPU.
             QThread::msleep(SEARCH_PAUSE_MS);
         }
         return {};
+    }
+    // The X window of the monitor while it is mapped; empty when it is not.
+    QString shown_window() const
+    {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(pid()),
+                                                 QStringLiteral("--name"), WINDOW_TITLE});
+        search.waitForFinished(2000);
+        const QString found = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+        return search.exitCode() == 0 ? found.split(u'\n').first() : QString();
     }
 
     // Whole-process figures from /proc.
@@ -228,6 +236,39 @@ int measure_idle(const FeedVersions &versions, const QString &path)
     return 0;
 }
 
+// A window manager on the display, so minimising hides the monitor to the
+// tray as on a desktop; stopped when the object goes.
+class WindowManager final
+{
+public:
+    WindowManager() { m_process.start(QStringLiteral("openbox"), {}); }
+    ~WindowManager()
+    {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+
+    // Once it manages the screen it announces its desktops.
+    bool wait_until_managing(int timeout_ms) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < timeout_ms) {
+            QProcess query;
+            query.start(QStringLiteral("xdotool"), {QStringLiteral("get_num_desktops")});
+            if (query.waitForFinished(2000) && query.exitCode() == 0)
+                return true;
+            sleep_ms(50);
+        }
+        return false;
+    }
+
+private:
+    QProcess m_process;
+};
+
 } // namespace
 
 int measure_program(const FeedVersions &versions, const QString &program)
@@ -237,6 +278,57 @@ int measure_program(const FeedVersions &versions, const QString &program)
     failures += measure_rss(versions, program);
     failures += measure_idle(versions, program);
     return failures > 0 ? 1 : 0;
+}
+
+int measure_handover(const FeedVersions &versions, const QString &path)
+{
+    const std::int64_t minute = replayed_hour_start(versions);
+    StaticFeedServer server(versions, [minute] { return minute; });
+    if (!server.start())
+        return 1;
+    server.prepare(minute);
+    WindowManager window_manager;
+    if (!window_manager.wait_until_managing(WINDOW_WAIT_MS))
+        return 1;
+    Program monitor(path, server.port(), false);
+    const QString window = monitor.start() ? monitor.wait_for_window(WINDOW_WAIT_MS) : QString();
+    if (window.isEmpty())
+        return 1;
+
+    std::vector<double> forward_ms;
+    for (int i = 0; i < HANDOVER_RUNS; ++i) {
+        // Minimised, the monitor hides itself to the tray.
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), window});
+        QElapsedTimer waited;
+        waited.start();
+        while (!monitor.shown_window().isEmpty()) {
+            if (waited.elapsed() > WINDOW_WAIT_MS)
+                return 1;
+            sleep_ms(SEARCH_PAUSE_MS);
+        }
+        sleep_ms(500);
+
+        QProcess second;
+        second.setProcessEnvironment(monitor.environment());
+        second.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer clock;
+        clock.start();
+        second.start(path, {});
+        if (monitor.wait_for_window(WINDOW_WAIT_MS).isEmpty())
+            return 1;
+        forward_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        // It handed over and ended; a second monitor would still be running.
+        if (!second.waitForFinished(WINDOW_WAIT_MS) || second.exitCode() != 0)
+            return 1;
+    }
+    const auto [fastest, slowest] = std::minmax_element(forward_ms.begin(), forward_ms.end());
+    report("handover_to_window", median(forward_ms), "ms",
+           QStringLiteral("a second start until the first monitor's window, hidden to the tray, is mapped again; "
+                          "median of %1 under openbox (%2-%3 ms; xdotool searching every 5 ms)")
+               .arg(HANDOVER_RUNS)
+               .arg(*fastest, 0, 'f', 0)
+               .arg(*slowest, 0, 'f', 0));
+    return 0;
 }
 
 } // namespace vantrel::measure

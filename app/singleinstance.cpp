@@ -1,0 +1,233 @@
+#include "app/singleinstance.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+// The whole conversation: one request line, one answer line.
+constexpr char SHOW_REQUEST[] = "show";
+constexpr char SHOWN_ANSWER[] = "shown";
+// A request is one short line; a peer that sends more is not one of ours.
+constexpr qint64 MAX_REQUEST_BYTES = 64;
+// Hex digits of the folder's hash in the socket name: short enough for any
+// temporary folder within the 108 bytes of a Unix socket path.
+constexpr int NAME_HASH_DIGITS = 24;
+
+// Who may share a socket name: sockets of one user's instances only.
+QByteArray user_key()
+{
+#ifdef Q_OS_UNIX
+    return QByteArray::number(::getuid());
+#else
+    return qgetenv("USERNAME");
+#endif
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(const QString &data_dir, QObject *parent)
+    : QObject(parent)
+    , m_data_dir(data_dir)
+    , m_server_name(server_name(data_dir))
+    , m_lock(QDir(data_dir).filePath(QLatin1StringView(INSTANCE_LOCK_FILE)))
+{
+    // A lock counts as stale only when its process is gone, never for its age:
+    // where the file system has no file locks (a network home folder) the
+    // default would hand a running monitor's log to a second one after 30 s.
+    m_lock.setStaleLockTime(std::chrono::milliseconds::zero());
+    // The quit sequence ends the event loop; the folder is free from then on.
+    if (auto *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &SingleInstance::release);
+}
+
+SingleInstance::~SingleInstance()
+{
+    release();
+}
+
+StartRole SingleInstance::start()
+{
+    if (m_lock.tryLock(0)) {
+        // Without the socket later starts cannot reach this one and end with
+        // an error; the log still has one writer.
+        listen();
+        return StartRole::Monitor;
+    }
+    if (m_lock.error() != QLockFile::LockFailedError)
+        return StartRole::LockFailed;
+    return hand_over() ? StartRole::HandedOver : StartRole::NoAnswer;
+}
+
+void SingleInstance::release()
+{
+    if (m_server)
+        m_server->close(); // removes the socket file
+    m_lock.unlock();
+}
+
+QString SingleInstance::server_name(const QString &data_dir)
+{
+    const QFileInfo info(data_dir);
+    QString folder = info.canonicalFilePath();
+    if (folder.isEmpty())
+        folder = QDir::cleanPath(info.absoluteFilePath());
+#ifdef Q_OS_WIN
+    folder = folder.toLower();
+#endif
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(user_key());
+    hash.addData("\n");
+    hash.addData(folder.toUtf8());
+    return u"vantrel-"_s + QString::fromLatin1(hash.result().toHex().left(NAME_HASH_DIGITS));
+}
+
+StartReport SingleInstance::report(StartRole role, const QString &data_dir)
+{
+    const QString folder = QDir::toNativeSeparators(data_dir);
+    switch (role) {
+    case StartRole::Monitor:
+        break;
+    case StartRole::HandedOver:
+        return {
+            0, false,
+            u"Vantrel is already running with the data folder %1: its monitor window was brought forward."_s
+                .arg(folder)};
+    case StartRole::NoAnswer:
+        return {1, true,
+                u"Vantrel is already running with the data folder %1 but did not answer within %2 s; "
+                "no second monitor was started."_s.arg(folder, QString::number(HANDOVER_TIMEOUT_MS / 1000))};
+    case StartRole::LockFailed:
+        return {1, true,
+                u"Vantrel cannot create its lock file in the data folder %1; no monitor was started."_s.arg(
+                    folder)};
+    }
+    return {};
+}
+
+int SingleInstance::print_report(StartRole role) const
+{
+    const StartReport start_report = report(role, m_data_dir);
+    if (!start_report.line.isEmpty()) {
+        std::FILE *stream = start_report.to_stderr ? stderr : stdout;
+        std::fputs(qPrintable(start_report.line + u'\n'), stream);
+        std::fflush(stream);
+    }
+    return start_report.exit_code;
+}
+
+void SingleInstance::listen()
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::on_new_connection);
+    // This start holds the lock, so a socket of this name was left by a
+    // killed instance.
+    QLocalServer::removeServer(m_server_name);
+    m_server->listen(m_server_name);
+}
+
+bool SingleInstance::hand_over()
+{
+    QLocalSocket socket;
+    QEventLoop loop;
+    QByteArray answer;
+    bool connected = false;
+    bool finished = false;
+    const auto finish = [&] {
+        finished = true;
+        loop.quit();
+    };
+    const auto read_answer = [&] {
+        if (socket.canReadLine()) {
+            answer = socket.readLine().trimmed();
+            finish();
+        }
+    };
+
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    connect(&deadline, &QTimer::timeout, &loop, finish);
+    QTimer retry;
+    retry.setSingleShot(true);
+    retry.setInterval(HANDOVER_RETRY_MS);
+    connect(&retry, &QTimer::timeout, &socket, [&] { socket.connectToServer(m_server_name); });
+
+    connect(&socket, &QLocalSocket::connected, &socket, [&] {
+        connected = true;
+        socket.write(SHOW_REQUEST);
+        socket.write("\n");
+    });
+    connect(&socket, &QLocalSocket::readyRead, &loop, read_answer);
+    connect(&socket, &QLocalSocket::disconnected, &loop, [&] {
+        read_answer();
+        if (connected)
+            finish();
+    });
+    connect(&socket, &QLocalSocket::errorOccurred, &loop, [&](QLocalSocket::LocalSocketError error) {
+        // The instance holding the lock may not be listening yet: ask again.
+        if (!connected &&
+            (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError))
+            retry.start();
+        else if (error != QLocalSocket::PeerClosedError)
+            finish();
+    });
+
+    deadline.start(HANDOVER_TIMEOUT_MS);
+    socket.connectToServer(m_server_name);
+    if (!finished)
+        loop.exec();
+    return answer == SHOWN_ANSWER;
+}
+
+void SingleInstance::on_new_connection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A peer that never asks is not kept.
+        QTimer::singleShot(HANDOVER_TIMEOUT_MS, socket, &QLocalSocket::abort);
+        answer(socket);
+    }
+}
+
+void SingleInstance::answer(QLocalSocket *socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > MAX_REQUEST_BYTES)
+            socket->abort();
+        return;
+    }
+    const QByteArray request = socket->readLine().trimmed();
+    if (request == SHOW_REQUEST) {
+        // Nothing may escape into the event loop; without an answer the later
+        // start says the instance did not answer.
+        try {
+            Q_EMIT show_requested();
+            socket->write(SHOWN_ANSWER);
+            socket->write("\n");
+        } catch (...) {
+        }
+    }
+    socket->disconnectFromServer();
+}
+
+} // namespace vantrel

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace vantrel {
+
+// How long a second start waits for the running instance to answer.
+inline constexpr int HANDOVER_TIMEOUT_MS = 2000;
+// Pause between connection attempts while the running instance is not
+// listening yet (it takes the lock a moment before it listens).
+inline constexpr int HANDOVER_RETRY_MS = 50;
+// The lock file in the data folder.
+inline constexpr const char INSTANCE_LOCK_FILE[] = "vantrel.lock";
+
+// What a start of the program turns out to be.
+enum class StartRole {
+    Monitor,    // this start holds the lock: it runs the monitor
+    HandedOver, // another instance holds it and brought its window forward
+    NoAnswer,   // another instance holds it and did not answer in time
+    LockFailed, // the lock file cannot be created at all
+};
+
+// What a start that is not the monitor prints, and its exit code.
+struct StartReport
+{
+    int exit_code = 0;
+    bool to_stderr = false;
+    QString line;
+};
+
+// One monitor per flare log. The first start with a data folder holds a lock
+// file in it and listens on a local socket named after it; a later start with
+// the same folder asks that instance to show its monitor window and ends. A
+// lock left by a killed instance is stale (its process is gone) and taken over.
+// Needs the Qt application object: the socket runs on its event loop.
+class SingleInstance final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SingleInstance)
+
+public:
+    explicit SingleInstance(const QString &data_dir, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Takes the lock and starts listening, or hands over to the instance that
+    // holds it. Waits at most HANDOVER_TIMEOUT_MS for an answer.
+    StartRole start();
+    // Stops listening and gives the lock up; also done when the event loop
+    // quits and on destruction. Safe to call more than once.
+    void release();
+
+    // The local socket name for a data folder: the same for every spelling of
+    // one folder, different per folder and per user, short whatever the path.
+    static QString server_name(const QString &data_dir);
+    // The line a start that does not become the monitor prints.
+    static StartReport report(StartRole role, const QString &data_dir);
+    // Prints the report of this start (nothing for the monitor); returns its exit code.
+    int print_report(StartRole role) const;
+
+Q_SIGNALS:
+    // A later start asked for the monitor window.
+    void show_requested();
+
+private:
+    void listen();
+    bool hand_over();
+    void on_new_connection();
+    void answer(QLocalSocket *socket);
+
+    QString m_data_dir;
+    QString m_server_name;
+    QLockFile m_lock;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace vantrel

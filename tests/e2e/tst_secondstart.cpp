@@ -1,0 +1,386 @@
+// Starting the real program twice, as a user does from the menu while an
+// autostarted copy runs: one data folder has one monitor, and a second start
+// brings that monitor's window forward. Each run has a temporary home, its own
+// temporary folder (where the local socket lives) and a loopback feed.
+
+#include "tests/support/feedanswer.h"
+#include "tests/support/loopbackserver.h"
+
+#include "feeds/fluxfeed.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString WINDOW_TITLE = u"GOES X-ray Flux - LIVE Vantrel"_s;
+const QString LOCK_FILE = u"vantrel.lock"_s;
+const QString HANDED_OVER = u"its monitor window was brought forward"_s;
+const QString FAKETIME_LIBRARY = u"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"_s;
+constexpr int START_TIMEOUT_MS = 30000;
+
+// The newest long-band sample is an M2.4: the first poll of a monitor logs one
+// class change, and an unchanged feed logs nothing more.
+const QByteArray FEED_BODY =
+    R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 2.1e-05, "energy": "0.1-0.8nm"},)"
+    R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": 2.4e-05, "energy": "0.1-0.8nm"}])";
+
+// The built program, killed at the end of the test if still running.
+class Program final
+{
+public:
+    explicit Program(const QProcessEnvironment &env, const QStringList &arguments = {})
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral(VANTREL_EXECUTABLE), arguments);
+    }
+    ~Program()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    qint64 pid() const { return m_process.processId(); }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    // Ended by itself (not by a signal) within the time.
+    bool finish(int timeout_ms)
+    {
+        return m_process.waitForFinished(timeout_ms) && m_process.exitStatus() == QProcess::NormalExit;
+    }
+    bool killed(int timeout_ms)
+    {
+        return m_process.waitForFinished(timeout_ms) && m_process.exitStatus() == QProcess::CrashExit;
+    }
+    int exit_code() const { return m_process.exitCode(); }
+    // A signal as a session logout (SIGTERM), Ctrl+C (SIGINT) or a crash (SIGKILL) sends it.
+    bool signal(int number) { return pid() > 0 && ::kill(pid_t(pid()), number) == 0; }
+    QString out() { return QString::fromLocal8Bit(m_process.readAllStandardOutput()); }
+    QString err() { return QString::fromLocal8Bit(m_process.readAllStandardError()); }
+
+private:
+    QProcess m_process;
+};
+
+// A home, a temporary folder and data folders under one temporary root.
+class Sandbox final
+{
+public:
+    bool valid() const { return m_root.isValid(); }
+    QString folder(const QString &name) const
+    {
+        const QString path = m_root.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+    QProcessEnvironment environment(const QString &feed_url, const QString &data_dir) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"VANTREL_EXTRACT_DIR"_s);
+        env.insert(u"HOME"_s, folder(u"home"_s));
+        env.insert(u"TMPDIR"_s, folder(u"tmp"_s));
+        // As in a desktop session: Qt on X11 warns without one.
+        const QString runtime = folder(u"runtime"_s);
+        QFile::setPermissions(runtime,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        env.insert(u"VANTREL_SWPC_URL"_s, feed_url);
+        env.insert(u"VANTREL_DATA_DIR"_s, data_dir);
+        return env;
+    }
+    // Local sockets of the programs: they live in the temporary folder.
+    QStringList sockets() const { return QDir(folder(u"tmp"_s)).entryList({u"vantrel-*"_s}, QDir::System); }
+
+private:
+    QTemporaryDir m_root;
+};
+
+int class_changes(const QString &data_dir)
+{
+    QFile log(QDir(data_dir).filePath(u"flares.csv"_s));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    int count = 0;
+    for (const QByteArray &line : log.readAll().split('\n'))
+        count += line.trimmed().endsWith(",class_change") ? 1 : 0;
+    return count;
+}
+
+// Names, sizes and modification times: what writing anything would change.
+QStringList snapshot(const QString &folder)
+{
+    QStringList entries;
+    const QFileInfoList infos = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &info : infos) {
+        entries << u"%1 %2 %3"_s.arg(info.fileName())
+                       .arg(info.size())
+                       .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    return entries;
+}
+
+// An X server with a window manager, so minimising really hides the monitor
+// to the tray as on a desktop.
+class Desktop final
+{
+public:
+    static bool available()
+    {
+        for (const char *tool : {"Xvfb", "openbox", "xdotool"}) {
+            if (QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty())
+                return false;
+        }
+        return true;
+    }
+    ~Desktop()
+    {
+        for (QProcess *process : {&m_window_manager, &m_server}) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    bool start()
+    {
+        // Xvfb picks a free display and writes its number once it accepts clients.
+        m_server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s,
+                                   u"1280x800x24"_s});
+        if (!m_server.waitForReadyRead(10000))
+            return false;
+        m_display = u":"_s + QString::fromLatin1(m_server.readLine().trimmed());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, m_display);
+        m_window_manager.setProcessEnvironment(env);
+        m_window_manager.start(u"openbox"_s, {});
+        // openbox announces its desktops once it manages the screen.
+        QDeadlineTimer deadline(10000);
+        while (!xdotool({u"get_num_desktops"_s})) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(50);
+        }
+        return true;
+    }
+    QString display() const { return m_display; }
+
+    // The monitor window of `pid` while it is on screen; null when it is not.
+    QString shown_window(qint64 pid) const
+    {
+        const auto found = xdotool(
+            {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, WINDOW_TITLE});
+        return found ? found->split(u'\n').first() : QString();
+    }
+    bool minimise(const QString &window) const { return xdotool({u"windowminimize"_s, window}).has_value(); }
+
+private:
+    // xdotool's output, or nothing when it fails.
+    std::optional<QString> xdotool(const QStringList &arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, m_display);
+        tool.setProcessEnvironment(env);
+        tool.start(u"xdotool"_s, arguments);
+        if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
+            return {};
+        return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
+    }
+
+    QProcess m_server;
+    QProcess m_window_manager;
+    QString m_display;
+};
+
+} // namespace
+
+class TestSecondStart final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void second_start_brings_the_hidden_window_forward();
+    void lock_of_a_killed_instance_is_taken_over();
+    void quit_frees_the_data_folder_data();
+    void quit_frees_the_data_folder();
+    void different_data_folders_run_side_by_side();
+    void cleanup_mode_runs_beside_a_running_monitor();
+
+private:
+    QString feed_url() const { return m_feed_server.base_url(); }
+
+    LoopbackServer m_feed_server;
+    FeedAnswer m_feed;
+};
+
+void TestSecondStart::initTestCase()
+{
+    m_feed.set(200, FEED_BODY);
+    m_feed_server.http().Get(vantrel::FLUX_FEED_PATH, [this](const httplib::Request &,
+                                                             httplib::Response &res) { m_feed.answer(res); });
+    QVERIFY(m_feed_server.start());
+}
+
+void TestSecondStart::second_start_brings_the_hidden_window_forward()
+{
+    if (!Desktop::available())
+        QSKIP("Xvfb, openbox or xdotool is not installed (scripts/test installs them)");
+    Desktop desktop;
+    QVERIFY(desktop.start());
+    Sandbox sandbox;
+    QVERIFY(sandbox.valid());
+    const QString data = sandbox.folder(u"data"_s);
+    QProcessEnvironment env = sandbox.environment(feed_url(), data);
+    env.insert(u"DISPLAY"_s, desktop.display());
+    env.remove(u"QT_QPA_PLATFORM"_s);
+
+    Program first(env);
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = desktop.shown_window(first.pid())).isEmpty(), START_TIMEOUT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(class_changes(data), 1, START_TIMEOUT_MS);
+    // Minimised, the monitor hides to the tray: off the screen.
+    QVERIFY(desktop.minimise(window));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.shown_window(first.pid()).isEmpty(), 10000);
+    const QStringList before = snapshot(data);
+
+    Program second(env);
+    QVERIFY(second.finish(10000));
+    const QString err = second.err();
+    QVERIFY2(second.exit_code() == 0, qPrintable(err));
+    const QString out = second.out();
+    QVERIFY2(out.contains(HANDED_OVER) && out.count(u'\n') == 1, qPrintable(out));
+    QCOMPARE(err, QString());
+
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.shown_window(first.pid()), window, 10000);
+    QCOMPARE(snapshot(data), before);
+    QCOMPARE(class_changes(data), 1);
+    QVERIFY(first.signal(SIGTERM));
+    QVERIFY(first.finish(30000));
+    QCOMPARE(first.exit_code(), 0);
+}
+
+void TestSecondStart::lock_of_a_killed_instance_is_taken_over()
+{
+    Sandbox sandbox;
+    QVERIFY(sandbox.valid());
+    const QString data = sandbox.folder(u"data"_s);
+    const QProcessEnvironment env = sandbox.environment(feed_url(), data);
+
+    {
+        Program crashed(env);
+        QTRY_COMPARE_WITH_TIMEOUT(class_changes(data), 1, START_TIMEOUT_MS);
+        QVERIFY(crashed.signal(SIGKILL));
+        QVERIFY(crashed.killed(10000));
+    }
+    // The killed monitor left its lock and its socket behind.
+    QVERIFY(QFileInfo::exists(QDir(data).filePath(LOCK_FILE)));
+    QCOMPARE(sandbox.sockets().size(), 1);
+
+    Program next(env);
+    // It runs the monitor: its own first poll logs the class once more.
+    QTRY_COMPARE_WITH_TIMEOUT(class_changes(data), 2, START_TIMEOUT_MS);
+    QVERIFY(next.running());
+    Program later(env);
+    QVERIFY(later.finish(10000));
+    QVERIFY2(later.exit_code() == 0, qPrintable(later.err()));
+    QVERIFY2(later.out().contains(HANDED_OVER), "the next start did not take the folder over");
+    QCOMPARE(class_changes(data), 2);
+}
+
+void TestSecondStart::quit_frees_the_data_folder_data()
+{
+    QTest::addColumn<int>("signal_number");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestSecondStart::quit_frees_the_data_folder()
+{
+    QFETCH(int, signal_number);
+    Sandbox sandbox;
+    QVERIFY(sandbox.valid());
+    const QString data = sandbox.folder(u"data"_s);
+    const QProcessEnvironment env = sandbox.environment(feed_url(), data);
+
+    Program monitor(env);
+    QTRY_COMPARE_WITH_TIMEOUT(class_changes(data), 1, START_TIMEOUT_MS);
+    QVERIFY(QFileInfo::exists(QDir(data).filePath(LOCK_FILE)));
+    QCOMPARE(sandbox.sockets().size(), 1);
+
+    QVERIFY(monitor.signal(signal_number));
+    QVERIFY(monitor.finish(30000));
+    QCOMPARE(monitor.exit_code(), 0);
+    QVERIFY(!QFileInfo::exists(QDir(data).filePath(LOCK_FILE)));
+    QCOMPARE(sandbox.sockets(), QStringList());
+}
+
+void TestSecondStart::different_data_folders_run_side_by_side()
+{
+    Sandbox sandbox;
+    QVERIFY(sandbox.valid());
+    const QString data_a = sandbox.folder(u"data-a"_s);
+    const QString data_b = sandbox.folder(u"data-b"_s);
+    const QProcessEnvironment env_a = sandbox.environment(feed_url(), data_a);
+
+    Program monitor_a(env_a);
+    Program monitor_b(sandbox.environment(feed_url(), data_b));
+    QTRY_COMPARE_WITH_TIMEOUT(class_changes(data_a), 1, START_TIMEOUT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(class_changes(data_b), 1, START_TIMEOUT_MS);
+    QVERIFY(monitor_a.running());
+    QVERIFY(monitor_b.running());
+    QCOMPARE(sandbox.sockets().size(), 2);
+
+    // A start with the first folder still finds the first monitor.
+    Program again_a(env_a);
+    QVERIFY(again_a.finish(10000));
+    QVERIFY2(again_a.exit_code() == 0, qPrintable(again_a.err()));
+    QCOMPARE(class_changes(data_a), 1);
+    QCOMPARE(class_changes(data_b), 1);
+}
+
+void TestSecondStart::cleanup_mode_runs_beside_a_running_monitor()
+{
+    Sandbox sandbox;
+    QVERIFY(sandbox.valid());
+    const QString data = sandbox.folder(u"data"_s);
+    QProcessEnvironment env = sandbox.environment(feed_url(), data);
+    Program monitor(env);
+    QTRY_COMPARE_WITH_TIMEOUT(class_changes(data), 1, START_TIMEOUT_MS);
+
+    // An extraction folder left by a packed run, removed by the helper after its wait.
+    const QString extraction = sandbox.folder(u"tmp/vantrel-sfx-test"_s);
+    QFile leftover(QDir(extraction).filePath(u"vantrel"_s));
+    QVERIFY(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    const QString cleanup_log = QDir(data).filePath(u"cleanup.log"_s);
+    // libfaketime shortens the helper's 20 s wait when it is installed.
+    if (QFileInfo::exists(FAKETIME_LIBRARY)) {
+        env.insert(u"FAKETIME"_s, u"+0 x20"_s);
+        env.insert(u"LD_PRELOAD"_s, FAKETIME_LIBRARY);
+    }
+    Program helper(env, {u"--cleanup-temp"_s, QString::number(monitor.pid()), extraction, cleanup_log});
+    QVERIFY(helper.finish(90000));
+    QCOMPARE(helper.exit_code(), 0);
+    QCOMPARE(helper.out(), QString());
+    QVERIFY(!QFileInfo::exists(extraction));
+    QFile log(cleanup_log);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Cleanup helper started"));
+    QVERIFY(monitor.running());
+}
+
+QTEST_GUILESS_MAIN(TestSecondStart)
+#include "tst_secondstart.moc"
