@@ -132,14 +132,14 @@ QStringList snapshot(const QString &folder)
     return entries;
 }
 
-// An X server with a window manager, so minimising really hides the monitor
-// to the tray as on a desktop.
+// An X server with a window manager and a tray, so minimising really hides
+// the monitor to the tray as on a desktop.
 class Desktop final
 {
 public:
     static bool available()
     {
-        for (const char *tool : {"Xvfb", "openbox", "xdotool"}) {
+        for (const char *tool : {"Xvfb", "openbox", "trayer", "xdotool", "xprop"}) {
             if (QStandardPaths::findExecutable(QLatin1StringView(tool)).isEmpty())
                 return false;
         }
@@ -147,7 +147,7 @@ public:
     }
     ~Desktop()
     {
-        for (QProcess *process : {&m_window_manager, &m_server}) {
+        for (QProcess *process : {&m_tray, &m_window_manager, &m_server}) {
             process->kill();
             process->waitForFinished();
         }
@@ -171,7 +171,27 @@ public:
                 return false;
             QTest::qWait(50);
         }
+        m_tray.setProcessEnvironment(env);
+        m_tray.start(u"trayer"_s, {u"--edge"_s, u"bottom"_s, u"--align"_s, u"right"_s});
+        while (!xdotool({u"search"_s, u"--class"_s, u"trayer"_s})) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(50);
+        }
         return true;
+    }
+    // Whether `window` is on screen (the tray's balloon, of the same program,
+    // may be on screen beside it).
+    bool is_viewable(const QString &window) const
+    {
+        const auto info = run(u"xwininfo"_s, {u"-id"_s, window});
+        return info && info->contains(u"Map State: IsViewable"_s);
+    }
+    // Minimised windows stay iconic; a window hidden to the tray is withdrawn.
+    bool is_iconic(const QString &window) const
+    {
+        const auto state = run(u"xprop"_s, {u"-id"_s, window, u"WM_STATE"_s});
+        return state && state->contains(u"Iconic"_s);
     }
     QString display() const { return m_display; }
 
@@ -185,21 +205,23 @@ public:
     bool minimise(const QString &window) const { return xdotool({u"windowminimize"_s, window}).has_value(); }
 
 private:
-    // xdotool's output, or nothing when it fails.
-    std::optional<QString> xdotool(const QStringList &arguments) const
+    // An X tool's output on this display, or nothing when it fails.
+    std::optional<QString> run(const QString &program, const QStringList &arguments) const
     {
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DISPLAY"_s, m_display);
         tool.setProcessEnvironment(env);
-        tool.start(u"xdotool"_s, arguments);
+        tool.start(program, arguments);
         if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
             return {};
         return QString::fromLatin1(tool.readAllStandardOutput()).trimmed();
     }
+    std::optional<QString> xdotool(const QStringList &arguments) const { return run(u"xdotool"_s, arguments); }
 
     QProcess m_server;
     QProcess m_window_manager;
+    QProcess m_tray;
     QString m_display;
 };
 
@@ -237,7 +259,7 @@ void TestSecondStart::initTestCase()
 void TestSecondStart::second_start_brings_the_hidden_window_forward()
 {
     if (!Desktop::available())
-        QSKIP("Xvfb, openbox or xdotool is not installed (scripts/test installs them)");
+        QSKIP("Xvfb, openbox, trayer, xdotool or xprop is not installed (scripts/test installs them)");
     Desktop desktop;
     QVERIFY(desktop.start());
     Sandbox sandbox;
@@ -253,7 +275,8 @@ void TestSecondStart::second_start_brings_the_hidden_window_forward()
     QTRY_COMPARE_WITH_TIMEOUT(class_changes(data), 1, START_TIMEOUT_MS);
     // Minimised, the monitor hides to the tray: off the screen.
     QVERIFY(desktop.minimise(window));
-    QTRY_VERIFY_WITH_TIMEOUT(desktop.shown_window(first.pid()).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!desktop.is_viewable(window), 10000);
+    QVERIFY(!desktop.is_iconic(window));
     const QStringList before = snapshot(data);
 
     Program second(env);
@@ -264,7 +287,7 @@ void TestSecondStart::second_start_brings_the_hidden_window_forward()
     QVERIFY2(out.contains(HANDED_OVER) && out.count(u'\n') == 1, qPrintable(out));
     QCOMPARE(err, QString());
 
-    QTRY_COMPARE_WITH_TIMEOUT(desktop.shown_window(first.pid()), window, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.is_viewable(window), 10000);
     QCOMPARE(snapshot(data), before);
     QCOMPARE(class_changes(data), 1);
     QVERIFY(first.signal(SIGTERM));
