@@ -86,6 +86,14 @@ void FluxGraphWindow::build_context_menu()
 {
     // An action's text is also what screen readers announce for its menu item.
     m_menu = new QMenu(this);
+    // Without rules of its own the menu takes the window's flat background
+    // and melts into the plot: give it the palette's button colours and a frame.
+    m_menu->setStyleSheet(
+        u"QMenu { background-color: %1; color: %2; border: 1px solid %3; }"
+        " QMenu::item:selected { background-color: %4; }"
+        " QMenu::separator { height: 1px; background-color: %3; margin: 4px 6px; }"_s.arg(
+            QLatin1StringView(palette::BUTTON_BG), QLatin1StringView(palette::TEXT),
+            QLatin1StringView(palette::BORDER), QLatin1StringView(palette::BUTTON_HOVER)));
     m_log_action = m_menu->addAction(u"Logarithmic scale"_s);
     m_log_action->setCheckable(true);
     connect(m_log_action, &QAction::triggered, this,
@@ -257,25 +265,21 @@ void FluxGraphWindow::paint_thresholds(QPainter &painter, const GraphMapping &ma
 
 void FluxGraphWindow::paint_flux_line(QPainter &painter, const GraphMapping &mapping) const
 {
-    QPainterPath path;
-    QPolygonF lone_points;
-    for (const QPolygonF &run : graph_line_runs(mapping, _points)) {
-        if (run.size() == 1) {
-            lone_points.append(run.front());
-            continue;
-        }
-        path.moveTo(run.front());
-        for (auto it = std::next(run.begin()); it != run.end(); ++it)
-            path.lineTo(*it);
-    }
-
     const QColor line_colour = colour(flux_line_color(_flare_class));
     const QPen pen(line_colour, FLUX_LINE_WIDTH, Qt::SolidLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-    // A sample between two gaps has no segment; it still shows as a dot of the line's width.
-    painter.drawPoints(lone_points);
+    for (const QPolygonF &stroke : graph_line_strokes(mapping, _points)) {
+        if (stroke.size() == 1) {
+            // A sample between two gaps has no segment; it shows as a dot of the line's width.
+            painter.drawPoint(stroke.front());
+            continue;
+        }
+        QPainterPath path(stroke.front());
+        for (auto it = std::next(stroke.begin()); it != stroke.end(); ++it)
+            path.lineTo(*it);
+        painter.drawPath(path);
+    }
 
     const GraphPoint &newest = _points.back();
     if (!mapping.shows(newest.flux))

@@ -34,9 +34,15 @@ enum class GraphScale { Linear, Logarithmic };
 // and grows by whole decades when the data reach beyond.
 inline constexpr int GRAPH_LOG_LOWEST_DECADE = -9;
 inline constexpr int GRAPH_LOG_HIGHEST_DECADE = -2;
-// A pixel column holding more samples than this keeps only its first,
-// lowest, highest and last one, so long spans draw a bounded line.
-inline constexpr int GRAPH_COLUMN_KEEP = 4;
+// When the points outnumber the plot's pixel columns more than twice over,
+// a column with more than two points keeps only its lowest and highest, so
+// long spans draw a bounded line and no peak is lost.
+inline constexpr int GRAPH_CROWDED_POINTS_PER_COLUMN = 2;
+// A longer run is stroked in pieces of GRAPH_STROKE_POINTS segments: the
+// rasterizer's cost for one outline grows faster than its length. The
+// six-hour line (at most 721 points at the feed's densest) stays one stroke.
+inline constexpr int GRAPH_WHOLE_STROKE_POINTS = 1024;
+inline constexpr int GRAPH_STROKE_POINTS = 128;
 
 inline constexpr int GRAPH_MARGIN_LEFT = 56;
 inline constexpr int GRAPH_MARGIN_RIGHT = 16;
@@ -169,10 +175,12 @@ struct ClassBand
 // (1e-04..1e-03); none on the linear scale.
 std::vector<ClassBand> graph_class_bands(const GraphMapping &mapping);
 
-// The flux line as screen points: one polyline per unbroken run (a flux the
-// axis cannot show breaks the line), with crowded pixel columns thinned to
-// their first, lowest, highest and last point.
-std::vector<QPolygonF> graph_line_runs(const GraphMapping &mapping, std::span<const GraphPoint> points);
+// The flux line as screen polylines, in time order. A flux the axis cannot
+// show breaks the line (a point alone between two breaks is a polyline of one
+// point); crowded pixel columns keep their lowest and highest point (the
+// line's first and last point stay); a run longer than
+// GRAPH_WHOLE_STROKE_POINTS comes in pieces that share their joining point.
+std::vector<QPolygonF> graph_line_strokes(const GraphMapping &mapping, std::span<const GraphPoint> points);
 
 struct ThresholdLine
 {

@@ -380,7 +380,7 @@ void TestGraphGeometry::log_zero_and_below_break_the_line()
     QVERIFY(!mapping.shows(-1e-07));
     QVERIFY(std::isnan(mapping.y_of(0.0)));
 
-    const auto runs = vantrel::graph_line_runs(mapping, points);
+    const auto runs = vantrel::graph_line_strokes(mapping, points);
     QCOMPARE(runs.size(), std::size_t(3));
     QCOMPARE(runs[0].size(), 2);
     QCOMPARE(runs[1].size(), 1); // 3e-06 alone between two gaps
@@ -395,7 +395,7 @@ void TestGraphGeometry::log_zero_and_below_break_the_line()
 
     // The linear scale shows the same points as one unbroken line.
     const vantrel::GraphMapping linear(PLOT_480, points);
-    const auto linear_runs = vantrel::graph_line_runs(linear, points);
+    const auto linear_runs = vantrel::graph_line_strokes(linear, points);
     QCOMPARE(linear_runs.size(), std::size_t(1));
     QCOMPARE(linear_runs.front().size(), int(points.size()));
 }
@@ -551,13 +551,20 @@ void TestGraphGeometry::crowded_columns_keep_a_one_minute_spike()
     points[3001].flux = 1e-08;
     const QRectF plot = vantrel::graph_plot_rect(window);
     const vantrel::GraphMapping mapping(plot, points, scale);
-    const auto runs = vantrel::graph_line_runs(mapping, points);
-    QCOMPARE(runs.size(), std::size_t(1));
-    const QPolygonF &line = runs.front();
+    const auto strokes = vantrel::graph_line_strokes(mapping, points);
 
-    // At most four points per pixel column, kept in time order.
+    // One unbroken line: a long one comes in pieces that share their joining point.
+    QPolygonF line = strokes.front();
+    for (std::size_t i = 1; i < strokes.size(); ++i) {
+        QVERIFY(strokes[i].size() <= vantrel::GRAPH_STROKE_POINTS + 1);
+        QCOMPARE(strokes[i].front(), strokes[i - 1].back());
+        line += strokes[i].mid(1);
+    }
+    QCOMPARE(strokes.size() > 1, line.size() > vantrel::GRAPH_WHOLE_STROKE_POINTS);
+
+    // At most two points per pixel column besides the line's ends, in time order.
     const int columns = int(plot.width()) + 1;
-    QVERIFY2(line.size() <= 4 * columns, qPrintable(QString::number(line.size())));
+    QVERIFY2(line.size() <= 2 * columns + 2, qPrintable(QString::number(line.size())));
     for (qsizetype i = 1; i < line.size(); ++i)
         QVERIFY(line[i].x() >= line[i - 1].x());
     // The spike's peak and the dip's floor are both still drawn, at their own places.
@@ -569,12 +576,12 @@ void TestGraphGeometry::crowded_columns_keep_a_one_minute_spike()
 
 void TestGraphGeometry::sparse_points_are_drawn_as_they_are()
 {
-    // Six hours of minutes on the smallest plot: under four points a column,
-    // so the line runs through every sample, as it always has.
+    // Six hours of minutes on the smallest plot: not crowded, so the line
+    // runs through every sample in one stroke, as it always has.
     const auto points = quiet_with_spike(361, 100, 3e-06);
     const QRectF plot = vantrel::graph_plot_rect(QSize(420, 220));
     const vantrel::GraphMapping mapping(plot, points);
-    const auto runs = vantrel::graph_line_runs(mapping, points);
+    const auto runs = vantrel::graph_line_strokes(mapping, points);
     QCOMPARE(runs.size(), std::size_t(1));
     QCOMPARE(runs.front().size(), int(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
