@@ -113,7 +113,7 @@ private:
     // Only the kept points are mapped: on the log scale each one costs a logarithm.
     void flush_column(bool run_ends)
     {
-        if (!m_crowded || m_column.size() <= std::size_t(GRAPH_CROWDED_POINTS_PER_COLUMN)) {
+        if (!m_crowded || m_column.size() <= std::size_t(GRAPH_COLUMN_KEEP)) {
             for (const std::size_t index : m_column)
                 append(index);
         } else {

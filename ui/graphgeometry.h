@@ -34,10 +34,12 @@ enum class GraphScale { Linear, Logarithmic };
 // and grows by whole decades when the data reach beyond.
 inline constexpr int GRAPH_LOG_LOWEST_DECADE = -9;
 inline constexpr int GRAPH_LOG_HIGHEST_DECADE = -2;
-// When the points outnumber the plot's pixel columns more than twice over,
-// a column with more than two points keeps only its lowest and highest, so
-// long spans draw a bounded line and no peak is lost.
-inline constexpr int GRAPH_CROWDED_POINTS_PER_COLUMN = 2;
+// When the points outnumber the plot's pixel columns more than three times
+// over, a column with more than two points keeps only its lowest and highest,
+// so long spans draw a bounded line and no peak is lost. Six hours of even
+// 30-second samples stay under that at the smallest window size.
+inline constexpr int GRAPH_CROWDED_POINTS_PER_COLUMN = 3;
+inline constexpr int GRAPH_COLUMN_KEEP = 2;
 // A longer run is stroked in pieces of GRAPH_STROKE_POINTS segments: the
 // rasterizer's cost for one outline grows faster than its length. The
 // six-hour line (at most 721 points at the feed's densest) stays one stroke.

@@ -42,14 +42,15 @@ vantrel::FluxSeries series_at(const std::vector<std::chrono::seconds> &offsets)
 
 const QRectF PLOT_480 = vantrel::graph_plot_rect(QSize(480, 240));
 
-// Points one minute apart from `start`, every one at `flux` but for a single
-// minute at `spike`.
-std::vector<GraphPoint> quiet_with_spike(int minutes, std::size_t spike_at, double spike,
+// `count` points `step` apart from START, every one at `flux` but for a
+// single sample at `spike`.
+std::vector<GraphPoint> quiet_with_spike(int count, std::size_t spike_at, double spike,
+                                         std::chrono::seconds step = std::chrono::minutes(1),
                                          double flux = 1e-07)
 {
     std::vector<GraphPoint> points;
-    for (int i = 0; i < minutes; ++i)
-        points.push_back({START + std::chrono::minutes(i), std::size_t(i) == spike_at ? spike : flux});
+    for (int i = 0; i < count; ++i)
+        points.push_back({START + i * step, std::size_t(i) == spike_at ? spike : flux});
     return points;
 }
 
@@ -537,17 +538,20 @@ void TestGraphGeometry::crowded_columns_keep_a_one_minute_spike_data()
 {
     QTest::addColumn<vantrel::GraphScale>("scale");
     QTest::addColumn<QSize>("window");
-    QTest::newRow("linear, 480 x 240") << vantrel::GraphScale::Linear << QSize(480, 240);
-    QTest::newRow("log, 480 x 240") << vantrel::GraphScale::Logarithmic << QSize(480, 240);
-    QTest::newRow("log, 1920 x 1080") << vantrel::GraphScale::Logarithmic << QSize(1920, 1080);
+    QTest::addColumn<int>("step"); // seconds between samples
+    QTest::newRow("minutes, linear, 480 x 240") << vantrel::GraphScale::Linear << QSize(480, 240) << 60;
+    QTest::newRow("minutes, log, 480 x 240") << vantrel::GraphScale::Logarithmic << QSize(480, 240) << 60;
+    QTest::newRow("30 s, log, 1920 x 1080") << vantrel::GraphScale::Logarithmic << QSize(1920, 1080) << 30;
 }
 
 void TestGraphGeometry::crowded_columns_keep_a_one_minute_spike()
 {
     QFETCH(vantrel::GraphScale, scale);
     QFETCH(QSize, window);
-    // Three days of minutes at B1.0 with one minute at M5.0 and one at A1.0.
-    auto points = quiet_with_spike(4321, 2000, 5e-05);
+    QFETCH(int, step);
+    // Three days at B1.0, a sample every `step` seconds, with one sample at
+    // M5.0 and one at A1.0.
+    auto points = quiet_with_spike(4321 * 60 / step, 2000, 5e-05, std::chrono::seconds(step));
     points[3001].flux = 1e-08;
     const QRectF plot = vantrel::graph_plot_rect(window);
     const vantrel::GraphMapping mapping(plot, points, scale);
@@ -576,9 +580,9 @@ void TestGraphGeometry::crowded_columns_keep_a_one_minute_spike()
 
 void TestGraphGeometry::sparse_points_are_drawn_as_they_are()
 {
-    // Six hours of minutes on the smallest plot: not crowded, so the line
-    // runs through every sample in one stroke, as it always has.
-    const auto points = quiet_with_spike(361, 100, 3e-06);
+    // Six hours of 30 s samples on the smallest plot: not crowded, so the
+    // line runs through every sample in one stroke, as it always has.
+    const auto points = quiet_with_spike(721, 100, 3e-06, std::chrono::seconds(30));
     const QRectF plot = vantrel::graph_plot_rect(QSize(420, 220));
     const vantrel::GraphMapping mapping(plot, points);
     const auto runs = vantrel::graph_line_strokes(mapping, points);
