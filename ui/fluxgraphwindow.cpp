@@ -311,6 +311,7 @@ void FluxGraphWindow::paint_readout(QPainter &painter, const GraphMapping &mappi
     painter.setPen(QPen(colour(palette::MUTED), 1, Qt::SolidLine));
     painter.drawLine(QPointF(readout->x, plot.top()), QPointF(readout->x, plot.bottom()));
 
+    painter.setFont(label_font());
     const QSizeF text_size = QFontMetricsF(painter.font()).size(Qt::TextSingleLine, readout->text);
     const QRectF box = graph_readout_box(plot, readout->x, text_size);
     painter.setPen(QPen(colour(palette::BORDER), 1, Qt::SolidLine));

@@ -295,7 +295,7 @@ double GraphMapping::y_of(double flux) const
 
 bool GraphMapping::shows(double flux) const
 {
-    return m_scale == GraphScale::Linear || flux > 0.0;
+    return m_scale == GraphScale::Linear || (flux > 0.0 && std::isfinite(flux));
 }
 
 double GraphMapping::seconds_at(double x) const

@@ -42,7 +42,7 @@ inline constexpr int GRAPH_CROWDED_POINTS_PER_COLUMN = 3;
 inline constexpr int GRAPH_COLUMN_KEEP = 2;
 // A longer run is stroked in pieces of GRAPH_STROKE_POINTS segments: the
 // rasterizer's cost for one outline grows faster than its length. The
-// six-hour line (at most 721 points at the feed's densest) stays one stroke.
+// six-hour line (721 points even with 30-second samples) stays one stroke.
 inline constexpr int GRAPH_WHOLE_STROKE_POINTS = 1024;
 inline constexpr int GRAPH_STROKE_POINTS = 128;
 
@@ -126,7 +126,7 @@ public:
 
     QPointF map(UtcTime time, double flux) const;
     double x_of(UtcTime time) const;
-    // NaN for a flux the axis cannot show (zero or below on the log scale).
+    // NaN for a flux the axis cannot show (zero, below zero or not finite on the log scale).
     double y_of(double flux) const;
     bool shows(double flux) const;
     // Seconds after t0 at the plot column x.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -379,6 +380,8 @@ void TestGraphGeometry::log_zero_and_below_break_the_line()
     const vantrel::GraphMapping mapping(PLOT_480, points, vantrel::GraphScale::Logarithmic);
     QVERIFY(!mapping.shows(0.0));
     QVERIFY(!mapping.shows(-1e-07));
+    QVERIFY(!mapping.shows(std::numeric_limits<double>::quiet_NaN()));
+    QVERIFY(!mapping.shows(std::numeric_limits<double>::infinity()));
     QVERIFY(std::isnan(mapping.y_of(0.0)));
 
     const auto runs = vantrel::graph_line_strokes(mapping, points);
