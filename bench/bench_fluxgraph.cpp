@@ -1,8 +1,10 @@
 // The flux graph's work per poll over a full three-day feed (8640 long-band
 // samples, one every 30 s): the six-hour cut, and one paint at the initial
-// size and at a large one.
+// size and at a large one, for each span on both scales; and the cursor
+// read-out's nearest-sample lookup over three days of one-minute points.
 
 #include "ui/fluxgraphwindow.h"
+#include "ui/graphgeometry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,5 +65,81 @@ void BM_GraphPaint(benchmark::State &state)
     state.counters["points"] = double(window.points().size());
 }
 BENCHMARK(BM_GraphPaint)->Args({480, 240})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// One paint of the given span (hours) and size on either scale.
+void paint_span(benchmark::State &state, vantrel::GraphScale scale)
+{
+    ensure_graph_application();
+    vantrel::FluxGraphWindow window;
+    window.update_data(three_day_series(), 4e-07, QStringLiteral("C2.5"));
+    window.set_scale(scale);
+    window.set_span_hours(int(state.range(0)));
+    const QSize size(int(state.range(1)), int(state.range(2)));
+    window.resize(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        window.render(&image);
+    state.counters["points"] = double(window.points().size());
+}
+
+void BM_GraphPaintLinear(benchmark::State &state)
+{
+    paint_span(state, vantrel::GraphScale::Linear);
+}
+
+void BM_GraphPaintLog(benchmark::State &state)
+{
+    paint_span(state, vantrel::GraphScale::Logarithmic);
+}
+
+void span_and_size_args(benchmark::internal::Benchmark *bench)
+{
+    for (const int hours : vantrel::GRAPH_SPAN_HOURS) {
+        bench->Args({hours, 480, 240});
+        bench->Args({hours, 1920, 1080});
+    }
+}
+BENCHMARK(BM_GraphPaintLinear)->Apply(span_and_size_args)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GraphPaintLog)->Apply(span_and_size_args)->Unit(benchmark::kMicrosecond);
+
+// Three days of one-minute points, as the feed gives them.
+std::vector<vantrel::GraphPoint> three_days_of_minutes()
+{
+    const vantrel::UtcTime start = *vantrel::parse_time_tag(std::string_view("2026-08-10T00:00:00Z"));
+    std::vector<vantrel::GraphPoint> points;
+    for (int i = 0; i <= 72 * 60; ++i)
+        points.push_back({start + std::chrono::minutes(i), 1e-06 * (1.5 + std::sin(i / 100.0))});
+    return points;
+}
+
+// The lookup under the cursor, at a new column each time across a 1920 px window.
+void BM_GraphNearestSample(benchmark::State &state)
+{
+    const auto points = three_days_of_minutes();
+    const QRectF plot = vantrel::graph_plot_rect(QSize(1920, 1080));
+    const vantrel::GraphMapping mapping(plot, points, vantrel::GraphScale::Logarithmic);
+    double x = plot.left();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(vantrel::graph_nearest_index(mapping, points, x));
+        x = x < plot.right() ? x + 7.3 : plot.left();
+    }
+    state.counters["points"] = double(points.size());
+}
+BENCHMARK(BM_GraphNearestSample)->Unit(benchmark::kMicrosecond);
+
+// The whole read-out: lookup, and the time, class and flux text.
+void BM_GraphReadout(benchmark::State &state)
+{
+    const auto points = three_days_of_minutes();
+    const QRectF plot = vantrel::graph_plot_rect(QSize(1920, 1080));
+    const vantrel::GraphMapping mapping(plot, points, vantrel::GraphScale::Logarithmic);
+    double x = plot.left();
+    for (auto _ : state) {
+        auto readout = vantrel::graph_readout(mapping, points, QPointF(x, plot.center().y()), 72);
+        benchmark::DoNotOptimize(readout);
+        x = x < plot.right() ? x + 7.3 : plot.left();
+    }
+}
+BENCHMARK(BM_GraphReadout)->Unit(benchmark::kMicrosecond);
 
 } // namespace

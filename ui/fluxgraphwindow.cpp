@@ -1,16 +1,25 @@
 #include "ui/fluxgraphwindow.h"
 
+#include "core/palette.h"
 #include "ui/appicon.h"
 #include "ui/onclosed.h"
-#include "core/palette.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -34,9 +43,7 @@ constexpr double AXIS_LABEL_WIDTH = GRAPH_MARGIN_LEFT - 6;
 constexpr double LABEL_HEIGHT = 16;
 constexpr double TIME_LABEL_WIDTH = 80;
 constexpr double TIME_LABEL_GAP = 4;
-// Threshold labels start this far left of the plot's right edge, just above their line.
-constexpr double THRESHOLD_LABEL_INSET = 18;
-constexpr double THRESHOLD_LABEL_RISE = 3;
+constexpr int SECONDS_PER_HOUR = 3600;
 
 QColor colour(const char *hex)
 {
@@ -62,21 +69,124 @@ FluxGraphWindow::FluxGraphWindow(QWidget *parent, OnClosed on_closed)
     , _flare_class(u"-"_s)
     , _on_closed(std::move(on_closed))
 {
-    setWindowTitle(u"GOES Flux - last 6 hours"_s);
+    setWindowTitle(graph_window_title(m_span_hours));
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
     resize(INITIAL_WIDTH, INITIAL_HEIGHT);
     setWindowIcon(application_icon());
     setStyleSheet(u"background-color: %1; color: %2;"_s.arg(QLatin1StringView(palette::WINDOW_BG),
                                                             QLatin1StringView(palette::TEXT)));
+    setMouseTracking(true);
+    build_context_menu();
+}
+
+void FluxGraphWindow::build_context_menu()
+{
+    // An action's text is also what screen readers announce for its menu item.
+    m_menu = new QMenu(this);
+    // Without rules of its own the menu takes the window's flat background
+    // and melts into the plot: give it the palette's button colours and a frame.
+    m_menu->setStyleSheet(
+        u"QMenu { background-color: %1; color: %2; border: 1px solid %3; }"
+        " QMenu::item:selected { background-color: %4; }"
+        " QMenu::separator { height: 1px; background-color: %3; margin: 4px 6px; }"_s.arg(
+            QLatin1StringView(palette::BUTTON_BG), QLatin1StringView(palette::TEXT),
+            QLatin1StringView(palette::BORDER), QLatin1StringView(palette::BUTTON_HOVER)));
+    m_log_action = m_menu->addAction(u"Logarithmic scale"_s);
+    m_log_action->setCheckable(true);
+    connect(m_log_action, &QAction::triggered, this,
+            [this](bool checked) { set_scale(checked ? GraphScale::Logarithmic : GraphScale::Linear); });
+
+    m_menu->addSeparator();
+    auto *spans = new QActionGroup(m_menu);
+    spans->setExclusive(true);
+    for (const int hours : GRAPH_SPAN_HOURS) {
+        QAction *action = m_menu->addAction(graph_span_action_text(hours));
+        action->setCheckable(true);
+        action->setChecked(hours == m_span_hours);
+        spans->addAction(action);
+        connect(action, &QAction::triggered, this, [this, hours] { set_span_hours(hours); });
+        m_span_actions.push_back(action);
+    }
 }
 
 void FluxGraphWindow::update_data(const FluxSeries &series, std::optional<double> rise_rate,
                                   const QString &flare_class)
 {
-    _points = graph_window_points(series);
+    m_recent = graph_window_points(series, GRAPH_LONGEST_SPAN_SECONDS);
+    _points = graph_span_points(m_recent, m_span_hours * SECONDS_PER_HOUR);
     _rise_rate = rise_rate;
     _flare_class = flare_class.isEmpty() ? u"-"_s : flare_class;
     update();
+}
+
+void FluxGraphWindow::set_scale(GraphScale scale)
+{
+    m_scale = scale;
+    m_log_action->setChecked(scale == GraphScale::Logarithmic);
+    update();
+}
+
+void FluxGraphWindow::set_span_hours(int hours)
+{
+    const auto offered = std::find(GRAPH_SPAN_HOURS.begin(), GRAPH_SPAN_HOURS.end(), hours);
+    if (offered == GRAPH_SPAN_HOURS.end())
+        return;
+    m_span_hours = hours;
+    m_span_actions[std::size_t(offered - GRAPH_SPAN_HOURS.begin())]->setChecked(true);
+    _points = graph_span_points(m_recent, hours * SECONDS_PER_HOUR);
+    setWindowTitle(graph_window_title(hours));
+    update();
+}
+
+GraphMapping FluxGraphWindow::mapping() const
+{
+    return GraphMapping(graph_plot_rect(size()), _points, m_scale);
+}
+
+std::optional<GraphReadout> FluxGraphWindow::readout() const
+{
+    if (!m_cursor || _points.size() < 2)
+        return std::nullopt;
+    return graph_readout(mapping(), _points, *m_cursor, m_span_hours);
+}
+
+void FluxGraphWindow::set_cursor(std::optional<QPointF> cursor)
+{
+    const std::optional<GraphReadout> before = readout();
+    m_cursor = cursor;
+    const std::optional<GraphReadout> after = readout();
+    // Repaint only when the read-out moves to another sample, appears or goes.
+    if (before.has_value() != after.has_value() || (before && before->index != after->index))
+        update();
+}
+
+void FluxGraphWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_menu->popup(event->globalPos());
+    event->accept();
+}
+
+void FluxGraphWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The menu key arrives as a context menu event; Shift+F10, the other
+    // keyboard way to a context menu, does not on every platform.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        if (!m_menu->isVisible())
+            m_menu->popup(mapToGlobal(graph_plot_rect(size()).center().toPoint()));
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FluxGraphWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    set_cursor(event->position());
+}
+
+void FluxGraphWindow::leaveEvent(QEvent *)
+{
+    set_cursor(std::nullopt);
 }
 
 void FluxGraphWindow::paintEvent(QPaintEvent *)
@@ -96,7 +206,7 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
         return;
     }
 
-    const GraphMapping mapping(plot, _points);
+    const GraphMapping mapping(plot, _points, m_scale);
     // Axis-parallel hairlines stay on whole pixels: smoothed, a 1 px line
     // smears into two half-bright rows and the frame and grid look soft.
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -105,6 +215,7 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing, true);
     paint_flux_line(painter, mapping);
     paint_time_labels(painter, mapping);
+    paint_readout(painter, mapping);
 }
 
 void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping) const
@@ -117,12 +228,23 @@ void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping)
     painter.setFont(label_font());
     const QPen grid_pen(colour(palette::BUTTON_HOVER), 1, Qt::DotLine);
     const QPen label_pen(colour(palette::MUTED));
-    for (const GridLine &line : graph_grid_lines(mapping)) {
+    const auto paint_grid_line = [&](const GridLine &line) {
         painter.setPen(grid_pen);
         painter.drawLine(QPointF(plot.left(), line.y), QPointF(plot.right(), line.y));
         painter.setPen(label_pen);
         painter.drawText(QRectF(AXIS_LABEL_X, line.y - LABEL_HEIGHT / 2, AXIS_LABEL_WIDTH, LABEL_HEIGHT),
                          Qt::AlignRight | Qt::AlignVCenter, line.label);
+    };
+    if (mapping.scale() == GraphScale::Logarithmic) {
+        for (const GridLine &line : graph_decade_lines(mapping))
+            paint_grid_line(line);
+    } else {
+        for (const GridLine &line : graph_grid_lines(mapping))
+            paint_grid_line(line);
+    }
+    for (const ClassBand &band : graph_class_bands(mapping)) {
+        painter.setPen(colour(band.color));
+        painter.drawText(band.box, Qt::AlignCenter, band.letter);
     }
 }
 
@@ -134,37 +256,66 @@ void FluxGraphWindow::paint_thresholds(QPainter &painter, const GraphMapping &ma
         painter.setPen(QPen(line_colour, 1, Qt::DashLine));
         painter.drawLine(QPointF(plot.left(), line.y), QPointF(plot.right(), line.y));
         painter.setPen(line_colour);
-        painter.drawText(QPointF(plot.right() - THRESHOLD_LABEL_INSET, line.y - THRESHOLD_LABEL_RISE),
-                         line.label);
+        painter.drawText(line.label_at, line.label);
     }
 }
 
 void FluxGraphWindow::paint_flux_line(QPainter &painter, const GraphMapping &mapping) const
 {
-    QPainterPath path(mapping.map(_points.front().time, _points.front().flux));
-    for (auto it = std::next(_points.begin()); it != _points.end(); ++it)
-        path.lineTo(mapping.map(it->time, it->flux));
-
     const QColor line_colour = colour(flux_line_color(_flare_class));
     const QPen pen(line_colour, FLUX_LINE_WIDTH, Qt::SolidLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    for (const QPolygonF &stroke : graph_line_strokes(mapping, _points)) {
+        if (stroke.size() == 1) {
+            // A sample between two gaps has no segment; it shows as a dot of the line's width.
+            painter.drawPoint(stroke.front());
+            continue;
+        }
+        QPainterPath path(stroke.front());
+        for (auto it = std::next(stroke.begin()); it != stroke.end(); ++it)
+            path.lineTo(*it);
+        painter.drawPath(path);
+    }
 
+    const GraphPoint &newest = _points.back();
+    if (!mapping.shows(newest.flux))
+        return;
     painter.setBrush(QBrush(line_colour, Qt::SolidPattern));
-    painter.drawEllipse(mapping.map(_points.back().time, _points.back().flux), END_DOT_RADIUS,
-                        END_DOT_RADIUS);
+    painter.drawEllipse(mapping.map(newest.time, newest.flux), END_DOT_RADIUS, END_DOT_RADIUS);
 }
 
 void FluxGraphWindow::paint_time_labels(QPainter &painter, const GraphMapping &mapping) const
 {
     const QRectF &plot = mapping.plot();
     const double top = plot.bottom() + TIME_LABEL_GAP;
+    const auto [first, last] = graph_time_labels(mapping, m_span_hours);
     painter.setPen(colour(palette::MUTED));
-    painter.drawText(QRectF(plot.left(), top, TIME_LABEL_WIDTH, LABEL_HEIGHT), Qt::AlignLeft,
-                     graph_time_label(mapping.t0(), mapping.span_sec()));
+    painter.drawText(QRectF(plot.left(), top, TIME_LABEL_WIDTH, LABEL_HEIGHT), Qt::AlignLeft, first);
     painter.drawText(QRectF(plot.right() - TIME_LABEL_WIDTH, top, TIME_LABEL_WIDTH, LABEL_HEIGHT),
-                     Qt::AlignRight, graph_time_label(mapping.t1(), mapping.span_sec()));
+                     Qt::AlignRight, last);
+}
+
+void FluxGraphWindow::paint_readout(QPainter &painter, const GraphMapping &mapping) const
+{
+    if (!m_cursor)
+        return;
+    const std::optional<GraphReadout> readout = graph_readout(mapping, _points, *m_cursor, m_span_hours);
+    if (!readout)
+        return;
+    const QRectF &plot = mapping.plot();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(colour(palette::MUTED), 1, Qt::SolidLine));
+    painter.drawLine(QPointF(readout->x, plot.top()), QPointF(readout->x, plot.bottom()));
+
+    painter.setFont(label_font());
+    const QSizeF text_size = QFontMetricsF(painter.font()).size(Qt::TextSingleLine, readout->text);
+    const QRectF box = graph_readout_box(plot, readout->x, text_size);
+    painter.setPen(QPen(colour(palette::BORDER), 1, Qt::SolidLine));
+    painter.setBrush(colour(palette::WINDOW_BG));
+    painter.drawRect(box);
+    painter.setPen(colour(palette::TEXT));
+    painter.drawText(box, Qt::AlignCenter, readout->text);
 }
 
 void FluxGraphWindow::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "feeds/fluxfeed.h"
 #include "ui/graphgeometry.h"
 
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -10,12 +11,15 @@
 #include <optional>
 #include <vector>
 
+class QAction;
+class QMenu;
 class QPainter;
 
 namespace vantrel {
 
-// The line graph of the last six hours of 0.1-0.8 nm flux. It draws
-// everything itself; closing it only hides it.
+// The line graph of the recent 0.1-0.8 nm flux: six hours on a linear scale
+// at start; its context menu switches to a logarithmic scale and to 24 hours
+// or 3 days. It draws everything itself; closing it only hides it.
 class FluxGraphWindow final : public QWidget
 {
     Q_OBJECT
@@ -26,29 +30,59 @@ public:
 
     explicit FluxGraphWindow(QWidget *parent = nullptr, OnClosed on_closed = {});
 
-    // Keeps the last GRAPH_WINDOW_SECONDS of `series` (oldest first), the
-    // rate and the class ("-" when empty) and asks for a repaint.
+    // Keeps the last GRAPH_LONGEST_SPAN_SECONDS of `series` (oldest first),
+    // the rate and the class ("-" when empty) and asks for a repaint.
     void update_data(const FluxSeries &series, std::optional<double> rise_rate = std::nullopt,
                      const QString &flare_class = QString());
 
+    // The points of the chosen span.
     const std::vector<GraphPoint> &points() const { return _points; }
     std::optional<double> rise_rate() const { return _rise_rate; }
     const QString &flare_class() const { return _flare_class; }
 
+    GraphScale scale() const { return m_scale; }
+    void set_scale(GraphScale scale);
+    // The hours the graph shows: one of GRAPH_SPAN_HOURS.
+    int span_hours() const { return m_span_hours; }
+    void set_span_hours(int hours);
+
+    QMenu *context_menu() const { return m_menu; }
+    // What the cursor over the plot reads out, as the next paint draws it.
+    std::optional<GraphReadout> readout() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
+    void build_context_menu();
+    void set_cursor(std::optional<QPointF> cursor);
+    GraphMapping mapping() const;
+
     void paint_axes(QPainter &painter, const GraphMapping &mapping) const;
+    void paint_decades(QPainter &painter, const GraphMapping &mapping) const;
     void paint_thresholds(QPainter &painter, const GraphMapping &mapping) const;
     void paint_flux_line(QPainter &painter, const GraphMapping &mapping) const;
     void paint_time_labels(QPainter &painter, const GraphMapping &mapping) const;
+    void paint_readout(QPainter &painter, const GraphMapping &mapping) const;
 
     std::vector<GraphPoint> _points;
     std::optional<double> _rise_rate;
     QString _flare_class;
     OnClosed _on_closed;
+
+    // The longest span's points, so that a wider span shows at once.
+    std::vector<GraphPoint> m_recent;
+    GraphScale m_scale = GraphScale::Linear;
+    int m_span_hours = GRAPH_SPAN_HOURS.front();
+    std::optional<QPointF> m_cursor;
+    QMenu *m_menu = nullptr;
+    QAction *m_log_action = nullptr;
+    std::vector<QAction *> m_span_actions;
 };
 
 } // namespace vantrel

@@ -4,8 +4,10 @@
 #include "feeds/fluxfeed.h"
 
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringView>
 
@@ -21,6 +23,28 @@ namespace vantrel {
 
 // Length of the graph's time window: six hours.
 inline constexpr int GRAPH_WINDOW_SECONDS = 21600;
+
+// The time spans the graph offers, in hours; the first one is shown at start.
+inline constexpr std::array<int, 3> GRAPH_SPAN_HOURS = {6, 24, 72};
+inline constexpr int GRAPH_LONGEST_SPAN_SECONDS = 72 * 3600;
+
+enum class GraphScale { Linear, Logarithmic };
+
+// The logarithmic axis covers at least these decades (1e-09 to 1e-02 W/m²)
+// and grows by whole decades when the data reach beyond.
+inline constexpr int GRAPH_LOG_LOWEST_DECADE = -9;
+inline constexpr int GRAPH_LOG_HIGHEST_DECADE = -2;
+// When the points outnumber the plot's pixel columns more than three times
+// over, a column with more than two points keeps only its lowest and highest,
+// so long spans draw a bounded line and no peak is lost. Six hours of even
+// 30-second samples stay under that at the smallest window size.
+inline constexpr int GRAPH_CROWDED_POINTS_PER_COLUMN = 3;
+inline constexpr int GRAPH_COLUMN_KEEP = 2;
+// A longer run is stroked in pieces of GRAPH_STROKE_POINTS segments: the
+// rasterizer's cost for one outline grows faster than its length. The
+// six-hour line (721 points even with 30-second samples) stays one stroke.
+inline constexpr int GRAPH_WHOLE_STROKE_POINTS = 1024;
+inline constexpr int GRAPH_STROKE_POINTS = 128;
 
 inline constexpr int GRAPH_MARGIN_LEFT = 56;
 inline constexpr int GRAPH_MARGIN_RIGHT = 16;
@@ -49,9 +73,19 @@ struct GraphPoint
     friend bool operator==(const GraphPoint &, const GraphPoint &) = default;
 };
 
-// The samples at or after the newest sample's time minus GRAPH_WINDOW_SECONDS,
-// in series order; empty for an empty series.
-std::vector<GraphPoint> graph_window_points(const FluxSeries &series);
+// The samples at or after the newest sample's time minus `span_seconds`, in
+// series order; empty for an empty series.
+std::vector<GraphPoint> graph_window_points(const FluxSeries &series,
+                                            int span_seconds = GRAPH_WINDOW_SECONDS);
+// The same cut of points already kept, oldest first.
+std::vector<GraphPoint> graph_span_points(std::span<const GraphPoint> points, int span_seconds);
+
+// "6 hours", "24 hours", "3 days": whole days from two days on.
+QString graph_span_text(int hours);
+// "GOES Flux - last 6 hours"
+QString graph_window_title(int hours);
+// "Last 6 hours", the span's item in the graph's menu.
+QString graph_span_action_text(int hours);
 
 // The plot area inside the margins for a widget of `size`.
 QRectF graph_plot_rect(QSize size);
@@ -67,19 +101,43 @@ struct FluxRange
 // an all-zero series. `high` is always greater than `low`. Needs at least one point.
 FluxRange graph_flux_range(std::span<const GraphPoint> points);
 
-// Linear mapping of (time, flux) onto the plot rectangle: the first point's
-// time at the left edge, the last point's at the right, low flux at the bottom.
+// Power of ten of a decade exponent: 1e-06 for -6.
+double graph_decade_flux(int exponent);
+
+struct DecadeRange
+{
+    int low = GRAPH_LOG_LOWEST_DECADE;
+    int high = GRAPH_LOG_HIGHEST_DECADE;
+};
+
+// The whole decades of the logarithmic axis: 1e-09 to 1e-02, widened to take
+// in every positive, finite flux. Zero and negative fluxes are left out.
+DecadeRange graph_decade_range(std::span<const GraphPoint> points);
+
+// Mapping of (time, flux) onto the plot rectangle: the first point's time at
+// the left edge, the last point's at the right, low flux at the bottom; the
+// flux axis linear or logarithmic.
 class GraphMapping final
 {
 public:
     // Needs at least one point.
-    GraphMapping(QRectF plot, std::span<const GraphPoint> points);
+    GraphMapping(QRectF plot, std::span<const GraphPoint> points,
+                 GraphScale scale = GraphScale::Linear);
 
     QPointF map(UtcTime time, double flux) const;
+    double x_of(UtcTime time) const;
+    // NaN for a flux the axis cannot show (zero, below zero or not finite on the log scale).
     double y_of(double flux) const;
+    bool shows(double flux) const;
+    // Seconds after t0 at the plot column x.
+    double seconds_at(double x) const;
 
     const QRectF &plot() const { return m_plot; }
+    GraphScale scale() const { return m_scale; }
+    // The flux at the bottom and top edges.
     const FluxRange &range() const { return m_range; }
+    // The log scale's decades; meaningless on the linear scale.
+    const DecadeRange &decades() const { return m_decades; }
     UtcTime t0() const { return m_t0; }
     UtcTime t1() const { return m_t1; }
     // t1 − t0 in seconds, at least GRAPH_LEAST_SPAN_SEC.
@@ -87,6 +145,8 @@ public:
 
 private:
     QRectF m_plot;
+    GraphScale m_scale;
+    DecadeRange m_decades;
     FluxRange m_range;
     UtcTime m_t0;
     UtcTime m_t1;
@@ -100,8 +160,29 @@ struct GridLine
     QString label; // "1.2e-06"
 };
 
-// The five horizontal grid lines, bottom edge first, top edge last.
+// The five horizontal grid lines of the linear scale, bottom edge first, top edge last.
 std::array<GridLine, GRAPH_GRID_LINES> graph_grid_lines(const GraphMapping &mapping);
+
+// One grid line per decade of the log scale, bottom edge first, labelled "1e-06".
+std::vector<GridLine> graph_decade_lines(const GraphMapping &mapping);
+
+struct ClassBand
+{
+    QString letter; // "A", "B", "C", "M", "X"
+    const char *color = nullptr;
+    QRectF box;     // right of the plot, centred on the band's middle
+};
+
+// The class letters beside the log scale, A (1e-08..1e-07) up to X
+// (1e-04..1e-03); none on the linear scale.
+std::vector<ClassBand> graph_class_bands(const GraphMapping &mapping);
+
+// The flux line as screen polylines, in time order. A flux the axis cannot
+// show breaks the line (a point alone between two breaks is a polyline of one
+// point); crowded pixel columns keep their lowest and highest point (the
+// line's first and last point stay); a run longer than
+// GRAPH_WHOLE_STROKE_POINTS comes in pieces that share their joining point.
+std::vector<QPolygonF> graph_line_strokes(const GraphMapping &mapping, std::span<const GraphPoint> points);
 
 struct ThresholdLine
 {
@@ -109,9 +190,12 @@ struct ThresholdLine
     const char *color = nullptr;
     QString label; // "C", "M", "X", "X5", "X10", "X50"
     double y = 0.0;
+    QPointF label_at; // start of the label's baseline, inside the plot near its right edge
 };
 
-// The class thresholds strictly inside the flux range, in class order.
+// The class thresholds strictly inside the flux range, in class order. On the
+// log scale, where X5 and X10 lie a third of a decade apart, a label that
+// would overlap the one below it moves one label further left.
 std::vector<ThresholdLine> graph_threshold_lines(const GraphMapping &mapping);
 
 // Colour of the flux line for the current class text.
@@ -123,6 +207,35 @@ QString graph_title(const QString &flare_class, std::optional<double> rise_rate)
 
 // UTC clock time of `time`: "HH:MM" for spans of an hour or more, else "HH:MM:SS".
 QString graph_time_label(UtcTime time, double span_sec);
+// UTC month, day and clock time: "06-07 18:00".
+QString graph_dated_time_label(UtcTime time);
+// Whether the time texts carry the date: on the spans longer than six hours
+// when the data cross midnight; the six-hour graph never does.
+bool graph_time_labels_dated(const GraphMapping &mapping, int span_hours);
+// The texts under the plot's left and right ends.
+std::array<QString, 2> graph_time_labels(const GraphMapping &mapping, int span_hours);
+
+// The sample nearest in time to the plot column x (ties go to the older
+// one), by binary search over the points in time order. Needs at least one point.
+std::size_t graph_nearest_index(const GraphMapping &mapping, std::span<const GraphPoint> points, double x);
+
+// "06:41 UTC · M2.5 · 2.512e-05"; the date comes first when `dated`.
+QString graph_readout_text(const GraphPoint &point, double span_sec, bool dated);
+
+struct GraphReadout
+{
+    std::size_t index = 0; // of the sample read out
+    double x = 0.0;        // of the cursor line, on that sample
+    QString text;
+};
+
+// The read-out for a cursor at `cursor`, or none when it is outside the plot.
+std::optional<GraphReadout> graph_readout(const GraphMapping &mapping, std::span<const GraphPoint> points,
+                                          QPointF cursor, int span_hours);
+
+// Where the read-out's text of `text_size` goes: at the top of the plot,
+// right of the cursor line, or left of it when there is no room on the right.
+QRectF graph_readout_box(const QRectF &plot, double cursor_x, QSizeF text_size);
 
 // Scientific notation with one decimal and a two-digit signed exponent ("1.2e-06").
 QString graph_axis_value(double flux);

@@ -1,7 +1,12 @@
 #include "ui/fluxgraphwindow.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -52,6 +57,72 @@ bool row_has_colour(const QImage &image, int y, int from_x, int to_x, const QCol
     return false;
 }
 
+// Three days and a minute of minutes from 2012-06-01 06:00, quiet at B2.0
+// with a one-minute M2.5 at 02:41 on the last day, in the last six hours.
+const vantrel::UtcTime FLARE_TIME = START + std::chrono::hours(68) + std::chrono::minutes(41);
+
+vantrel::FluxSeries three_days()
+{
+    vantrel::FluxSeries series = ramp(2e-07, 2e-07, 72 * 60 + 1);
+    for (vantrel::FluxSample &sample : series) {
+        if (sample.time == FLARE_TIME)
+            sample.flux = 2.512e-05;
+    }
+    return series;
+}
+
+QImage render_at(FluxGraphWindow &window, QSize size)
+{
+    window.resize(size);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    window.render(&image);
+    return image;
+}
+
+QAction *menu_action(FluxGraphWindow &window, const QString &text)
+{
+    for (QAction *action : window.context_menu()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+QStringList checked_items(FluxGraphWindow &window)
+{
+    QStringList checked;
+    for (QAction *action : window.context_menu()->actions()) {
+        if (action->isChecked())
+            checked << action->text();
+    }
+    return checked;
+}
+
+void move_mouse(QWidget &widget, QPointF pos)
+{
+    QMouseEvent move(QEvent::MouseMove, pos, widget.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
+}
+
+// Whether a pixel in `rect` is `colour` or close to it: small text is smoothed,
+// so a glyph's edges blend with the background and thin strokes may have no
+// pixel of the exact colour.
+bool rect_has_text_colour(const QImage &image, const QRect &rect, const QColor &colour)
+{
+    constexpr int tolerance = 64;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            if (qAbs(seen.red() - colour.red()) <= tolerance && qAbs(seen.green() - colour.green()) <= tolerance
+                && qAbs(seen.blue() - colour.blue()) <= tolerance)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class TestFluxGraphWindow final : public QObject
@@ -69,6 +140,14 @@ private slots:
     void line_colour_by_class();
     void close_hides_and_notifies();
     void failing_notification_is_ignored();
+
+    void menu_check_states();
+    void menu_items_for_screen_readers();
+    void menu_opens_from_mouse_and_keyboard_data();
+    void menu_opens_from_mouse_and_keyboard();
+    void log_scale_paints_decades_and_letters();
+    void log_scale_leaves_zero_flux_out();
+    void readout_follows_the_mouse();
 };
 
 void TestFluxGraphWindow::window_settings()
@@ -205,6 +284,200 @@ void TestFluxGraphWindow::failing_notification_is_ignored()
     window.show();
     window.close();
     QVERIFY(window.isHidden());
+}
+
+void TestFluxGraphWindow::menu_check_states()
+{
+    FluxGraphWindow window;
+    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    QCOMPARE(checked_items(window), QStringList{u"Last 6 hours"_s});
+    QCOMPARE(window.scale(), vantrel::GraphScale::Linear);
+    QCOMPARE(window.span_hours(), 6);
+    QCOMPARE(window.points().size(), std::size_t(6 * 60 + 1));
+
+    menu_action(window, u"Last 3 days"_s)->trigger();
+    QCOMPARE(checked_items(window), QStringList{u"Last 3 days"_s});
+    QCOMPARE(window.span_hours(), 72);
+    QCOMPARE(window.windowTitle(), u"GOES Flux - last 3 days"_s);
+    QCOMPARE(window.points().size(), std::size_t(72 * 60 + 1));
+
+    menu_action(window, u"Logarithmic scale"_s)->trigger();
+    QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Last 3 days"_s}));
+    QCOMPARE(window.scale(), vantrel::GraphScale::Logarithmic);
+
+    // The next poll keeps the choice.
+    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    QCOMPARE(window.points().size(), std::size_t(72 * 60 + 1));
+
+    menu_action(window, u"Last 24 hours"_s)->trigger();
+    QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Last 24 hours"_s}));
+    QCOMPARE(window.windowTitle(), u"GOES Flux - last 24 hours"_s);
+    QCOMPARE(window.points().size(), std::size_t(24 * 60 + 1));
+
+    menu_action(window, u"Logarithmic scale"_s)->trigger();
+    menu_action(window, u"Last 6 hours"_s)->trigger();
+    QCOMPARE(checked_items(window), QStringList{u"Last 6 hours"_s});
+    QCOMPARE(window.scale(), vantrel::GraphScale::Linear);
+    QCOMPARE(window.windowTitle(), u"GOES Flux - last 6 hours"_s);
+    QCOMPARE(window.points().size(), std::size_t(6 * 60 + 1));
+
+    // Set from outside, the menu follows.
+    window.set_span_hours(24);
+    window.set_scale(vantrel::GraphScale::Logarithmic);
+    QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Last 24 hours"_s}));
+}
+
+void TestFluxGraphWindow::menu_items_for_screen_readers()
+{
+    FluxGraphWindow window;
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(window.context_menu());
+    QVERIFY(menu);
+    QStringList names;
+    QStringList checked;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        QAccessibleInterface *item = menu->child(i);
+        if (item->role() == QAccessible::Separator)
+            continue;
+        QVERIFY(item->state().checkable);
+        names << item->text(QAccessible::Name);
+        if (item->state().checked)
+            checked << item->text(QAccessible::Name);
+    }
+    QCOMPARE(names, (QStringList{u"Logarithmic scale"_s, u"Last 6 hours"_s, u"Last 24 hours"_s,
+                                 u"Last 3 days"_s}));
+    QCOMPARE(checked, QStringList{u"Last 6 hours"_s});
+}
+
+void TestFluxGraphWindow::menu_opens_from_mouse_and_keyboard_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("right click") << u"mouse"_s;
+    QTest::newRow("menu key") << u"keyboard"_s;
+    QTest::newRow("Shift+F10") << u"shift-f10"_s;
+}
+
+void TestFluxGraphWindow::menu_opens_from_mouse_and_keyboard()
+{
+    QFETCH(QString, how);
+    FluxGraphWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.context_menu()->isVisible());
+    if (how == u"shift-f10"_s) {
+        QTest::keyClick(&window, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        // The platform turns a right click and the menu key into this event.
+        const QPoint at(200, 100);
+        QContextMenuEvent event(how == u"mouse"_s ? QContextMenuEvent::Mouse : QContextMenuEvent::Keyboard, at,
+                                window.mapToGlobal(at));
+        QCoreApplication::sendEvent(&window, &event);
+        QVERIFY(event.isAccepted());
+    }
+    QTRY_VERIFY(window.context_menu()->isVisible());
+    window.context_menu()->hide();
+}
+
+void TestFluxGraphWindow::log_scale_paints_decades_and_letters()
+{
+    FluxGraphWindow window;
+    // An X12 line is green, a colour no class letter has.
+    window.update_data(three_days(), std::nullopt, u"X12.3"_s);
+    const QSize size(480, 240);
+    const QImage linear = render_at(window, size);
+    window.set_scale(vantrel::GraphScale::Logarithmic);
+    const QImage log = render_at(window, size);
+
+    const QRectF plot = vantrel::graph_plot_rect(size);
+    const vantrel::GraphMapping mapping(plot, window.points(), vantrel::GraphScale::Logarithmic);
+    // The dotted decade line at 1e-08, between the A and B letters' rows.
+    const QColor grid(u"#1a2433"_s);
+    double y = 0;
+    for (const auto &line : vantrel::graph_decade_lines(mapping)) {
+        if (line.label == u"1e-08"_s)
+            y = line.y;
+    }
+    QVERIFY(y > plot.top() && y < plot.bottom());
+    QVERIFY(row_has_colour(log, int(y), 150, 400, grid));
+    QVERIFY(!row_has_colour(log, int(y) - 5, 150, 400, grid));
+    QVERIFY(!row_has_colour(log, int(y) + 5, 150, 400, grid));
+
+    // The class letters right of the plot, in their class colours; the linear
+    // graph leaves that margin empty.
+    for (const auto &band : vantrel::graph_class_bands(mapping)) {
+        const QRect box = band.box.toAlignedRect().intersected(QRect(QPoint(), size));
+        const QColor colour(QLatin1StringView(band.color));
+        QVERIFY2(rect_has_text_colour(log, box, colour), qPrintable(band.letter));
+        QVERIFY2(!rect_has_text_colour(linear, box, colour), qPrintable(band.letter));
+    }
+}
+
+void TestFluxGraphWindow::log_scale_leaves_zero_flux_out()
+{
+    FluxGraphWindow window;
+    vantrel::FluxSeries series = ramp(2e-07, 2e-07, 361);
+    for (std::size_t i = 100; i < 200; ++i)
+        series[i].flux = i % 2 ? 0.0 : -1e-08;
+    window.update_data(series, std::nullopt, u"B2.0"_s);
+    window.set_scale(vantrel::GraphScale::Logarithmic);
+    const QImage image = render(window);
+
+    // No point sits on the bottom edge; the gap leaves the plot's middle empty
+    // while the line shows left and right of it.
+    const QRectF plot = vantrel::graph_plot_rect(QSize(480, 240));
+    const QColor line(u"#00e5ff"_s);
+    for (int y = int(plot.bottom()) - 3; y < int(plot.bottom()); ++y)
+        QVERIFY(!row_has_colour(image, y, int(plot.left()) + 1, int(plot.right()), line));
+    const vantrel::GraphMapping mapping(plot, window.points(), vantrel::GraphScale::Logarithmic);
+    const int row = int(mapping.y_of(2e-07));
+    const double gap_left = mapping.x_of(series[100].time);
+    const double gap_right = mapping.x_of(series[199].time);
+    QVERIFY(row_has_colour(image, row, int(plot.left()) + 2, int(gap_left) - 2, line));
+    QVERIFY(!row_has_colour(image, row, int(gap_left) + 3, int(gap_right) - 3, line));
+    QVERIFY(row_has_colour(image, row, int(gap_right) + 3, int(plot.right()) - 8, line));
+}
+
+void TestFluxGraphWindow::readout_follows_the_mouse()
+{
+    FluxGraphWindow window;
+    QVERIFY(window.hasMouseTracking());
+    window.resize(480, 240);
+    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    const QRectF plot = vantrel::graph_plot_rect(window.size());
+    const vantrel::GraphMapping mapping(plot, window.points());
+    const double flare_x = mapping.x_of(FLARE_TIME);
+
+    move_mouse(window, QPointF(flare_x + 0.3, plot.bottom() - 20));
+    auto readout = window.readout();
+    QVERIFY(readout);
+    QCOMPARE(readout->text, u"02:41 UTC · M2.5 · 2.512e-05"_s);
+    QCOMPARE(readout->x, flare_x);
+
+    // The cursor line is drawn at the sample's column, below the read-out's box.
+    const QColor cursor(u"#6b7a8f"_s);
+    const auto column_has_cursor = [&](const QImage &image) {
+        for (int y = int(plot.top()) + 40; y < int(plot.bottom()) - 4; ++y) {
+            if (image.pixelColor(int(flare_x), y) == cursor)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(column_has_cursor(render(window)));
+
+    // On three days the same place reads the sample under it there, with its date.
+    window.set_span_hours(72);
+    readout = window.readout();
+    QVERIFY(readout);
+    QVERIFY2(readout->text.startsWith(u"06-0"_s), qPrintable(readout->text));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&window, &leave);
+    QVERIFY(!window.readout());
+    window.set_span_hours(6);
+    QVERIFY(!column_has_cursor(render(window)));
+
+    // Over the margins there is nothing to read.
+    move_mouse(window, QPointF(20, 100));
+    QVERIFY(!window.readout());
 }
 
 QTEST_MAIN(TestFluxGraphWindow)

@@ -3,6 +3,8 @@
 #include <QtTest/QTest>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +14,7 @@ using vantrel::UtcTime;
 
 Q_DECLARE_METATYPE(std::vector<double>)
 Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(vantrel::GraphScale)
 
 namespace {
 
@@ -40,6 +43,27 @@ vantrel::FluxSeries series_at(const std::vector<std::chrono::seconds> &offsets)
 
 const QRectF PLOT_480 = vantrel::graph_plot_rect(QSize(480, 240));
 
+// `count` points `step` apart from START, every one at `flux` but for a
+// single sample at `spike`.
+std::vector<GraphPoint> quiet_with_spike(int count, std::size_t spike_at, double spike,
+                                         std::chrono::seconds step = std::chrono::minutes(1),
+                                         double flux = 1e-07)
+{
+    std::vector<GraphPoint> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back({START + i * step, std::size_t(i) == spike_at ? spike : flux});
+    return points;
+}
+
+// Minute points from `start` for `minutes` minutes, both ends included.
+std::vector<GraphPoint> minutes_from(UtcTime start, int minutes)
+{
+    std::vector<GraphPoint> points;
+    for (int i = 0; i <= minutes; ++i)
+        points.push_back({start + std::chrono::minutes(i), 2e-06});
+    return points;
+}
+
 } // namespace
 
 class TestGraphGeometry final : public QObject
@@ -66,6 +90,29 @@ private slots:
     void line_colour();
     void title_data();
     void title();
+
+    void log_decades_data();
+    void log_decades();
+    void log_zero_and_below_break_the_line();
+    void class_letters_centred_in_their_bands();
+    void no_class_letters_on_the_linear_scale();
+    void thresholds_on_the_log_scale();
+    void span_cuts_data();
+    void span_cuts();
+    void span_texts_data();
+    void span_texts();
+    void span_time_labels_data();
+    void span_time_labels();
+    void crowded_columns_keep_a_one_minute_spike_data();
+    void crowded_columns_keep_a_one_minute_spike();
+    void sparse_points_are_drawn_as_they_are();
+    void nearest_sample_data();
+    void nearest_sample();
+    void readout_text_data();
+    void readout_text();
+    void readout_only_inside_the_plot();
+    void readout_box_stays_in_the_plot_data();
+    void readout_box_stays_in_the_plot();
 };
 
 void TestGraphGeometry::plot_rect_follows_size_data()
@@ -152,6 +199,7 @@ void TestGraphGeometry::thresholds_strictly_inside()
     for (const auto &line : vantrel::graph_threshold_lines(mapping)) {
         drawn << line.label;
         QVERIFY(line.y > PLOT_480.top() && line.y < PLOT_480.bottom());
+        QCOMPARE(line.label_at, QPointF(PLOT_480.right() - 18, line.y - 3));
     }
     QCOMPARE(drawn, labels);
 }
@@ -274,6 +322,366 @@ void TestGraphGeometry::title()
     QFETCH(std::optional<double>, rate);
     QFETCH(QString, title);
     QCOMPARE(vantrel::graph_title(flare_class, rate), title);
+}
+
+void TestGraphGeometry::log_decades_data()
+{
+    QTest::addColumn<std::vector<double>>("fluxes");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("high");
+    QTest::addColumn<QString>("bottom_label");
+    QTest::addColumn<QString>("top_label");
+    QTest::newRow("quiet sun: 1e-09 to 1e-02")
+        << std::vector<double>{3e-08, 2e-07} << -9 << -2 << u"1e-09"_s << u"1e-02"_s;
+    QTest::newRow("exactly 1e-02 stays")
+        << std::vector<double>{1e-07, 1e-02} << -9 << -2 << u"1e-09"_s << u"1e-02"_s;
+    QTest::newRow("beyond 1e-02 adds a decade")
+        << std::vector<double>{1e-07, 2e-02} << -9 << -1 << u"1e-09"_s << u"1e-01"_s;
+    QTest::newRow("beyond 1e-01 adds two")
+        << std::vector<double>{1e-07, 0.3} << -9 << 0 << u"1e-09"_s << u"1e+00"_s;
+    QTest::newRow("below 1e-09 adds one below")
+        << std::vector<double>{5e-10, 1e-06} << -10 << -2 << u"1e-10"_s << u"1e-02"_s;
+    QTest::newRow("zero and below leave it alone")
+        << std::vector<double>{0.0, -1e-03, 1e-06} << -9 << -2 << u"1e-09"_s << u"1e-02"_s;
+}
+
+void TestGraphGeometry::log_decades()
+{
+    QFETCH(std::vector<double>, fluxes);
+    QFETCH(int, low);
+    QFETCH(int, high);
+    QFETCH(QString, bottom_label);
+    QFETCH(QString, top_label);
+    const auto points = minute_points(fluxes);
+    const vantrel::GraphMapping mapping(PLOT_480, points, vantrel::GraphScale::Logarithmic);
+    QCOMPARE(mapping.decades().low, low);
+    QCOMPARE(mapping.decades().high, high);
+
+    // One grid line per decade, evenly spaced from the bottom edge to the top edge.
+    const auto lines = vantrel::graph_decade_lines(mapping);
+    QCOMPARE(int(lines.size()), high - low + 1);
+    const double step = PLOT_480.height() / (high - low);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int exponent = low + int(i);
+        QCOMPARE(lines[i].value, vantrel::graph_decade_flux(exponent));
+        QVERIFY2(qAbs(lines[i].y - (PLOT_480.bottom() - double(i) * step)) < 1e-9, qPrintable(lines[i].label));
+    }
+    QCOMPARE(lines.front().label, bottom_label);
+    QCOMPARE(lines.back().label, top_label);
+    QCOMPARE(lines.front().y, PLOT_480.bottom());
+    QVERIFY(qAbs(lines.back().y - PLOT_480.top()) < 1e-9);
+    // Between decades the axis is logarithmic: 3.162e-07 sits half a decade above 1e-07.
+    QVERIFY(qAbs(mapping.y_of(std::sqrt(1e-07 * 1e-06)) - (mapping.y_of(1e-07) - step / 2)) < 1e-6);
+}
+
+void TestGraphGeometry::log_zero_and_below_break_the_line()
+{
+    const auto points = minute_points({1e-06, 2e-06, 0.0, 3e-06, -1e-07, 4e-06, 5e-06, 0.0});
+    const vantrel::GraphMapping mapping(PLOT_480, points, vantrel::GraphScale::Logarithmic);
+    QVERIFY(!mapping.shows(0.0));
+    QVERIFY(!mapping.shows(-1e-07));
+    QVERIFY(!mapping.shows(std::numeric_limits<double>::quiet_NaN()));
+    QVERIFY(!mapping.shows(std::numeric_limits<double>::infinity()));
+    QVERIFY(std::isnan(mapping.y_of(0.0)));
+
+    const auto runs = vantrel::graph_line_strokes(mapping, points);
+    QCOMPARE(runs.size(), std::size_t(3));
+    QCOMPARE(runs[0].size(), 2);
+    QCOMPARE(runs[1].size(), 1); // 3e-06 alone between two gaps
+    QCOMPARE(runs[2].size(), 2);
+    QCOMPARE(runs[1].front(), mapping.map(points[3].time, 3e-06));
+    for (const QPolygonF &run : runs) {
+        for (const QPointF &point : run) {
+            QVERIFY(std::isfinite(point.y()));
+            QVERIFY(point.y() < PLOT_480.bottom()); // nothing lands on the bottom edge
+        }
+    }
+
+    // The linear scale shows the same points as one unbroken line.
+    const vantrel::GraphMapping linear(PLOT_480, points);
+    const auto linear_runs = vantrel::graph_line_strokes(linear, points);
+    QCOMPARE(linear_runs.size(), std::size_t(1));
+    QCOMPARE(linear_runs.front().size(), int(points.size()));
+}
+
+void TestGraphGeometry::class_letters_centred_in_their_bands()
+{
+    const auto points = minute_points({1e-07, 2e-07});
+    const vantrel::GraphMapping mapping(PLOT_480, points, vantrel::GraphScale::Logarithmic);
+    const auto bands = vantrel::graph_class_bands(mapping);
+    QCOMPARE(bands.size(), std::size_t(5));
+    const QStringList letters{u"A"_s, u"B"_s, u"C"_s, u"M"_s, u"X"_s};
+    const QList<QByteArray> colours{"#00e5ff", "#00e5ff", "#ffeb3b", "#ff9800", "#ff3131"};
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+        const auto &band = bands[i];
+        QCOMPARE(band.letter, letters[qsizetype(i)]);
+        QCOMPARE(QByteArray(band.color), colours[qsizetype(i)]);
+        // A's band is 1e-08..1e-07, each letter one decade above the one before.
+        const int lower = -8 + int(i);
+        const double middle = (mapping.y_of(vantrel::graph_decade_flux(lower))
+                               + mapping.y_of(vantrel::graph_decade_flux(lower + 1))) / 2;
+        QVERIFY(qAbs(band.box.center().y() - middle) < 1e-6);
+        // In the right margin, clear of the plot and inside the window.
+        QVERIFY(band.box.left() > PLOT_480.right() + 4);
+        QVERIFY(band.box.right() <= 480);
+    }
+}
+
+void TestGraphGeometry::no_class_letters_on_the_linear_scale()
+{
+    const auto points = minute_points({1e-07, 2e-07});
+    QVERIFY(vantrel::graph_class_bands(vantrel::GraphMapping(PLOT_480, points)).empty());
+}
+
+void TestGraphGeometry::thresholds_on_the_log_scale()
+{
+    const auto points = minute_points({1e-07, 2e-07});
+    const vantrel::GraphMapping mapping(PLOT_480, points, vantrel::GraphScale::Logarithmic);
+    QStringList drawn;
+    QStringList stepped_left;
+    for (const auto &line : vantrel::graph_threshold_lines(mapping)) {
+        drawn << line.label;
+        QCOMPARE(line.y, mapping.y_of(line.flux));
+        QCOMPARE(line.label_at.y(), line.y - 3);
+        if (line.label_at.x() < PLOT_480.right() - 18)
+            stepped_left << line.label;
+    }
+    QCOMPARE(drawn, (QStringList{u"C"_s, u"M"_s, u"X"_s, u"X5"_s, u"X10"_s, u"X50"_s}));
+    // X10 sits 7.5 px above X5 at this size: its label steps aside rather than overlap.
+    QCOMPARE(stepped_left, QStringList{u"X10"_s});
+
+    // With room enough every label keeps its place.
+    const QRectF large = vantrel::graph_plot_rect(QSize(1920, 1080));
+    const vantrel::GraphMapping roomy(large, points, vantrel::GraphScale::Logarithmic);
+    for (const auto &line : vantrel::graph_threshold_lines(roomy))
+        QCOMPARE(line.label_at.x(), large.right() - 18);
+}
+
+void TestGraphGeometry::span_cuts_data()
+{
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<std::size_t>("kept");
+    // Seventy-three hours of minutes: each cut keeps the sample exactly its span old.
+    QTest::newRow("6 hours") << 6 << std::size_t(6 * 60 + 1);
+    QTest::newRow("24 hours") << 24 << std::size_t(24 * 60 + 1);
+    QTest::newRow("3 days") << 72 << std::size_t(72 * 60 + 1);
+}
+
+void TestGraphGeometry::span_cuts()
+{
+    QFETCH(int, hours);
+    QFETCH(std::size_t, kept);
+    vantrel::FluxSeries series;
+    for (int i = 0; i <= 73 * 60; ++i)
+        series.push_back({START + std::chrono::minutes(i), 1e-06, {}, {}});
+    const UtcTime newest = series.back().time;
+
+    const auto cut = vantrel::graph_window_points(series, hours * 3600);
+    QCOMPARE(cut.size(), kept);
+    QCOMPARE(cut.front().time, newest - std::chrono::hours(hours));
+    QCOMPARE(cut.back().time, newest);
+    // Cutting the three days already kept gives the same points.
+    const auto three_days = vantrel::graph_window_points(series, vantrel::GRAPH_LONGEST_SPAN_SECONDS);
+    QCOMPARE(vantrel::graph_span_points(three_days, hours * 3600), cut);
+}
+
+void TestGraphGeometry::span_texts_data()
+{
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<QString>("window_title");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("6") << 6 << u"GOES Flux - last 6 hours"_s << u"Last 6 hours"_s;
+    QTest::newRow("24") << 24 << u"GOES Flux - last 24 hours"_s << u"Last 24 hours"_s;
+    QTest::newRow("72") << 72 << u"GOES Flux - last 3 days"_s << u"Last 3 days"_s;
+}
+
+void TestGraphGeometry::span_texts()
+{
+    QFETCH(int, hours);
+    QFETCH(QString, window_title);
+    QFETCH(QString, action);
+    QCOMPARE(vantrel::graph_window_title(hours), window_title);
+    QCOMPARE(vantrel::graph_span_action_text(hours), action);
+}
+
+void TestGraphGeometry::span_time_labels_data()
+{
+    QTest::addColumn<int>("span_hours");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("6 h across midnight: clock only")
+        << 6 << u"2012-06-07T22:00:00Z"_s << 360 << u"22:00"_s << u"04:00"_s;
+    QTest::newRow("24 h within a day: clock only")
+        << 24 << u"2012-06-07T00:00:00Z"_s << 1380 << u"00:00"_s << u"23:00"_s;
+    QTest::newRow("24 h across midnight: dated")
+        << 24 << u"2012-06-07T18:00:00Z"_s << 1440 << u"06-07 18:00"_s << u"06-08 18:00"_s;
+    QTest::newRow("24 h ending at midnight: dated")
+        << 24 << u"2012-06-07T00:00:00Z"_s << 1440 << u"06-07 00:00"_s << u"06-08 00:00"_s;
+    QTest::newRow("3 days across the month: dated")
+        << 72 << u"2012-06-29T18:30:00Z"_s << 4320 << u"06-29 18:30"_s << u"07-02 18:30"_s;
+}
+
+void TestGraphGeometry::span_time_labels()
+{
+    QFETCH(int, span_hours);
+    QFETCH(QString, start);
+    QFETCH(int, minutes);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    const auto points = minutes_from(*vantrel::parse_time_tag(start), minutes);
+    const vantrel::GraphMapping mapping(PLOT_480, points);
+    const auto labels = vantrel::graph_time_labels(mapping, span_hours);
+    QCOMPARE(labels[0], first);
+    QCOMPARE(labels[1], last);
+}
+
+void TestGraphGeometry::crowded_columns_keep_a_one_minute_spike_data()
+{
+    QTest::addColumn<vantrel::GraphScale>("scale");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("step"); // seconds between samples
+    QTest::newRow("minutes, linear, 480 x 240") << vantrel::GraphScale::Linear << QSize(480, 240) << 60;
+    QTest::newRow("minutes, log, 480 x 240") << vantrel::GraphScale::Logarithmic << QSize(480, 240) << 60;
+    QTest::newRow("30 s, log, 1920 x 1080") << vantrel::GraphScale::Logarithmic << QSize(1920, 1080) << 30;
+}
+
+void TestGraphGeometry::crowded_columns_keep_a_one_minute_spike()
+{
+    QFETCH(vantrel::GraphScale, scale);
+    QFETCH(QSize, window);
+    QFETCH(int, step);
+    // Three days at B1.0, a sample every `step` seconds, with one sample at
+    // M5.0 and one at A1.0.
+    auto points = quiet_with_spike(4321 * 60 / step, 2000, 5e-05, std::chrono::seconds(step));
+    points[3001].flux = 1e-08;
+    const QRectF plot = vantrel::graph_plot_rect(window);
+    const vantrel::GraphMapping mapping(plot, points, scale);
+    const auto strokes = vantrel::graph_line_strokes(mapping, points);
+
+    // One unbroken line: a long one comes in pieces that share their joining point.
+    QPolygonF line = strokes.front();
+    for (std::size_t i = 1; i < strokes.size(); ++i) {
+        QVERIFY(strokes[i].size() <= vantrel::GRAPH_STROKE_POINTS + 1);
+        QCOMPARE(strokes[i].front(), strokes[i - 1].back());
+        line += strokes[i].mid(1);
+    }
+    QCOMPARE(strokes.size() > 1, line.size() > vantrel::GRAPH_WHOLE_STROKE_POINTS);
+
+    // At most two points per pixel column besides the line's ends, in time order.
+    const int columns = int(plot.width()) + 1;
+    QVERIFY2(line.size() <= 2 * columns + 2, qPrintable(QString::number(line.size())));
+    for (qsizetype i = 1; i < line.size(); ++i)
+        QVERIFY(line[i].x() >= line[i - 1].x());
+    // The spike's peak and the dip's floor are both still drawn, at their own places.
+    QVERIFY(line.contains(mapping.map(points[2000].time, 5e-05)));
+    QVERIFY(line.contains(mapping.map(points[3001].time, 1e-08)));
+    QCOMPARE(line.front(), mapping.map(points.front().time, points.front().flux));
+    QCOMPARE(line.back(), mapping.map(points.back().time, points.back().flux));
+}
+
+void TestGraphGeometry::sparse_points_are_drawn_as_they_are()
+{
+    // Six hours of 30 s samples on the smallest plot: not crowded, so the
+    // line runs through every sample in one stroke, as it always has.
+    const auto points = quiet_with_spike(721, 100, 3e-06, std::chrono::seconds(30));
+    const QRectF plot = vantrel::graph_plot_rect(QSize(420, 220));
+    const vantrel::GraphMapping mapping(plot, points);
+    const auto runs = vantrel::graph_line_strokes(mapping, points);
+    QCOMPARE(runs.size(), std::size_t(1));
+    QCOMPARE(runs.front().size(), int(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        QCOMPARE(runs.front()[qsizetype(i)], mapping.map(points[i].time, points[i].flux));
+}
+
+void TestGraphGeometry::nearest_sample_data()
+{
+    QTest::addColumn<double>("minute"); // where the cursor is, in minutes after the first sample
+    QTest::addColumn<int>("index");
+    // Samples at minutes 0, 1, 2, 10, 11, 12: a gap from 2 to 10.
+    QTest::newRow("left edge") << 0.0 << 0;
+    QTest::newRow("right edge") << 12.0 << 5;
+    QTest::newRow("on a sample") << 1.0 << 1;
+    QTest::newRow("just before the middle") << 1.49 << 1;
+    QTest::newRow("just after the middle") << 1.51 << 2;
+    QTest::newRow("the middle goes to the older") << 0.5 << 0;
+    QTest::newRow("in the gap, nearer its start") << 5.9 << 2;
+    QTest::newRow("in the gap, nearer its end") << 6.1 << 3;
+}
+
+void TestGraphGeometry::nearest_sample()
+{
+    QFETCH(double, minute);
+    QFETCH(int, index);
+    std::vector<GraphPoint> points;
+    for (const int m : {0, 1, 2, 10, 11, 12})
+        points.push_back({START + std::chrono::minutes(m), 1e-06});
+    const vantrel::GraphMapping mapping(PLOT_480, points);
+    const double x = PLOT_480.left() + minute / 12.0 * PLOT_480.width();
+    QCOMPARE(int(vantrel::graph_nearest_index(mapping, points, x)), index);
+}
+
+void TestGraphGeometry::readout_text_data()
+{
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<double>("flux");
+    QTest::addColumn<bool>("dated");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("M2.5") << u"2012-06-07T06:41:00Z"_s << 2.512e-05 << false
+                          << u"06:41 UTC · M2.5 · 2.512e-05"_s;
+    QTest::newRow("dated on a long span") << u"2012-06-07T06:41:00Z"_s << 2.512e-05 << true
+                                          << u"06-07 06:41 UTC · M2.5 · 2.512e-05"_s;
+    QTest::newRow("X1.0") << u"2012-06-07T23:59:00Z"_s << 1e-04 << false
+                          << u"23:59 UTC · X1.0 · 1.000e-04"_s;
+    QTest::newRow("zero flux") << u"2012-06-07T00:00:00Z"_s << 0.0 << false
+                               << u"00:00 UTC · A0.0 · 0.000e+00"_s;
+}
+
+void TestGraphGeometry::readout_text()
+{
+    QFETCH(QString, time);
+    QFETCH(double, flux);
+    QFETCH(bool, dated);
+    QFETCH(QString, text);
+    const GraphPoint point{*vantrel::parse_time_tag(time), flux};
+    QCOMPARE(vantrel::graph_readout_text(point, 6 * 3600.0, dated), text);
+}
+
+void TestGraphGeometry::readout_only_inside_the_plot()
+{
+    const auto points = minute_points({1e-06, 2e-06, 3e-06, 4e-06, 5e-06});
+    const vantrel::GraphMapping mapping(PLOT_480, points);
+    QVERIFY(!vantrel::graph_readout(mapping, points, {PLOT_480.left() - 1, 100}, 6));
+    QVERIFY(!vantrel::graph_readout(mapping, points, {PLOT_480.right() + 1, 100}, 6));
+    QVERIFY(!vantrel::graph_readout(mapping, points, {200, PLOT_480.top() - 1}, 6));
+    QVERIFY(!vantrel::graph_readout(mapping, points, {200, PLOT_480.bottom() + 1}, 6));
+
+    // A quarter of the way across is the second sample; the cursor line sits on it.
+    const auto readout = vantrel::graph_readout(mapping, points, {PLOT_480.left() + 100, 100}, 6);
+    QVERIFY(readout);
+    QCOMPARE(readout->index, std::size_t(1));
+    QCOMPARE(readout->x, PLOT_480.left() + PLOT_480.width() / 4);
+    QCOMPARE(readout->text, u"06:01:00 UTC · C2.0 · 2.000e-06"_s);
+}
+
+void TestGraphGeometry::readout_box_stays_in_the_plot_data()
+{
+    QTest::addColumn<double>("cursor_x");
+    QTest::addColumn<bool>("right_of_cursor");
+    QTest::newRow("near the left edge") << PLOT_480.left() << true;
+    QTest::newRow("middle") << 200.0 << true;
+    QTest::newRow("near the right edge") << PLOT_480.right() - 10 << false;
+}
+
+void TestGraphGeometry::readout_box_stays_in_the_plot()
+{
+    QFETCH(double, cursor_x);
+    QFETCH(bool, right_of_cursor);
+    const QRectF box = vantrel::graph_readout_box(PLOT_480, cursor_x, QSizeF(170, 12));
+    QVERIFY(PLOT_480.contains(box));
+    QCOMPARE(box.left() > cursor_x, right_of_cursor);
+    QCOMPARE(box.right() < cursor_x, !right_of_cursor);
 }
 
 QTEST_GUILESS_MAIN(TestGraphGeometry)
