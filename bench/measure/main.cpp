@@ -6,20 +6,26 @@
 #include "measures.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 
+using namespace vantrel;
 using namespace vantrel::measure;
 
 namespace {
 
-[[noreturn]] void usage(const char *message)
+const QString DEFAULT_DAY = QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/goes15-2012-06-01-1m.json");
+
+void print_error(const QString &message)
 {
-    std::fprintf(stderr,
-                 "%s\nusage: vantrel-measure wire|freeze|pulse [--day FILE.json]\n"
-                 "       vantrel-measure program --program PATH [--day FILE.json]\n",
-                 message);
+    std::fputs(qPrintable(message + u'\n'), stderr);
+}
+
+[[noreturn]] void fail_usage(const QString &message)
+{
+    print_error(message + QStringLiteral("\n(vantrel-measure --help lists the measurements)"));
     std::exit(2);
 }
 
@@ -27,41 +33,63 @@ namespace {
 
 int main(int argc, char **argv)
 {
-    if (argc < 2)
-        usage("no measurement named");
-    const QByteArray what = argv[1];
-    QString day = QStringLiteral(VANTREL_SHARED_FIXTURES "/goes15-2012-06-01-1m.json");
-    QString program;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--day") == 0)
-            day = QString::fromLocal8Bit(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--program") == 0)
-            program = QString::fromLocal8Bit(argv[i + 1]);
-        else
-            usage("unknown option");
-    }
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The program-level figures of scripts/bench, one per line:\n"
+                       "figure<TAB>name<TAB>value<TAB>unit<TAB>note.\n"
+                       "  wire     bytes on the wire a day, conditional and naive\n"
+                       "  freeze   how long update_flare holds the event loop on a 10 Mbit/s, 40 ms link\n"
+                       "  pulse    CPU of the event loop at rest, with and without the X-class alert window\n"
+                       "  program  start-up, memory and idle CPU of the built program (needs an X display,\n"
+                       "           xdotool and libfaketime)"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption day_option(
+        {QStringLiteral("day")},
+        QStringLiteral("The recorded day the feed is made of (default: %1).")
+            .arg(QStringLiteral("resources/replays/goes15-2012-06-01-1m.json")),
+        QStringLiteral("FILE.json"), DEFAULT_DAY);
+    const QCommandLineOption program_option({QStringLiteral("program")},
+                                            QStringLiteral("The built program, for the program measurement."),
+                                            QStringLiteral("PATH"));
+    parser.addOptions({day_option, program_option});
+    parser.addPositionalArgument(QStringLiteral("measurement"),
+                                 QStringLiteral("wire, freeze, pulse or program."));
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const bool parsed = parser.parse(arguments);
+    const QString what = parser.positionalArguments().value(0);
     // The in-process windows never need a screen; the built program gets the X display.
-    if (what != "program" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (what != u"program" && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vantrel-measure"));
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!parsed)
+        fail_usage(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp();
+    if (parser.positionalArguments().size() != 1)
+        fail_usage(QStringLiteral("name one measurement"));
 
     QString error;
-    const auto versions = FeedVersions::from_day_file(day, error);
-    if (!versions) {
-        std::fprintf(stderr, "vantrel-measure: %s: %s\n", qPrintable(day), qPrintable(error));
+    const auto recording = feedsim::Recording::load(parser.value(day_option), error);
+    if (!recording) {
+        print_error(QStringLiteral("vantrel-measure: %1: %2").arg(parser.value(day_option), error));
         return 1;
     }
-    if (what == "wire")
-        return measure_wire(*versions);
-    if (what == "freeze")
-        return measure_freeze(*versions);
-    if (what == "pulse")
+    const RepeatedDay day(*recording);
+    if (what == u"wire")
+        return measure_wire(day);
+    if (what == u"freeze")
+        return measure_freeze(day);
+    if (what == u"pulse")
         return measure_pulse();
-    if (what == "program") {
-        if (program.isEmpty())
-            usage("program needs --program PATH");
-        return measure_program(*versions, program);
+    if (what == u"program") {
+        if (!parser.isSet(program_option))
+            fail_usage(QStringLiteral("program needs --program PATH"));
+        return measure_program(day, parser.value(program_option));
     }
-    usage("unknown measurement");
+    fail_usage(QStringLiteral("unknown measurement ") + what);
 }
