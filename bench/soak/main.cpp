@@ -133,15 +133,22 @@ Options parse_options(const QStringList &arguments)
         "reports memory and descriptor growth and fails beyond the budget."_s);
     const QCommandLineOption help = parser.addHelpOption();
     const Options defaults;
-    const QCommandLineOption polls({u"polls"_s}, u"Polls in all."_s, u"N"_s, QString::number(defaults.polls));
-    const QCommandLineOption warmup({u"warmup"_s}, u"Polls before memory and descriptors are first read."_s, u"N"_s,
-                                    QString::number(defaults.warmup));
-    const QCommandLineOption day({u"day"_s, u"fixture"_s}, u"The recorded day the feed is made of."_s,
-                                 u"FILE.json"_s, defaults.day);
-    const QCommandLineOption history_every({u"history-every"_s},
-                                           u"Refresh the flare history every N polls (0: never)."_s, u"N"_s,
-                                           QString::number(defaults.history_every));
-    const QCommandLineOption graph({u"graph"_s}, u"Show the flux graph (1) or not (0)."_s, u"0|1"_s, u"1"_s);
+    const QCommandLineOption polls({u"polls"_s}, u"Polls in all (default %1)."_s.arg(defaults.polls), u"N"_s,
+                                   QString::number(defaults.polls));
+    const QCommandLineOption warmup(
+        {u"warmup"_s},
+        u"Polls before memory and descriptors are first read (default %1)."_s.arg(defaults.warmup), u"N"_s,
+        QString::number(defaults.warmup));
+    const QCommandLineOption day(
+        {u"day"_s, u"fixture"_s},
+        u"The recorded day the feed is made of (default: resources/replays/goes15-2012-06-01-1m.json)."_s,
+        u"FILE.json"_s, defaults.day);
+    const QCommandLineOption history_every(
+        {u"history-every"_s},
+        u"Refresh the flare history every N polls (0: never; default %1)."_s.arg(defaults.history_every),
+        u"N"_s, QString::number(defaults.history_every));
+    const QCommandLineOption graph({u"graph"_s}, u"Show the flux graph (1, the default) or not (0)."_s,
+                                   u"0|1"_s, u"1"_s);
     parser.addOptions({polls, warmup, day, history_every, graph});
     if (!parser.parse(arguments))
         fail_usage(parser.errorText());
