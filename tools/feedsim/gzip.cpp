@@ -17,6 +17,7 @@ QByteArray gzip(const QByteArray &data, int level)
     stream.avail_out = uInt(out.size());
     const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
     out.resize(done ? qsizetype(stream.total_out) : 0);
+    out.squeeze(); // the bound is far above what a feed body compresses to
     deflateEnd(&stream);
     return out;
 }

@@ -30,7 +30,8 @@ QByteArray RepeatedDay::body_at(std::int64_t minute) const
 {
     const std::int64_t oldest = minute - FEED_SPAN_MINUTES + 1;
     QByteArray body = "[";
-    body.reserve(m_day_bytes * 4);
+    // Three days hold each object of the day three times.
+    body.reserve(3 * m_day_bytes + 2);
     for (std::int64_t day = day_of(oldest); day <= day_of(minute); ++day) {
         const QByteArray date = date_of_day(day);
         for (const Object &object : m_objects) {
