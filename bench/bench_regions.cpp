@@ -29,7 +29,7 @@ void ensure_application()
 // 312 records over 30 days, about 198 KB; the newest day holds 9 regions.
 QByteArray region_feed_body()
 {
-    QFile file(QStringLiteral(VANTREL_SHARED_FIXTURES "/solar_regions-2026-06-26.json"));
+    QFile file(QStringLiteral(VANTREL_SOURCE_DIR "/tests/data/solar_regions-2026-06-26.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray body = file.readAll();

@@ -1,26 +1,23 @@
 #pragma once
 
-#include <QByteArray>
-#include <QFile>
+#include "tools/feedsim/recording.h"
+#include "tools/feedsim/repeatedday.h"
 
-// The recorded day of the shared fixture on three dates: 8640 objects, about
+#include <QByteArray>
+#include <QString>
+
+// The recorded day in resources/replays on three dates: 8640 objects, about
 // 1.8 MB, laid out like the live three-day feed, with the padding the HTTP
 // layer leaves after a body.
 inline QByteArray three_day_body()
 {
-    QFile file(QStringLiteral(VANTREL_SHARED_FIXTURES "/goes15-2012-06-01-1m.json"));
-    if (!file.open(QIODevice::ReadOnly))
+    QString error;
+    const auto recording = vantrel::feedsim::Recording::load(
+        QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/goes15-2012-06-01-1m.json"), error);
+    if (!recording)
         return {};
-    const QByteArray day = file.readAll();
-    QByteArray body = "[";
-    for (int shift = 0; shift < 3; ++shift) {
-        QByteArray copy = day.mid(1, day.lastIndexOf(']') - 1);
-        copy.replace("2012-06-01T", QByteArray("2012-06-0") + QByteArray::number(1 + shift) + "T");
-        if (shift > 0)
-            body += ", ";
-        body += copy;
-    }
-    body += "]";
+    const vantrel::feedsim::RepeatedDay day(*recording);
+    QByteArray body = day.body_at(day.first_full_minute());
     body.reserve(body.size() + 64);
     return body;
 }

@@ -40,7 +40,7 @@ private:
 void TestFlareAppRegions::initTestCase()
 {
     QVERIFY(m_server.start());
-    m_server.answer(200, read_fixture(shared_fixture(u"solar_regions-2026-06-26.json"_s)));
+    m_server.answer(200, read_fixture(source_file(u"tests/data/solar_regions-2026-06-26.json"_s)));
 }
 
 void TestFlareAppRegions::init()

@@ -86,7 +86,8 @@ private:
 
 void TestFlareReplay::initTestCase()
 {
-    const FluxFetch fetch = parse_flux_feed(read_fixture(shared_fixture(u"goes15-2012-06-01-1m.json"_s)));
+    const FluxFetch fetch =
+        parse_flux_feed(read_fixture(source_file(u"resources/replays/goes15-2012-06-01-1m.json"_s)));
     QVERIFY(!fetch.reading.outage);
     m_day = fetch.series;
     QCOMPARE(m_day.size(), std::size_t(1440));

@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A real day of the feed, in the repository.
+const QString RECORDED_DAY = QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/goes15-2012-06-01-1m.json");
+
 const QString FAKETIME_LIBRARY = u"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"_s;
 constexpr int CLOCK_SPEEDUP = 20;
 
@@ -207,8 +210,8 @@ private slots:
     void outage_writes_nothing_and_polling_resumes()
     {
         Replay replay;
-        QVERIFY(replay.start({u"--day"_s, QStringLiteral(VANTREL_SHARED_FIXTURES "/goes15-2012-06-01-1m.json"),
-                              u"--start"_s, u"11:50"_s, u"--speed"_s, u"60"_s, u"--outage"_s, u"12:03-12:06"_s}));
+        QVERIFY(replay.start({u"--day"_s, RECORDED_DAY, u"--start"_s, u"11:50"_s, u"--speed"_s, u"60"_s,
+                              u"--outage"_s, u"12:03-12:06"_s}));
         Monitor monitor(replay.url());
         QTRY_VERIFY_WITH_TIMEOUT(!monitor.rows().isEmpty()
                                      && monitor.rows().last().event_time >= u"2012-06-01T12:09:00Z"_s,
@@ -238,8 +241,7 @@ private slots:
         QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
 
         Replay replay;
-        QVERIFY(replay.start({u"--day"_s, QStringLiteral(VANTREL_SHARED_FIXTURES "/goes15-2012-06-01-1m.json"),
-                              u"--start"_s, u"12:00"_s}));
+        QVERIFY(replay.start({u"--day"_s, RECORDED_DAY, u"--start"_s, u"12:00"_s}));
         Monitor monitor(replay.url(), copy);
         QTRY_VERIFY_WITH_TIMEOUT(!monitor.rows().isEmpty(), 30000);
         QCOMPARE(monitor.terminate(), 0);

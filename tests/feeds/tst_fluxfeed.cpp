@@ -184,7 +184,7 @@ void TestFluxFeed::feed_answer()
 
 void TestFluxFeed::real_recorded_day()
 {
-    const FluxFetch fetch = parse_flux_feed(read_fixture(shared_fixture(u"goes15-2012-06-01-1m.json"_s)));
+    const FluxFetch fetch = parse_flux_feed(read_fixture(source_file(u"resources/replays/goes15-2012-06-01-1m.json"_s)));
     QVERIFY(!fetch.reading.outage);
     QCOMPARE(fetch.series.size(), std::size_t(1440)); // one long-band sample a minute
     QCOMPARE(fetch.series.front().time_tag, u"2012-06-01T00:00:00Z"_s);
@@ -259,7 +259,7 @@ void TestFluxFeed::refused_connection()
 
 void TestFluxFeed::gzip_answer_and_user_agent()
 {
-    const QByteArray body = read_fixture(shared_fixture(u"goes15-2012-06-01-1m.json"_s));
+    const QByteArray body = read_fixture(source_file(u"resources/replays/goes15-2012-06-01-1m.json"_s));
     const QByteArray compressed = gzip(body);
     std::mutex mutex;
     std::string accept_encoding;

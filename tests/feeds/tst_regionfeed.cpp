@@ -55,7 +55,7 @@ void TestRegionFeed::initTestCase()
 
 void TestRegionFeed::real_feed_keeps_the_newest_day_in_risk_order()
 {
-    m_server.answer(200, read_fixture(shared_fixture(u"solar_regions-2026-06-26.json"_s)));
+    m_server.answer(200, read_fixture(source_file(u"tests/data/solar_regions-2026-06-26.json"_s)));
     const RegionFetch fetch = fetch_solar_regions(m_server.feed_url());
 
     QCOMPARE(fetch.day, std::optional<QString>(u"2026-06-26"_s));

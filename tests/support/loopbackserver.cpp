@@ -55,11 +55,6 @@ QByteArray read_fixture(const QString &path)
     return file.readAll();
 }
 
-QString shared_fixture(const QString &name)
-{
-    return QStringLiteral(VANTREL_SHARED_FIXTURES "/") + name;
-}
-
 QString source_file(const QString &relative_path)
 {
     return QStringLiteral(VANTREL_SOURCE_DIR "/") + relative_path;

@@ -41,6 +41,6 @@ private:
 
 // Reads a whole file; aborts the test run loudly when it is missing.
 QByteArray read_fixture(const QString &path);
-// Paths of the shared real-data fixtures and of files in the source tree.
-QString shared_fixture(const QString &name);
+// The path of a file in the source tree: the real-data fixtures are in
+// tests/data and resources/replays.
 QString source_file(const QString &relative_path);

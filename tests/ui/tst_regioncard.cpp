@@ -165,7 +165,7 @@ void TestRegionCard::extra_row_label()
 void TestRegionCard::viewer_links_of_the_top_region()
 {
     const RegionFetch fetch =
-        parse_solar_regions(read_fixture(shared_fixture(u"solar_regions-2026-06-26.json"_s)));
+        parse_solar_regions(read_fixture(source_file(u"tests/data/solar_regions-2026-06-26.json"_s)));
     QVERIFY(!fetch.regions.empty());
     const RegionCard card = region_card(fetch.regions.front(), fetch.day, Settings());
 

@@ -33,7 +33,7 @@ private:
 
 void TestRegionDetailDialog::initTestCase()
 {
-    m_fetch = parse_solar_regions(read_fixture(shared_fixture(u"solar_regions-2026-06-26.json"_s)));
+    m_fetch = parse_solar_regions(read_fixture(source_file(u"tests/data/solar_regions-2026-06-26.json"_s)));
     QVERIFY(!m_fetch.regions.empty());
 }
 

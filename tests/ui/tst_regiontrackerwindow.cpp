@@ -89,7 +89,7 @@ void TestRegionTrackerWindow::initTestCase()
 {
     QVERIFY(m_server.start());
     m_settings.set_host(Host::SwpcData, m_server.base_url());
-    m_fixture = read_fixture(shared_fixture(u"solar_regions-2026-06-26.json"_s));
+    m_fixture = read_fixture(source_file(u"tests/data/solar_regions-2026-06-26.json"_s));
 }
 
 void TestRegionTrackerWindow::init()

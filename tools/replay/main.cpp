@@ -2,173 +2,166 @@
 // live, advancing one minute of data every 60/N seconds, so the monitor can
 // be rehearsed on a real or synthetic flare.
 
-#include "replayserver.h"
+#include "tools/feedsim/feedserver.h"
+#include "tools/feedsim/recording.h"
+#include "tools/feedsim/replayclock.h"
 
-#include <httplib.h>
+#include "feeds/regionfeed.h"
 
-#include <atomic>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <mutex>
-#include <sstream>
-#include <string>
+#include <optional>
 #include <thread>
 
-using namespace vantrel::replay;
-using Clock = std::chrono::steady_clock;
+using namespace vantrel::feedsim;
 
 namespace {
 
-struct Options
+// The recording's minutes an option names, as "HH:MM" on its first day.
+struct MinuteSpan
 {
-    std::string day_file;
-    std::string regions_file;
-    std::string start; // HH:MM on the recording's first day
-    double speed = 1.0;
-    int port = 0;
-    std::string outage; // HH:MM-HH:MM: the feed answers 503 for these minutes
+    std::int64_t first;
+    std::int64_t last;
 };
 
-[[noreturn]] void usage(const char *message)
+void print_line(FILE *stream, const QString &line)
 {
-    std::fprintf(stderr,
-                 "%s\nusage: vantrel-replay --day FILE.json [--start HH:MM] [--speed N] [--port P]\n"
-                 "                      [--regions FILE.json] [--outage HH:MM-HH:MM]\n",
-                 message);
+    std::fputs(qPrintable(line + u'\n'), stream);
+    std::fflush(stream);
+}
+
+[[noreturn]] void fail_usage(const QString &message)
+{
+    print_line(stderr, message + QStringLiteral("\n(vantrel-replay --help lists the options)"));
     std::exit(2);
 }
 
-Options parse_options(int argc, char **argv)
+// "HH:MM" as minutes of the day.
+std::optional<int> minute_of_day(QStringView text)
 {
-    Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
-        if (i + 1 >= argc)
-            usage(("missing value for " + name).c_str());
-        const std::string value = argv[++i];
-        if (name == "--day")
-            options.day_file = value;
-        else if (name == "--regions")
-            options.regions_file = value;
-        else if (name == "--start")
-            options.start = value;
-        else if (name == "--speed")
-            options.speed = std::atof(value.c_str());
-        else if (name == "--port")
-            options.port = std::atoi(value.c_str());
-        else if (name == "--outage")
-            options.outage = value;
-        else
-            usage(("unknown option " + name).c_str());
-    }
-    if (options.day_file.empty())
-        usage("--day is required");
-    if (!(options.speed > 0))
-        usage("--speed must be positive");
-    return options;
-}
-
-// "HH:MM" as minutes of the day; -1 when it does not read.
-int minute_of_day(const std::string &text)
-{
-    int hours = 0;
-    int minutes = 0;
-    char colon = 0;
-    std::istringstream in(text);
-    if (!(in >> hours >> colon >> minutes) || colon != ':' || hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
-        return -1;
+    const qsizetype colon = text.indexOf(u':');
+    bool hours_ok = false;
+    bool minutes_ok = false;
+    const int hours = text.first(std::max<qsizetype>(colon, 0)).toInt(&hours_ok);
+    const int minutes = text.sliced(colon + 1).toInt(&minutes_ok);
+    if (colon < 0 || !hours_ok || !minutes_ok || hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
+        return std::nullopt;
     return hours * 60 + minutes;
 }
 
-std::string read_file(const std::string &path)
+// "HH:MM-HH:MM" on the day starting at `first_day` (a minute since the epoch).
+std::optional<MinuteSpan> span_of(const QString &text, std::int64_t first_day)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    const QStringList ends = text.split(u'-');
+    const auto from = minute_of_day(ends.value(0));
+    const auto to = ends.size() == 2 ? minute_of_day(ends.value(1)) : std::nullopt;
+    if (!from || !to)
+        return std::nullopt;
+    return MinuteSpan{first_day + *from, first_day + *to};
+}
+
+// Empty when the file does not read.
+QByteArray read_file(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const Options options = parse_options(argc, argv);
-    std::string error;
-    const auto recording = Recording::load(options.day_file, error);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vantrel-replay"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Serves a recorded X-ray feed on 127.0.0.1 as if it were live and prints\n"
+                       "VANTREL_SWPC_URL=... for the monitor; stops after the recording's last minute."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption day({QStringLiteral("day")},
+                                 QStringLiteral("The recording (the feed's JSON layout)."),
+                                 QStringLiteral("FILE.json"));
+    const QCommandLineOption start({QStringLiteral("start")},
+                                   QStringLiteral("Where to start, on the recording's first day "
+                                                  "(default: its first minute)."),
+                                   QStringLiteral("HH:MM"));
+    const QCommandLineOption speed({QStringLiteral("speed")},
+                                   QStringLiteral("Replayed minutes per real minute (default 1)."),
+                                   QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption port({QStringLiteral("port")},
+                                  QStringLiteral("The port to listen on (default: any free one)."),
+                                  QStringLiteral("P"), QStringLiteral("0"));
+    const QCommandLineOption regions({QStringLiteral("regions")},
+                                     QStringLiteral("Also serve this region feed."),
+                                     QStringLiteral("FILE.json"));
+    const QCommandLineOption outage({QStringLiteral("outage")},
+                                    QStringLiteral("Answer 503 for these minutes of the first day."),
+                                    QStringLiteral("HH:MM-HH:MM"));
+    parser.addOptions({day, start, speed, port, regions, outage});
+    if (!parser.parse(QCoreApplication::arguments()))
+        fail_usage(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp();
+    if (!parser.positionalArguments().isEmpty())
+        fail_usage(QStringLiteral("unexpected argument ") + parser.positionalArguments().first());
+    if (!parser.isSet(day))
+        fail_usage(QStringLiteral("--day is required"));
+    bool speed_ok = false;
+    const double minutes_per_minute = parser.value(speed).toDouble(&speed_ok);
+    if (!speed_ok || !(minutes_per_minute > 0))
+        fail_usage(QStringLiteral("--speed must be positive"));
+    bool port_ok = false;
+    const int port_number = parser.value(port).toInt(&port_ok);
+    if (!port_ok || port_number < 0 || port_number > 65535)
+        fail_usage(QStringLiteral("--port takes a port number"));
+
+    QString error;
+    const auto recording = Recording::load(parser.value(day), error);
     if (!recording) {
-        std::fprintf(stderr, "vantrel-replay: %s: %s\n", options.day_file.c_str(), error.c_str());
+        print_line(stderr, QStringLiteral("vantrel-replay: %1: %2").arg(parser.value(day), error));
         return 1;
     }
-    const std::int64_t first_day = recording->first_minute() / 1440 * 1440;
-    std::int64_t start = recording->first_minute();
-    if (!options.start.empty()) {
-        const int offset = minute_of_day(options.start);
-        if (offset < 0)
-            usage("--start takes HH:MM");
-        start = first_day + offset;
+    const std::int64_t first_day = day_of(recording->first_minute()) * MINUTES_PER_DAY;
+    std::int64_t start_minute = recording->first_minute();
+    if (parser.isSet(start)) {
+        const auto offset = minute_of_day(parser.value(start));
+        if (!offset)
+            fail_usage(QStringLiteral("--start takes HH:MM"));
+        start_minute = first_day + *offset;
     }
-    std::int64_t outage_from = 1, outage_to = 0;
-    if (!options.outage.empty()) {
-        const auto dash = options.outage.find('-');
-        const int from = minute_of_day(options.outage.substr(0, dash));
-        const int to = dash == std::string::npos ? -1 : minute_of_day(options.outage.substr(dash + 1));
-        if (from < 0 || to < 0)
-            usage("--outage takes HH:MM-HH:MM");
-        outage_from = first_day + from;
-        outage_to = first_day + to;
-    }
-    const std::string regions = options.regions_file.empty() ? std::string() : read_file(options.regions_file);
-
-    const auto started = Clock::now();
-    const auto current_minute = [&] { return replay_minute(start, options.speed, Clock::now() - started); };
-    std::mutex cache_mutex;
-    std::int64_t cached_minute = -1;
-    std::string cached_body;
-
-    httplib::Server server;
-    server.Get("/json/goes/primary/xrays-3-day.json", [&](const httplib::Request &request, httplib::Response &response) {
-        const std::int64_t minute = std::min(current_minute(), recording->last_minute());
-        if (minute >= outage_from && minute <= outage_to) {
-            response.status = 503;
-            response.set_content("replayed outage", "text/plain");
-            return;
-        }
-        // One validator per replayed minute, as a static file server gives.
-        const std::string etag = "\"m" + std::to_string(minute) + "\"";
-        response.set_header("ETag", etag);
-        if (request.get_header_value("If-None-Match") == etag) {
-            response.status = 304;
-            return;
-        }
-        std::lock_guard lock(cache_mutex);
-        if (cached_minute != minute) {
-            cached_body = recording->body_at(minute);
-            cached_minute = minute;
-        }
-        response.set_content(cached_body, "application/json");
-    });
-    if (!regions.empty()) {
-        server.Get("/json/solar_regions.json", [&](const httplib::Request &, httplib::Response &response) {
-            response.set_content(regions, "application/json");
-        });
+    FaultSchedule faults;
+    if (parser.isSet(outage)) {
+        const auto window = span_of(parser.value(outage), first_day);
+        if (!window)
+            fail_usage(QStringLiteral("--outage takes HH:MM-HH:MM"));
+        faults = FaultSchedule::outage(window->first, window->last);
     }
 
-    const int port = options.port > 0 ? (server.bind_to_port("127.0.0.1", options.port) ? options.port : -1)
-                                      : server.bind_to_any_port("127.0.0.1");
-    if (port <= 0) {
-        std::fprintf(stderr, "vantrel-replay: cannot listen on 127.0.0.1:%d\n", options.port);
+    const ReplayClock clock(start_minute, minutes_per_minute);
+    // Past its end the recording stays at its last minute.
+    FeedServer server([&](std::int64_t minute) { return recording->body_at(minute); },
+                      [&] { return std::min(clock.minute_now(), recording->last_minute()); },
+                      {FeedServer::Validators::minute_tag, 0});
+    server.set_faults([faults](std::int64_t minute) { return faults.at(minute); });
+    const QByteArray region_feed = parser.isSet(regions) ? read_file(parser.value(regions)) : QByteArray();
+    if (!region_feed.isEmpty())
+        server.serve_json(vantrel::REGIONS_PATH, region_feed);
+    if (!server.start(port_number)) {
+        print_line(stderr, QStringLiteral("vantrel-replay: cannot listen on 127.0.0.1:%1").arg(port_number));
         return 1;
     }
-    std::printf("VANTREL_SWPC_URL=http://127.0.0.1:%d\n", port);
-    std::fflush(stdout);
+    print_line(stdout, QStringLiteral("VANTREL_SWPC_URL=") + server.host_url());
 
-    std::thread listener([&] { server.listen_after_bind(); });
     // One replayed minute past the end, so the last sample is polled, then stop.
-    while (current_minute() <= recording->last_minute() + 1)
+    while (clock.minute_now() <= recording->last_minute() + 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     server.stop();
-    listener.join();
-    std::printf("vantrel-replay: end of the recording\n");
+    print_line(stdout, QStringLiteral("vantrel-replay: end of the recording"));
     return 0;
 }

@@ -1,9 +1,8 @@
 #include "measures.h"
 
-#include "staticfeedserver.h"
-
 #include "feeds/fluxfeed.h"
 #include "feeds/httpclient.h"
+#include "tools/feedsim/replayclock.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,8 +29,6 @@ constexpr int SEARCH_PAUSE_MS = 5;
 constexpr int SPEEDUP = 60;
 constexpr int IDLE_WATCH_SEC = 60;
 constexpr int HANDOVER_RUNS = 7;
-
-using Clock = std::chrono::steady_clock;
 
 double median(std::vector<double> values)
 {
@@ -139,10 +136,10 @@ void sleep_ms(int ms)
     QThread::msleep(ulong(ms));
 }
 
-int measure_startup(const FeedVersions &versions, const QString &path)
+int measure_startup(const RepeatedDay &day, const QString &path)
 {
-    const std::int64_t minute = replayed_hour_start(versions);
-    StaticFeedServer server(versions, [minute] { return minute; });
+    const std::int64_t minute = replayed_hour_start(day);
+    FeedServer server(bodies_of(day), [minute] { return minute; }, STATIC_FILE);
     if (!server.start())
         return 1;
     server.prepare(minute);
@@ -181,15 +178,11 @@ int measure_startup(const FeedVersions &versions, const QString &path)
     return 0;
 }
 
-int measure_rss(const FeedVersions &versions, const QString &path)
+int measure_rss(const RepeatedDay &day, const QString &path)
 {
     // The feed moves on one minute for every replayed minute of the program's clock.
-    const std::int64_t first = replayed_hour_start(versions);
-    const auto started = Clock::now();
-    StaticFeedServer server(versions, [first, started] {
-        const auto real = std::chrono::duration<double>(Clock::now() - started).count();
-        return first + std::int64_t(real * SPEEDUP / 60.0);
-    });
+    const feedsim::ReplayClock clock(replayed_hour_start(day), SPEEDUP);
+    FeedServer server(bodies_of(day), [&clock] { return clock.minute_now(); }, STATIC_FILE);
     if (!server.start())
         return 1;
     Program program(path, server.port(), true);
@@ -208,14 +201,11 @@ int measure_rss(const FeedVersions &versions, const QString &path)
     return 0;
 }
 
-int measure_idle(const FeedVersions &versions, const QString &path)
+int measure_idle(const RepeatedDay &day, const QString &path)
 {
-    const std::int64_t first = replayed_hour_start(versions);
-    const auto started = Clock::now();
     // Real time: the file changes once a minute, polls every 10 s.
-    StaticFeedServer server(versions, [first, started] {
-        return first + std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - started).count();
-    });
+    const feedsim::ReplayClock clock(replayed_hour_start(day), 1.0);
+    FeedServer server(bodies_of(day), [&clock] { return clock.minute_now(); }, STATIC_FILE);
     if (!server.start())
         return 1;
     Program program(path, server.port(), false);
@@ -271,19 +261,19 @@ private:
 
 } // namespace
 
-int measure_program(const FeedVersions &versions, const QString &program)
+int measure_program(const RepeatedDay &day, const QString &program)
 {
     int failures = 0;
-    failures += measure_startup(versions, program);
-    failures += measure_rss(versions, program);
-    failures += measure_idle(versions, program);
+    failures += measure_startup(day, program);
+    failures += measure_rss(day, program);
+    failures += measure_idle(day, program);
     return failures > 0 ? 1 : 0;
 }
 
-int measure_handover(const FeedVersions &versions, const QString &path)
+int measure_handover(const RepeatedDay &day, const QString &path)
 {
-    const std::int64_t minute = replayed_hour_start(versions);
-    StaticFeedServer server(versions, [minute] { return minute; });
+    const std::int64_t minute = replayed_hour_start(day);
+    FeedServer server(bodies_of(day), [minute] { return minute; }, STATIC_FILE);
     if (!server.start())
         return 1;
     server.prepare(minute);

@@ -1,7 +1,6 @@
 #include "measures.h"
 
 #include "linkproxy.h"
-#include "staticfeedserver.h"
 
 #include "app/flareapp.h"
 #include "core/soundplayer.h"
@@ -55,11 +54,11 @@ QString feed_url(int port)
 
 // Polls the replayed hour once with `fetch`; returns the outage polls.
 template <typename Fetch>
-int poll_hour(const FeedVersions &versions, StaticFeedServer &server, std::atomic<std::int64_t> &minute, Fetch fetch)
+int poll_hour(const RepeatedDay &day, FeedServer &server, std::atomic<std::int64_t> &minute, Fetch fetch)
 {
     int outages = 0;
     for (int poll = 0; poll < POLLS_PER_HOUR; ++poll) {
-        minute = minute_of_poll(versions, poll);
+        minute = minute_of_poll(day, poll);
         server.prepare(minute);
         outages += fetch() ? 0 : 1;
     }
@@ -96,24 +95,31 @@ double cpu_ms_per_minute_at_rest()
 
 void report(const char *name, double value, const char *unit, const QString &note)
 {
-    std::printf("figure\t%s\t%.6g\t%s\t%s\n", name, value, unit, qPrintable(note));
+    const QString line = QStringLiteral("figure\t%1\t%2\t%3\t%4\n")
+                             .arg(QLatin1StringView(name), QString::number(value, 'g', 6), QString::fromUtf8(unit), note);
+    std::fputs(line.toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
 
-std::int64_t replayed_hour_start(const FeedVersions &versions)
+FeedServer::Bodies bodies_of(const RepeatedDay &day)
 {
-    return versions.first_full_minute() + 1 + 12 * 60;
+    return [&day](std::int64_t minute) { return day.body_at(minute); };
 }
 
-std::int64_t minute_of_poll(const FeedVersions &versions, int index)
+std::int64_t replayed_hour_start(const RepeatedDay &day)
 {
-    return replayed_hour_start(versions) + index * POLL_INTERVAL_SEC / 60;
+    return day.first_full_minute() + 1 + 12 * 60;
 }
 
-int measure_wire(const FeedVersions &versions)
+std::int64_t minute_of_poll(const RepeatedDay &day, int index)
 {
-    std::atomic<std::int64_t> minute = replayed_hour_start(versions);
-    StaticFeedServer server(versions, [&minute] { return minute.load(); });
+    return replayed_hour_start(day) + index * POLL_INTERVAL_SEC / 60;
+}
+
+int measure_wire(const RepeatedDay &day)
+{
+    std::atomic<std::int64_t> minute = replayed_hour_start(day);
+    FeedServer server(bodies_of(day), [&minute] { return minute.load(); }, STATIC_FILE);
     if (!server.start())
         return 1;
     LinkProxy proxy(server.port(), {});
@@ -122,12 +128,12 @@ int measure_wire(const FeedVersions &versions)
     const QString url = feed_url(proxy.port());
 
     FluxFeedClient client(url);
-    const int outages = poll_hour(versions, server, minute, [&] { return !client.fetch()->reading.outage; });
+    const int outages = poll_hour(day, server, minute, [&] { return !client.fetch()->reading.outage; });
     const double conditional_hour = double(proxy.bytes_down() + proxy.bytes_up());
     const int not_modified = server.not_modified();
 
     proxy.reset_counts();
-    const int naive_outages = poll_hour(versions, server, minute, [&] { return !fetch_flux_series(url).reading.outage; });
+    const int naive_outages = poll_hour(day, server, minute, [&] { return !fetch_flux_series(url).reading.outage; });
     const double naive_gzip_hour = double(proxy.bytes_down() + proxy.bytes_up());
 
     const double plain_body = double(server.last_plain_size());
@@ -143,10 +149,10 @@ int measure_wire(const FeedVersions &versions)
     return outages + naive_outages > 0 ? 1 : 0;
 }
 
-int measure_freeze(const FeedVersions &versions)
+int measure_freeze(const RepeatedDay &day)
 {
-    std::atomic<std::int64_t> minute = replayed_hour_start(versions) - 1;
-    StaticFeedServer server(versions, [&minute] { return minute.load(); });
+    std::atomic<std::int64_t> minute = replayed_hour_start(day) - 1;
+    FeedServer server(bodies_of(day), [&minute] { return minute.load(); }, STATIC_FILE);
     if (!server.start())
         return 1;
     server.prepare(minute);
@@ -166,7 +172,7 @@ int measure_freeze(const FeedVersions &versions)
 
     std::vector<double> all, changed, unchanged;
     for (int poll = 0; poll < POLLS_PER_HOUR; ++poll) {
-        minute = minute_of_poll(versions, poll);
+        minute = minute_of_poll(day, poll);
         server.prepare(minute);
         QCoreApplication::processEvents();
         const int before = server.not_modified();

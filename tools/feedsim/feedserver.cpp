@@ -1,0 +1,191 @@
+#include "tools/feedsim/feedserver.h"
+
+#include "tools/feedsim/gzip.h"
+
+#include "feeds/fluxfeed.h"
+
+#include <httplib.h>
+
+#include <QDateTime>
+
+namespace vantrel::feedsim {
+
+namespace {
+
+// The file is rewritten this long into its minute, as a feed generator would.
+constexpr qint64 WRITTEN_AFTER_SEC = 45;
+constexpr char JSON[] = "application/json";
+// Not exactly "application/json": cpp-httplib would compress the stored gzip again.
+constexpr char STORED_JSON[] = "application/json; charset=utf-8";
+constexpr char UNAVAILABLE_PAGE[] = "<html><body>Service Unavailable</body></html>";
+constexpr char ERROR_OBJECT[] = R"({"error": "temporarily unavailable"})";
+constexpr char MAINTENANCE_PAGE[] = "<html><body>Maintenance</body></html>";
+
+std::string http_date(qint64 seconds)
+{
+    const QDateTime written = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    return written.toString(QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toStdString();
+}
+
+std::string broken_body(Fault fault, const QByteArray &file)
+{
+    switch (fault) {
+    case Fault::half_body:
+        return file.first(file.size() / 2).toStdString();
+    case Fault::error_object:
+        return ERROR_OBJECT;
+    default:
+        return MAINTENANCE_PAGE;
+    }
+}
+
+} // namespace
+
+struct FeedServer::File
+{
+    std::int64_t minute = 0;
+    QByteArray plain;
+    QByteArray gzipped;
+    std::string etag;
+    std::string last_modified;
+};
+
+FeedServer::FeedServer(Bodies bodies, MinuteSource minute, Style style)
+    : m_bodies(std::move(bodies))
+    , m_minute(std::move(minute))
+    , m_style(style)
+    , m_server(std::make_unique<httplib::Server>())
+{
+    m_server->Get(FLUX_FEED_PATH, [this](const httplib::Request &request, httplib::Response &response) {
+        answer(request, response);
+    });
+}
+
+FeedServer::~FeedServer()
+{
+    stop();
+}
+
+void FeedServer::set_faults(FaultSource faults)
+{
+    m_faults = std::move(faults);
+}
+
+void FeedServer::serve_json(const std::string &path, const QByteArray &content)
+{
+    m_server->Get(path,
+                  [body = content.toStdString()](const httplib::Request &, httplib::Response &response) {
+                      response.set_content(body, JSON);
+                  });
+}
+
+bool FeedServer::start(int port)
+{
+    if (port > 0)
+        m_port = m_server->bind_to_port("127.0.0.1", port) ? port : 0;
+    else
+        m_port = m_server->bind_to_any_port("127.0.0.1");
+    if (m_port <= 0)
+        return false;
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void FeedServer::stop()
+{
+    if (m_thread.joinable()) {
+        m_server->stop();
+        m_thread.join();
+    }
+}
+
+QString FeedServer::host_url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void FeedServer::prepare(std::int64_t minute)
+{
+    file_at(minute);
+}
+
+std::shared_ptr<const FeedServer::File> FeedServer::file_at(std::int64_t minute)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_file || m_file->minute != minute)
+        m_file = make_file(minute);
+    return m_file;
+}
+
+std::shared_ptr<const FeedServer::File> FeedServer::make_file(std::int64_t minute) const
+{
+    auto file = std::make_shared<File>();
+    file->minute = minute;
+    file->plain = m_bodies(minute);
+    if (m_style.gzip_level > 0)
+        file->gzipped = gzip(file->plain, m_style.gzip_level);
+    switch (m_style.validators) {
+    case Validators::none:
+        break;
+    case Validators::minute_tag:
+        file->etag = "\"m" + QByteArray::number(minute).toStdString() + '"';
+        break;
+    case Validators::file_stamp: {
+        // What a static server derives from the file: its time and size, in hex.
+        const qint64 written = minute * 60 + WRITTEN_AFTER_SEC;
+        file->etag = '"' + QByteArray::number(written, 16).toStdString() + '-' +
+                     QByteArray::number(file->plain.size(), 16).toStdString() + '"';
+        file->last_modified = http_date(written);
+        break;
+    }
+    }
+    return file;
+}
+
+bool FeedServer::unchanged(const httplib::Request &request, const File &file) const
+{
+    if (request.has_header("If-None-Match"))
+        return request.get_header_value("If-None-Match") == file.etag;
+    return !file.last_modified.empty() && request.get_header_value("If-Modified-Since") == file.last_modified;
+}
+
+void FeedServer::answer(const httplib::Request &request, httplib::Response &response)
+{
+    ++m_requests;
+    const std::int64_t minute = m_minute();
+    const Fault fault = m_faults ? m_faults(minute) : Fault::none;
+    if (fault == Fault::unavailable) {
+        response.status = 503;
+        response.set_content(UNAVAILABLE_PAGE, "text/html");
+        return;
+    }
+    const std::shared_ptr<const File> file = file_at(minute);
+    if (fault != Fault::none) {
+        response.set_content(broken_body(fault, file->plain), JSON);
+        return;
+    }
+    if (!file->etag.empty())
+        response.set_header("ETag", file->etag);
+    if (!file->last_modified.empty())
+        response.set_header("Last-Modified", file->last_modified);
+    const bool stored_gzip = m_style.gzip_level > 0;
+    if (stored_gzip)
+        response.set_header("Vary", "Accept-Encoding");
+    if (m_style.validators != Validators::none && unchanged(request, *file)) {
+        ++m_not_modified;
+        response.status = 304;
+        return;
+    }
+    const bool send_gzip =
+        stored_gzip && request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+    const QByteArray &content = send_gzip ? file->gzipped : file->plain;
+    if (send_gzip)
+        response.set_header("Content-Encoding", "gzip");
+    response.set_content(content.constData(), std::size_t(content.size()), stored_gzip ? STORED_JSON : JSON);
+    m_sent_size = content.size();
+    m_plain_size = file->plain.size();
+}
+
+} // namespace vantrel::feedsim

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "tools/feedsim/faultschedule.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+// The X-ray feed's path on 127.0.0.1, answered as a web server answers for a
+// file that is rewritten once a minute: the body of the minute on the air,
+// optionally with validators and 304 answers, optionally stored gzipped, and
+// trouble instead of the file when a fault is due. Listens on its own thread.
+
+namespace vantrel::feedsim {
+
+class FeedServer final
+{
+public:
+    enum class Validators {
+        none,       // every answer a 200 with the whole body
+        minute_tag, // an ETag per minute, 304 to a matching If-None-Match
+        file_stamp, // ETag and Last-Modified of the file as a static server derives them; 304 to a
+                    // matching If-None-Match or, without one, to the exact If-Modified-Since
+    };
+    struct Style
+    {
+        Validators validators = Validators::none;
+        // 0: the body is handed to the HTTP library as it is (which compresses it
+        // when the client asks); otherwise kept gzipped at this zlib level.
+        int gzip_level = 0;
+    };
+    // The feed's body at a minute.
+    using Bodies = std::function<QByteArray(std::int64_t minute)>;
+    // Which minute is on the air at the moment of a request.
+    using MinuteSource = std::function<std::int64_t()>;
+    // The fault due for a request, given the minute on the air.
+    using FaultSource = std::function<Fault(std::int64_t minute)>;
+
+    FeedServer(Bodies bodies, MinuteSource minute, Style style);
+    ~FeedServer();
+    FeedServer(const FeedServer &) = delete;
+    FeedServer &operator=(const FeedServer &) = delete;
+
+    // Both before start().
+    void set_faults(FaultSource faults);
+    // Another path answered with fixed content (the region feed).
+    void serve_json(const std::string &path, const QByteArray &content);
+
+    // Listens on `port`, or any free port when 0; false when it cannot.
+    bool start(int port = 0);
+    void stop();
+    int port() const { return m_port; }
+    // "http://127.0.0.1:PORT", the host the monitor is pointed at.
+    QString host_url() const;
+
+    // Builds the file of `minute` ahead of its request, as a static server has
+    // it ready on disk: the gzip then costs the request nothing.
+    void prepare(std::int64_t minute);
+
+    int requests() const { return m_requests; }
+    int not_modified() const { return m_not_modified; }
+    // Size of the newest body served, as sent and decoded.
+    qint64 last_sent_size() const { return m_sent_size; }
+    qint64 last_plain_size() const { return m_plain_size; }
+
+private:
+    struct File;
+
+    void answer(const httplib::Request &request, httplib::Response &response);
+    std::shared_ptr<const File> file_at(std::int64_t minute);
+    std::shared_ptr<const File> make_file(std::int64_t minute) const;
+    bool unchanged(const httplib::Request &request, const File &file) const;
+
+    const Bodies m_bodies;
+    const MinuteSource m_minute;
+    const Style m_style;
+    FaultSource m_faults;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::shared_ptr<const File> m_file; // the file as it is now; rebuilt when the minute moves on
+    std::atomic<int> m_requests = 0;
+    std::atomic<int> m_not_modified = 0;
+    std::atomic<qint64> m_sent_size = 0;
+    std::atomic<qint64> m_plain_size = 0;
+};
+
+} // namespace vantrel::feedsim
