@@ -179,6 +179,14 @@ qsizetype log_rows(const QString &path)
 
 } // namespace
 
+// The constructor starts the first poll off the GUI thread; its answer comes
+// through the event loop.
+void wait_for_first_poll(const FlareApp &window)
+{
+    while (window.poll_in_flight())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -245,11 +253,10 @@ int main(int argc, char **argv)
     print_line(stdout, u"vantrel-soak: %1 polls (%2 of warm-up), RSS %3 kB and %4 fds before the first"_s
                            .arg(options.polls).arg(options.warmup).arg(resident_kb()).arg(open_fds()));
 
-    // One poll per turn of the event loop, so repaints and deferred deletions
-    // happen between polls as they would between timer ticks.
-    QTimer driver;
-    driver.setInterval(0);
-    QObject::connect(&driver, &QTimer::timeout, window.get(), [&] {
+    // One poll at a time, each started on a fresh turn of the event loop once
+    // the last one's stages ran, so repaints and deferred deletions happen
+    // between polls as they would between timer ticks.
+    const auto start_next = [&] {
         if (poll == options.warmup) {
             raw_start = resident_kb();
             rss_start = retained_kb();
@@ -259,7 +266,6 @@ int main(int argc, char **argv)
             raw_end = resident_kb();
             rss_end = retained_kb();
             fds_end = settled_fds();
-            driver.stop();
             // The real quit sequence: a plain quit() is refused while
             // secondary windows are shown, as they only hide on close.
             window->quit_app();
@@ -269,10 +275,12 @@ int main(int argc, char **argv)
         if (FAULTS.at(poll) != Fault::none)
             ++faults;
         window->update_flare();
-        if (window->status_label->text() == outage_text)
+    };
+    const auto on_finished = [&] {
+        if (window->status_label()->text() == outage_text)
             ++outages;
         if (options.history_every > 0 && poll % options.history_every == 0)
-            window->history_window->refresh();
+            window->history_window()->refresh();
         ++poll;
         if (poll % REPORT_EVERY == 0)
             print_line(stdout, u"  poll %1: RSS %2 kB, %3 fds, %4 log rows, %5 s"_s.arg(poll, 6)
@@ -280,8 +288,12 @@ int main(int argc, char **argv)
                                    .arg(open_fds())
                                    .arg(log_rows(log_path))
                                    .arg(double(clock.elapsed()) / 1000, 0, 'f', 1));
-    });
-    driver.start();
+        QTimer::singleShot(0, window.get(), start_next);
+    };
+    // The constructor's own first poll is not counted; the run starts after it.
+    wait_for_first_poll(*window);
+    QObject::connect(window.get(), &FlareApp::poll_finished, window.get(), on_finished);
+    start_next();
     QApplication::exec();
 
     const double seconds = double(clock.elapsed()) / 1000;
