@@ -6,10 +6,12 @@
 #include "core/soundplayer.h"
 #include "feeds/fluxfeedclient.h"
 #include "feeds/httpclient.h"
+#include "tools/feedsim/silentserver.h"
 #include "ui/xclassalertwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -31,12 +33,68 @@ constexpr int REST_MS = 15000;
 constexpr int SETTLE_MS = 2000;
 // The X-class alert window's pulse period.
 constexpr int ALERT_PULSE_MS = 600;
+// What a poll's repaints are given after its stages ran.
+constexpr int REPAINT_MS = 30;
+// How long the program is watched against a server that never answers.
+constexpr int SILENT_WATCH_MS = 60000;
 
 class SilentPlayer final : public SoundPlayer
 {
 public:
     void play(AlertSound) override {}
 };
+
+// Watches the GUI thread from inside its event loop: a 1 ms timer whose ticks
+// come late by as long as the thread was busy with anything else (a fetch, a
+// poll's stages, a repaint).
+class LoopProbe final
+{
+public:
+    LoopProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+        m_clock.start();
+        reset();
+        m_timer.start(PROBE_MS);
+    }
+    // The longest stretch since reset() in which the event loop turned not once.
+    double longest_busy_ms() const { return m_longest_ms; }
+    void reset()
+    {
+        m_longest_ms = 0.0;
+        m_last_ns = m_clock.nsecsElapsed();
+    }
+
+private:
+    static constexpr int PROBE_MS = 1;
+
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest_ms = std::max(m_longest_ms, double(now - m_last_ns) / 1e6 - PROBE_MS);
+        m_last_ns = now;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last_ns = 0;
+    double m_longest_ms = 0.0;
+};
+
+// Runs the event loop until `app`'s poll has run its stages, then a moment
+// more for the repaints it asked for.
+bool finish_poll(const FlareApp &app)
+{
+    QEventLoop loop;
+    QObject::connect(&app, &FlareApp::poll_finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, [&loop] { loop.exit(1); });
+    if (app.poll_in_flight() && loop.exec() != 0)
+        return false;
+    QTimer::singleShot(REPAINT_MS, &loop, &QEventLoop::quit);
+    loop.exec();
+    return true;
+}
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -170,16 +228,21 @@ int measure_freeze(const RepeatedDay &day)
     app.set_sound_player(&silent);
     app.show();
 
+    // The constructor's first poll, then the replayed hour poll by poll.
+    if (!finish_poll(app))
+        return 1;
+    LoopProbe probe;
     std::vector<double> all, changed, unchanged;
     for (int poll = 0; poll < POLLS_PER_HOUR; ++poll) {
         minute = minute_of_poll(day, poll);
         server.prepare(minute);
         QCoreApplication::processEvents();
         const int before = server.not_modified();
-        QElapsedTimer held;
-        held.start();
+        probe.reset();
         app.update_flare();
-        const double ms = double(held.nsecsElapsed()) / 1e6;
+        if (!finish_poll(app))
+            return 1;
+        const double ms = probe.longest_busy_ms();
         all.push_back(ms);
         (server.not_modified() > before ? unchanged : changed).push_back(ms);
     }
@@ -200,6 +263,30 @@ int measure_freeze(const RepeatedDay &day)
         naive.push_back(double(held.nsecsElapsed()) / 1e6);
     }
     report("freeze_naive_gzip_fetch_median", percentile(naive, 0.5), "ms", QStringLiteral("fetch and parse only, 12 polls"));
+    return 0;
+}
+
+int measure_silent()
+{
+    feedsim::SilentServer server;
+    if (!server.is_listening())
+        return 1;
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    Settings settings;
+    settings.set_host(Host::SwpcData, server.base_url());
+    LoopProbe probe;
+    FlareApp app({DataPaths::in_folder(home.path()), settings});
+    SilentPlayer silent;
+    app.set_sound_player(&silent);
+    app.show();
+    run_event_loop(SILENT_WATCH_MS);
+    report("silent_server_longest_busy", probe.longest_busy_ms(), "ms",
+           QStringLiteral("longest the GUI thread went without turning its event loop over %1 s of 10 s polls "
+                          "against a server that accepts and never answers (%2 connections), construction included")
+               .arg(SILENT_WATCH_MS / 1000)
+               .arg(server.connections()));
+    app.quit_app();
     return 0;
 }
 

@@ -38,7 +38,9 @@ int main(int argc, char **argv)
         QStringLiteral("The program-level figures of scripts/bench, one per line:\n"
                        "figure<TAB>name<TAB>value<TAB>unit<TAB>note.\n"
                        "  wire     bytes on the wire a day, conditional and naive\n"
-                       "  freeze   how long update_flare holds the event loop on a 10 Mbit/s, 40 ms link\n"
+                       "  freeze   how long each poll keeps the event loop from turning, 10 Mbit/s, 40 ms link\n"
+                       "  silent   the longest the event loop stands still in a minute against a server that\n"
+                       "           never answers\n"
                        "  pulse    CPU of the event loop at rest, with and without the X-class alert window\n"
                        "  program  start-up, memory and idle CPU of the built program (needs an X display,\n"
                        "           xdotool and libfaketime)\n"
@@ -55,7 +57,7 @@ int main(int argc, char **argv)
                                             QStringLiteral("PATH"));
     parser.addOptions({day_option, program_option});
     parser.addPositionalArgument(QStringLiteral("measurement"),
-                                 QStringLiteral("wire, freeze, pulse, program or handover."));
+                                 QStringLiteral("wire, freeze, silent, pulse, program or handover."));
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -87,6 +89,8 @@ int main(int argc, char **argv)
         return measure_wire(day);
     if (what == u"freeze")
         return measure_freeze(day);
+    if (what == u"silent")
+        return measure_silent();
     if (what == u"pulse")
         return measure_pulse();
     if (runs_program && !parser.isSet(program_option))

@@ -36,8 +36,13 @@ std::int64_t minute_of_poll(const RepeatedDay &day, int index);
 
 // Bytes on the wire a day at the default interval, conditional and naive.
 int measure_wire(const RepeatedDay &day);
-// How long update_flare holds the event loop on a 10 Mbit/s, 40 ms link.
+// How long each poll of a replayed hour keeps the event loop from turning, on a
+// 10 Mbit/s, 40 ms link: the fetch runs on its own thread, so this is the
+// stages and the repaints.
 int measure_freeze(const RepeatedDay &day);
+// The longest the event loop stands still in a minute of polls against a
+// server that accepts and never answers.
+int measure_silent();
 // CPU of the event loop at rest, with and without the X-class alert window.
 int measure_pulse();
 // Start-up, memory after a replayed hour and idle CPU of the built program

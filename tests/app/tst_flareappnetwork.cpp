@@ -5,7 +5,7 @@
 #include "app/flareapp.h"
 
 #include "tests/support/polling.h"
-#include "tests/support/silentserver.h"
+#include "tools/feedsim/silentserver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,7 +46,7 @@ private:
 
     QTemporaryDir m_home;
     std::unique_ptr<QTemporaryDir> m_data;
-    std::unique_ptr<SilentServer> m_server;
+    std::unique_ptr<feedsim::SilentServer> m_server;
 };
 
 void TestFlareAppNetwork::initTestCase()
@@ -60,7 +60,7 @@ void TestFlareAppNetwork::initTestCase()
 void TestFlareAppNetwork::init()
 {
     m_data = std::make_unique<QTemporaryDir>();
-    m_server = std::make_unique<SilentServer>();
+    m_server = std::make_unique<feedsim::SilentServer>();
     QVERIFY(m_server->is_listening());
 }
 

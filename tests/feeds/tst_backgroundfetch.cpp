@@ -6,7 +6,7 @@
 #include "feeds/httpclient.h"
 
 #include "tests/support/loopbackserver.h"
-#include "tests/support/silentserver.h"
+#include "tools/feedsim/silentserver.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -26,7 +26,7 @@ constexpr std::chrono::seconds LONG_TIMEOUT{60};
 // short is a minute.
 constexpr qint64 PROMPTLY_MS = 3000;
 
-HttpRequest silent_request(const SilentServer &server)
+HttpRequest silent_request(const feedsim::SilentServer &server)
 {
     HttpRequest request;
     request.url = server.base_url() + u"/never"_s;
@@ -74,7 +74,7 @@ void TestBackgroundFetch::the_result_arrives_on_the_owners_thread()
 
 void TestBackgroundFetch::one_job_at_a_time()
 {
-    SilentServer server;
+    feedsim::SilentServer server;
     QVERIFY(server.is_listening());
     BackgroundFetch fetch;
     const HttpRequest request = silent_request(server);
@@ -100,7 +100,7 @@ void TestBackgroundFetch::a_job_that_throws_gives_an_empty_result()
 
 void TestBackgroundFetch::cancel_abandons_the_request_and_drops_the_result()
 {
-    SilentServer server;
+    feedsim::SilentServer server;
     QVERIFY(server.is_listening());
     BackgroundFetch fetch;
     const HttpRequest request = silent_request(server);
@@ -131,7 +131,7 @@ void TestBackgroundFetch::cancel_abandons_the_request_and_drops_the_result()
 
 void TestBackgroundFetch::destroying_the_owner_abandons_the_request()
 {
-    SilentServer server;
+    feedsim::SilentServer server;
     QVERIFY(server.is_listening());
     auto fetch = std::make_unique<BackgroundFetch>();
     const HttpRequest request = silent_request(server);
@@ -146,7 +146,7 @@ void TestBackgroundFetch::destroying_the_owner_abandons_the_request()
 
 void TestBackgroundFetch::a_cancelled_token_cancels_http_get()
 {
-    SilentServer server;
+    feedsim::SilentServer server;
     QVERIFY(server.is_listening());
     HttpCancel cancel;
     cancel.cancel();

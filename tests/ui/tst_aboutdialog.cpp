@@ -1,7 +1,7 @@
 #include "ui/aboutdialog.h"
 
 #include "tests/support/loopbackserver.h"
-#include "tests/support/silentserver.h"
+#include "tools/feedsim/silentserver.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -282,7 +282,7 @@ void TestAboutDialog::downloaded_non_gif_is_not_cached()
 void TestAboutDialog::text_shows_at_once_and_closing_abandons_the_download()
 {
     QTemporaryDir dir;
-    SilentServer maker;
+    feedsim::SilentServer maker;
     QVERIFY(maker.is_listening());
     auto dialog = std::make_unique<AboutDialog>(sources_for(dir.path(), maker.base_url()));
     QVERIFY(dialog->download_in_flight());

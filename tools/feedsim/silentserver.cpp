@@ -1,10 +1,12 @@
-#include "silentserver.h"
+#include "tools/feedsim/silentserver.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace vantrel::feedsim {
 
 SilentServer::SilentServer()
 {
@@ -55,3 +57,5 @@ void SilentServer::accept_loop()
         ++m_connections;
     }
 }
+
+} // namespace vantrel::feedsim

@@ -9,6 +9,9 @@
 // A server on 127.0.0.1 that accepts every connection and never answers, as
 // an overloaded server or a captive portal does. It counts the connections
 // and keeps them open until it is destroyed.
+
+namespace vantrel::feedsim {
+
 class SilentServer final
 {
 public:
@@ -32,3 +35,5 @@ private:
     std::vector<int> m_accepted;
     std::thread m_thread;
 };
+
+} // namespace vantrel::feedsim
