@@ -285,7 +285,8 @@ void FlareApp::jump_to_graph(const QString &event_time)
         m_graph_window->raise();
         m_graph_window->activateWindow();
     }
-    const HistoryJumpStatus status = history_jump_status(event_time, GRAPH_WINDOW_SECONDS / 3600);
+    // The hours the graph shows now: six unless the user chose a longer span.
+    const HistoryJumpStatus status = history_jump_status(event_time, m_graph_window->span_hours());
     m_status_label->setText(status.text);
     if (!status.style.isEmpty())
         m_status_label->setStyleSheet(status.style);

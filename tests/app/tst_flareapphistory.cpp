@@ -200,6 +200,12 @@ void TestFlareAppHistory::jump_raises_a_visible_graph()
     QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux Graph"_s);
     QCOMPARE(app->status_label()->text(),
              u"Status: History focus 2026-08-12T08:55:00Z - graph shows last 6h of live flux"_s);
+
+    // The status names the span the graph shows now.
+    app->graph_window()->set_span_hours(72);
+    history->jump_btn->click();
+    QCOMPARE(app->status_label()->text(),
+             u"Status: History focus 2026-08-12T08:55:00Z - graph shows last 72h of live flux"_s);
 }
 
 void TestFlareAppHistory::quit_closes_and_disposes()
