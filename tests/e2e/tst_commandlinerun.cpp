@@ -4,6 +4,7 @@
 
 #include "feeds/fluxfeed.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/processrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Run
-{
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
 
 // A home and a data folder of their own, in a temporary folder, and no display.
 class Sandbox
@@ -47,18 +41,9 @@ private:
     QTemporaryDir m_root;
 };
 
-Run run_program(const QStringList &arguments, const QProcessEnvironment &env)
+ProcessRun run_program(const QStringList &arguments, const QProcessEnvironment &env)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VANTREL_EXECUTABLE), arguments);
-    Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exit_code = process.exitCode();
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return run_process(QStringLiteral(VANTREL_EXECUTABLE), arguments, env);
 }
 
 int flare_log_rows(const QString &path)
@@ -100,7 +85,7 @@ private slots:
         QFETCH(QString, err_starts);
 
         const Sandbox sandbox;
-        const Run run = run_program(arguments, sandbox.environment());
+        const ProcessRun run = run_program(arguments, sandbox.environment());
         QCOMPARE(run.exit_code, exit_code);
         QVERIFY2(run.out.startsWith(out_starts) && (!out_starts.isEmpty() || run.out.isEmpty()),
                  qPrintable(run.out));

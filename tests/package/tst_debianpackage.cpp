@@ -6,6 +6,7 @@
 
 #include "feeds/fluxfeed.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/processrun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -23,33 +24,17 @@ namespace {
 const QString APP_ID = u"org.vantrel.Vantrel"_s;
 const QString VERSION = QStringLiteral(VANTREL_VERSION);
 
-struct Run
+ProcessRun run_tool(const QString &program, const QStringList &arguments, int timeout_ms = 120000)
 {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
-
-Run run_tool(const QString &program, const QStringList &arguments, int timeout_ms = 120000)
-{
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"LC_ALL"_s, u"C.UTF-8"_s); // untranslated messages to read
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    Run run;
-    if (!process.waitForFinished(timeout_ms) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exit_code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return run_process(program, arguments, env, timeout_ms);
 }
 
 // dpkg refuses to start while apt or another dpkg holds its lock; wait for it.
-Run run_dpkg(const QStringList &arguments)
+ProcessRun run_dpkg(const QStringList &arguments)
 {
-    Run run;
+    ProcessRun run;
     for (int attempt = 0; attempt < 60; ++attempt) {
         run = run_tool(u"dpkg"_s, arguments);
         if (run.exit_code == 0 || !run.err.contains(u"lock"_s))
@@ -138,7 +123,7 @@ private slots:
         m_deb = QStringLiteral(VANTREL_DIST_DIR "/vantrel_%1-1_%2.deb").arg(VERSION, architecture());
         QVERIFY2(QFileInfo::exists(m_deb), qPrintable(m_deb));
         QVERIFY(m_root.isValid());
-        const Run extract = run_tool(u"dpkg-deb"_s, {u"-x"_s, m_deb, m_root.path()});
+        const ProcessRun extract = run_tool(u"dpkg-deb"_s, {u"-x"_s, m_deb, m_root.path()});
         QVERIFY2(extract.exit_code == 0, qPrintable(extract.err));
     }
 
@@ -211,7 +196,7 @@ private slots:
     void desktop_entry_validates()
     {
         const QString entry = m_root.filePath(u"usr/share/applications/%1.desktop"_s.arg(APP_ID));
-        const Run run = run_tool(u"desktop-file-validate"_s, {entry});
+        const ProcessRun run = run_tool(u"desktop-file-validate"_s, {entry});
         if (run.exit_code == -1 && QStandardPaths::findExecutable(u"desktop-file-validate"_s).isEmpty())
             QSKIP("desktop-file-validate is not installed (scripts/test installs desktop-file-utils)");
         QCOMPARE(run.exit_code, 0);
@@ -229,7 +214,7 @@ private slots:
         if (QStandardPaths::findExecutable(u"appstreamcli"_s).isEmpty())
             QSKIP("appstreamcli is not installed (scripts/test installs appstream)");
         // validate-tree checks the metainfo file together with the desktop entry and icons it names.
-        const Run run = run_tool(u"appstreamcli"_s, {u"validate-tree"_s, u"--no-net"_s, m_root.path()});
+        const ProcessRun run = run_tool(u"appstreamcli"_s, {u"validate-tree"_s, u"--no-net"_s, m_root.path()});
         static const QRegularExpression issue(u"^\\s*[EW]: "_s, QRegularExpression::MultilineOption);
         QVERIFY2(run.exit_code == 0 && !run.out.contains(issue), qPrintable(run.out + run.err));
 
@@ -243,7 +228,7 @@ private slots:
 
     void changelog_names_this_version()
     {
-        const Run run =
+        const ProcessRun run =
             run_tool(u"gzip"_s, {u"-dc"_s, m_root.filePath(u"usr/share/doc/vantrel/changelog.Debian.gz"_s)});
         QVERIFY(run.out.startsWith(u"vantrel (%1-1) "_s.arg(VERSION)));
     }
@@ -252,7 +237,7 @@ private slots:
     {
         if (QStandardPaths::findExecutable(u"lintian"_s).isEmpty())
             QSKIP("lintian is not installed (scripts/test installs it)");
-        const Run run = run_tool(u"lintian"_s, {u"--tag-display-limit"_s, u"0"_s, m_deb}, 170000);
+        const ProcessRun run = run_tool(u"lintian"_s, {u"--tag-display-limit"_s, u"0"_s, m_deb}, 170000);
         QStringList unexpected;
         for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
             const QString tag = line.section(u' ', 2, 2); // "W: vantrel: tag details"
@@ -277,13 +262,13 @@ private slots:
         {
             ~Removal() { run_dpkg({u"--remove"_s, u"vantrel"_s}); }
         };
-        const Run install = run_dpkg({u"--install"_s, m_deb});
+        const ProcessRun install = run_dpkg({u"--install"_s, m_deb});
         const Removal removal;
         QVERIFY2(install.exit_code == 0, qPrintable(install.out + install.err));
 
         run_installed_program();
 
-        const Run remove = run_dpkg({u"--remove"_s, u"vantrel"_s});
+        const ProcessRun remove = run_dpkg({u"--remove"_s, u"vantrel"_s});
         QVERIFY2(remove.exit_code == 0, qPrintable(remove.out + remove.err));
         QVERIFY(!is_installed(u"vantrel"_s));
         for (const Entry &entry : contents(m_deb)) {

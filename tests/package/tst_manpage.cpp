@@ -6,6 +6,7 @@
 #include "core/flareclass.h"
 #include "core/tuning.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/processrun.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,30 +17,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Run
-{
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
-
 // man as lintian runs it: UTF-8, 80 columns, groff's warnings on.
-Run man(const QStringList &arguments)
+ProcessRun man(const QStringList &arguments)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
     env.insert(u"MANROFFSEQ"_s, QString());
     env.insert(u"MANWIDTH"_s, u"80"_s);
-    process.setProcessEnvironment(env);
-    process.start(u"man"_s, arguments);
-    Run run;
-    if (!process.waitForFinished(30000))
-        return run;
-    run.exit_code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return run_process(u"man"_s, arguments, env);
 }
 
 // The page as a reader sees it, in plain ASCII (no hyphenation, no formatting).
@@ -84,7 +69,7 @@ private slots:
 
     void formats_without_warnings()
     {
-        const Run run = man({u"--warnings"_s, u"-E"_s, u"UTF-8"_s, u"-l"_s, u"-Tutf8"_s, u"-Z"_s,
+        const ProcessRun run = man({u"--warnings"_s, u"-E"_s, u"UTF-8"_s, u"-l"_s, u"-Tutf8"_s, u"-Z"_s,
                              QStringLiteral(VANTREL_MAN_PAGE)});
         QCOMPARE(run.exit_code, 0);
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));

@@ -3,50 +3,6 @@
 #include <QFile>
 #include <QtTest/QTest>
 
-LoopbackServer::LoopbackServer()
-    : m_server(std::make_unique<httplib::Server>())
-{
-}
-
-LoopbackServer::~LoopbackServer()
-{
-    stop();
-}
-
-bool LoopbackServer::start()
-{
-    m_port = m_server->bind_to_any_port("127.0.0.1");
-    if (m_port <= 0)
-        return false;
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    while (!m_server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
-}
-
-void LoopbackServer::stop()
-{
-    if (m_thread.joinable()) {
-        m_server->stop();
-        m_thread.join();
-    }
-}
-
-QString LoopbackServer::base_url() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
-}
-
-void LoopbackServer::serve(const std::string &path, int status, const QByteArray &body,
-                           const std::string &content_type)
-{
-    const std::string content = body.toStdString();
-    m_server->Get(path, [status, content, content_type](const httplib::Request &, httplib::Response &res) {
-        res.status = status;
-        res.set_content(content, content_type.c_str());
-    });
-}
-
 QByteArray read_fixture(const QString &path)
 {
     QFile file(path);

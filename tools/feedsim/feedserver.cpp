@@ -54,9 +54,8 @@ FeedServer::FeedServer(Bodies bodies, MinuteSource minute, Style style)
     : m_bodies(std::move(bodies))
     , m_minute(std::move(minute))
     , m_style(style)
-    , m_server(std::make_unique<httplib::Server>())
 {
-    m_server->Get(FLUX_FEED_PATH, [this](const httplib::Request &request, httplib::Response &response) {
+    m_server.http().Get(FLUX_FEED_PATH, [this](const httplib::Request &request, httplib::Response &response) {
         answer(request, response);
     });
 }
@@ -73,37 +72,25 @@ void FeedServer::set_faults(FaultSource faults)
 
 void FeedServer::serve_json(const std::string &path, const QByteArray &content)
 {
-    m_server->Get(path,
-                  [body = content.toStdString()](const httplib::Request &, httplib::Response &response) {
-                      response.set_content(body, JSON);
-                  });
+    m_server.http().Get(path,
+                        [body = content.toStdString()](const httplib::Request &, httplib::Response &response) {
+                            response.set_content(body, JSON);
+                        });
 }
 
 bool FeedServer::start(int port)
 {
-    if (port > 0)
-        m_port = m_server->bind_to_port("127.0.0.1", port) ? port : 0;
-    else
-        m_port = m_server->bind_to_any_port("127.0.0.1");
-    if (m_port <= 0)
-        return false;
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
-    while (!m_server->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    return m_server.start(port);
 }
 
 void FeedServer::stop()
 {
-    if (m_thread.joinable()) {
-        m_server->stop();
-        m_thread.join();
-    }
+    m_server.stop();
 }
 
 QString FeedServer::host_url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return m_server.base_url();
 }
 
 void FeedServer::prepare(std::int64_t minute)

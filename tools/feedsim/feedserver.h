@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/feedsim/faultschedule.h"
+#include "tools/feedsim/loopbackserver.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,7 +15,6 @@
 #include <thread>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
@@ -62,7 +62,7 @@ public:
     // Listens on `port`, or any free port when 0; false when it cannot.
     bool start(int port = 0);
     void stop();
-    int port() const { return m_port; }
+    int port() const { return m_server.port(); }
     // "http://127.0.0.1:PORT", the host the monitor is pointed at.
     QString host_url() const;
 
@@ -88,9 +88,7 @@ private:
     const MinuteSource m_minute;
     const Style m_style;
     FaultSource m_faults;
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
-    int m_port = 0;
+    LoopbackServer m_server;
     std::mutex m_mutex;
     std::shared_ptr<const File> m_file; // the file as it is now; rebuilt when the minute moves on
     std::atomic<int> m_requests = 0;
