@@ -28,12 +28,6 @@ namespace {
 
 constexpr int MONITOR_MIN_WIDTH = 420;
 
-void apply_look(QLabel *label, const LabelLook &look)
-{
-    label->setText(look.text);
-    label->setStyleSheet(look.style);
-}
-
 } // namespace
 
 FlareApp::FlareApp(AppContext context)
@@ -74,26 +68,12 @@ FlareApp::~FlareApp()
     delete m_history_window;
 }
 
-// The reading and state labels, the auto-update text, then the row of four
-// buttons and the row with "Always on Top", "Settings" and "About".
+// The reading and state labels with the auto-update text, then the row of
+// four buttons and the row with "Always on Top", "Settings" and "About".
 void FlareApp::build_widgets()
 {
     auto *layout = new QVBoxLayout(this);
-    const auto state_label = [this, layout](const QString &text) {
-        auto *label = new QLabel(text, this);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        layout->addWidget(label);
-        return label;
-    };
-    m_sat_label = state_label(u"Satellite: \u2026"_s);
-    m_time_label = state_label(u"Time: \u2026"_s);
-    m_flux_label = state_label(u"Flux: \u2026"_s);
-    m_class_label = state_label(u"Class: \u2026"_s);
-    m_rise_label = state_label(u"Rise Rate: -"_s);
-    m_phase_label = state_label(u"Phase: QUIET"_s);
-    m_status_label = state_label(u"Status: Waiting\u2026"_s);
-    m_autoupdate_label = new QLabel(_format_autoupdate_text(), this);
-    layout->addWidget(m_autoupdate_label);
+    m_labels = std::make_unique<ReadingLabels>(this, layout, _format_autoupdate_text());
 
     const auto button = [this](QBoxLayout *row, const QString &text, void (FlareApp::*action)()) {
         auto *button = new QPushButton(text, this);
@@ -194,17 +174,7 @@ void FlareApp::show_after_first_poll(std::chrono::milliseconds limit)
 
 void FlareApp::show_outcome(const PollOutcome &outcome)
 {
-    if (outcome.reading) {
-        m_sat_label->setText(outcome.reading->satellite);
-        m_time_label->setText(outcome.reading->time);
-        m_flux_label->setText(outcome.reading->flux);
-        m_class_label->setText(outcome.reading->flare_class);
-    }
-    apply_look(m_rise_label, outcome.rise);
-    if (outcome.phase)
-        apply_look(m_phase_label, *outcome.phase);
-    apply_look(m_status_label, outcome.status);
-    m_class_label->setStyleSheet(outcome.class_style);
+    m_labels->show_outcome(outcome);
     if (outcome.sound)
         m_player->play(*outcome.sound);
     if (outcome.x_alert)
@@ -217,7 +187,7 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
 
 void FlareApp::set_class_color(const QString &flare_class)
 {
-    m_class_label->setStyleSheet(class_color_style(flare_class));
+    class_label()->setStyleSheet(class_color_style(flare_class));
 }
 
 QString FlareApp::_format_autoupdate_text() const
@@ -287,9 +257,9 @@ void FlareApp::jump_to_graph(const QString &event_time)
     }
     // The hours the graph shows now: six unless the user chose a longer span.
     const HistoryJumpStatus status = history_jump_status(event_time, m_graph_window->span_hours());
-    m_status_label->setText(status.text);
+    status_label()->setText(status.text);
     if (!status.style.isEmpty())
-        m_status_label->setStyleSheet(status.style);
+        status_label()->setStyleSheet(status.style);
 }
 
 void FlareApp::connect_tray()
@@ -379,7 +349,7 @@ void FlareApp::apply_settings(double opacity, int interval_sec)
         m_timer->setInterval(m_update_interval_sec * 1000);
         m_poll_fetch->cancel();
     }
-    m_autoupdate_label->setText(_format_autoupdate_text());
+    autoupdate_label()->setText(_format_autoupdate_text());
 }
 
 void FlareApp::open_settings()

@@ -10,6 +10,7 @@
 #include "ui/flarehistorywindow.h"
 #include "ui/fluxgraphwindow.h"
 #include "ui/monitortray.h"
+#include "ui/readinglabels.h"
 #include "ui/regiontrackerwindow.h"
 #include "ui/trayballoon.h"
 #include "ui/windowtoggle.h"
@@ -119,14 +120,14 @@ public:
     int _update_interval_sec() const { return m_update_interval_sec; }
     const QIcon &app_icon() const { return m_app_icon; }
 
-    QLabel *sat_label() const { return m_sat_label; }
-    QLabel *time_label() const { return m_time_label; }
-    QLabel *flux_label() const { return m_flux_label; }
-    QLabel *class_label() const { return m_class_label; }
-    QLabel *rise_label() const { return m_rise_label; }
-    QLabel *phase_label() const { return m_phase_label; }
-    QLabel *status_label() const { return m_status_label; }
-    QLabel *autoupdate_label() const { return m_autoupdate_label; }
+    QLabel *sat_label() const { return m_labels->sat_label(); }
+    QLabel *time_label() const { return m_labels->time_label(); }
+    QLabel *flux_label() const { return m_labels->flux_label(); }
+    QLabel *class_label() const { return m_labels->class_label(); }
+    QLabel *rise_label() const { return m_labels->rise_label(); }
+    QLabel *phase_label() const { return m_labels->phase_label(); }
+    QLabel *status_label() const { return m_labels->status_label(); }
+    QLabel *autoupdate_label() const { return m_labels->autoupdate_label(); }
     QPushButton *open_log_btn() const { return m_open_log_btn; }
     QPushButton *toggle_graph_btn() const { return m_toggle_graph_btn; }
     QPushButton *toggle_regions_btn() const { return m_toggle_regions_btn; }
@@ -187,14 +188,7 @@ private:
     std::unique_ptr<SoundSet> m_sounds;
     SoundPlayer *m_player = nullptr;
 
-    QLabel *m_sat_label = nullptr;
-    QLabel *m_time_label = nullptr;
-    QLabel *m_flux_label = nullptr;
-    QLabel *m_class_label = nullptr;
-    QLabel *m_rise_label = nullptr;
-    QLabel *m_phase_label = nullptr;
-    QLabel *m_status_label = nullptr;
-    QLabel *m_autoupdate_label = nullptr;
+    std::unique_ptr<ReadingLabels> m_labels;
     QPushButton *m_open_log_btn = nullptr;
     QPushButton *m_toggle_graph_btn = nullptr;
     QPushButton *m_toggle_regions_btn = nullptr;

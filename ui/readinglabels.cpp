@@ -1,0 +1,54 @@
+#include "ui/readinglabels.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+void apply_look(QLabel *label, const LabelLook &look)
+{
+    label->setText(look.text);
+    label->setStyleSheet(look.style);
+}
+
+} // namespace
+
+ReadingLabels::ReadingLabels(QWidget *window, QBoxLayout *column, const QString &autoupdate_text)
+{
+    const auto state_label = [window, column](const QString &text) {
+        auto *label = new QLabel(text, window);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        column->addWidget(label);
+        return label;
+    };
+    m_sat_label = state_label(u"Satellite: \u2026"_s);
+    m_time_label = state_label(u"Time: \u2026"_s);
+    m_flux_label = state_label(u"Flux: \u2026"_s);
+    m_class_label = state_label(u"Class: \u2026"_s);
+    m_rise_label = state_label(u"Rise Rate: -"_s);
+    m_phase_label = state_label(u"Phase: QUIET"_s);
+    m_status_label = state_label(u"Status: Waiting\u2026"_s);
+    m_autoupdate_label = new QLabel(autoupdate_text, window);
+    column->addWidget(m_autoupdate_label);
+}
+
+void ReadingLabels::show_outcome(const PollOutcome &outcome)
+{
+    if (outcome.reading) {
+        m_sat_label->setText(outcome.reading->satellite);
+        m_time_label->setText(outcome.reading->time);
+        m_flux_label->setText(outcome.reading->flux);
+        m_class_label->setText(outcome.reading->flare_class);
+    }
+    apply_look(m_rise_label, outcome.rise);
+    if (outcome.phase)
+        apply_look(m_phase_label, *outcome.phase);
+    apply_look(m_status_label, outcome.status);
+    m_class_label->setStyleSheet(outcome.class_style);
+}
+
+} // namespace vantrel

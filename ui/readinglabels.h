@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/pollcycle.h"
+
+class QBoxLayout;
+class QLabel;
+class QWidget;
+
+namespace vantrel {
+
+// The monitor window's reading and state labels, top to bottom: satellite,
+// time, flux, class, rise rate, phase, status line, then the auto-update
+// text; and how a poll's outcome shows on them. The labels are the window's
+// own children, in the window's own column.
+class ReadingLabels final
+{
+    Q_DISABLE_COPY_MOVE(ReadingLabels)
+
+public:
+    ReadingLabels(QWidget *window, QBoxLayout *column, const QString &autoupdate_text);
+
+    // The reading texts (none on an outage), the rise, phase and status
+    // looks and the class colour of the outcome.
+    void show_outcome(const PollOutcome &outcome);
+
+    QLabel *sat_label() const { return m_sat_label; }
+    QLabel *time_label() const { return m_time_label; }
+    QLabel *flux_label() const { return m_flux_label; }
+    QLabel *class_label() const { return m_class_label; }
+    QLabel *rise_label() const { return m_rise_label; }
+    QLabel *phase_label() const { return m_phase_label; }
+    QLabel *status_label() const { return m_status_label; }
+    QLabel *autoupdate_label() const { return m_autoupdate_label; }
+
+private:
+    QLabel *m_sat_label = nullptr;
+    QLabel *m_time_label = nullptr;
+    QLabel *m_flux_label = nullptr;
+    QLabel *m_class_label = nullptr;
+    QLabel *m_rise_label = nullptr;
+    QLabel *m_phase_label = nullptr;
+    QLabel *m_status_label = nullptr;
+    QLabel *m_autoupdate_label = nullptr;
+};
+
+} // namespace vantrel
