@@ -218,7 +218,7 @@ void FlareHistoryWindow::export_csv()
     }
     const std::vector<qsizetype> selected = filtered_rows();
     QString error;
-    if (!export_flare_log(path, _rows, selected, &error)) {
+    if (!m_log.export_rows(path, _rows, selected, &error)) {
         m_dialogs.warning(this, u"Export failed"_s, error);
         return;
     }

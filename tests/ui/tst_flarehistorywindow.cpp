@@ -463,6 +463,10 @@ void TestFlareHistoryWindow::export_failure()
         if (!set_immutable(m_dialogs.answer, true))
             QSKIP("chattr +i is not available here");
     }
+    // What the system itself says when this file is opened for writing.
+    QFile probe(m_dialogs.answer);
+    QVERIFY(!probe.open(QIODevice::WriteOnly | QIODevice::Append));
+    const QString system_message = probe.errorString();
     window->export_csv();
     if (target == u"locked.csv"_s) {
         QVERIFY(set_immutable(m_dialogs.answer, false));
@@ -472,7 +476,7 @@ void TestFlareHistoryWindow::export_failure()
     }
     QCOMPARE(m_dialogs.warnings.size(), 1);
     QCOMPARE(m_dialogs.warnings[0].title, u"Export failed"_s);
-    QVERIFY(!m_dialogs.warnings[0].text.isEmpty());
+    QCOMPARE(m_dialogs.warnings[0].text, system_message);
     QVERIFY(m_dialogs.information.isEmpty());
     QCOMPARE(window->hdr->text(), header_before);
     QCOMPARE(window->rows().size(), 1);
