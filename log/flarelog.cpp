@@ -149,7 +149,8 @@ bool is_same_file(int fd, const QString &path)
 // leading to the flare log (a hard link, say) is caught before a byte of the
 // log changes; non-blocking, so that a named pipe without a reader fails at
 // once instead of hanging.
-bool overwrite_in_place(const QString &path, const QByteArray &bytes, const QString &flare_log, QString *error)
+bool overwrite_in_place(const QString &path, const QByteArray &bytes, const QString &flare_log,
+                        QString *error)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -265,8 +266,8 @@ bool FlareLog::export_rows(const QString &path, const FlareLogRows &rows, QStrin
     return write_export(path, bytes, m_path, error);
 }
 
-bool FlareLog::export_rows(const QString &path, const FlareLogTable &table, const std::vector<qsizetype> &rows,
-                           QString *error) const
+bool FlareLog::export_rows(const QString &path, const FlareLogTable &table,
+                           const std::vector<qsizetype> &rows, QString *error) const
 {
     QByteArray bytes = QByteArray(FLARE_LOG_HEADER) + LINE_END;
     for (const qsizetype row : rows) {

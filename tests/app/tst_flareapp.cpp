@@ -204,8 +204,8 @@ void TestFlareApp::close_ends_the_event_loop()
     window->toggle_graph();
     window->toggle_regions();
     window->toggle_history();
-    const QList<QWidget *> secondary = {window->graph_window(), window->regions_window(), window->history_window(),
-                                        window->x_alert_window()};
+    const QList<QWidget *> secondary = {window->graph_window(), window->regions_window(),
+                                        window->history_window(), window->x_alert_window()};
     for (QWidget *shown : secondary)
         QVERIFY2(shown && shown->isVisible(), shown ? shown->metaObject()->className() : "missing window");
 

@@ -27,6 +27,8 @@ namespace {
 
 const QString HEADER = u"logged_at_local,event_time_utc,satellite,flux,class,note"_s;
 const QDateTime LOGGED_AT = QDateTime(QDate(2026, 8, 12), QTime(8, 55, 0));
+// One row of a log, as a line.
+const QString M23_LINE = u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,class_change"_s;
 
 FluxReading reading(double flux, const QString &time = u"2026-08-12T08:55:00Z"_s)
 {
@@ -463,8 +465,7 @@ void TestFlareLog::export_fills_a_file_in_a_folder_without_new_files()
     // Longer than the export: what is left of it must go.
     QVERIFY(write_file(out, lines({HEADER, u"an earlier export, whose rows reach past the new one's end"_s,
                                    u"and a second row"_s})));
-    const FlareLogRows rows = {{u"2026-08-12 08:55:00"_s, u"2026-08-12T08:55:00Z"_s, u"GOES-16"_s, u"2.300e-05"_s,
-                                u"M2.3"_s, u"class_change"_s}};
+    const FlareLogRows rows = parse_flare_log_text(M23_LINE).to_list();
     QString error;
     bool exported = false;
     {
@@ -474,13 +475,14 @@ void TestFlareLog::export_fills_a_file_in_a_folder_without_new_files()
         exported = log_at(m_path).export_rows(out, rows, &error);
     }
     QVERIFY2(exported, qPrintable(error));
-    QCOMPARE(contents(out), lines({HEADER, u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,class_change"_s}));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"export.csv"_s});
+    QCOMPARE(contents(out), lines({HEADER, M23_LINE}));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"export.csv"_s});
 }
 
 void TestFlareLog::export_never_replaces_the_log_through_a_link()
 {
-    const QByteArray before = lines({HEADER, u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,class_change"_s});
+    const QByteArray before = lines({HEADER, M23_LINE});
     QVERIFY(write_file(m_path, before));
     const QString link = m_dir->filePath(u"export.csv"_s);
     QVERIFY(QFile::link(m_path, link));
@@ -499,7 +501,7 @@ void TestFlareLog::export_in_place_never_writes_the_log_data()
 void TestFlareLog::export_in_place_never_writes_the_log()
 {
     QFETCH(FolderLock, lock);
-    const QByteArray before = lines({HEADER, u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,class_change"_s});
+    const QByteArray before = lines({HEADER, M23_LINE});
     QVERIFY(write_file(m_path, before));
     // A second name of the log itself, in a folder that takes no new file.
     const QString folder = m_dir->filePath(u"shared"_s);
