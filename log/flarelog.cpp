@@ -11,6 +11,13 @@
 #include <memory>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace vantrel {
 
 namespace {
@@ -106,20 +113,82 @@ std::optional<QByteArray> read_whole_file(const QString &path)
     }
 }
 
-bool write_export(const QString &path, const QByteArray &bytes, QString *error)
+bool fail_with(QString *error, const QString &message)
 {
+    if (error)
+        *error = message;
+    return false;
+}
+
+QString flare_log_is_the_target()
+{
+    return QStringLiteral("The flare log itself cannot be the export file.");
+}
+
+// Whether `path` leads to the existing file `flare_log`, through symbolic
+// links or a roundabout path. The safe replacement follows links, so it would
+// replace the log itself.
+bool leads_to(const QString &path, const QString &flare_log)
+{
+    const QString target = QFileInfo(path).canonicalFilePath(); // empty when it does not exist
+    return !target.isEmpty() && target == QFileInfo(flare_log).canonicalFilePath();
+}
+
+#ifdef Q_OS_UNIX
+// Whether the open descriptor `fd` and the name `path` lead to the same file.
+bool is_same_file(int fd, const QString &path)
+{
+    struct stat opened = {};
+    struct stat named = {};
+    return fstat(fd, &opened) == 0 && stat(QFile::encodeName(path).constData(), &named) == 0
+           && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Writes `bytes` over the existing file at `path` in place, for a folder where
+// no file can be created beside it. Opened without truncating, so that a name
+// leading to the flare log (a hard link, say) is caught before a byte of the
+// log changes; non-blocking, so that a named pipe without a reader fails at
+// once instead of hanging.
+bool overwrite_in_place(const QString &path, const QByteArray &bytes, const QString &flare_log,
+                        QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fail_with(error, qt_error_string(errno));
+    if (is_same_file(fd, flare_log)) {
+        ::close(fd);
+        return fail_with(error, flare_log_is_the_target());
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail_with(error, file.errorString());
+    }
+    if (!file.resize(0) || file.write(bytes) != bytes.size())
+        return fail_with(error, file.errorString());
+    return true;
+}
+#endif
+
+bool write_export(const QString &path, const QByteArray &bytes, const QString &flare_log, QString *error)
+{
+    if (leads_to(path, flare_log))
+        return fail_with(error, flare_log_is_the_target());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+#ifdef Q_OS_UNIX
+        // The safe replacement needs a new file beside the old one. Where the
+        // folder allows none, or the old file cannot be replaced, the existing
+        // file is written in place; that also reports the system's own reason
+        // when it cannot be written (a folder, a read-only file).
+        if (QFileInfo::exists(path))
+            return overwrite_in_place(path, bytes, flare_log, error);
+#endif
+        return fail_with(error, file.errorString());
     }
     file.write(bytes);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.commit())
+        return fail_with(error, file.errorString());
     return true;
 }
 
@@ -189,23 +258,23 @@ QString format_flare_log_line(const FlareLogRow &row)
            + u',' + row.note;
 }
 
-bool export_flare_log(const QString &path, const FlareLogRows &rows, QString *error)
+bool FlareLog::export_rows(const QString &path, const FlareLogRows &rows, QString *error) const
 {
     QByteArray bytes = QByteArray(FLARE_LOG_HEADER) + LINE_END;
     for (const FlareLogRow &row : rows)
         bytes += format_flare_log_line(row).toUtf8() + LINE_END;
-    return write_export(path, bytes, error);
+    return write_export(path, bytes, m_path, error);
 }
 
-bool export_flare_log(const QString &path, const FlareLogTable &table, const std::vector<qsizetype> &rows,
-                      QString *error)
+bool FlareLog::export_rows(const QString &path, const FlareLogTable &table,
+                           const std::vector<qsizetype> &rows, QString *error) const
 {
     QByteArray bytes = QByteArray(FLARE_LOG_HEADER) + LINE_END;
     for (const qsizetype row : rows) {
         table.append_line(row, bytes);
         bytes += LINE_END;
     }
-    return write_export(path, bytes, error);
+    return write_export(path, bytes, m_path, error);
 }
 
 } // namespace vantrel

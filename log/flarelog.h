@@ -47,6 +47,14 @@ public:
     // Creates the file empty (no header) when it does not exist yet.
     void ensure_exists() const;
 
+    // Writes the header and the rows to `path`, replacing it. Returns false
+    // with the system's message in `error` when the file cannot be written.
+    // Never writes to this log, whatever name leads to it.
+    bool export_rows(const QString &path, const FlareLogRows &rows, QString *error) const;
+    // The same for the rows `rows` of `table`, in that order.
+    bool export_rows(const QString &path, const FlareLogTable &table, const std::vector<qsizetype> &rows,
+                     QString *error) const;
+
 private:
     QString m_path;
     LocalClock m_clock;
@@ -58,12 +66,5 @@ FlareLogTable parse_flare_log_text(QStringView text);
 
 // The row as a line of the log, without the terminator.
 QString format_flare_log_line(const FlareLogRow &row);
-
-// Writes the header and the rows to `path`, replacing it. Returns false with
-// the system's message in `error` when the file cannot be written.
-bool export_flare_log(const QString &path, const FlareLogRows &rows, QString *error);
-// The same for the rows `rows` of `table`, in that order.
-bool export_flare_log(const QString &path, const FlareLogTable &table, const std::vector<qsizetype> &rows,
-                      QString *error);
 
 } // namespace vantrel

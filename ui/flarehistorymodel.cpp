@@ -30,6 +30,12 @@ FlareLogRow FlareHistoryModel::row_at(int row) const
     return m_rows.row(m_order.at(std::size_t(row)));
 }
 
+int FlareHistoryModel::table_row_of(qsizetype log_row) const
+{
+    const auto found = std::find(m_order.begin(), m_order.end(), log_row);
+    return found == m_order.end() ? -1 : int(found - m_order.begin());
+}
+
 int FlareHistoryModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_order.size());

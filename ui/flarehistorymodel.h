@@ -45,6 +45,10 @@ public:
 
     // The log row shown at table row `row`, decoded.
     FlareLogRow row_at(int row) const;
+    // The index in the log of the row shown at table row `row`.
+    qsizetype log_row_at(int row) const { return m_order.at(std::size_t(row)); }
+    // The table row showing log row `log_row`; -1 when it is not shown.
+    int table_row_of(qsizetype log_row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -149,15 +150,46 @@ bool FlareHistoryWindow::_class_ok(QStringView cls, int mode)
 
 void FlareHistoryWindow::refresh()
 {
+    CurrentRecord record = current_record();
     // Let go of the previous rows first: two copies of a year of log at once
     // would double the peak memory.
     m_model->set_rows({}, {});
     _rows = {};
     _rows = _parse_csv();
-    _refilter();
+    record.log_row = find_record(record);
+    show_rows(record);
 }
 
 void FlareHistoryWindow::_refilter()
+{
+    show_rows(current_record());
+}
+
+FlareHistoryWindow::CurrentRecord FlareHistoryWindow::current_record() const
+{
+    const QModelIndex current = table->currentIndex();
+    if (!current.isValid())
+        return {};
+    CurrentRecord record;
+    record.log_row = m_model->log_row_at(current.row());
+    _rows.append_line(record.log_row, record.line);
+    record.column = current.column();
+    record.selected = table->selectionModel()->isRowSelected(current.row());
+    return record;
+}
+
+qsizetype FlareHistoryWindow::find_record(const CurrentRecord &record) const
+{
+    // The log only grows, so a record keeps its place in it; a log edited by
+    // hand may have moved it, and the selection then goes.
+    if (record.log_row < 0 || record.log_row >= _rows.size())
+        return -1;
+    QByteArray line;
+    _rows.append_line(record.log_row, line);
+    return line == record.line ? record.log_row : -1;
+}
+
+void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
 {
     std::vector<qsizetype> kept = filtered_rows();
     std::reverse(kept.begin(), kept.end()); // newest first
@@ -168,6 +200,13 @@ void FlareHistoryWindow::_refilter()
     m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     fix_row_height();
     hdr->setText(history_header_text(shown, _rows.size(), m_log.path()));
+
+    const int row = keep.log_row < 0 ? -1 : m_model->table_row_of(keep.log_row);
+    if (row >= 0) {
+        const auto how = keep.selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                       : QItemSelectionModel::NoUpdate;
+        table->selectionModel()->setCurrentIndex(m_model->index(row, keep.column), how);
+    }
 }
 
 std::vector<qsizetype> FlareHistoryWindow::filtered_rows() const
@@ -218,7 +257,7 @@ void FlareHistoryWindow::export_csv()
     }
     const std::vector<qsizetype> selected = filtered_rows();
     QString error;
-    if (!export_flare_log(path, _rows, selected, &error)) {
+    if (!m_log.export_rows(path, _rows, selected, &error)) {
         m_dialogs.warning(this, u"Export failed"_s, error);
         return;
     }

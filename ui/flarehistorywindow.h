@@ -37,7 +37,8 @@ public:
     // Replaces the save-file dialog and the message boxes (tests answer them).
     void set_dialogs(ModalDialogs dialogs);
 
-    // Re-reads the log and rebuilds the table.
+    // Re-reads the log and rebuilds the table. Both keep the current record
+    // current (and selected, if it was) while it is still shown.
     void refresh();
     // Rebuilds the table from the rows of the last refresh and the filter.
     void _refilter();
@@ -75,11 +76,27 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The record at the table's current index, kept across a rebuild of the
+    // table: where it is in the log and its line there.
+    struct CurrentRecord
+    {
+        qsizetype log_row = -1; // -1: no current row
+        QByteArray line;
+        int column = 0;
+        bool selected = false;
+    };
+
     void build_table();
     void build_layout();
     void connect_actions();
     void fix_row_height();
     bool is_flare_log(const QString &path) const;
+    CurrentRecord current_record() const;
+    // The record's row in the rows of the last refresh; -1 when it is gone.
+    qsizetype find_record(const CurrentRecord &record) const;
+    // Rebuilds the table from the rows of the last refresh and the filter;
+    // `keep` (a row of those rows) stays current and selected when shown.
+    void show_rows(const CurrentRecord &keep);
     // The rows of the last refresh that pass the filter, in file order.
     std::vector<qsizetype> filtered_rows() const;
 

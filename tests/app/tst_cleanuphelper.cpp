@@ -8,6 +8,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace vantrel;
@@ -67,6 +75,46 @@ QStringList log_messages(const QString &path)
         messages.append(line.mid(match.capturedLength()));
     }
     return messages;
+}
+
+constexpr char DESCRIBE_SWITCH[] = "--describe-descriptors";
+
+std::string number_text(long value)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    return std::string(digits, end);
+}
+
+// The child's side: writes its session id, then one line per open descriptor
+// with what it points to, to `report`. Listed before anything else is opened,
+// leaving out only the directory handle the listing reads through, so every
+// descriptor named was there when the program started. Written under a
+// temporary name and renamed, so the test never reads half a report.
+int describe_descriptors(const char *report)
+{
+    std::string text = number_text(long(getsid(0))) + '\n';
+    DIR *listing = opendir("/proc/self/fd");
+    if (!listing)
+        return 1;
+    const std::string own = number_text(dirfd(listing));
+    while (const dirent *entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || name == own)
+            continue;
+        char target[4096];
+        const ssize_t size = readlinkat(dirfd(listing), entry->d_name, target, sizeof target);
+        text += name + ' ' + std::string(target, size > 0 ? std::size_t(size) : 0) + '\n';
+    }
+    closedir(listing);
+
+    const std::string partial = std::string(report) + ".partial";
+    const int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0)
+        return 1;
+    const bool written = ::write(out, text.data(), text.size()) == ssize_t(text.size());
+    ::close(out);
+    return written && std::rename(partial.c_str(), report) == 0 ? 0 : 1;
 }
 
 QString make_tree(const QString &folder)
@@ -248,28 +296,25 @@ private slots:
     {
         QTemporaryDir tmp;
         const QString report = tmp.filePath(u"report"_s);
-        // The child describes itself: its session id and where its descriptors point.
-        const std::string script = "{ awk '{print $6}' /proc/$$/stat; ls -l /proc/$$/fd | awk 'NR>1 {print $9, $11}'; } > '"
-                                   + report.toStdString() + ".tmp'; mv '" + report.toStdString() + ".tmp' '"
-                                   + report.toStdString() + "'";
-        QVERIFY(platform::spawn_detached({"/bin/sh", "-c", script}));
+        // A descriptor held open without close-on-exec, as a library might:
+        // a careless spawn would hand it down.
+        const int held = ::open("/dev/null", O_RDONLY);
+        QVERIFY(held >= 0);
+        const bool spawned = platform::spawn_detached(
+            {QCoreApplication::applicationFilePath().toStdString(), DESCRIBE_SWITCH, report.toStdString()});
+        ::close(held);
+        QVERIFY(spawned);
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(report), 10000);
+
         QFile file(report);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        QVERIFY(lines.size() >= 4);
-        QVERIFY2(lines[0].trimmed().toLong() != long(getsid(0)), "child kept the parent's session");
-        QStringList descriptors;
-        for (const QString &line : lines.mid(1)) {
-            const QStringList parts = line.split(u' ');
-            // fd 1 is the report file of the shell's own redirection; 255 is the shell's script.
-            if (parts[0] == u"0"_s || parts[0] == u"2"_s)
-                QCOMPARE(parts.value(1), u"/dev/null"_s);
-            descriptors << parts[0];
-        }
-        // Nothing but the standard streams (and the shell's own, opened after exec) is inherited.
-        for (const QString &fd : descriptors)
-            QVERIFY2(fd.toInt() <= 2 || fd.toInt() >= 10, qPrintable(u"inherited descriptor "_s + fd));
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines[0].toLong() != long(getsid(0)), "child kept the parent's session");
+        // Exactly the standard streams, each on the null device.
+        QStringList descriptors = lines.mid(1);
+        descriptors.sort();
+        QCOMPARE(descriptors.join(u"; "_s), u"0 /dev/null; 1 /dev/null; 2 /dev/null"_s);
     }
 
     void the_program_refuses_in_cleanup_mode_without_starting_qt()
@@ -293,5 +338,17 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCleanupHelper)
+// Started with DESCRIBE_SWITCH and a report path, the test program is the
+// detached child whose descriptors the test above inspects; otherwise it runs
+// the tests.
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], DESCRIBE_SWITCH) == 0)
+        return describe_descriptors(argv[2]);
+    QCoreApplication app(argc, argv);
+    TestCleanupHelper test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_cleanuphelper.moc"

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -73,6 +74,58 @@ public:
     std::vector<AlertSound> played;
 };
 
+// While it lives, answers the modal dialogs that open: the first one `drive`
+// takes (it returns true for the dialog it expected) is driven by it, then
+// ended if still up; any other modal window is closed and noted. A missing or
+// unheld dialog then fails the test at once instead of leaving it in a modal
+// loop until the CTest time-out.
+class ModalDriver final
+{
+public:
+    explicit ModalDriver(std::function<bool(QDialog &)> drive)
+        : m_drive(std::move(drive))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { look(); });
+        m_timer.start();
+    }
+    Q_DISABLE_COPY_MOVE(ModalDriver)
+
+    bool drove() const { return m_drove; }
+    // What had to be closed, one line each; empty when all went as expected.
+    QString problems() const { return m_problems.join(u'\n'); }
+
+private:
+    void look()
+    {
+        // A step that spins an event loop must not drive the dialog again.
+        if (m_looking)
+            return;
+        const QScopedValueRollback looking(m_looking, true);
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (dialog && !m_drove && m_drive(*dialog))
+            m_drove = true;
+        else
+            m_problems << u"unexpected modal window: %1 \"%2\""_s.arg(
+                QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle());
+        if (!modal->isVisible())
+            return;
+        if (dialog)
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    std::function<bool(QDialog &)> m_drive;
+    QTimer m_timer;
+    bool m_drove = false;
+    bool m_looking = false;
+    QStringList m_problems;
+};
+
 QPushButton *dialog_button(SettingsDialog &dialog, QDialogButtonBox::StandardButton which)
 {
     return dialog.findChild<QDialogButtonBox *>()->button(which);
@@ -85,6 +138,7 @@ class TestDesktopIntegration : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -116,6 +170,13 @@ private:
     std::vector<TrayBalloon> m_balloons;
 };
 
+void TestDesktopIntegration::initTestCase()
+{
+    // The quit sequence hands a set extraction folder to the cleanup helper,
+    // which deletes it: a real one on this machine must be left alone.
+    qunsetenv("VANTREL_EXTRACT_DIR");
+}
+
 void TestDesktopIntegration::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
@@ -141,18 +202,18 @@ void TestDesktopIntegration::cleanup()
 
 void TestDesktopIntegration::run_settings(const std::function<void(SettingsDialog &)> &steps)
 {
-    bool ran = false;
-    QTimer::singleShot(0, m_app.get(), [this, &steps, &ran] {
-        ran = true;
-        SettingsDialog *dialog = m_app->_settings_dlg();
-        if (!dialog)
-            return;
-        steps(*dialog);
-        if (dialog->isVisible()) // a failed step must not leave the test hanging
-            dialog->done(QDialog::Rejected);
+    // Only the dialog the window holds while it runs is driven; a failed step
+    // leaves it to the driver to end.
+    const ModalDriver driver([this, &steps](QDialog &active) {
+        SettingsDialog *held = m_app->_settings_dlg();
+        if (held != &active)
+            return false;
+        steps(*held);
+        return true;
     });
     QTest::mouseClick(m_app->settings_btn(), Qt::LeftButton);
-    QVERIFY(ran);
+    QVERIFY2(driver.problems().isEmpty(), qPrintable(driver.problems()));
+    QVERIFY2(driver.drove(), "the Settings dialog did not run, or the window did not hold it while it ran");
 }
 
 void TestDesktopIntegration::starts_at_default_opacity_and_not_on_top()
@@ -415,17 +476,20 @@ void TestDesktopIntegration::about_opens_at_its_size_and_the_monitors_opacity()
     QSize size;
     double opacity = 0;
     bool modal = false;
-    QTimer::singleShot(0, m_app.get(), [&] {
-        auto *dialog = qobject_cast<AboutDialog *>(QApplication::activeModalWidget());
+    const ModalDriver driver([&](QDialog &active) {
+        auto *dialog = qobject_cast<AboutDialog *>(&active);
         if (!dialog)
-            return;
+            return false;
         size = dialog->size();
         opacity = dialog->windowOpacity();
         modal = dialog->isModal();
         dialog->reject();
+        return true;
     });
     QTest::mouseClick(m_app->about_btn(), Qt::LeftButton);
 
+    QVERIFY2(driver.problems().isEmpty(), qPrintable(driver.problems()));
+    QVERIFY2(driver.drove(), "no About dialog ran");
     QCOMPARE(size, QSize(650, 720));
     QVERIFY(modal);
     QVERIFY(same_opacity(opacity, 0.7));

@@ -196,10 +196,18 @@ void TestFlareApp::layout_and_texts()
 
 void TestFlareApp::close_ends_the_event_loop()
 {
-    m_monitor.feed.set(200, feed_body("2.3e-05"));
+    // An X-class reading pops up the alert window.
+    m_monitor.feed.set(200, feed_body("1.2e-04"));
     const auto window = make_window();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    window->toggle_graph();
+    window->toggle_regions();
+    window->toggle_history();
+    const QList<QWidget *> secondary = {window->graph_window(), window->regions_window(),
+                                        window->history_window(), window->x_alert_window()};
+    for (QWidget *shown : secondary)
+        QVERIFY2(shown && shown->isVisible(), shown ? shown->metaObject()->className() : "missing window");
 
     QTimer::singleShot(0, window.get(), [&window] { window->close(); });
     // A guard, should the close not end the loop.

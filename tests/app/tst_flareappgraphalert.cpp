@@ -88,7 +88,10 @@ void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
     QVERIFY(alert->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(alert->class_lbl->text(), u"Class: X1.0"_s);
     QCOMPARE(alert->flux_lbl->text(), u"Flux: 1.000e-04"_s);
-    QCOMPARE(alert->phase_lbl->text(), u"Phase: "_s + app->_phase().toUpper());
+    // The first step of the phase machine, from quiet: the rise over the
+    // 60 s window is (1e-04 - 5e-05) W/m² / 60 s = 8.3e-07 W/m² per s, at
+    // least the 5e-08 of a strong rise, so quiet turns rising.
+    QCOMPARE(alert->phase_lbl->text(), u"Phase: RISING"_s);
     QCOMPARE(alert->time_lbl->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
     QCOMPARE(app->_x_alert_shown_for(), std::optional<QString>(u"X1.0"_s));
 }

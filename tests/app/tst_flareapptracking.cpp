@@ -269,11 +269,16 @@ void TestFlareAppTracking::quit_releases_the_sound_set()
         QVERIFY(!effect->source().isEmpty());
     QCOMPARE(window->x50_sound()->source().fileName(), u"x50-class-flare-detected.wav"_s);
     QCOMPARE(window->m_sound()->volume(), 0.9f);
+    // The first poll's class, M2.3, plays the M sound; looped, so that it is
+    // still playing at quit on a machine with a real audio device too.
+    window->m_sound()->setLoopCount(QSoundEffect::Infinite);
     QVERIFY(wait_for_poll(*window));
+    QTRY_VERIFY(window->m_sound()->isPlaying());
     window->quit_app();
+    QVERIFY(!window->m_sound()->isPlaying());
     for (QSoundEffect *effect : effects) {
-        QVERIFY(effect->source().isEmpty());
         QVERIFY(!effect->isPlaying());
+        QVERIFY(effect->source().isEmpty());
     }
 }
 

@@ -70,7 +70,7 @@ private Q_SLOTS:
     void missing_file_warns_and_stays_silent();
     void volume_is_clamped_data();
     void volume_is_clamped();
-    void release_clears_every_source();
+    void release_stops_and_clears_every_effect();
     void shipped_sounds_decode();
 
 private:
@@ -160,15 +160,23 @@ void TestSoundSet::volume_is_clamped()
     QCOMPARE(effect->volume(), volume);
 }
 
-void TestSoundSet::release_clears_every_source()
+void TestSoundSet::release_stops_and_clears_every_effect()
 {
     write_all_sounds();
     SoundSet sounds(lookup_in(m_dir->path()));
-    sounds.play(AlertSound::m);
+    for (const SoundFile &file : SOUND_FILES) {
+        // Looped, so that each is still playing at the release on a machine
+        // with a real audio device too (without one, Qt reports a started
+        // effect as playing until it is stopped).
+        sounds.effect(file.sound)->setLoopCount(QSoundEffect::Infinite);
+        sounds.play(file.sound);
+    }
+    for (const SoundFile &file : SOUND_FILES)
+        QTRY_VERIFY2(sounds.effect(file.sound)->isPlaying(), file.file_name);
     sounds.release();
     for (const SoundFile &file : SOUND_FILES) {
-        QVERIFY(sounds.effect(file.sound)->source().isEmpty());
-        QVERIFY(!sounds.effect(file.sound)->isPlaying());
+        QVERIFY2(!sounds.effect(file.sound)->isPlaying(), file.file_name);
+        QVERIFY2(sounds.effect(file.sound)->source().isEmpty(), file.file_name);
     }
 }
 

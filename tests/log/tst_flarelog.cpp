@@ -10,8 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <memory>
+
+#include <unistd.h>
+
 #ifdef Q_OS_LINUX
 #include <csignal>
+#include <sys/fsuid.h>
 #include <sys/resource.h>
 #endif
 
@@ -22,6 +27,8 @@ namespace {
 
 const QString HEADER = u"logged_at_local,event_time_utc,satellite,flux,class,note"_s;
 const QDateTime LOGGED_AT = QDateTime(QDate(2026, 8, 12), QTime(8, 55, 0));
+// One row of a log, as a line.
+const QString M23_LINE = u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,class_change"_s;
 
 FluxReading reading(double flux, const QString &time = u"2026-08-12T08:55:00Z"_s)
 {
@@ -59,20 +66,22 @@ QByteArray lines(const QStringList &texts)
     return bytes;
 }
 
-// Makes a file immutable for the life of the object (root ignores modes).
-class ImmutableFile final
+// Makes a file or folder immutable for the life of the object (root ignores
+// modes). An immutable folder takes no new file, but the files in it stay
+// writable.
+class Immutable final
 {
 public:
-    explicit ImmutableFile(QString path) : m_path(std::move(path))
+    explicit Immutable(QString path) : m_path(std::move(path))
     {
         m_ok = QProcess::execute(u"chattr"_s, {u"+i"_s, m_path}) == 0;
     }
-    ~ImmutableFile()
+    ~Immutable()
     {
         if (m_ok)
             QProcess::execute(u"chattr"_s, {u"-i"_s, m_path});
     }
-    Q_DISABLE_COPY_MOVE(ImmutableFile)
+    Q_DISABLE_COPY_MOVE(Immutable)
     bool ok() const { return m_ok; }
 
 private:
@@ -80,9 +89,109 @@ private:
     bool m_ok = false;
 };
 
+// How a test keeps new files out of a folder that holds a writable file.
+enum class FolderLock
+{
+    // chattr +i on the folder: root itself can create nothing in it.
+    Immutable,
+    // No write permission on the folder (mode 0555), met as an ordinary user.
+    NoWritePermission,
+};
+
+// While it lives, this thread's file accesses are those of an ordinary user,
+// as the permission bits are for everyone but root. Without root nothing
+// changes: the test already runs as an ordinary user.
+class OrdinaryUserFiles final
+{
+public:
+    OrdinaryUserFiles()
+    {
+#ifdef Q_OS_LINUX
+        if (geteuid() != 0)
+            return;
+        // Per thread, and dropping root's file capabilities with it.
+        setfsgid(NOBODY);
+        setfsuid(NOBODY);
+#endif
+    }
+    ~OrdinaryUserFiles()
+    {
+#ifdef Q_OS_LINUX
+        if (geteuid() == 0) {
+            setfsuid(0);
+            setfsgid(0);
+        }
+#endif
+    }
+    Q_DISABLE_COPY_MOVE(OrdinaryUserFiles)
+
+private:
+    static constexpr unsigned NOBODY = 65534;
+};
+
+// Keeps new files out of `folder` while it lives, in the way `lock` names.
+// The folder above must let an ordinary user through; `writable` (a file in
+// the folder) is made writable by that user.
+class LockedFolder final
+{
+public:
+    LockedFolder(const QString &folder, FolderLock lock, const QStringList &writable = {})
+        : m_folder(folder)
+    {
+        if (lock == FolderLock::Immutable) {
+            m_immutable = std::make_unique<Immutable>(folder);
+            m_ok = m_immutable->ok();
+            return;
+        }
+        for (const QString &file : writable)
+            QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOther | QFile::WriteGroup);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                          | QFile::ReadOther | QFile::ExeOther);
+        m_user = std::make_unique<OrdinaryUserFiles>();
+        m_ok = true;
+    }
+    ~LockedFolder()
+    {
+        m_user.reset();
+        m_immutable.reset();
+        QFile::setPermissions(m_folder, QFile::permissions(m_folder) | QFile::WriteOwner);
+    }
+    Q_DISABLE_COPY_MOVE(LockedFolder)
+
+    // Whether the folder really takes no new file now.
+    bool ok() const
+    {
+        if (!m_ok)
+            return false;
+        QFile probe(m_folder + u"/probe"_s);
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    QString m_folder;
+    std::unique_ptr<Immutable> m_immutable;
+    std::unique_ptr<OrdinaryUserFiles> m_user;
+    bool m_ok = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(FlareLogRows)
+Q_DECLARE_METATYPE(FolderLock)
+
+namespace {
+
+void add_folder_lock_rows()
+{
+    QTest::addColumn<FolderLock>("lock");
+    QTest::newRow("immutable folder") << FolderLock::Immutable;
+    QTest::newRow("folder without write permission") << FolderLock::NoWritePermission;
+}
+
+} // namespace
 
 class TestFlareLog final : public QObject
 {
@@ -107,6 +216,13 @@ private Q_SLOTS:
     void reader_without_file();
 
     void export_writes_header_and_rows();
+    void export_fills_a_file_in_a_folder_without_new_files_data();
+    void export_fills_a_file_in_a_folder_without_new_files();
+    void export_never_replaces_the_log_through_a_link();
+    void export_in_place_never_writes_the_log_data();
+    void export_in_place_never_writes_the_log();
+    void export_in_place_reports_the_system_message_data();
+    void export_in_place_reports_the_system_message();
     void ensure_exists();
 
 private:
@@ -118,6 +234,9 @@ void TestFlareLog::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    // An ordinary user must get through to the folders inside.
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFile::permissions(m_dir->path()) | QFile::ReadOther
+                                                     | QFile::ExeOther));
     m_path = m_dir->filePath(u"flares.csv"_s);
 }
 
@@ -198,7 +317,7 @@ void TestFlareLog::immutable_file_is_left_alone()
     const QByteArray before = lines({HEADER, u"a,b,c,d,e,f"_s});
     QVERIFY(write_file(m_path, before));
     {
-        const ImmutableFile guard(m_path);
+        const Immutable guard(m_path);
         if (!guard.ok())
             QSKIP("chattr +i is not available here");
         log_at(m_path).log_flare_event(reading(2.3e-05), u"class_change"_s);
@@ -314,7 +433,8 @@ void TestFlareLog::export_writes_header_and_rows()
 {
     const QString out = m_dir->filePath(u"export.csv"_s);
     QString error;
-    QVERIFY(export_flare_log(out, {}, &error));
+    const FlareLog log = log_at(m_path);
+    QVERIFY(log.export_rows(out, {}, &error));
     QCOMPARE(contents(out), lines({HEADER}));
 
     const FlareLogRows rows = {
@@ -322,13 +442,122 @@ void TestFlareLog::export_writes_header_and_rows()
          u"peak:C4.5,x,y"_s},
         {u"2026-08-12 08:56:00"_s, u"2026-08-12T08:56:00Z"_s, u"GOES-16"_s, u"2.400e-05"_s, u"M2.4"_s, QString()},
     };
-    QVERIFY(export_flare_log(out, rows, &error));
+    QVERIFY(log.export_rows(out, rows, &error));
     QCOMPARE(contents(out), lines({HEADER, u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,peak:C4.5,x,y"_s,
                                    u"2026-08-12 08:56:00,2026-08-12T08:56:00Z,GOES-16,2.400e-05,M2.4,"_s}));
     QCOMPARE(log_at(out).read_rows().to_list(), rows);
 
-    QVERIFY(!export_flare_log(m_dir->filePath(u"gone/export.csv"_s), rows, &error));
+    QVERIFY(!log.export_rows(m_dir->filePath(u"gone/export.csv"_s), rows, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestFlareLog::export_fills_a_file_in_a_folder_without_new_files_data()
+{
+    add_folder_lock_rows();
+}
+
+void TestFlareLog::export_fills_a_file_in_a_folder_without_new_files()
+{
+    QFETCH(FolderLock, lock);
+    const QString folder = m_dir->filePath(u"shared"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QString out = folder + u"/export.csv"_s;
+    // Longer than the export: what is left of it must go.
+    QVERIFY(write_file(out, lines({HEADER, u"an earlier export, whose rows reach past the new one's end"_s,
+                                   u"and a second row"_s})));
+    const FlareLogRows rows = parse_flare_log_text(M23_LINE).to_list();
+    QString error;
+    bool exported = false;
+    {
+        const LockedFolder locked(folder, lock, {out});
+        if (!locked.ok())
+            QSKIP("no way here to keep new files out of a folder");
+        exported = log_at(m_path).export_rows(out, rows, &error);
+    }
+    QVERIFY2(exported, qPrintable(error));
+    QCOMPARE(contents(out), lines({HEADER, M23_LINE}));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"export.csv"_s});
+}
+
+void TestFlareLog::export_never_replaces_the_log_through_a_link()
+{
+    const QByteArray before = lines({HEADER, M23_LINE});
+    QVERIFY(write_file(m_path, before));
+    const QString link = m_dir->filePath(u"export.csv"_s);
+    QVERIFY(QFile::link(m_path, link));
+    QString error;
+    QVERIFY(!log_at(m_path).export_rows(link, {}, &error));
+    QCOMPARE(error, u"The flare log itself cannot be the export file."_s);
+    QCOMPARE(contents(m_path), before);
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+void TestFlareLog::export_in_place_never_writes_the_log_data()
+{
+    add_folder_lock_rows();
+}
+
+void TestFlareLog::export_in_place_never_writes_the_log()
+{
+    QFETCH(FolderLock, lock);
+    const QByteArray before = lines({HEADER, M23_LINE});
+    QVERIFY(write_file(m_path, before));
+    // A second name of the log itself, in a folder that takes no new file.
+    const QString folder = m_dir->filePath(u"shared"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QString out = folder + u"/export.csv"_s;
+    QCOMPARE(::link(QFile::encodeName(m_path).constData(), QFile::encodeName(out).constData()), 0);
+
+    QString error;
+    bool exported = true;
+    {
+        const LockedFolder locked(folder, lock, {m_path});
+        if (!locked.ok())
+            QSKIP("no way here to keep new files out of a folder");
+        exported = log_at(m_path).export_rows(out, {}, &error);
+    }
+    QVERIFY(!exported);
+    QCOMPARE(error, u"The flare log itself cannot be the export file."_s);
+    QCOMPARE(contents(m_path), before);
+}
+
+void TestFlareLog::export_in_place_reports_the_system_message_data()
+{
+    add_folder_lock_rows();
+}
+
+void TestFlareLog::export_in_place_reports_the_system_message()
+{
+    QFETCH(FolderLock, lock);
+    const QString folder = m_dir->filePath(u"shared"_s);
+    QVERIFY(QDir().mkdir(folder));
+    const QString out = folder + u"/export.csv"_s;
+    const QByteArray before = "an earlier export\n";
+    QVERIFY(write_file(out, before));
+
+    QString error;
+    QString system_message;
+    bool exported = true;
+    {
+        // The file itself refuses writes too: immutable, or read-only for an ordinary user.
+        std::unique_ptr<Immutable> locked_file;
+        if (lock == FolderLock::Immutable)
+            locked_file = std::make_unique<Immutable>(out);
+        else
+            QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const LockedFolder locked(folder, lock);
+        if (!locked.ok() || (locked_file && !locked_file->ok()))
+            QSKIP("no way here to keep new files out of a folder");
+        // What the system says when the file is opened for writing.
+        QFile probe(out);
+        QVERIFY(!probe.open(QIODevice::WriteOnly | QIODevice::Append));
+        system_message = probe.errorString();
+        exported = log_at(m_path).export_rows(out, {}, &error);
+    }
+    QVERIFY(!exported);
+    QCOMPARE(error, system_message);
+    QCOMPARE(contents(out), before);
 }
 
 void TestFlareLog::ensure_exists()

@@ -127,6 +127,8 @@ private slots:
     void export_never_replaces_the_log();
 
     void jump_without_selection_asks_for_a_row();
+    void rebuilds_keep_the_selected_record_data();
+    void rebuilds_keep_the_selected_record();
     void jump_asks_for_the_graph_with_the_event_time();
     void open_log_file_creates_it_empty();
     void close_hides_and_notifies();
@@ -463,6 +465,10 @@ void TestFlareHistoryWindow::export_failure()
         if (!set_immutable(m_dialogs.answer, true))
             QSKIP("chattr +i is not available here");
     }
+    // What the system itself says when this file is opened for writing.
+    QFile probe(m_dialogs.answer);
+    QVERIFY(!probe.open(QIODevice::WriteOnly | QIODevice::Append));
+    const QString system_message = probe.errorString();
     window->export_csv();
     if (target == u"locked.csv"_s) {
         QVERIFY(set_immutable(m_dialogs.answer, false));
@@ -472,7 +478,7 @@ void TestFlareHistoryWindow::export_failure()
     }
     QCOMPARE(m_dialogs.warnings.size(), 1);
     QCOMPARE(m_dialogs.warnings[0].title, u"Export failed"_s);
-    QVERIFY(!m_dialogs.warnings[0].text.isEmpty());
+    QCOMPARE(m_dialogs.warnings[0].text, system_message);
     QVERIFY(m_dialogs.information.isEmpty());
     QCOMPARE(window->hdr->text(), header_before);
     QCOMPARE(window->rows().size(), 1);
@@ -515,6 +521,59 @@ void TestFlareHistoryWindow::jump_without_selection_asks_for_a_row()
     QCOMPARE(m_dialogs.information.size(), 1);
     QCOMPARE(m_dialogs.information[0].title, u"Jump to Graph"_s);
     QCOMPARE(m_dialogs.information[0].text, u"Select a history row first."_s);
+}
+
+void TestFlareHistoryWindow::rebuilds_keep_the_selected_record_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("kept"); // the note of the row selected afterwards; empty for none
+    QTest::newRow("refresh with a new row") << u"refresh"_s << u"second"_s;
+    QTest::newRow("filter that keeps the row") << u"M only"_s << u"second"_s;
+    QTest::newRow("filter that hides the row") << u"C only"_s << QString();
+}
+
+void TestFlareHistoryWindow::rebuilds_keep_the_selected_record()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, kept);
+    const auto log_row = [](int minute, const QString &cls, const QString &note) {
+        const QString time = u"2026-08-12T08:%1:00Z"_s.arg(minute, 2, 10, QChar(u'0'));
+        return row(u"2026-08-12 08:%1:30"_s.arg(minute, 2, 10, QChar(u'0')), cls, note, u"1.000e-06"_s, time);
+    };
+    write_log(m_log, {HEADER, log_row(0, u"C1.0"_s, u"first"_s), log_row(1, u"M1.0"_s, u"second"_s),
+                      log_row(2, u"C2.0"_s, u"third"_s)});
+    const auto window = make_window();
+    QSignalSpy requests(window.get(), &FlareHistoryWindow::graph_jump_requested);
+    window->refresh();
+    window->table->selectRow(1);
+    QCOMPARE(window->table->currentIndex().siblingAtColumn(5).data().toString(), u"second"_s);
+
+    if (change == u"refresh"_s) {
+        write_file(m_log, (log_row(3, u"X1.0"_s, u"fourth"_s) + u'\n').toUtf8(), QIODevice::Append);
+        window->refresh_btn->click();
+        QCOMPARE(column(window->table, 5), (QStringList{u"fourth"_s, u"third"_s, u"second"_s, u"first"_s}));
+    } else {
+        window->filter_combo->setCurrentText(change);
+    }
+
+    const QModelIndex current = window->table->currentIndex();
+    const QModelIndexList selected = window->table->selectionModel()->selectedRows();
+    window->jump_btn->click();
+    if (kept.isEmpty()) {
+        QVERIFY(!current.isValid());
+        QVERIFY(selected.isEmpty());
+        QCOMPARE(m_dialogs.information.size(), 1);
+        QCOMPARE(m_dialogs.information[0].text, u"Select a history row first."_s);
+        QVERIFY(requests.isEmpty());
+        return;
+    }
+    QVERIFY(current.isValid());
+    QCOMPARE(current.siblingAtColumn(5).data().toString(), kept);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected[0].row(), current.row());
+    QVERIFY(m_dialogs.information.isEmpty());
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0][0].toString(), u"2026-08-12T08:01:00Z"_s);
 }
 
 void TestFlareHistoryWindow::jump_asks_for_the_graph_with_the_event_time()

@@ -270,11 +270,23 @@ void TestRegionTrackerWindow::close_hides_and_notifies()
 
 void TestRegionTrackerWindow::failing_notification_is_ignored()
 {
-    RegionTrackerWindow window(m_settings, [] { throw std::runtime_error("notification failed"); });
+    int notified = 0;
+    RegionTrackerWindow window(m_settings, [&notified] {
+        ++notified;
+        throw std::runtime_error("notification failed");
+    });
     window.show();
     QTRY_VERIFY(!window.refresh_in_flight());
-    window.close();
+    QVERIFY(!window.close());
     QVERIFY(!window.isVisible());
+    QCOMPARE(notified, 1);
+
+    // Every close notifies once, the failure of the last one notwithstanding.
+    window.show();
+    QTRY_VERIFY(!window.refresh_in_flight());
+    QVERIFY(!window.close());
+    QVERIFY(!window.isVisible());
+    QCOMPARE(notified, 2);
 }
 
 void TestRegionTrackerWindow::double_click_opens_the_card_of_that_row()
