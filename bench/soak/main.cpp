@@ -42,7 +42,10 @@ using namespace vantrel::feedsim;
 namespace {
 
 constexpr int DEFAULT_POLLS = 20'000;
-constexpr int DEFAULT_WARMUP = 1'200;
+// The fetch runs on a thread of its own, whose allocations glibc serves from
+// an arena of their own; resident memory settles there only after some
+// thousands of polls (flat from about poll 6,000 on, measured over 20,000).
+constexpr int DEFAULT_WARMUP = 6'000;
 constexpr int POLLS_PER_MINUTE = 6;   // 10 s polls
 constexpr int HISTORY_REFRESH_EVERY = 360; // polls: a user pressing Refresh once an hour
 constexpr int REPORT_EVERY = 2'000;
