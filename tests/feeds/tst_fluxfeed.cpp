@@ -7,6 +7,7 @@
 #include "feeds/httpclient.h"
 
 #include "tests/support/loopbackserver.h"
+#include "tools/feedsim/silentserver.h"
 
 #include <QByteArrayList>
 #include <QElapsedTimer>
@@ -17,10 +18,6 @@
 #include <algorithm>
 #include <mutex>
 #include <thread>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace vantrel;
@@ -289,24 +286,14 @@ void TestFluxFeed::gzip_answer_and_user_agent()
 
 void TestFluxFeed::server_that_never_answers()
 {
-    // A listening socket that is never read: the connection is accepted by
-    // the system and the request is never answered.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    QVERIFY(listener >= 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), length) == 0);
-    QVERIFY(::listen(listener, 4) == 0);
-    QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) == 0);
-    const QString url = u"http://127.0.0.1:%1"_s.arg(ntohs(address.sin_port)) + QLatin1StringView(FLUX_FEED_PATH);
+    const vantrel::feedsim::SilentServer server;
+    QVERIFY(server.is_listening());
+    const QString url = server.base_url() + QLatin1StringView(FLUX_FEED_PATH);
 
     QElapsedTimer clock;
     clock.start();
     const FluxFetch fetch = fetch_flux_series(url);
     const qint64 waited = clock.elapsed();
-    ::close(listener);
 
     QVERIFY(fetch.reading.outage);
     QVERIFY(fetch.series.empty());
