@@ -273,9 +273,15 @@ void TestSecondStart::second_start_brings_the_hidden_window_forward()
     QString window;
     QTRY_VERIFY_WITH_TIMEOUT(!(window = desktop.shown_window(first.pid())).isEmpty(), START_TIMEOUT_MS);
     QTRY_COMPARE_WITH_TIMEOUT(class_changes(data), 1, START_TIMEOUT_MS);
-    // Minimised, the monitor hides to the tray: off the screen.
-    QVERIFY(desktop.minimise(window));
-    QTRY_VERIFY_WITH_TIMEOUT(!desktop.is_viewable(window), 10000);
+    // Minimised, the monitor hides to the tray: off the screen. On a loaded
+    // machine the window manager may not manage the fresh window yet and
+    // drop the request, so it is repeated until the window is gone.
+    QDeadlineTimer hidden(10000);
+    while (desktop.is_viewable(window) && !hidden.hasExpired()) {
+        QVERIFY(desktop.minimise(window));
+        QTest::qWait(500);
+    }
+    QVERIFY(!desktop.is_viewable(window));
     QVERIFY(!desktop.is_iconic(window));
     const QStringList before = snapshot(data);
 
