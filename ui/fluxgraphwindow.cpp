@@ -36,7 +36,7 @@ constexpr QPointF TITLE_ORIGIN(8, 18);
 constexpr int TITLE_POINT_SIZE = 10;
 constexpr int LABEL_POINT_SIZE = 8;
 constexpr double FLUX_LINE_WIDTH = 2.0;
-constexpr double SHORT_LINE_WIDTH = 1.5;
+constexpr double SHORT_LINE_WIDTH = 1.0;
 constexpr double END_DOT_RADIUS = 4.0;
 // Axis values sit right-aligned in the left margin, 6 px clear of the plot.
 constexpr double AXIS_LABEL_X = 2;
@@ -323,6 +323,9 @@ void FluxGraphWindow::paint_short_band(QPainter &painter, const GraphMapping &ma
     // Under the long channel's line, thinner, in a colour of its own.
     painter.setPen(QPen(colour(palette::SHORT_BAND), SHORT_LINE_WIDTH, Qt::SolidLine));
     painter.setBrush(Qt::NoBrush);
+    // A hairline goes through the rasterizer's cosmetic stroker, which costs
+    // the same for any shape: at quiet times this channel flickers at the
+    // floor, and a wide pen's outline of such a zig-zag costs it seconds.
     for (const QPolygonF &stroke : graph_line_strokes(mapping, points)) {
         if (stroke.size() == 1)
             painter.drawPoint(stroke.front());

@@ -25,7 +25,6 @@ using namespace vantrel;
 namespace {
 
 const UtcTime START = *parse_time_tag(std::string_view("2012-06-01T06:00:00Z"));
-const QColor SHORT_COLOUR(QLatin1StringView(palette::SHORT_BAND));
 const QColor LOW_LINE(QLatin1StringView(palette::LOW_FLUX));
 
 // `minutes` + 1 samples a minute apart: the long channel at `long_flux`,
@@ -80,6 +79,22 @@ int pixels_of(const QImage &image, const QRect &rect, const QColor &colour)
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         for (int x = rect.left(); x <= rect.right(); ++x)
             count += near(image.pixelColor(x, y), colour) ? 1 : 0;
+    }
+    return count;
+}
+
+// Pixels of the short channel's violet, whole or blended with the background:
+// its hairline is smoothed over two rows when it falls between them.
+int violet_pixels(const QImage &image, const QRect &rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            count += seen.red() > seen.green() + 15 && seen.blue() > seen.green() + 40 && seen.red() < seen.blue()
+                         ? 1
+                         : 0;
+        }
     }
     return count;
 }
@@ -219,7 +234,7 @@ void TestShortBandGraph::default_graph_is_unchanged_by_short_data()
         with.update_data(made.series, 1e-10, u"B2.0"_s, made.short_series);
         const QImage image = render(with);
         QVERIFY(image == render(without));
-        QCOMPARE(pixels_of(image, image.rect(), SHORT_COLOUR), 0);
+        QCOMPARE(violet_pixels(image, image.rect()), 0);
     }
 }
 
@@ -258,7 +273,7 @@ void TestShortBandGraph::short_line_on_both_scales_and_every_span()
     bool short_seen = false;
     bool long_seen = false;
     for (int dy = -1; dy <= 1; ++dy) {
-        short_seen = short_seen || pixels_of(image, QRect(from, short_row + dy, to - from, 1), SHORT_COLOUR) > 0;
+        short_seen = short_seen || violet_pixels(image, QRect(from, short_row + dy, to - from, 1)) > 0;
         long_seen = long_seen || row_has_colour(image, long_row + dy, from, to, LOW_LINE);
     }
     QVERIFY(short_seen);
@@ -290,10 +305,10 @@ void TestShortBandGraph::legend_names_both_lines()
     QVERIFY(at_smallest[0].box.top() > smallest.bottom());
     // Drawn: the strip under the plot holds both colours, which it did not without it.
     const QRect strip(int(plot.left()) + 80, int(plot.bottom()) + 2, int(plot.width()) - 160, 30);
-    QVERIFY(pixels_of(image, strip, SHORT_COLOUR) > 0);
+    QVERIFY(violet_pixels(image, strip) > 0);
     QVERIFY(pixels_of(image, strip, QColor(QLatin1StringView(palette::M_CLASS))) > 0);
     window.set_short_band_shown(false);
-    QCOMPARE(pixels_of(render(window), strip, SHORT_COLOUR), 0);
+    QCOMPARE(violet_pixels(render(window), strip), 0);
 }
 
 void TestShortBandGraph::readout_gives_both_values()
