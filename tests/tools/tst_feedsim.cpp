@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include <atomic>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace vantrel;
@@ -265,7 +266,11 @@ void TestFeedSim::secondary_and_eclipse_made_from_a_recording()
     QCOMPARE(fetch.series[1].flux, 0.0);
     QCOMPARE(fetch.series[2].flux, 3e-06);
     QCOMPARE(fetch.short_series.front().flux, 0.0);
-    QVERIFY(eclipsed.contains("\"observed_flux\":0"));
+    // The text keeps the recording's layout: bodies weigh what the live feed's do.
+    QVERIFY(eclipsed.contains(R"("observed_flux": 0.0, "energy": "0.1-0.8nm"})"));
+    QCOMPARE(eclipsed.size(), recorded.size() - 2 * qsizetype(std::strlen("1e-06")) + 2 * qsizetype(std::strlen("0.0"))
+                                  - qsizetype(std::strlen("2e-06")) + qsizetype(std::strlen("0.0"))
+                                  - qsizetype(std::strlen("2e-08")) + qsizetype(std::strlen("0.0")));
     // The result is a recording the server can play.
     QCOMPARE(recording_of(eclipsed).objects().size(), std::size_t(4));
     QVERIFY(secondary_recording("{}").isEmpty());
