@@ -322,7 +322,7 @@ void FlareApp::show_from_tray()
     raise();
     activateWindow();
     // A dialog minimised or hidden with the window comes back with it.
-    bring_back_dialogs(false);
+    bring_back_dialogs();
 }
 
 void FlareApp::on_tray_activated(QSystemTrayIcon::ActivationReason reason)
@@ -348,10 +348,6 @@ void FlareApp::changeEvent(QEvent *event)
         QTimer::singleShot(0, this, &FlareApp::_hide_to_tray);
         return;
     }
-    // The window is blocked while its dialog is open: reaching the window
-    // reaches the dialog, even one minimised on its own.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        bring_back_dialogs(true);
     QWidget::changeEvent(event);
 }
 
@@ -492,11 +488,10 @@ AboutDialog *FlareApp::about_dlg() const
     return m_about_dlg;
 }
 
-void FlareApp::bring_back_dialogs(bool only_out_of_sight)
+void FlareApp::bring_back_dialogs()
 {
     for (QWidget *dialog : std::initializer_list<QWidget *>{m_settings_dlg, m_about_dlg})
-        if (dialog && (!only_out_of_sight || is_out_of_sight(dialog)))
-            bring_back(dialog);
+        bring_back(dialog);
 }
 
 } // namespace vantrel

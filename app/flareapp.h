@@ -178,8 +178,8 @@ private:
     void connect_tray();
     void show_outcome(const PollOutcome &outcome);
     void jump_to_graph(const QString &event_time);
-    // The open dialogs, all of them or only those minimised or hidden.
-    void bring_back_dialogs(bool only_out_of_sight);
+    // The open dialogs, shown, raised and given the keyboard.
+    void bring_back_dialogs();
     // The choices of earlier runs, applied before the window first shows,
     // and each kept when it changes (window places when the run ends).
     void restore_user_settings();

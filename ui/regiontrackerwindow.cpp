@@ -162,8 +162,6 @@ void RegionTrackerWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refresh();
-    if (is_out_of_sight(m_detail))
-        bring_back(m_detail);
 }
 
 void RegionTrackerWindow::closeEvent(QCloseEvent *event)

@@ -8,7 +8,8 @@ namespace vantrel {
 // Opens a dialog modal to the window it belongs to (its parent) and never to
 // the whole application, without a nested event loop: the tray, the X-class
 // alert window and the other windows keep working while it is open. The
-// dialog deletes itself when it closes.
+// dialog deletes itself when it closes. Minimising it minimises its window
+// too, and showing or restoring the window brings the dialog back.
 void open_window_modal(QDialog *dialog);
 
 // Brings an open dialog back when it was minimised, hidden or buried, and

@@ -83,7 +83,7 @@ private Q_SLOTS:
     void dialogs_leave_the_alert_and_the_tray_working();
     void showing_the_monitor_brings_its_dialog_back_data();
     void showing_the_monitor_brings_its_dialog_back();
-    void activating_the_blocked_monitor_brings_a_minimised_dialog_back();
+    void minimising_a_dialog_takes_its_window_to_the_tray();
     void a_second_open_brings_back_the_same_dialog();
 
     void ctrl_q_quits_from_any_window_data();
@@ -243,17 +243,30 @@ void TestFlareAppDesktop::showing_the_monitor_brings_its_dialog_back()
     QTRY_VERIFY(!open);
 }
 
-void TestFlareAppDesktop::activating_the_blocked_monitor_brings_a_minimised_dialog_back()
+void TestFlareAppDesktop::minimising_a_dialog_takes_its_window_to_the_tray()
 {
     m_app = make_window();
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
     QPointer<QDialog> open = open_dialog(*m_app, u"Settings"_s);
     QVERIFY(open);
-    open->showMinimized();
-    QVERIFY(open->isMinimized());
 
-    m_app->activateWindow();
+    // Not a blocked window left on screen with its dialog out of reach: the
+    // window goes to the tray too.
+    open->showMinimized();
+    QTRY_VERIFY(!m_app->isVisible());
+    // A click on the tray icon brings both back.
+    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(m_app->isVisible());
+    QTRY_VERIFY(open->isVisible() && !open->isMinimized());
+
+    // Without a tray the window minimises as any does; restoring it brings
+    // the dialog back.
+    m_app->set_tray_availability([] { return false; });
+    open->showMinimized();
+    QTRY_VERIFY(m_app->isMinimized());
+    QVERIFY(m_app->isVisible());
+    m_app->showNormal();
     QTRY_VERIFY(!open->isMinimized());
     QVERIFY(open->isVisible());
     open->reject();

@@ -376,11 +376,19 @@ void TestRegionTrackerWindow::enter_opens_the_card_modal_to_this_window_only()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(pressed.count(), 1);
 
-    // Asking again brings back the card out of sight, not a second one.
+    // Minimised, the card takes its window along; the window restored
+    // brings it back.
     card->showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    window.showNormal();
+    QTRY_VERIFY(!card->isMinimized());
+    QVERIFY(card->isVisible());
+
+    // Asking again brings back the card out of sight, not a second one.
+    card->hide();
     window._open_detail();
     QCOMPARE(window.detail_dialog(), card.data());
-    QVERIFY(!card->isMinimized());
+    QVERIFY(card->isVisible());
     QCOMPARE(window.findChildren<RegionDetailDialog *>().size(), 1);
     card->reject();
     QVERIFY(!window.detail_dialog());
