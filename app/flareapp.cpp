@@ -2,6 +2,7 @@
 
 #include "app/cleanuphelper.h"
 #include "core/numbertext.h"
+#include "core/satellitetext.h"
 #include "core/traymark.h"
 #include "core/tuning.h"
 #include "ui/aboutdialog.h"
@@ -55,7 +56,7 @@ FlareApp::FlareApp(AppContext context)
     , m_app_icon(application_icon())
     , m_opacity(start_opacity(m_context))
     , m_update_interval_sec(start_interval(m_context))
-    , m_flux_feed(flux_feed_url(m_context.settings))
+    , m_feeds(flux_feed_url(m_context.settings), secondary_flux_feed_url(m_context.settings))
     , m_flare_log(m_context.paths.flare_log_path)
 {
     setWindowTitle(u"GOES X-ray Flux - LIVE Vantrel"_s);
@@ -162,13 +163,26 @@ void FlareApp::create_secondary_windows()
 void FlareApp::update_flare()
 {
     // A 304 gives back the kept parse: the stages run as on the same body
-    // again. A fetch that throws is an outage (no fetch at all).
-    m_poll_fetch->start<std::shared_ptr<const FluxFetch>>(
-        [feed = &m_flux_feed](HttpCancel &cancel) { return feed->fetch(&cancel); },
-        [this](std::shared_ptr<const FluxFetch> fetch) {
-            run_poll_stages(fetch);
+    // again. A fetch that throws is an outage (no fetch at all). The job
+    // decides on a copy of the fail-over whether the secondary is needed.
+    const SatelliteFailover::Instant now = std::chrono::steady_clock::now();
+    m_poll_fetch->start<SatelliteFetches>(
+        [feeds = &m_feeds, failover = m_failover, now](HttpCancel &cancel) {
+            return feeds->fetch(failover, now, &cancel);
+        },
+        [this, now](SatelliteFetches fetches) {
+            run_poll_stages(m_failover.choose(fetches.primary, fetches.secondary, now));
             Q_EMIT poll_finished();
         });
+}
+
+void FlareApp::run_poll_stages(const SatelliteChoice &choice)
+{
+    try {
+        show_outcome(run_on_choice(m_cycle, choice));
+    } catch (...) {
+        show_outcome(PollOutcome::outage_display());
+    }
 }
 
 void FlareApp::run_poll_stages(const std::shared_ptr<const FluxFetch> &fetch)
@@ -210,7 +224,7 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     // Fed whether shown or not, so that showing it shows current data at once.
     if (outcome.graph)
         m_graph_window->update_data(outcome.graph->fetch->series, outcome.graph->rise_rate,
-                                    outcome.graph->flare_class);
+                                    outcome.graph->flare_class, outcome.graph->fetch->short_series);
 }
 
 void FlareApp::set_class_color(const QString &flare_class)

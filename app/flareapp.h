@@ -6,7 +6,7 @@
 #include "core/settings.h"
 #include "core/usersettings.h"
 #include "feeds/backgroundfetch.h"
-#include "feeds/fluxfeedclient.h"
+#include "feeds/satellitefeeds.h"
 #include "log/flarelog.h"
 #include "ui/flarehistorywindow.h"
 #include "ui/fluxgraphwindow.h"
@@ -67,6 +67,8 @@ public:
     void update_flare();
     // The poll cycle's stages on a fetch result, applied to the windows.
     void run_poll_stages(const std::shared_ptr<const FluxFetch> &fetch);
+    // The same on the satellite the fail-over chose for this poll.
+    void run_poll_stages(const SatelliteChoice &choice);
     // True from the start of a fetch until its stages ran.
     bool poll_in_flight() const { return m_poll_fetch->is_running(); }
     // Shows the window when the first poll has answered, or after `limit` at
@@ -191,9 +193,11 @@ private:
     double m_opacity;
     int m_update_interval_sec;
 
-    // Keeps the last good body's parse and validators for conditional requests;
-    // used by one fetch at a time, on the fetch's thread.
-    FluxFeedClient m_flux_feed;
+    // Keep the last good bodies' parses and validators for conditional
+    // requests; used by one fetch at a time, on the fetch's thread.
+    SatelliteFeeds m_feeds;
+    // Which satellite the polls read; the fetch job takes a copy.
+    SatelliteFailover m_failover;
     // Declared after the client: destroyed (cancelled and joined) before it.
     std::unique_ptr<BackgroundFetch> m_poll_fetch = std::make_unique<BackgroundFetch>();
     bool m_shown_once = false;

@@ -100,6 +100,48 @@ void span_and_size_args(benchmark::internal::Benchmark *bench)
     }
 }
 BENCHMARK(BM_GraphPaintLinear)->Apply(span_and_size_args)->Unit(benchmark::kMicrosecond);
+
+// The short channel of the same three days as on the recorded day: about a
+// hundredth of the long one, a little noisier, and at the instrument's floor
+// now and then (38 of the day's 1440 minutes). The worst case flickers
+// between the floor and a tenth of the long channel every third sample.
+vantrel::ShortBandSeries three_day_short_series(const vantrel::FluxSeries &series, bool flickering)
+{
+    vantrel::ShortBandSeries short_series;
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        double flux = series[i].flux / 100 * (1.0 + 0.3 * std::sin(double(i) / 7.0));
+        if (i % 40 == 0)
+            flux = 1e-09;
+        if (flickering)
+            flux = i % 3 == 0 ? 1e-09 : series[i].flux / 12;
+        short_series.push_back({series[i].time, flux});
+    }
+    return short_series;
+}
+
+// The three-day paint with both channels drawn, on the scale given by the
+// first argument (0 linear, 1 log); the last argument 1 for the flickering short channel.
+void BM_GraphPaintBothChannels(benchmark::State &state)
+{
+    ensure_graph_application();
+    vantrel::FluxGraphWindow window;
+    const vantrel::FluxSeries series = three_day_series();
+    window.update_data(series, 4e-07, QStringLiteral("C2.5"), three_day_short_series(series, state.range(3) != 0));
+    window.set_scale(state.range(0) ? vantrel::GraphScale::Logarithmic : vantrel::GraphScale::Linear);
+    window.set_span_hours(72);
+    window.set_short_band_shown(true);
+    const QSize size(int(state.range(1)), int(state.range(2)));
+    window.resize(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        window.render(&image);
+    state.counters["points"] = double(window.points().size() + window.short_points().size());
+}
+BENCHMARK(BM_GraphPaintBothChannels)
+    ->Args({1, 1920, 1080, 0})
+    ->Args({0, 1920, 1080, 0})
+    ->Args({1, 1920, 1080, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraphPaintLog)->Apply(span_and_size_args)->Unit(benchmark::kMicrosecond);
 
 // Three days of one-minute points, as the feed gives them.

@@ -1,6 +1,7 @@
 #include "core/flarephase.h"
 
 #include "core/flareclass.h"
+#include "core/fluxreading.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,16 +33,22 @@ PhaseStep step_rising(double rate, bool peak_class, int counter)
 
 std::optional<double> compute_rise_rate(std::span<const FluxSample> series, double window_sec)
 {
-    if (series.empty())
+    // Samples the instrument did not see (eclipse zeros, the floor) are no
+    // flux: the window ends at the newest usable sample and counts only those.
+    const auto usable = [](const FluxSample &sample) { return is_usable_flux(sample.flux); };
+    const auto newest = std::find_if(series.rbegin(), series.rend(), usable);
+    if (newest == series.rend())
         return std::nullopt;
-    const FluxSample &last = series.back();
+    const FluxSample &last = *newest;
     const auto window = std::chrono::round<std::chrono::microseconds>(std::chrono::duration<double>(window_sec));
     const UtcTime cutoff = last.time - window;
-    // The window is every sample at or after the cutoff, in series order;
-    // its first member is the first such sample.
-    const auto first = std::find_if(series.begin(), series.end(),
-                                    [cutoff](const FluxSample &sample) { return sample.time >= cutoff; });
-    if (std::distance(first, series.end()) < 2)
+    // The window is every usable sample at or after the cutoff up to the
+    // newest usable one, in series order; its first member is the first such sample.
+    const auto end = newest.base();
+    const auto first = std::find_if(series.begin(), end, [cutoff, &usable](const FluxSample &sample) {
+        return sample.time >= cutoff && usable(sample);
+    });
+    if (std::count_if(first, end, usable) < 2)
         return std::nullopt;
     const double span = seconds_between(first->time, last.time);
     if (!(span > 0))

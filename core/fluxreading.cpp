@@ -1,6 +1,7 @@
 #include "core/fluxreading.h"
 
 #include "core/flareclass.h"
+#include "core/tuning.h"
 
 #include <cmath>
 
@@ -17,6 +18,11 @@ QString SatelliteValue::to_text() const
     if (!text.isNull())
         return text;
     return QStringLiteral("?");
+}
+
+bool is_usable_flux(double flux)
+{
+    return std::isfinite(flux) && flux > INSTRUMENT_FLOOR_FLUX;
 }
 
 FluxReading FluxReading::from_sample(const FluxSample &sample)

@@ -33,6 +33,19 @@ struct FluxSample
 
 using FluxSeries = std::vector<FluxSample>;
 
+// A flux the instrument measured: finite and above its floor. Zero, negative
+// and floor values are the satellite not seeing (eclipse, calibration).
+bool is_usable_flux(double flux);
+
+// One sample of the 0.05-0.4 nm channel, kept for the graph only.
+struct ShortBandSample
+{
+    UtcTime time;
+    double flux = 0.0;
+};
+
+using ShortBandSeries = std::vector<ShortBandSample>;
+
 // The newest reading, or the outage reading when `outage` is set (then no
 // other field means anything).
 struct FluxReading
@@ -53,6 +66,7 @@ struct FluxFetch
 {
     FluxReading reading;
     FluxSeries series; // oldest first; empty with the outage reading
+    ShortBandSeries short_series; // 0.05-0.4 nm, oldest first; empty with the outage reading
 };
 
 } // namespace vantrel

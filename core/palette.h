@@ -23,6 +23,7 @@ inline constexpr char X_CLASS[] = "#ff3131";     // also peak, high region risk
 inline constexpr char X5_X10_CLASS[] = "#66FF33";
 inline constexpr char X50_CLASS[] = "#ff00ff";
 inline constexpr char LOW_FLUX[] = "#00e5ff";    // flux line below C, decay, positive values
+inline constexpr char SHORT_BAND[] = "#b388ff";  // the graph's 0.05-0.4 nm line
 
 // "color: {colour};" and "color: {colour}; font-weight: bold;": the style
 // sheets of the monitor window's coloured labels.

@@ -65,6 +65,7 @@ struct PollOutcome
     std::optional<AlertSound> sound;
     std::optional<XAlertRequest> x_alert;
     std::optional<GraphFeed> graph;
+    QString satellite_tip; // why the satellite read is not the primary; empty when it is
 
     static PollOutcome outage_display();
 };

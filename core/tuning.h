@@ -32,6 +32,16 @@ inline constexpr char PEAK_MIN_CLASS[] = "C";
 inline constexpr int PEAK_HOLD_SAMPLES = 2;
 inline constexpr int RISE_GIVE_UP_SAMPLES = 2 * PEAK_HOLD_SAMPLES;
 
+// The GOES X-ray instrument's floor: a flux at or below it (or zero,
+// negative, not finite) is the satellite not seeing, not a flux.
+inline constexpr double INSTRUMENT_FLOOR_FLUX = 1e-09;
+// Satellite fail-over: a primary whose newest time tag has not moved for this
+// long on the monotonic clock is frozen; a primary read again needs this many
+// consecutive usable data minutes; a gap longer than this breaks such a run.
+inline constexpr std::chrono::minutes PRIMARY_FROZEN_AFTER{5};
+inline constexpr int PRIMARY_RETURN_MINUTES = 5;
+inline constexpr std::chrono::seconds USABLE_RUN_MAX_GAP{90};
+
 // Phase names, carried lower-case and shown upper-case.
 inline constexpr char PHASE_QUIET[] = "quiet";
 inline constexpr char PHASE_RISING[] = "rising";

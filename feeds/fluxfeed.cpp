@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace vantrel {
 
@@ -91,39 +92,69 @@ bool read_object(ondemand::object object, RawObject &raw)
 
 enum class Verdict { Skip, Keep, Fail };
 
-// Decides one object as the feed rules say; fills `sample` when kept.
-Verdict to_sample(RawObject &raw, FluxSample &sample)
+// The time point of a time tag; the two bands of a minute share theirs, so
+// the last one read is kept and a repeat costs a comparison.
+class TimeTagCache final
 {
-    if (!raw.has_energy || raw.energy != LONG_BAND)
-        return Verdict::Skip;
+public:
+    std::optional<UtcTime> parse(std::string_view tag)
+    {
+        if (!m_tag.empty() && tag == m_tag)
+            return m_time;
+        m_tag.assign(tag);
+        m_time = parse_time_tag(tag);
+        return m_time;
+    }
+
+private:
+    std::string m_tag;
+    std::optional<UtcTime> m_time;
+};
+
+// The flux of a long-band object as the feed rules say; none (Fail) for a
+// flux that is not a number.
+std::optional<double> flux_of(const RawObject &raw)
+{
+    switch (raw.flux_type) {
+    case ondemand::json_type::number: return raw.flux_number;
+    case ondemand::json_type::string: return number_from_text(raw.flux_text);
+    default: return std::nullopt;
+    }
+}
+
+// Decides one long-band object as the feed rules say; fills `sample` when kept.
+Verdict to_sample(RawObject &raw, TimeTagCache &times, FluxSample &sample)
+{
     if (raw.flux_type == ondemand::json_type::null || !raw.time_tag_is_text)
         return Verdict::Skip;
     // An object without a readable time is skipped before its flux is looked at.
-    const auto time = parse_time_tag(raw.time_tag);
+    const auto time = times.parse(raw.time_tag);
     if (!time)
         return Verdict::Skip;
-    double flux = 0.0;
-    switch (raw.flux_type) {
-    case ondemand::json_type::number:
-        flux = raw.flux_number;
-        break;
-    case ondemand::json_type::string:
-        if (const auto value = number_from_text(raw.flux_text))
-            flux = *value;
-        else
-            return Verdict::Fail;
-        break;
-    default:
+    const std::optional<double> flux = flux_of(raw);
+    if (!flux)
         return Verdict::Fail;
-    }
     sample.time = *time;
-    sample.flux = flux;
+    sample.flux = *flux;
     sample.satellite = std::move(raw.satellite);
     sample.time_tag = QString::fromLatin1(raw.time_tag.data(), qsizetype(raw.time_tag.size()));
     return Verdict::Keep;
 }
 
-bool read_series(ondemand::parser &parser, const QByteArray &body, FluxSeries &series)
+// A short-band object only feeds the graph: one it cannot use is left out
+// and never fails the feed.
+std::optional<ShortBandSample> to_short_sample(const RawObject &raw, TimeTagCache &times)
+{
+    if (raw.flux_type == ondemand::json_type::null || !raw.time_tag_is_text)
+        return std::nullopt;
+    const auto time = times.parse(raw.time_tag);
+    const std::optional<double> flux = flux_of(raw);
+    if (!time || !flux)
+        return std::nullopt;
+    return ShortBandSample{*time, *flux};
+}
+
+bool read_series(ondemand::parser &parser, const QByteArray &body, FluxFetch &fetch)
 {
     // The HTTP layer leaves spare capacity after the body for the parser's
     // padding; a body without it is copied once into a padded buffer.
@@ -137,7 +168,9 @@ bool read_series(ondemand::parser &parser, const QByteArray &body, FluxSeries &s
     }
     // A feed object takes about 200 bytes and every second one is of the long
     // band: reserving for that spares the series most of its regrowth.
-    series.reserve(std::size_t(body.size()) / 400 + 16);
+    fetch.series.reserve(std::size_t(body.size()) / 400 + 16);
+    fetch.short_series.reserve(std::size_t(body.size()) / 400 + 16);
+    TimeTagCache times;
     ondemand::document doc;
     ondemand::array array;
     if (parser.iterate(view).get(doc) || doc.get_array().get(array))
@@ -149,10 +182,19 @@ bool read_series(ondemand::parser &parser, const QByteArray &body, FluxSeries &s
         RawObject raw;
         if (!read_object(object, raw))
             return false;
+        if (!raw.has_energy)
+            continue;
+        if (raw.energy == SHORT_BAND) {
+            if (const auto sample = to_short_sample(raw, times))
+                fetch.short_series.push_back(*sample);
+            continue;
+        }
+        if (raw.energy != LONG_BAND)
+            continue;
         FluxSample sample;
-        switch (to_sample(raw, sample)) {
+        switch (to_sample(raw, times, sample)) {
         case Verdict::Fail: return false;
-        case Verdict::Keep: series.push_back(std::move(sample)); break;
+        case Verdict::Keep: fetch.series.push_back(std::move(sample)); break;
         case Verdict::Skip: break;
         }
     }
@@ -167,18 +209,27 @@ QString flux_feed_url(const Settings &settings)
     return settings.host(Host::SwpcData) + QLatin1StringView(FLUX_FEED_PATH);
 }
 
+QString secondary_flux_feed_url(const Settings &settings)
+{
+    return settings.host(Host::SwpcData) + QLatin1StringView(SECONDARY_FLUX_FEED_PATH);
+}
+
 FluxFetch parse_flux_feed(const QByteArray &body)
 {
     thread_local ondemand::parser parser;
     FluxFetch result;
-    if (!read_series(parser, body, result.series) || result.series.empty()) {
+    if (!read_series(parser, body, result) || result.series.empty()) {
         result.series.clear();
+        result.short_series.clear();
         return result;
     }
     const auto earlier = [](const FluxSample &a, const FluxSample &b) { return a.time < b.time; };
     // The feed comes in time order: the check is cheaper than a merge sort.
     if (!std::is_sorted(result.series.begin(), result.series.end(), earlier))
         std::stable_sort(result.series.begin(), result.series.end(), earlier);
+    const auto short_earlier = [](const ShortBandSample &a, const ShortBandSample &b) { return a.time < b.time; };
+    if (!std::is_sorted(result.short_series.begin(), result.short_series.end(), short_earlier))
+        std::stable_sort(result.short_series.begin(), result.short_series.end(), short_earlier);
     result.reading = FluxReading::from_sample(result.series.back());
     return result;
 }

@@ -36,6 +36,7 @@ constexpr QPointF TITLE_ORIGIN(8, 18);
 constexpr int TITLE_POINT_SIZE = 10;
 constexpr int LABEL_POINT_SIZE = 8;
 constexpr double FLUX_LINE_WIDTH = 2.0;
+constexpr double SHORT_LINE_WIDTH = 1.0;
 constexpr double END_DOT_RADIUS = 4.0;
 // Axis values sit right-aligned in the left margin, 6 px clear of the plot.
 constexpr double AXIS_LABEL_X = 2;
@@ -96,6 +97,10 @@ void FluxGraphWindow::build_context_menu()
     connect(m_log_action, &QAction::triggered, this,
             [this](bool checked) { set_scale(checked ? GraphScale::Logarithmic : GraphScale::Linear); });
 
+    m_short_action = m_menu->addAction(u"Show 0.05-0.4 nm"_s);
+    m_short_action->setCheckable(true);
+    connect(m_short_action, &QAction::triggered, this, &FluxGraphWindow::set_short_band_shown);
+
     m_menu->addSeparator();
     auto *spans = new QActionGroup(m_menu);
     spans->setExclusive(true);
@@ -110,10 +115,12 @@ void FluxGraphWindow::build_context_menu()
 }
 
 void FluxGraphWindow::update_data(const FluxSeries &series, std::optional<double> rise_rate,
-                                  const QString &flare_class)
+                                  const QString &flare_class, const ShortBandSeries &short_series)
 {
     m_recent = graph_window_points(series, GRAPH_LONGEST_SPAN_SECONDS);
     _points = graph_span_points(m_recent, m_span_hours * SECONDS_PER_HOUR);
+    m_short_recent = graph_short_points(short_series, series, GRAPH_LONGEST_SPAN_SECONDS);
+    m_short_points = graph_span_points(m_short_recent, m_span_hours * SECONDS_PER_HOUR);
     _rise_rate = rise_rate;
     _flare_class = flare_class.isEmpty() ? u"-"_s : flare_class;
     update();
@@ -134,20 +141,41 @@ void FluxGraphWindow::set_span_hours(int hours)
     m_span_hours = hours;
     m_span_actions[std::size_t(offered - GRAPH_SPAN_HOURS.begin())]->setChecked(true);
     _points = graph_span_points(m_recent, hours * SECONDS_PER_HOUR);
+    m_short_points = graph_span_points(m_short_recent, hours * SECONDS_PER_HOUR);
     setWindowTitle(graph_window_title(hours));
     update();
 }
 
+void FluxGraphWindow::set_short_band_shown(bool shown)
+{
+    m_short_action->setChecked(shown);
+    if (shown == m_short_shown)
+        return;
+    m_short_shown = shown;
+    update();
+    Q_EMIT short_band_shown_changed(shown);
+}
+
+std::span<const GraphPoint> FluxGraphWindow::shown_short_points() const
+{
+    if (!m_short_shown)
+        return {};
+    return m_short_points;
+}
+
 GraphMapping FluxGraphWindow::mapping() const
 {
-    return GraphMapping(graph_plot_rect(size()), _points, m_scale);
+    return GraphMapping(graph_plot_rect(size()), _points, m_scale, shown_short_points());
 }
 
 std::optional<GraphReadout> FluxGraphWindow::readout() const
 {
     if (!m_cursor || _points.size() < 2)
         return std::nullopt;
-    return graph_readout(mapping(), _points, *m_cursor, m_span_hours);
+    std::optional<GraphReadout> readout = graph_readout(mapping(), _points, *m_cursor, m_span_hours);
+    if (readout)
+        readout->text += graph_short_readout(shown_short_points(), _points[readout->index].time);
+    return readout;
 }
 
 void FluxGraphWindow::set_cursor(std::optional<QPointF> cursor)
@@ -206,14 +234,16 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
         return;
     }
 
-    const GraphMapping mapping(plot, _points, m_scale);
+    const GraphMapping mapping(plot, _points, m_scale, shown_short_points());
     // Axis-parallel hairlines stay on whole pixels: smoothed, a 1 px line
     // smears into two half-bright rows and the frame and grid look soft.
     painter.setRenderHint(QPainter::Antialiasing, false);
     paint_axes(painter, mapping);
     paint_thresholds(painter, mapping);
     painter.setRenderHint(QPainter::Antialiasing, true);
+    paint_short_band(painter, mapping);
     paint_flux_line(painter, mapping);
+    paint_legend(painter, mapping);
     paint_time_labels(painter, mapping);
     paint_readout(painter, mapping);
 }
@@ -285,6 +315,39 @@ void FluxGraphWindow::paint_flux_line(QPainter &painter, const GraphMapping &map
     painter.drawEllipse(mapping.map(newest.time, newest.flux), END_DOT_RADIUS, END_DOT_RADIUS);
 }
 
+void FluxGraphWindow::paint_short_band(QPainter &painter, const GraphMapping &mapping) const
+{
+    const std::span<const GraphPoint> points = shown_short_points();
+    if (points.empty())
+        return;
+    // Under the long channel's line, thinner, in a colour of its own.
+    painter.setPen(QPen(colour(palette::SHORT_BAND), SHORT_LINE_WIDTH, Qt::SolidLine));
+    painter.setBrush(Qt::NoBrush);
+    // A hairline goes through the rasterizer's cosmetic stroker, which costs
+    // the same for any shape: at quiet times this channel flickers at the
+    // floor, and a wide pen's outline of such a zig-zag costs it seconds.
+    for (const QPolygonF &stroke : graph_line_strokes(mapping, points)) {
+        if (stroke.size() == 1)
+            painter.drawPoint(stroke.front());
+        else
+            painter.drawPolyline(stroke);
+    }
+}
+
+void FluxGraphWindow::paint_legend(QPainter &painter, const GraphMapping &mapping) const
+{
+    if (!m_short_shown)
+        return;
+    painter.setFont(label_font());
+    const QFontMetricsF metrics(painter.font());
+    const auto width = [&metrics](const QString &text) { return metrics.horizontalAdvance(text); };
+    for (const LegendEntry &entry :
+         graph_legend(mapping.plot(), flux_line_color(_flare_class), width, metrics.height())) {
+        painter.setPen(colour(entry.color));
+        painter.drawText(entry.box, Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+    }
+}
+
 void FluxGraphWindow::paint_time_labels(QPainter &painter, const GraphMapping &mapping) const
 {
     const QRectF &plot = mapping.plot();
@@ -300,9 +363,10 @@ void FluxGraphWindow::paint_readout(QPainter &painter, const GraphMapping &mappi
 {
     if (!m_cursor)
         return;
-    const std::optional<GraphReadout> readout = graph_readout(mapping, _points, *m_cursor, m_span_hours);
+    std::optional<GraphReadout> readout = graph_readout(mapping, _points, *m_cursor, m_span_hours);
     if (!readout)
         return;
+    readout->text += graph_short_readout(shown_short_points(), _points[readout->index].time);
     const QRectF &plot = mapping.plot();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(colour(palette::MUTED), 1, Qt::SolidLine));

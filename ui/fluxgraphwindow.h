@@ -2,6 +2,7 @@
 
 #include "feeds/fluxfeed.h"
 #include "ui/graphgeometry.h"
+#include "ui/shortband.h"
 
 #include <QPointF>
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QAction;
@@ -30,10 +32,11 @@ public:
 
     explicit FluxGraphWindow(QWidget *parent = nullptr, OnClosed on_closed = {});
 
-    // Keeps the last GRAPH_LONGEST_SPAN_SECONDS of `series` (oldest first),
-    // the rate and the class ("-" when empty) and asks for a repaint.
+    // Keeps the last GRAPH_LONGEST_SPAN_SECONDS of `series` (oldest first)
+    // and of the 0.05-0.4 nm channel over the same time, the rate and the
+    // class ("-" when empty) and asks for a repaint.
     void update_data(const FluxSeries &series, std::optional<double> rise_rate = std::nullopt,
-                     const QString &flare_class = QString());
+                     const QString &flare_class = QString(), const ShortBandSeries &short_series = {});
 
     // The points of the chosen span.
     const std::vector<GraphPoint> &points() const { return _points; }
@@ -46,9 +49,19 @@ public:
     int span_hours() const { return m_span_hours; }
     void set_span_hours(int hours);
 
+    // Whether the 0.05-0.4 nm channel is drawn as a second line (off at start).
+    bool short_band_shown() const { return m_short_shown; }
+    void set_short_band_shown(bool shown);
+    // The short channel's points of the chosen span.
+    const std::vector<GraphPoint> &short_points() const { return m_short_points; }
+
     QMenu *context_menu() const { return m_menu; }
     // What the cursor over the plot reads out, as the next paint draws it.
     std::optional<GraphReadout> readout() const;
+
+Q_SIGNALS:
+    // The user (or set_short_band_shown) switched the 0.05-0.4 nm line.
+    void short_band_shown_changed(bool shown);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -69,6 +82,10 @@ private:
     void paint_flux_line(QPainter &painter, const GraphMapping &mapping) const;
     void paint_time_labels(QPainter &painter, const GraphMapping &mapping) const;
     void paint_readout(QPainter &painter, const GraphMapping &mapping) const;
+    void paint_short_band(QPainter &painter, const GraphMapping &mapping) const;
+    void paint_legend(QPainter &painter, const GraphMapping &mapping) const;
+    // The short channel's points when its line is shown; none otherwise.
+    std::span<const GraphPoint> shown_short_points() const;
 
     std::vector<GraphPoint> _points;
     std::optional<double> _rise_rate;
@@ -83,6 +100,10 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_log_action = nullptr;
     std::vector<QAction *> m_span_actions;
+    std::vector<GraphPoint> m_short_recent;
+    std::vector<GraphPoint> m_short_points;
+    bool m_short_shown = false;
+    QAction *m_short_action = nullptr;
 };
 
 } // namespace vantrel

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -169,8 +170,10 @@ std::vector<GraphPoint> graph_window_points(const FluxSeries &series, int span_s
         return points;
     const UtcTime cutoff = series.back().time - std::chrono::seconds(span_seconds);
     for (const FluxSample &sample : series) {
+        // A sample the instrument did not see (an eclipse zero, the floor) is
+        // no flux: it keeps its place in time without one, so the line breaks.
         if (sample.time >= cutoff)
-            points.push_back({sample.time, sample.flux});
+            points.push_back({sample.time, is_usable_flux(sample.flux) ? sample.flux : GRAPH_NO_FLUX});
     }
     return points;
 }
@@ -212,11 +215,17 @@ QRectF graph_plot_rect(QSize size)
 
 FluxRange graph_flux_range(std::span<const GraphPoint> points)
 {
-    const auto [lowest, highest] = std::minmax_element(
-        points.begin(), points.end(),
-        [](const GraphPoint &a, const GraphPoint &b) { return a.flux < b.flux; });
-    const double fmin = lowest->flux;
-    const double fmax = highest->flux;
+    double fmin = std::numeric_limits<double>::infinity();
+    double fmax = -fmin;
+    for (const GraphPoint &point : points) {
+        if (std::isfinite(point.flux)) {
+            fmin = std::min(fmin, point.flux);
+            fmax = std::max(fmax, point.flux);
+        }
+    }
+    // Nothing but gaps: the A band, as for all-zero data.
+    if (fmin > fmax)
+        return {0.0, GRAPH_ZERO_FLUX_TOP};
 
     FluxRange range;
     if (fmax <= fmin) {
@@ -259,13 +268,21 @@ DecadeRange graph_decade_range(std::span<const GraphPoint> points)
     return decades;
 }
 
-GraphMapping::GraphMapping(QRectF plot, std::span<const GraphPoint> points, GraphScale scale)
+GraphMapping::GraphMapping(QRectF plot, std::span<const GraphPoint> points, GraphScale scale,
+                           std::span<const GraphPoint> also_shown)
     : m_plot(plot)
     , m_scale(scale)
     , m_t0(points.front().time)
     , m_t1(points.back().time)
     , m_span(std::max(seconds_between(m_t0, m_t1), GRAPH_LEAST_SPAN_SEC))
 {
+    std::vector<GraphPoint> both;
+    if (!also_shown.empty()) {
+        both.reserve(points.size() + also_shown.size());
+        both.insert(both.end(), points.begin(), points.end());
+        both.insert(both.end(), also_shown.begin(), also_shown.end());
+        points = both;
+    }
     if (m_scale == GraphScale::Logarithmic) {
         m_decades = graph_decade_range(points);
         m_range = {graph_decade_flux(m_decades.low), graph_decade_flux(m_decades.high)};
@@ -296,7 +313,7 @@ double GraphMapping::y_of(double flux) const
 
 bool GraphMapping::shows(double flux) const
 {
-    return m_scale == GraphScale::Linear || (flux > 0.0 && std::isfinite(flux));
+    return std::isfinite(flux) && (m_scale == GraphScale::Linear || flux > 0.0);
 }
 
 double GraphMapping::seconds_at(double x) const
@@ -450,6 +467,8 @@ std::size_t graph_nearest_index(const GraphMapping &mapping, std::span<const Gra
 QString graph_readout_text(const GraphPoint &point, double span_sec, bool dated)
 {
     const QString time = dated ? graph_dated_time_label(point.time) : graph_time_label(point.time, span_sec);
+    if (!std::isfinite(point.flux))
+        return u"%1 UTC \u00b7 no usable flux"_s.arg(time);
     return u"%1 UTC \u00b7 %2 \u00b7 %3"_s.arg(time, flux_to_class(point.flux), format_flux(point.flux));
 }
 

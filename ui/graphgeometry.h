@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -65,6 +66,9 @@ inline constexpr double GRAPH_LEAST_SPAN_SEC = 1.0;
 inline constexpr double GRAPH_MINUTES_LABEL_SPAN_SEC = 3600.0;
 inline constexpr int GRAPH_GRID_LINES = 5;
 
+// The flux of a point where the instrument saw nothing: the line breaks there.
+inline constexpr double GRAPH_NO_FLUX = std::numeric_limits<double>::quiet_NaN();
+
 struct GraphPoint
 {
     UtcTime time;
@@ -74,7 +78,8 @@ struct GraphPoint
 };
 
 // The samples at or after the newest sample's time minus `span_seconds`, in
-// series order; empty for an empty series.
+// series order; empty for an empty series. A sample that is no usable flux
+// (zero, negative, the instrument's floor) keeps its time with GRAPH_NO_FLUX.
 std::vector<GraphPoint> graph_window_points(const FluxSeries &series,
                                             int span_seconds = GRAPH_WINDOW_SECONDS);
 // The same cut of points already kept, oldest first.
@@ -98,7 +103,8 @@ struct FluxRange
 
 // The vertical range for the points' fluxes: 12 % headroom on both sides (the
 // low end never below 0), the flat-data range for equal values, the A band for
-// an all-zero series. `high` is always greater than `low`. Needs at least one point.
+// an all-zero series (or one of gaps only). Points without a finite flux are
+// left out. `high` is always greater than `low`. Needs at least one point.
 FluxRange graph_flux_range(std::span<const GraphPoint> points);
 
 // Power of ten of a decade exponent: 1e-06 for -6.
@@ -120,13 +126,14 @@ DecadeRange graph_decade_range(std::span<const GraphPoint> points);
 class GraphMapping final
 {
 public:
-    // Needs at least one point.
-    GraphMapping(QRectF plot, std::span<const GraphPoint> points,
-                 GraphScale scale = GraphScale::Linear);
+    // Needs at least one point. The flux axis also takes in `also_shown`
+    // (a second line); the time axis is that of `points`.
+    GraphMapping(QRectF plot, std::span<const GraphPoint> points, GraphScale scale = GraphScale::Linear,
+                 std::span<const GraphPoint> also_shown = {});
 
     QPointF map(UtcTime time, double flux) const;
     double x_of(UtcTime time) const;
-    // NaN for a flux the axis cannot show (zero, below zero or not finite on the log scale).
+    // NaN for a flux the axis cannot show (not finite; zero or below on the log scale).
     double y_of(double flux) const;
     bool shows(double flux) const;
     // Seconds after t0 at the plot column x.

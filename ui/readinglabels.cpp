@@ -44,6 +44,7 @@ void ReadingLabels::show_outcome(const PollOutcome &outcome)
         m_flux_label->setText(outcome.reading->flux);
         m_class_label->setText(outcome.reading->flare_class);
     }
+    m_sat_label->setToolTip(outcome.satellite_tip);
     apply_look(m_rise_label, outcome.rise);
     if (outcome.phase)
         apply_look(m_phase_label, *outcome.phase);

@@ -38,6 +38,8 @@ int main(int argc, char **argv)
         QStringLiteral("The program-level figures of scripts/bench, one per line:\n"
                        "figure<TAB>name<TAB>value<TAB>unit<TAB>note.\n"
                        "  wire     bytes on the wire a day, conditional and naive\n"
+                       "  eclipse  bytes on the wire with the secondary satellite's feed: a normal hour and a\n"
+                       "           72-minute eclipse of the primary\n"
                        "  freeze   how long each poll keeps the event loop from turning, 10 Mbit/s, 40 ms link\n"
                        "  silent   the longest the event loop stands still in a minute against a server that\n"
                        "           never answers\n"
@@ -57,7 +59,7 @@ int main(int argc, char **argv)
                                             QStringLiteral("PATH"));
     parser.addOptions({day_option, program_option});
     parser.addPositionalArgument(QStringLiteral("measurement"),
-                                 QStringLiteral("wire, freeze, silent, pulse, program or handover."));
+                                 QStringLiteral("wire, eclipse, freeze, silent, pulse, program or handover."));
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -87,6 +89,8 @@ int main(int argc, char **argv)
     const RepeatedDay day(*recording);
     if (what == u"wire")
         return measure_wire(day);
+    if (what == u"eclipse")
+        return measure_eclipse_wire(parser.value(day_option));
     if (what == u"freeze")
         return measure_freeze(day);
     if (what == u"silent")

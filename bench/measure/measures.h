@@ -36,6 +36,9 @@ std::int64_t minute_of_poll(const RepeatedDay &day, int index);
 
 // Bytes on the wire a day at the default interval, conditional and naive.
 int measure_wire(const RepeatedDay &day);
+// Bytes on the wire with the secondary satellite's feed served too: a normal
+// hour, and a 72-minute eclipse of the primary with the return to it.
+int measure_eclipse_wire(const QString &recording_path);
 // How long each poll of a replayed hour keeps the event loop from turning, on a
 // 10 Mbit/s, 40 ms link: the fetch runs on its own thread, so this is the
 // stages and the repaints.

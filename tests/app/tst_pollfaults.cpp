@@ -477,12 +477,15 @@ void TestPollFaults::feed_fault_then_recovery_data()
                                                  u"color: yellow; font-weight: bold;"_s,
                                                  u"Rise Rate: +3.33e-09/s"_s, u"Status: OK"_s}
                                       << u"2026-08-12T23:59:00Z,GOES-18,2.200e-06,C2.2,class_change"_s;
-    QTest::newRow("eclipse zeros") << Answer::good << eclipse_body() << false
-                                   << Shown{u"Satellite: GOES-16"_s, u"Time: 2026-03-20 06:59:00 UTC"_s,
-                                              u"Flux: 0.000e+00"_s, u"Class: A0.0"_s,
-                                              u"color: lightblue; font-weight: bold;"_s,
-                                              u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s}
-                                   << u"2026-03-20T06:59:00Z,GOES-16,0.000e+00,A0.0,class_change"_s;
+    // Zeros are the satellite not seeing, not a flux: with no secondary to
+    // read (this server has none), the outage display says why; no row.
+    QTest::newRow("eclipse zeros") << Answer::good << eclipse_body() << true
+                                   << Shown{OUTAGE_DISPLAY.sat, OUTAGE_DISPLAY.time, OUTAGE_DISPLAY.flux,
+                                              OUTAGE_DISPLAY.flare_class, OUTAGE_DISPLAY.class_style,
+                                              OUTAGE_DISPLAY.rise,
+                                              u"Status: NO USABLE DATA - the primary satellite is in eclipse or "
+                                              "blind (no usable flux), the secondary too - auto-retrying\u2026"_s}
+                                   << QString();
     QTest::newRow("50 MB body") << Answer::good << huge << false
                                 << Shown{u"Satellite: GOES-16"_s, u"Time: 2026-07-30 06:39:00 UTC"_s,
                                            u"Flux: 3.000e-06"_s, u"Class: C3.0"_s,

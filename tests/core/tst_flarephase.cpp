@@ -76,6 +76,14 @@ void TestFlarePhase::rise_rate_data()
         << OptRate(0.0);
     QTest::newRow("older samples beyond the window do not count")
         << series_of({{0, 9e-05}, {60, 1e-06}, {120, 1.3e-06}}) << OptRate(5e-09);
+    // Zero and floor values are the instrument not seeing: not a flux.
+    QTest::newRow("eclipse zero at the window's start is skipped")
+        << series_of({{0, 0.0}, {30, 2e-06}, {60, 3.5e-06}}) << OptRate(5e-08);
+    QTest::newRow("floor sample at the newest end is skipped")
+        << series_of({{-60, 1e-06}, {0, 1.6e-06}, {60, 1e-09}}) << OptRate(1e-08);
+    QTest::newRow("one usable sample beside eclipse zeros gives no rate")
+        << series_of({{0, 0.0}, {30, 0.0}, {60, 2e-06}}) << OptRate();
+    QTest::newRow("only floor values give no rate") << series_of({{0, 1e-09}, {60, 1e-09}}) << OptRate();
     QTest::newRow("fractional span")
         << series_of({{0.5, 1e-06}, {40.5, 1.4e-06}}) << OptRate(1e-08);
 }

@@ -207,6 +207,47 @@ private slots:
             QCOMPARE(row.satellite, u"GOES-16"_s);
     }
 
+    void eclipse_across_the_drill_flare_reads_the_secondary()
+    {
+        // The drill with its primary (GOES-16) in eclipse from 01:08 to 01:18,
+        // across the flare's rise and peak, and a secondary (GOES-19) served
+        // beside it, as scripts/run --drill-eclipse plays it.
+        Replay replay;
+        QVERIFY(replay.start({u"--day"_s, QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/x-class-drill.json"),
+                              u"--start"_s, u"00:58"_s, u"--speed"_s, u"60"_s, u"--secondary"_s, u"19"_s,
+                              u"--eclipse"_s, u"01:08-01:18"_s}));
+        Monitor monitor(replay.url());
+        QTRY_VERIFY_WITH_TIMEOUT(!monitor.rows().isEmpty()
+                                     && monitor.rows().last().event_time >= u"2026-01-01T01:26:00Z"_s,
+                                 120000);
+        QCOMPARE(monitor.terminate(), 0);
+
+        const QList<LogRow> rows = monitor.rows();
+        const auto inside = [](const LogRow &row, const char *from, const char *to) {
+            return row.event_time >= QLatin1StringView(from) && row.event_time <= QLatin1StringView(to);
+        };
+        // Nothing the Sun did not do.
+        for (const LogRow &row : rows) {
+            QVERIFY2(row.flare_class != u"A0.0"_s && row.flux != u"0.000e+00"_s, qPrintable(describe(rows)));
+            QCOMPARE(row.fields, 6);
+        }
+        // The flare's rise, peak and class changes up to X come from the secondary.
+        const int peak = first_index(rows, u"peak:X"_s);
+        QVERIFY2(peak >= 0, qPrintable(describe(rows)));
+        QCOMPARE(rows[peak].satellite, u"GOES-19"_s);
+        bool x_change = false;
+        for (const LogRow &row : rows) {
+            if (inside(row, "2026-01-01T01:08:00Z", "2026-01-01T01:18:00Z"))
+                QVERIFY2(row.satellite == u"GOES-19"_s, qPrintable(describe(rows)));
+            x_change = x_change || (row.note == u"class_change"_s && row.flare_class.startsWith(u'X')
+                                    && row.satellite == u"GOES-19"_s);
+            // Back on the primary five usable minutes after the eclipse.
+            if (row.event_time >= u"2026-01-01T01:24:00Z"_s)
+                QVERIFY2(row.satellite == u"GOES-16"_s, qPrintable(describe(rows)));
+        }
+        QVERIFY2(x_change, qPrintable(describe(rows)));
+    }
+
     void outage_writes_nothing_and_polling_resumes()
     {
         Replay replay;

@@ -81,6 +81,8 @@ private Q_SLOTS:
     void feed_answer_data();
     void feed_answer();
     void real_recorded_day();
+    void short_band_kept_for_the_graph_data();
+    void short_band_kept_for_the_graph();
     void redirects_data();
     void redirects();
     void refused_connection();
@@ -191,6 +193,51 @@ void TestFluxFeed::real_recorded_day()
     QCOMPARE(fetch.reading.sat.to_text(), u"15"_s);
     QVERIFY(std::is_sorted(fetch.series.begin(), fetch.series.end(),
                            [](const FluxSample &x, const FluxSample &y) { return x.time < y.time; }));
+    // The short band of every minute too, each at its long sample's time.
+    QCOMPARE(fetch.short_series.size(), std::size_t(1440));
+    QCOMPARE(fetch.short_series.front().flux, 8.173508980746647e-09);
+    for (std::size_t i = 0; i < fetch.series.size(); ++i)
+        QVERIFY(fetch.short_series[i].time == fetch.series[i].time);
+}
+
+void TestFluxFeed::short_band_kept_for_the_graph_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QList<double>>("short_fluxes"); // oldest first
+    QTest::addColumn<bool>("outage");
+
+    QTest::newRow("both bands, out of order")
+        << array_of({sample("2026-08-12T08:56:00Z", "3e-06"), sample("2026-08-12T08:56:00Z", "2e-07", "0.05-0.4nm"),
+                     sample("2026-08-12T08:55:00Z", "1e-09", "0.05-0.4nm"), sample("2026-08-12T08:55:00Z", "1e-06")})
+        << QList<double>{1e-09, 2e-07} << false;
+    // The short band feeds only the graph: a fault in it loses that sample, never the reading.
+    QTest::newRow("short flux not a number")
+        << array_of({sample("2026-08-12T08:55:00Z", "\"x\"", "0.05-0.4nm"),
+                     sample("2026-08-12T08:56:00Z", "null", "0.05-0.4nm"),
+                     sample("2026-08-12T08:57:00Z", "\"4e-08\"", "0.05-0.4nm"), sample("2026-08-12T08:57:00Z", "1e-06")})
+        << QList<double>{4e-08} << false;
+    QTest::newRow("short time tag unreadable")
+        << array_of({sample("yesterday", "1e-08", "0.05-0.4nm"), sample("2026-08-12T08:57:00Z", "1e-06")})
+        << QList<double>{} << false;
+    // The long band still decides: a bad long flux fails the feed, short band and all.
+    QTest::newRow("long flux not a number")
+        << array_of({sample("2026-08-12T08:55:00Z", "1e-08", "0.05-0.4nm"), sample("2026-08-12T08:55:00Z", "\"x\"")})
+        << QList<double>{} << true;
+    QTest::newRow("short band alone is no reading")
+        << array_of({sample("2026-08-12T08:55:00Z", "1e-08", "0.05-0.4nm")}) << QList<double>{} << true;
+}
+
+void TestFluxFeed::short_band_kept_for_the_graph()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QList<double>, short_fluxes);
+    QFETCH(bool, outage);
+    const FluxFetch fetch = parse_flux_feed(body);
+    QCOMPARE(fetch.reading.outage, outage);
+    QList<double> got;
+    for (const ShortBandSample &sample : fetch.short_series)
+        got << sample.flux;
+    QCOMPARE(got, short_fluxes);
 }
 
 void TestFluxFeed::redirects_data()

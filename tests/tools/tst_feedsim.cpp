@@ -7,6 +7,7 @@
 #include "tools/feedsim/gzip.h"
 #include "tools/feedsim/recording.h"
 #include "tools/feedsim/repeatedday.h"
+#include "tools/feedsim/satellitepair.h"
 
 #include "feeds/fluxfeed.h"
 #include "feeds/httpclient.h"
@@ -14,6 +15,7 @@
 #include <QtTest/QTest>
 
 #include <atomic>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace vantrel;
@@ -75,6 +77,8 @@ private slots:
     void minute_tag_answers_304_to_its_etag_only();
     void faults_replace_the_file_data();
     void faults_replace_the_file();
+    void secondary_and_eclipse_made_from_a_recording();
+    void secondary_served_beside_the_primary();
 };
 
 void TestFeedSim::recording_body_holds_three_days_up_to_the_minute_data()
@@ -240,6 +244,59 @@ void TestFeedSim::faults_replace_the_file()
     const HttpResponse response = get(server);
     QCOMPARE(response.status, long(status));
     QCOMPARE(response.body, body);
+}
+
+void TestFeedSim::secondary_and_eclipse_made_from_a_recording()
+{
+    const QByteArray recorded = R"([{"time_tag": "2012-06-01T00:00:00Z", "satellite": 15, "flux": 2e-08, "energy": "0.05-0.4nm"},
+        {"time_tag": "2012-06-01T00:00:00Z", "satellite": 15, "flux": 1e-06, "observed_flux": 1e-06, "energy": "0.1-0.8nm"},
+        {"time_tag": "2012-06-01T00:01:00Z", "satellite": 15, "flux": 2e-06, "energy": "0.1-0.8nm"},
+        {"time_tag": "2012-06-01T00:02:00Z", "satellite": 15, "flux": 3e-06, "energy": "0.1-0.8nm"}])";
+
+    const FluxFetch secondary = parse_flux_feed(secondary_recording(recorded, {19, 1.5}));
+    QCOMPARE(secondary.series.size(), std::size_t(3));
+    QCOMPARE(secondary.reading.sat.to_text(), u"19"_s);
+    QCOMPARE(secondary.series[0].flux, 1.5e-06);
+    QCOMPARE(secondary.short_series.front().flux, 3e-08);
+
+    // Both bands at 0 for the eclipse's minutes, both ends included; the rest as recorded.
+    const QByteArray eclipsed = eclipsed_recording(recorded, JUNE_1, JUNE_1 + 1);
+    const FluxFetch fetch = parse_flux_feed(eclipsed);
+    QCOMPARE(fetch.series[0].flux, 0.0);
+    QCOMPARE(fetch.series[1].flux, 0.0);
+    QCOMPARE(fetch.series[2].flux, 3e-06);
+    QCOMPARE(fetch.short_series.front().flux, 0.0);
+    // The text keeps the recording's layout: bodies weigh what the live feed's do.
+    QVERIFY(eclipsed.contains(R"("observed_flux": 0.0, "energy": "0.1-0.8nm"})"));
+    QCOMPARE(eclipsed.size(), recorded.size() - 2 * qsizetype(std::strlen("1e-06")) + 2 * qsizetype(std::strlen("0.0"))
+                                  - qsizetype(std::strlen("2e-06")) + qsizetype(std::strlen("0.0"))
+                                  - qsizetype(std::strlen("2e-08")) + qsizetype(std::strlen("0.0")));
+    // The result is a recording the server can play.
+    QCOMPARE(recording_of(eclipsed).objects().size(), std::size_t(4));
+    QVERIFY(secondary_recording("{}").isEmpty());
+}
+
+void TestFeedSim::secondary_served_beside_the_primary()
+{
+    const Recording primary = recording_of(RECORDING);
+    const Recording secondary = recording_of(secondary_recording(RECORDING));
+    FeedServer server([&primary](std::int64_t at) { return primary.body_at(at); }, [] { return JUNE_1 + 1; },
+                      {FeedServer::Validators::minute_tag, 0});
+    server.serve_secondary([&secondary](std::int64_t at) { return secondary.body_at(at); });
+    server.set_faults([](std::int64_t) { return Fault::unavailable; });
+    QVERIFY(server.start());
+    const QString url = server.host_url() + QLatin1StringView(SECONDARY_FLUX_FEED_PATH);
+    // Faults are the primary's: the secondary answers, with its own validators.
+    const HttpResponse first = http_get({url, std::chrono::seconds(5), {}, {}});
+    QCOMPARE(first.status, 200L);
+    QCOMPARE(first.body, secondary.body_at(JUNE_1 + 1));
+    QCOMPARE(get(server).status, 503L);
+    const HttpResponse again = http_get({url, std::chrono::seconds(5), first.etag, {}});
+    QCOMPARE(again.status, 304L);
+    QCOMPARE(server.secondary_requests(), 2);
+    QCOMPARE(server.secondary_not_modified(), 1);
+    QCOMPARE(server.requests(), 1);
+    QCOMPARE(server.not_modified(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFeedSim)

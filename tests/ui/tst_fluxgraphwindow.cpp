@@ -343,8 +343,8 @@ void TestFluxGraphWindow::menu_items_for_screen_readers()
         if (item->state().checked)
             checked << item->text(QAccessible::Name);
     }
-    QCOMPARE(names, (QStringList{u"Logarithmic scale"_s, u"Last 6 hours"_s, u"Last 24 hours"_s,
-                                 u"Last 3 days"_s}));
+    QCOMPARE(names, (QStringList{u"Logarithmic scale"_s, u"Show 0.05-0.4 nm"_s, u"Last 6 hours"_s,
+                                 u"Last 24 hours"_s, u"Last 3 days"_s}));
     QCOMPARE(checked, QStringList{u"Last 6 hours"_s});
 }
 

@@ -51,13 +51,22 @@ struct FeedServer::File
 };
 
 FeedServer::FeedServer(Bodies bodies, MinuteSource minute, Style style)
-    : m_bodies(std::move(bodies))
+    : m_primary{std::move(bodies), nullptr}
     , m_minute(std::move(minute))
     , m_style(style)
 {
     m_server.http().Get(FLUX_FEED_PATH, [this](const httplib::Request &request, httplib::Response &response) {
-        answer(request, response);
+        answer(request, response, m_primary);
     });
+}
+
+void FeedServer::serve_secondary(Bodies bodies)
+{
+    m_secondary.bodies = std::move(bodies);
+    m_server.http().Get(SECONDARY_FLUX_FEED_PATH,
+                        [this](const httplib::Request &request, httplib::Response &response) {
+                            answer(request, response, m_secondary);
+                        });
 }
 
 FeedServer::~FeedServer()
@@ -95,22 +104,24 @@ QString FeedServer::host_url() const
 
 void FeedServer::prepare(std::int64_t minute)
 {
-    file_at(minute);
+    file_at(m_primary, minute);
+    if (m_secondary.bodies)
+        file_at(m_secondary, minute);
 }
 
-std::shared_ptr<const FeedServer::File> FeedServer::file_at(std::int64_t minute)
+std::shared_ptr<const FeedServer::File> FeedServer::file_at(Feed &feed, std::int64_t minute)
 {
     const std::lock_guard lock(m_mutex);
-    if (!m_file || m_file->minute != minute)
-        m_file = make_file(minute);
-    return m_file;
+    if (!feed.file || feed.file->minute != minute)
+        feed.file = make_file(feed.bodies, minute);
+    return feed.file;
 }
 
-std::shared_ptr<const FeedServer::File> FeedServer::make_file(std::int64_t minute) const
+std::shared_ptr<const FeedServer::File> FeedServer::make_file(const Bodies &bodies, std::int64_t minute) const
 {
     auto file = std::make_shared<File>();
     file->minute = minute;
-    file->plain = m_bodies(minute);
+    file->plain = bodies(minute);
     if (m_style.gzip_level > 0)
         file->gzipped = gzip(file->plain, m_style.gzip_level);
     switch (m_style.validators) {
@@ -138,21 +149,29 @@ bool FeedServer::unchanged(const httplib::Request &request, const File &file) co
     return !file.last_modified.empty() && request.get_header_value("If-Modified-Since") == file.last_modified;
 }
 
-void FeedServer::answer(const httplib::Request &request, httplib::Response &response)
+void FeedServer::answer(const httplib::Request &request, httplib::Response &response, Feed &feed)
 {
-    ++m_requests;
+    const bool primary = &feed == &m_primary;
+    ++(primary ? m_requests : m_secondary_requests);
     const std::int64_t minute = m_minute();
-    const Fault fault = m_faults ? m_faults(minute) : Fault::none;
+    const Fault fault = primary && m_faults ? m_faults(minute) : Fault::none;
     if (fault == Fault::unavailable) {
         response.status = 503;
         response.set_content(UNAVAILABLE_PAGE, "text/html");
         return;
     }
-    const std::shared_ptr<const File> file = file_at(minute);
+    const std::shared_ptr<const File> file = file_at(feed, minute);
     if (fault != Fault::none) {
         response.set_content(broken_body(fault, file->plain), JSON);
         return;
     }
+    send_file(request, response, *file, primary);
+}
+
+void FeedServer::send_file(const httplib::Request &request, httplib::Response &response, const File &file_ref,
+                           bool primary)
+{
+    const File *file = &file_ref;
     if (!file->etag.empty())
         response.set_header("ETag", file->etag);
     if (!file->last_modified.empty())
@@ -161,7 +180,7 @@ void FeedServer::answer(const httplib::Request &request, httplib::Response &resp
     if (stored_gzip)
         response.set_header("Vary", "Accept-Encoding");
     if (m_style.validators != Validators::none && unchanged(request, *file)) {
-        ++m_not_modified;
+        ++(primary ? m_not_modified : m_secondary_not_modified);
         response.status = 304;
         return;
     }
@@ -171,8 +190,10 @@ void FeedServer::answer(const httplib::Request &request, httplib::Response &resp
     if (send_gzip)
         response.set_header("Content-Encoding", "gzip");
     response.set_content(content.constData(), std::size_t(content.size()), stored_gzip ? STORED_JSON : JSON);
-    m_sent_size = content.size();
-    m_plain_size = file->plain.size();
+    if (primary) {
+        m_sent_size = content.size();
+        m_plain_size = file->plain.size();
+    }
 }
 
 } // namespace vantrel::feedsim

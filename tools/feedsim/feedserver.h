@@ -56,6 +56,9 @@ public:
 
     // Both before start().
     void set_faults(FaultSource faults);
+    // The secondary satellite's feed beside the primary's, on the same minutes,
+    // validators and gzip; faults apply to the primary only.
+    void serve_secondary(Bodies bodies);
     // Another path answered with fixed content (the region feed).
     void serve_json(const std::string &path, const QByteArray &content);
 
@@ -70,29 +73,42 @@ public:
     // it ready on disk: the gzip then costs the request nothing.
     void prepare(std::int64_t minute);
 
+    // Requests of the primary's path, and of the secondary's.
     int requests() const { return m_requests; }
+    int secondary_requests() const { return m_secondary_requests; }
     int not_modified() const { return m_not_modified; }
-    // Size of the newest body served, as sent and decoded.
+    int secondary_not_modified() const { return m_secondary_not_modified; }
+    // Size of the newest body of the primary served, as sent and decoded.
     qint64 last_sent_size() const { return m_sent_size; }
     qint64 last_plain_size() const { return m_plain_size; }
 
 private:
     struct File;
 
-    void answer(const httplib::Request &request, httplib::Response &response);
-    std::shared_ptr<const File> file_at(std::int64_t minute);
-    std::shared_ptr<const File> make_file(std::int64_t minute) const;
+    // One path's bodies and the file built for the minute on the air.
+    struct Feed
+    {
+        Bodies bodies;
+        std::shared_ptr<const File> file;
+    };
+
+    void answer(const httplib::Request &request, httplib::Response &response, Feed &feed);
+    void send_file(const httplib::Request &request, httplib::Response &response, const File &file, bool primary);
+    std::shared_ptr<const File> file_at(Feed &feed, std::int64_t minute);
+    std::shared_ptr<const File> make_file(const Bodies &bodies, std::int64_t minute) const;
     bool unchanged(const httplib::Request &request, const File &file) const;
 
-    const Bodies m_bodies;
+    Feed m_primary;
+    Feed m_secondary;
     const MinuteSource m_minute;
     const Style m_style;
     FaultSource m_faults;
     LoopbackServer m_server;
     std::mutex m_mutex;
-    std::shared_ptr<const File> m_file; // the file as it is now; rebuilt when the minute moves on
     std::atomic<int> m_requests = 0;
+    std::atomic<int> m_secondary_requests = 0;
     std::atomic<int> m_not_modified = 0;
+    std::atomic<int> m_secondary_not_modified = 0;
     std::atomic<qint64> m_sent_size = 0;
     std::atomic<qint64> m_plain_size = 0;
 };

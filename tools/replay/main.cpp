@@ -5,6 +5,7 @@
 #include "tools/feedsim/feedserver.h"
 #include "tools/feedsim/recording.h"
 #include "tools/feedsim/replayclock.h"
+#include "tools/feedsim/satellitepair.h"
 
 #include "feeds/regionfeed.h"
 
@@ -103,7 +104,15 @@ int main(int argc, char **argv)
     const QCommandLineOption outage({QStringLiteral("outage")},
                                     QStringLiteral("Answer 503 for these minutes of the first day."),
                                     QStringLiteral("HH:MM-HH:MM"));
-    parser.addOptions({day, start, speed, port, regions, outage});
+    const QCommandLineOption secondary({QStringLiteral("secondary")},
+                                       QStringLiteral("Also serve a secondary satellite's feed, made from the "
+                                                      "recording: satellite N, fluxes a few per cent higher."),
+                                       QStringLiteral("N"));
+    const QCommandLineOption eclipse({QStringLiteral("eclipse")},
+                                     QStringLiteral("The primary is in eclipse (fluxes of 0) for these minutes "
+                                                    "of the first day."),
+                                     QStringLiteral("HH:MM-HH:MM"));
+    parser.addOptions({day, start, speed, port, regions, outage, secondary, eclipse});
     if (!parser.parse(QCoreApplication::arguments()))
         fail_usage(parser.errorText());
     if (parser.isSet(help))
@@ -122,7 +131,8 @@ int main(int argc, char **argv)
         fail_usage(QStringLiteral("--port takes a port number"));
 
     QString error;
-    const auto recording = Recording::load(parser.value(day), error);
+    const QByteArray recorded = read_file(parser.value(day));
+    auto recording = Recording::from_json(recorded, error);
     if (!recording) {
         print_line(stderr, QStringLiteral("vantrel-replay: %1: %2").arg(parser.value(day), error));
         return 1;
@@ -134,6 +144,20 @@ int main(int argc, char **argv)
         if (!offset)
             fail_usage(QStringLiteral("--start takes HH:MM"));
         start_minute = first_day + *offset;
+    }
+    std::optional<Recording> second;
+    if (parser.isSet(secondary)) {
+        bool satellite_ok = false;
+        const int satellite = parser.value(secondary).toInt(&satellite_ok);
+        if (!satellite_ok || satellite <= 0)
+            fail_usage(QStringLiteral("--secondary takes a satellite number"));
+        second = Recording::from_json(secondary_recording(recorded, {satellite}), error);
+    }
+    if (parser.isSet(eclipse)) {
+        const auto window = span_of(parser.value(eclipse), first_day);
+        if (!window)
+            fail_usage(QStringLiteral("--eclipse takes HH:MM-HH:MM"));
+        recording = Recording::from_json(eclipsed_recording(recorded, window->first, window->last), error);
     }
     FaultSchedule faults;
     if (parser.isSet(outage)) {
@@ -149,6 +173,8 @@ int main(int argc, char **argv)
                       [&] { return std::min(clock.minute_now(), recording->last_minute()); },
                       {FeedServer::Validators::minute_tag, 0});
     server.set_faults([faults](std::int64_t minute) { return faults.at(minute); });
+    if (second)
+        server.serve_secondary([&](std::int64_t minute) { return second->body_at(minute); });
     const QByteArray region_feed = parser.isSet(regions) ? read_file(parser.value(regions)) : QByteArray();
     if (!region_feed.isEmpty())
         server.serve_json(vantrel::REGIONS_PATH, region_feed);

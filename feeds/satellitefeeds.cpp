@@ -1,0 +1,25 @@
+#include "feeds/satellitefeeds.h"
+
+#include <utility>
+
+namespace vantrel {
+
+SatelliteFeeds::SatelliteFeeds(QString primary_url, QString secondary_url)
+    : m_primary(std::move(primary_url))
+    , m_secondary(std::move(secondary_url))
+{
+}
+
+SatelliteFetches SatelliteFeeds::fetch(const SatelliteFailover &failover, SatelliteFailover::Instant now,
+                                       HttpCancel *cancel)
+{
+    SatelliteFetches fetches;
+    fetches.primary = m_primary.fetch(cancel);
+    if (cancel && cancel->is_cancelled())
+        return fetches;
+    if (failover.needs_secondary(fetches.primary, now))
+        fetches.secondary = m_secondary.fetch(cancel);
+    return fetches;
+}
+
+} // namespace vantrel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/satellitefailover.h"
+#include "feeds/fluxfeedclient.h"
+
+#include <memory>
+
+// The primary and the secondary satellite's X-ray feeds as one poll fetches
+// them: always the primary; the secondary only when the fail-over asks for
+// it, so a normal day costs no extra byte. Both with conditional requests.
+
+namespace vantrel {
+
+struct SatelliteFetches
+{
+    std::shared_ptr<const FluxFetch> primary;
+    std::shared_ptr<const FluxFetch> secondary; // null when not fetched
+};
+
+class SatelliteFeeds final
+{
+    Q_DISABLE_COPY_MOVE(SatelliteFeeds)
+
+public:
+    SatelliteFeeds(QString primary_url, QString secondary_url);
+
+    // One poll's fetches, given a copy of the fail-over's state and the
+    // poll's monotonic time. Blocking: run it off the GUI thread. Never fails
+    // towards the caller; a cancel abandons both.
+    SatelliteFetches fetch(const SatelliteFailover &failover, SatelliteFailover::Instant now,
+                           HttpCancel *cancel = nullptr);
+
+    FluxFeedClient &primary() { return m_primary; }
+    FluxFeedClient &secondary() { return m_secondary; }
+
+private:
+    FluxFeedClient m_primary;
+    FluxFeedClient m_secondary;
+};
+
+} // namespace vantrel
