@@ -21,6 +21,8 @@ inline constexpr char FLUX_FEED_PATH[] = "/json/goes/primary/xrays-3-day.json";
 inline constexpr std::string_view LONG_BAND = "0.1-0.8nm";
 // Bound on connecting and on each wait for data from the server.
 inline constexpr std::chrono::seconds FLUX_FEED_TIMEOUT{10};
+// Cap on the decoded body: the three-day feed is about 1.8 MB.
+inline constexpr qsizetype FLUX_FEED_MAX_BODY_BYTES = qsizetype(16) * 1024 * 1024;
 
 // The whole address of the feed on the configured data service.
 QString flux_feed_url(const Settings &settings);

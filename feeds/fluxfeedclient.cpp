@@ -35,6 +35,7 @@ std::shared_ptr<const FluxFetch> FluxFeedClient::fetch(HttpCancel *cancel)
 std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_or_throw(HttpCancel *cancel)
 {
     HttpRequest request{m_url, FLUX_FEED_TIMEOUT, {}, {}};
+    request.max_body_bytes = FLUX_FEED_MAX_BODY_BYTES;
     // Validators only make sense with the body they describe at hand.
     if (m_kept) {
         request.if_none_match = m_etag;
