@@ -55,6 +55,9 @@ struct HttpRequest
     // abandoned as soon as it passes the cap and is a failure. Each feed
     // passes its own.
     qsizetype max_body_bytes = HTTP_DEFAULT_MAX_BODY_BYTES;
+    // Certificates (PEM) to trust instead of the system's, for a server of
+    // the program's own tests; empty: the system's.
+    QString ca_file{};
 };
 
 struct HttpResponse
