@@ -35,7 +35,7 @@ FlareApp::FlareApp(AppContext context)
     , m_app_icon(application_icon())
     , m_opacity(DEFAULT_OPACITY)
     , m_update_interval_sec(DEFAULT_POLL_INTERVAL_SEC)
-    , m_flux_feed(flux_feed_url(m_context.settings))
+    , m_flux_feed(std::make_shared<FluxFeedClient>(flux_feed_url(m_context.settings)))
     , m_flare_log(m_context.paths.flare_log_path)
 {
     setWindowTitle(u"GOES X-ray Flux - LIVE Vantrel"_s);
@@ -138,7 +138,7 @@ void FlareApp::update_flare()
     // A 304 gives back the kept parse: the stages run as on the same body
     // again. A fetch that throws is an outage (no fetch at all).
     m_poll_fetch->start<std::shared_ptr<const FluxFetch>>(
-        [feed = &m_flux_feed](HttpCancel &cancel) { return feed->fetch(&cancel); },
+        [feed = m_flux_feed](HttpCancel &cancel) { return feed->fetch(&cancel); },
         [this](std::shared_ptr<const FluxFetch> fetch) {
             run_poll_stages(fetch);
             Q_EMIT poll_finished();

@@ -175,10 +175,10 @@ private:
     double m_opacity;
     int m_update_interval_sec;
 
-    // Keeps the last good body's parse and validators for conditional requests;
-    // used by one fetch at a time, on the fetch's thread.
-    FluxFeedClient m_flux_feed;
-    // Declared after the client: destroyed (cancelled and joined) before it.
+    // Keeps the last good body's parse and validators for conditional requests.
+    // Shared with each fetch: a cancelled one may still be ending after the
+    // window is gone.
+    std::shared_ptr<FluxFeedClient> m_flux_feed;
     std::unique_ptr<BackgroundFetch> m_poll_fetch = std::make_unique<BackgroundFetch>();
     bool m_shown_once = false;
     FlareLog m_flare_log;

@@ -190,6 +190,11 @@ HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup runs on a thread of libcurl's own, which cannot be
+    // interrupted; without this, ending the transfer would wait for the
+    // lookup (seconds on a dead resolver). The lookup thread is left to end
+    // by itself and frees what it holds then.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
     // "No data for the time-out" = under one byte per second for that long.
