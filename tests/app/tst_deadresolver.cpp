@@ -178,6 +178,10 @@ int main(int argc, char **argv)
     const QByteArray shim = VANTREL_HANG_LOOKUP_LIBRARY;
     if (!QByteArray(qgetenv("LD_PRELOAD")).contains(shim)) {
         qputenv("LD_PRELOAD", shim);
+        // Under AddressSanitizer the shim comes before its runtime, which it
+        // tolerates when told.
+        const QByteArray asan = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
         ::execv("/proc/self/exe", argv);
         return 127;
     }
