@@ -56,7 +56,8 @@ FlareApp::FlareApp(AppContext context)
     , m_app_icon(application_icon())
     , m_opacity(start_opacity(m_context))
     , m_update_interval_sec(start_interval(m_context))
-    , m_feeds(flux_feed_url(m_context.settings), secondary_flux_feed_url(m_context.settings))
+    , m_feeds(std::make_shared<SatelliteFeeds>(flux_feed_url(m_context.settings),
+                                               secondary_flux_feed_url(m_context.settings)))
     , m_flare_log(m_context.paths.flare_log_path)
 {
     setWindowTitle(u"GOES X-ray Flux - LIVE Vantrel"_s);
@@ -167,7 +168,7 @@ void FlareApp::update_flare()
     // decides on a copy of the fail-over whether the secondary is needed.
     const SatelliteFailover::Instant now = std::chrono::steady_clock::now();
     m_poll_fetch->start<SatelliteFetches>(
-        [feeds = &m_feeds, failover = m_failover, now](HttpCancel &cancel) {
+        [feeds = m_feeds, failover = m_failover, now](HttpCancel &cancel) {
             return feeds->fetch(failover, now, &cancel);
         },
         [this, now](SatelliteFetches fetches) {

@@ -194,11 +194,11 @@ private:
     int m_update_interval_sec;
 
     // Keep the last good bodies' parses and validators for conditional
-    // requests; used by one fetch at a time, on the fetch's thread.
-    SatelliteFeeds m_feeds;
+    // requests. Shared with each fetch: a cancelled one may still be ending
+    // after the window is gone.
+    std::shared_ptr<SatelliteFeeds> m_feeds;
     // Which satellite the polls read; the fetch job takes a copy.
     SatelliteFailover m_failover;
-    // Declared after the client: destroyed (cancelled and joined) before it.
     std::unique_ptr<BackgroundFetch> m_poll_fetch = std::make_unique<BackgroundFetch>();
     bool m_shown_once = false;
     FlareLog m_flare_log;

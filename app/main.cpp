@@ -6,6 +6,7 @@
 #include "core/apppaths.h"
 #include "core/tuning.h"
 #include "core/usersettings.h"
+#include "feeds/backgroundfetch.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -73,13 +74,21 @@ int main(int argc, char **argv)
         return instance.print_report(role);
     }
 
-    // Watch for SIGINT/SIGTERM before the first poll, so one that arrives
-    // while the window is being built still ends the run cleanly.
-    UnixSignalWatcher signals_watcher;
-    FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment(),
-                     std::make_shared<UserSettings>(UserSettings::default_path())});
-    QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
-    QObject::connect(&instance, &SingleInstance::show_requested, &window, &FlareApp::show_from_tray);
-    window.show_after_first_poll(FIRST_POLL_SHOW_WAIT);
-    return app.exec();
+    int exit_code = 0;
+    {
+        // Watch for SIGINT/SIGTERM before the first poll, so one that arrives
+        // while the window is being built still ends the run cleanly.
+        UnixSignalWatcher signals_watcher;
+        FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment(),
+                         std::make_shared<UserSettings>(UserSettings::default_path())});
+        QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
+        QObject::connect(&instance, &SingleInstance::show_requested, &window, &FlareApp::show_from_tray);
+        window.show_after_first_poll(FIRST_POLL_SHOW_WAIT);
+        exit_code = app.exec();
+    }
+    // The window is gone and its fetches are cancelled; their threads end by
+    // themselves, and a short wait lets them do so before the libraries they
+    // use are torn down.
+    BackgroundFetch::wait_for_workers(FETCH_EXIT_WAIT);
+    return exit_code;
 }

@@ -70,6 +70,9 @@ inline constexpr int POLL_INTERVAL_STEP_SEC = 5;
 // How long a start may wait for the first poll's answer before the monitor
 // window shows anyway, so a normal start shows a filled-in window.
 inline constexpr std::chrono::milliseconds FIRST_POLL_SHOW_WAIT{300};
+// How long the exit, after the windows are gone, gives abandoned fetches to
+// end (they need milliseconds) before it goes on without them.
+inline constexpr std::chrono::milliseconds FETCH_EXIT_WAIT{250};
 // A window opacity that differs from the applied one by more than this is a
 // preview still showing.
 inline constexpr double OPACITY_TOLERANCE = 0.001;

@@ -236,7 +236,9 @@ FluxFetch parse_flux_feed(const QByteArray &body)
 
 FluxFetch fetch_flux_series(const QString &url)
 {
-    const HttpResponse response = http_get({url, FLUX_FEED_TIMEOUT, {}, {}});
+    HttpRequest request{url, FLUX_FEED_TIMEOUT, {}, {}};
+    request.max_body_bytes = FLUX_FEED_MAX_BODY_BYTES;
+    const HttpResponse response = http_get(request);
     if (!response.ok)
         return {};
     return parse_flux_feed(response.body);

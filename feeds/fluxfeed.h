@@ -19,14 +19,14 @@ namespace vantrel {
 inline constexpr char FLUX_FEED_PATH[] = "/json/goes/primary/xrays-3-day.json";
 // The secondary satellite's feed, same layout: read while the primary cannot be.
 inline constexpr char SECONDARY_FLUX_FEED_PATH[] = "/json/goes/secondary/xrays-3-day.json";
-// Cap on the secondary's decoded body: the same three days as the primary's.
-inline constexpr qint64 SECONDARY_FLUX_FEED_MAX_BODY = 32 * 1024 * 1024;
 // The band the monitor follows.
 inline constexpr std::string_view LONG_BAND = "0.1-0.8nm";
 // The short band, drawn on the graph beside the long one.
 inline constexpr std::string_view SHORT_BAND = "0.05-0.4nm";
 // Bound on connecting and on each wait for data from the server.
 inline constexpr std::chrono::seconds FLUX_FEED_TIMEOUT{10};
+// Cap on the decoded body of either satellite's feed: the three-day feed is about 1.8 MB.
+inline constexpr qsizetype FLUX_FEED_MAX_BODY_BYTES = qsizetype(16) * 1024 * 1024;
 
 // The whole address of the feed on the configured data service.
 QString flux_feed_url(const Settings &settings);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 // The flux feed as the poll cycle fetches it, poll after poll: the last good
 // answer's validators go with each request, so an unchanged feed costs a
@@ -27,19 +28,22 @@ public:
     // come again. Every failure (including a 304 with nothing kept) is the
     // outage reading and leaves the kept parse and its validators alone.
     // Never fails towards the caller. Blocking: run it off the GUI thread;
-    // `cancel` abandons it (an outage, the kept parse untouched).
+    // `cancel` abandons it (an outage, the kept parse untouched). A fetch
+    // that was abandoned may still be ending while the next one runs: what
+    // the client keeps is safe from both.
     std::shared_ptr<const FluxFetch> fetch(HttpCancel *cancel = nullptr);
 
     const QString &url() const { return m_url; }
     // Validators of the kept body, empty when it came without them.
-    const QByteArray &etag() const { return m_etag; }
-    const QByteArray &last_modified() const { return m_last_modified; }
-    bool has_kept_body() const { return m_kept != nullptr; }
+    QByteArray etag() const;
+    QByteArray last_modified() const;
+    bool has_kept_body() const;
 
 private:
     std::shared_ptr<const FluxFetch> fetch_or_throw(HttpCancel *cancel);
 
     QString m_url;
+    mutable std::mutex m_mutex; // guards the kept body and its validators
     QByteArray m_etag;
     QByteArray m_last_modified;
     std::shared_ptr<const FluxFetch> m_kept;

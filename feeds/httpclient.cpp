@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -27,14 +28,34 @@ struct CurlDeleter
     void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
 };
 
-size_t append_body(char *data, size_t size, size_t count, void *target)
+// Where the decoded body goes, up to its cap.
+struct BodySink
 {
-    auto *body = static_cast<QByteArray *>(target);
-    const qsizetype length = qsizetype(size * count);
-    if (body->capacity() < body->size() + length + BODY_PADDING)
-        body->reserve(2 * (body->size() + length) + BODY_PADDING);
-    body->append(data, length);
-    return size * count;
+    QByteArray *body;
+    qsizetype cap;
+    bool over_cap = false;
+};
+
+// Called by libcurl, so nothing may throw out of it: a body past its cap, or
+// one that memory cannot hold, returns short, which aborts the transfer.
+size_t append_body(char *data, size_t size, size_t count, void *target) noexcept
+{
+    auto *sink = static_cast<BodySink *>(target);
+    QByteArray *body = sink->body;
+    const size_t length = size * count;
+    if (length > size_t(std::max<qsizetype>(0, sink->cap - body->size()))) {
+        sink->over_cap = true;
+        return 0;
+    }
+    try {
+        const qsizetype needed = body->size() + qsizetype(length);
+        if (body->capacity() < needed + BODY_PADDING)
+            body->reserve(std::min(2 * needed, sink->cap) + BODY_PADDING);
+        body->append(data, qsizetype(length));
+    } catch (...) {
+        return 0;
+    }
+    return length;
 }
 
 struct HeaderState
@@ -43,23 +64,30 @@ struct HeaderState
     QByteArray last_modified;
 };
 
-size_t read_header(char *data, size_t size, size_t count, void *target)
+void keep_header(HeaderState &state, const QByteArray &raw)
 {
-    auto *state = static_cast<HeaderState *>(target);
-    const QByteArray raw(data, qsizetype(size * count));
     const QByteArray lower = raw.toLower();
     // Each redirect hop starts a new header block: keep only the final one's.
     if (lower.startsWith("http/")) {
-        *state = {};
-        return size * count;
+        state = {};
+        return;
     }
     const qsizetype colon = raw.indexOf(':');
     if (colon > 0) {
         const QByteArray name = lower.left(colon);
         if (name == "etag")
-            state->etag = raw.mid(colon + 1).trimmed();
+            state.etag = raw.mid(colon + 1).trimmed();
         else if (name == "last-modified")
-            state->last_modified = raw.mid(colon + 1).trimmed();
+            state.last_modified = raw.mid(colon + 1).trimmed();
+    }
+}
+
+size_t read_header(char *data, size_t size, size_t count, void *target) noexcept
+{
+    try {
+        keep_header(*static_cast<HeaderState *>(target), QByteArray(data, qsizetype(size * count)));
+    } catch (...) {
+        return 0;
     }
     return size * count;
 }
@@ -154,6 +182,7 @@ HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
     const QByteArray url = request.url.toUtf8();
     const long timeout = long(request.timeout.count());
     HeaderState headers;
+    BodySink sink{&response.body, std::max<qsizetype>(0, request.max_body_bytes)};
     char error_buffer[CURL_ERROR_SIZE] = {};
     const QByteArray agent = user_agent();
 
@@ -161,6 +190,11 @@ HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup runs on a thread of libcurl's own, which cannot be
+    // interrupted; without this, ending the transfer would wait for the
+    // lookup (seconds on a dead resolver). The lookup thread is left to end
+    // by itself and frees what it holds then.
+    curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
     // "No data for the time-out" = under one byte per second for that long.
@@ -171,12 +205,20 @@ HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A request that starts on https stays on it: a redirect must not
+    // downgrade it to plain http, which anyone on the path could answer.
+    const bool secure = request.url.startsWith(QLatin1StringView("https:"), Qt::CaseInsensitive);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray ca_file = request.ca_file.toLocal8Bit();
+    if (!ca_file.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.constData());
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    // Refuses at once an answer whose announced length is past the cap.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(sink.cap));
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, read_header);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &headers);
 
@@ -204,6 +246,11 @@ HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
     response.last_modified = headers.last_modified;
     if (code == CURLE_ABORTED_BY_CALLBACK) {
         response.error = QStringLiteral("cancelled");
+        response.body.clear();
+        return response;
+    }
+    if (sink.over_cap || code == CURLE_FILESIZE_EXCEEDED) {
+        response.error = QStringLiteral("the answer is larger than %1 bytes").arg(sink.cap);
         response.body.clear();
         return response;
     }

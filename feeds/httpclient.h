@@ -8,11 +8,15 @@
 #include <mutex>
 
 // A blocking HTTP GET over libcurl, meant for a worker thread: bounded by its
-// time-outs, redirects followed (http and https only), TLS verified, gzip
-// accepted, any status from 400 to 599 a failure, and abandoned at once when
-// another thread cancels it.
+// time-outs and its body cap, redirects followed (http and https only, never
+// from https down to http), TLS verified, gzip accepted, any status from 400
+// to 599 a failure, and abandoned at once when another thread cancels it.
 
 namespace vantrel {
+
+// The body cap of a request that names none: far above any answer the
+// program expects, far below what would hurt a desktop.
+inline constexpr qsizetype HTTP_DEFAULT_MAX_BODY_BYTES = qsizetype(16) * 1024 * 1024;
 
 // Lets another thread abandon a running request: http_get wakes up, gives up
 // within milliseconds and reports the request as cancelled. Once cancelled,
@@ -47,6 +51,13 @@ struct HttpRequest
     // cannot hold the poll (and the window) for ever. Zero means six times
     // `timeout`: a minute for the feeds, far beyond any honest answer.
     std::chrono::seconds total_timeout{0};
+    // Cap on the decoded body: a larger answer (a gzip bomb, a wrong file) is
+    // abandoned as soon as it passes the cap and is a failure. Each feed
+    // passes its own.
+    qsizetype max_body_bytes = HTTP_DEFAULT_MAX_BODY_BYTES;
+    // Certificates (PEM) to trust instead of the system's, for a server of
+    // the program's own tests; empty: the system's.
+    QString ca_file{};
 };
 
 struct HttpResponse

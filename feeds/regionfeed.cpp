@@ -173,7 +173,9 @@ RegionFetch parse_solar_regions(const QByteArray &body)
 
 RegionFetch fetch_solar_regions(const QString &url, HttpCancel *cancel)
 {
-    const HttpResponse response = http_get({url, REGIONS_TIMEOUT, {}, {}}, cancel);
+    HttpRequest request{url, REGIONS_TIMEOUT, {}, {}};
+    request.max_body_bytes = REGIONS_MAX_BODY_BYTES;
+    const HttpResponse response = http_get(request, cancel);
     if (!response.ok)
         return {};
     return parse_solar_regions(response.body);

@@ -18,6 +18,8 @@ namespace vantrel {
 // Path of the region feed on the SWPC data service (the flux feed's host).
 inline constexpr char REGIONS_PATH[] = "/json/solar_regions.json";
 inline constexpr std::chrono::seconds REGIONS_TIMEOUT{10};
+// Cap on the decoded body: a busy day's feed is about 200 KB.
+inline constexpr qsizetype REGIONS_MAX_BODY_BYTES = qsizetype(4) * 1024 * 1024;
 
 // REGIONS_URL: the whole address of the feed on the configured data service.
 QString regions_url(const Settings &settings);

@@ -205,6 +205,7 @@ void AboutDialog::_load_animated_gif()
     HttpRequest request;
     request.url = m_sources.gif_url;
     request.timeout = GIF_DOWNLOAD_TIMEOUT;
+    request.max_body_bytes = GIF_MAX_BYTES;
     m_download->start<HttpResponse>([request](HttpCancel &cancel) { return http_get(request, &cancel); },
                                     [this](HttpResponse response) { downloaded(response); });
 }

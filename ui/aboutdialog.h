@@ -39,6 +39,8 @@ public:
     static constexpr char GIF_FILE_NAME[] = "animated_globe_pulse_muted.gif";
     static constexpr char GIF_PATH[] = "/images/animated_globe_pulse_muted.gif";
     static constexpr std::chrono::seconds GIF_DOWNLOAD_TIMEOUT{20};
+    // Cap on the download: the animation is about 140 KB.
+    static constexpr qsizetype GIF_MAX_BYTES = qsizetype(4) * 1024 * 1024;
     static constexpr int GIF_HEIGHT = 120;
     static constexpr int GIF_MIN_WIDTH = 100;
     static constexpr int GIF_LABEL_MIN_HEIGHT = 100;

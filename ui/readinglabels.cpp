@@ -21,6 +21,8 @@ ReadingLabels::ReadingLabels(QWidget *window, QBoxLayout *column, const QString 
 {
     const auto state_label = [window, column](const QString &text) {
         auto *label = new QLabel(text, window);
+        // Feed text (the satellite above all) is shown as sent, never as markup.
+        label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         column->addWidget(label);
         return label;

@@ -10,6 +10,8 @@
 #include "core/soundplayer.h"
 
 #include "tests/support/loopbackserver.h"
+#include "tests/support/nothreads.h"
+#include "tools/feedsim/gzip.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +54,7 @@ enum class Answer {
     reset,         // the connection is reset instead of answered
     cut_short,     // half the body, then the connection closes
     never_ends,    // half the body, then silence past the client's time-out
+    gzip,          // the body gzipped as it is, sent with Content-Encoding: gzip
 };
 
 // One run of minutes of a single satellite, both bands, as the feed sends it.
@@ -140,10 +143,17 @@ QByteArray quiet_body()
     return feed_body({{"2026-08-12T08:59:00Z", 2, 16, 5.0e-07}});
 }
 
-// More than 50 MB of valid feed: about three months of minutes.
+// More than 50 MB of valid feed: about three months of minutes, far past the
+// body cap.
 QByteArray huge_body()
 {
     return feed_body({{"2026-05-01T00:00:00Z", 130'000, 16, 3.0e-06}});
+}
+
+// About 12 MB of valid feed (three weeks of minutes): large, but within the cap.
+QByteArray large_body()
+{
+    return feed_body({{"2026-07-09T00:00:00Z", 30'000, 16, 3.0e-06}});
 }
 
 // Finds the server's side of a connection among this process's descriptors
@@ -207,6 +217,10 @@ public:
             return;
         case Answer::reset:
             reset_connection(server_port, request.remote_port);
+            response.set_content(*body, "application/json");
+            return;
+        case Answer::gzip:
+            response.set_header("Content-Encoding", "gzip");
             response.set_content(*body, "application/json");
             return;
         case Answer::cut_short:
@@ -377,6 +391,7 @@ private Q_SLOTS:
     void log_fault_loses_only_the_row_data();
     void log_fault_loses_only_the_row();
     void full_disk_leaves_no_partial_line();
+    void poll_without_a_thread_is_an_outage();
 
 private:
     std::unique_ptr<FlareApp> make_window(const QString &data_dir);
@@ -460,6 +475,8 @@ void TestPollFaults::feed_fault_then_recovery_data()
     const QByteArray good = quiet_body();
     const QByteArray huge = huge_body();
     QVERIFY(huge.size() > 50'000'000);
+    const QByteArray large = large_body();
+    QVERIFY(large.size() > 10'000'000 && large.size() < FLUX_FEED_MAX_BODY_BYTES);
     QTest::newRow("200") << Answer::good << good << false << QUIET_DISPLAY << QUIET_ROW;
     QTest::newRow("503") << Answer::unavailable << good << true << OUTAGE_DISPLAY << QString();
     QTest::newRow("404") << Answer::not_found << good << true << OUTAGE_DISPLAY << QString();
@@ -486,12 +503,17 @@ void TestPollFaults::feed_fault_then_recovery_data()
                                               u"Status: NO USABLE DATA - the primary satellite is in eclipse or "
                                               "blind (no usable flux), the secondary too - auto-retrying\u2026"_s}
                                    << QString();
-    QTest::newRow("50 MB body") << Answer::good << huge << false
-                                << Shown{u"Satellite: GOES-16"_s, u"Time: 2026-07-30 06:39:00 UTC"_s,
+    QTest::newRow("12 MB body") << Answer::good << large << false
+                                << Shown{u"Satellite: GOES-16"_s, u"Time: 2026-07-29 19:59:00 UTC"_s,
                                            u"Flux: 3.000e-06"_s, u"Class: C3.0"_s,
                                            u"color: yellow; font-weight: bold;"_s,
                                            u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s}
-                                << u"2026-07-30T06:39:00Z,GOES-16,3.000e-06,C3.0,class_change"_s;
+                                << u"2026-07-29T19:59:00Z,GOES-16,3.000e-06,C3.0,class_change"_s;
+    // Past the feed's body cap: refused as a whole, however valid.
+    QTest::newRow("50 MB body") << Answer::good << huge << true << OUTAGE_DISPLAY << QString();
+    // 1 GB of whitespace in 1 MB of gzip: aborted at the cap, not inflated.
+    QTest::newRow("gzip bomb") << Answer::gzip << feedsim::gzip_bomb(qint64(1) << 30, ' ') << true
+                               << OUTAGE_DISPLAY << QString();
 }
 
 void TestPollFaults::feed_fault_then_recovery()
@@ -661,6 +683,27 @@ void TestPollFaults::full_disk_leaves_no_partial_line()
     m_feed.set(Answer::good, quiet_body());
     QVERIFY(poll_now(*window));
     compare_log(read_bytes(path), {BEFORE_ROW, padded_row, QUIET_ROW});
+}
+
+void TestPollFaults::poll_without_a_thread_is_an_outage()
+{
+    const auto window = make_window(m_data->path());
+    compare_display(*window, BEFORE_DISPLAY);
+    m_feed.set(Answer::good, after_body());
+    {
+        const ThreadsCannotStart no_threads;
+        if (!no_threads.active())
+            QSKIP("the C library refuses the thread setting this test needs");
+        // The timer's slot: nothing may throw out of it.
+        window->update_flare();
+    }
+    QVERIFY(wait_for_poll(*window));
+    compare_display(*window, OUTAGE_DISPLAY);
+    compare_log(read_bytes(log_path()), {BEFORE_ROW});
+
+    QVERIFY(poll_now(*window));
+    compare_display(*window, AFTER_DISPLAY);
+    compare_log(read_bytes(log_path()), {BEFORE_ROW, AFTER_ROW});
 }
 
 QTEST_MAIN(TestPollFaults)

@@ -1,11 +1,13 @@
-// The real program against a feed server that stops answering: a quit signal
-// while its fetch hangs ends it at once with exit code 0, and the flare log
-// keeps every row written before.
+// The real program against a feed server that stops answering, and against a
+// name lookup that never answers (a dead DNS server): a quit signal while its
+// fetch hangs ends it at once with exit code 0, and the flare log keeps every
+// row written before.
 
 #include "feeds/fluxfeed.h"
 
 #include "tests/support/loopbackserver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -23,6 +25,9 @@ namespace {
 
 // What "at once" means for the test; the fetch it cuts short waits 10 s.
 constexpr qint64 PROMPTLY_MS = 3000;
+// The promise to the user: a quit ends the program within a second, whatever
+// the network does.
+constexpr qint64 QUIT_WITHIN_MS = 1000;
 
 const QByteArray FEED_BODY =
     R"([{"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": 2.3e-05, "energy": "0.1-0.8nm"}])";
@@ -73,6 +78,8 @@ class TestHangingFeed final : public QObject
 private Q_SLOTS:
     void quit_signal_while_the_fetch_hangs_data();
     void quit_signal_while_the_fetch_hangs();
+    void quit_signal_while_the_lookup_hangs_data();
+    void quit_signal_while_the_lookup_hangs();
 };
 
 void TestHangingFeed::quit_signal_while_the_fetch_hangs_data()
@@ -122,6 +129,57 @@ void TestHangingFeed::quit_signal_while_the_fetch_hangs()
     QCOMPARE(lines.size(), rows == 0 ? 0 : rows + 1);
     if (rows > 0)
         QVERIFY2(lines[1].endsWith(u",GOES-16,2.300e-05,M2.3,class_change"_s), qPrintable(lines[1]));
+}
+
+void TestHangingFeed::quit_signal_while_the_lookup_hangs_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestHangingFeed::quit_signal_while_the_lookup_hangs()
+{
+    QFETCH(int, signal);
+
+    QTemporaryDir home;
+    const QString data = home.filePath(u"data"_s);
+    QVERIFY(QDir().mkpath(data));
+    // Rows of an earlier run, which the quit must leave as they are.
+    const QByteArray rows = "logged_at_local,event_time_utc,satellite,flux,class,note\n"
+                            "2026-08-12 10:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,class_change\n";
+    QFile log(data + u"/flares.csv"_s);
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    QCOMPARE(log.write(rows), rows.size());
+    log.close();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"HOME"_s, home.path());
+    env.insert(u"VANTREL_DATA_DIR"_s, data);
+    // Every lookup of this host hangs for 20 s, as with no DNS server answering.
+    env.insert(u"VANTREL_SWPC_URL"_s, u"http://feed.hang.test:9"_s);
+    env.insert(u"LD_PRELOAD"_s, QStringLiteral(VANTREL_HANG_LOOKUP_LIBRARY));
+    env.remove(u"VANTREL_EXTRACT_DIR"_s);
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(VANTREL_EXECUTABLE), {});
+    QVERIFY(program.waitForStarted());
+
+    // Two seconds into the first poll's lookup.
+    QTest::qWait(2000);
+    QCOMPARE(program.state(), QProcess::Running);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+    QVERIFY(program.waitForFinished(30000));
+    const qint64 took = clock.elapsed();
+
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY2(took < QUIT_WITHIN_MS, qPrintable(u"quit took %1 ms"_s.arg(took)));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), rows);
 }
 
 QTEST_GUILESS_MAIN(TestHangingFeed)

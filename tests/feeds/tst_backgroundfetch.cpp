@@ -6,6 +6,7 @@
 #include "feeds/httpclient.h"
 
 #include "tests/support/loopbackserver.h"
+#include "tests/support/nothreads.h"
 #include "tools/feedsim/silentserver.h"
 
 #include <QElapsedTimer>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void cancel_abandons_the_request_and_drops_the_result();
     void destroying_the_owner_abandons_the_request();
     void a_cancelled_token_cancels_http_get();
+    void a_thread_that_cannot_start_is_a_failed_fetch();
 };
 
 void TestBackgroundFetch::the_result_arrives_on_the_owners_thread()
@@ -140,7 +142,7 @@ void TestBackgroundFetch::destroying_the_owner_abandons_the_request()
     QTRY_COMPARE(server.connections(), 1);
     QElapsedTimer clock;
     clock.start();
-    fetch.reset(); // joins the worker thread
+    fetch.reset(); // cancels; the worker thread ends by itself
     QVERIFY2(clock.elapsed() < PROMPTLY_MS, qPrintable(QString::number(clock.elapsed())));
 }
 
@@ -153,6 +155,35 @@ void TestBackgroundFetch::a_cancelled_token_cancels_http_get()
     const HttpResponse response = http_get(silent_request(server), &cancel);
     QVERIFY(!response.ok);
     QCOMPARE(response.error, u"cancelled"_s);
+}
+
+void TestBackgroundFetch::a_thread_that_cannot_start_is_a_failed_fetch()
+{
+    BackgroundFetch fetch;
+    std::optional<QString> got;
+    bool ran = false;
+    {
+        const ThreadsCannotStart no_threads;
+        if (!no_threads.active())
+            QSKIP("the C library refuses the thread setting this test needs");
+        // Neither throws nor runs the job: it is a failed fetch.
+        QVERIFY(fetch.start<QString>(
+            [&ran](HttpCancel &) {
+                ran = true;
+                return u"ran"_s;
+            },
+            [&](QString text) { got = text; }));
+    }
+    QVERIFY(fetch.is_running());
+    QTRY_VERIFY(got.has_value());
+    QVERIFY(got->isNull());
+    QVERIFY(!ran);
+    QVERIFY(!fetch.is_running());
+
+    // Once threads can start again, so can jobs.
+    std::optional<int> next;
+    QVERIFY(fetch.start<int>([](HttpCancel &) { return 7; }, [&](int value) { next = value; }));
+    QTRY_COMPARE(next, std::optional<int>(7));
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundFetch)

@@ -8,4 +8,9 @@ namespace vantrel::feedsim {
 // server stores or sends a compressed file; empty if zlib fails.
 QByteArray gzip(const QByteArray &data, int level);
 
+// A gzip member that inflates to `inflated_size` bytes of `fill` (a
+// "decompression bomb"), made a megabyte at a time so that its maker never
+// holds the inflated text; empty if zlib fails.
+QByteArray gzip_bomb(qint64 inflated_size, char fill);
+
 } // namespace vantrel::feedsim
