@@ -168,7 +168,7 @@ private:
     void close_secondary_windows();
     void connect_tray();
     void show_outcome(const PollOutcome &outcome);
-    void jump_to_graph(const QString &event_time);
+    void jump_to_graph(const QString &event_time, const QString &flare_class);
 
     AppContext m_context;
     QIcon m_app_icon;

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QUtf8StringView>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -236,6 +237,39 @@ FlareLogTable FlareLog::read_rows() const
     // A byte-order mark is not part of the first line.
     const qsizetype from = bytes->startsWith("\xEF\xBB\xBF") ? 3 : 0;
     return FlareLogTable::parse(std::move(*bytes), from);
+}
+
+FlareLog::Growth FlareLog::read_appended(FlareLogTable &table) const
+{
+    // Past this much new text a whole read is as quick and simpler.
+    constexpr qint64 most_appended = 4 * 1024 * 1024;
+    // Enough of the end of the text read to tell an edited file from a grown one.
+    constexpr qsizetype tail_checked = 256;
+
+    const qint64 known = table.text_size();
+    QFile file(m_path);
+    if (table.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return Growth::Changed;
+    const qint64 size = file.size();
+    if (size == known)
+        return Growth::None;
+    const QByteArrayView tail = table.text_tail(tail_checked);
+    const bool ends_a_line = tail.endsWith('\n') || tail.endsWith('\r');
+    if (size < known || size - known > most_appended || !ends_a_line || !file.seek(known - tail.size()))
+        return Growth::Changed;
+    const QByteArray bytes = file.read(tail.size() + (size - known));
+    if (bytes.size() <= tail.size() || QByteArrayView(bytes).first(tail.size()) != tail)
+        return Growth::Changed;
+    // Only whole lines: a line still being written is read the next time.
+    QByteArrayView added = QByteArrayView(bytes).sliced(tail.size());
+    const qsizetype last_break = std::max(added.lastIndexOf('\n'), added.lastIndexOf('\r'));
+    if (last_break < 0)
+        return Growth::None;
+    added = added.first(last_break + 1);
+    if (!is_valid_utf8(added))
+        return Growth::Changed;
+    table.append(added);
+    return Growth::Appended;
 }
 
 void FlareLog::ensure_exists() const

@@ -44,6 +44,17 @@ public:
     // not valid UTF-8. A byte-order mark before the first line is skipped.
     FlareLogTable read_rows() const;
 
+    // What read_appended found.
+    enum class Growth {
+        None,     // the file is as it was read
+        Appended, // complete lines were added to the table
+        Changed,  // not just grown (shrunk, edited, replaced): read it whole again
+    };
+    // Adds to `table`, read earlier from this log, the complete lines the
+    // file has gained since, reading only those. Only a file that grew past
+    // the text read, with that text's end unchanged, counts as appended to.
+    Growth read_appended(FlareLogTable &table) const;
+
     // Creates the file empty (no header) when it does not exist yet.
     void ensure_exists() const;
 

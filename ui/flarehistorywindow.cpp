@@ -138,6 +138,12 @@ void FlareHistoryWindow::set_dialogs(ModalDialogs dialogs)
     m_dialogs = std::move(dialogs);
 }
 
+FlareHistoryWindow::~FlareHistoryWindow()
+{
+    // The model shows the rows without a copy of them; they go first.
+    m_model->set_rows(nullptr, {});
+}
+
 FlareLogTable FlareHistoryWindow::_parse_csv() const
 {
     return m_log.read_rows();
@@ -153,11 +159,36 @@ void FlareHistoryWindow::refresh()
     CurrentRecord record = current_record();
     // Let go of the previous rows first: two copies of a year of log at once
     // would double the peak memory.
-    m_model->set_rows({}, {});
+    m_model->set_rows(nullptr, {});
     _rows = {};
     _rows = _parse_csv();
     record.log_row = find_record(record);
     show_rows(record);
+}
+
+void FlareHistoryWindow::follow_log()
+{
+    if (!isVisible())
+        return; // the next show reads the log anyway
+    const qsizetype known = _rows.size();
+    switch (m_log.read_appended(_rows)) {
+    case FlareLog::Growth::None:
+        return;
+    case FlareLog::Growth::Changed:
+        refresh();
+        return;
+    case FlareLog::Growth::Appended:
+        break;
+    }
+    const int mode = filter_combo->currentIndex();
+    std::vector<qsizetype> added;
+    for (qsizetype i = known; i < _rows.size(); ++i) {
+        if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode))
+            added.push_back(i);
+    }
+    m_model->insert_rows(added);
+    fix_row_height();
+    hdr->setText(history_header_text(m_model->rowCount(), _rows.size(), m_log.path()));
 }
 
 void FlareHistoryWindow::_refilter()
@@ -194,7 +225,7 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
     std::vector<qsizetype> kept = filtered_rows();
     std::reverse(kept.begin(), kept.end()); // newest first
     const qsizetype shown = qsizetype(kept.size());
-    m_model->set_rows(_rows, std::move(kept));
+    m_model->set_rows(&_rows, std::move(kept));
     // Sorted once, after the rows are in, by the header's current indicator.
     const QHeaderView *header = table->horizontalHeader();
     m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
@@ -277,7 +308,8 @@ void FlareHistoryWindow::jump_to_graph()
         m_dialogs.information(this, u"Jump to Graph"_s, u"Select a history row first."_s);
         return;
     }
-    Q_EMIT graph_jump_requested(m_model->index(current.row(), 0).data(Qt::UserRole).toString());
+    Q_EMIT graph_jump_requested(m_model->index(current.row(), 0).data(Qt::UserRole).toString(),
+                                m_model->index(current.row(), int(FlareLogField::FlareClass)).data().toString());
 }
 
 void FlareHistoryWindow::showEvent(QShowEvent *event)

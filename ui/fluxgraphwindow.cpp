@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QContextMenuEvent>
+#include <QHideEvent>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -138,6 +139,39 @@ void FluxGraphWindow::set_span_hours(int hours)
     update();
 }
 
+int FluxGraphWindow::mark_event(UtcTime time, const QString &flare_class)
+{
+    m_mark = GraphMarker{time, flare_class};
+    // Before the first data the span stays; the mark shows once data cover it.
+    if (!m_recent.empty())
+        set_span_hours(graph_span_containing(m_recent.back().time, time).value_or(GRAPH_SPAN_HOURS.back()));
+    update();
+    return m_span_hours;
+}
+
+void FluxGraphWindow::clear_mark()
+{
+    if (!m_mark)
+        return;
+    m_mark.reset();
+    update();
+}
+
+std::optional<MarkerLine> FluxGraphWindow::mark_line() const
+{
+    if (_points.size() < 2)
+        return std::nullopt;
+    return mark_line_on(mapping());
+}
+
+std::optional<MarkerLine> FluxGraphWindow::mark_line_on(const GraphMapping &mapping) const
+{
+    if (!m_mark)
+        return std::nullopt;
+    const double label_width = QFontMetricsF(label_font()).horizontalAdvance(m_mark->flare_class);
+    return graph_marker_line(mapping, *m_mark, label_width);
+}
+
 GraphMapping FluxGraphWindow::mapping() const
 {
     return GraphMapping(graph_plot_rect(size()), _points, m_scale);
@@ -214,6 +248,7 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
     paint_thresholds(painter, mapping);
     painter.setRenderHint(QPainter::Antialiasing, true);
     paint_flux_line(painter, mapping);
+    paint_mark(painter, mapping);
     paint_time_labels(painter, mapping);
     paint_readout(painter, mapping);
 }
@@ -318,9 +353,32 @@ void FluxGraphWindow::paint_readout(QPainter &painter, const GraphMapping &mappi
     painter.drawText(box, Qt::AlignCenter, readout->text);
 }
 
+void FluxGraphWindow::paint_mark(QPainter &painter, const GraphMapping &mapping) const
+{
+    const std::optional<MarkerLine> line = mark_line_on(mapping);
+    if (!line)
+        return;
+    painter.setFont(label_font());
+    const QRectF &plot = mapping.plot();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(colour(line->color), 1, Qt::SolidLine));
+    painter.drawLine(QPointF(line->x, plot.top()), QPointF(line->x, plot.bottom()));
+    painter.drawText(line->label_at, line->label);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+}
+
 void FluxGraphWindow::closeEvent(QCloseEvent *event)
 {
     hide_and_notify(this, event, _on_closed);
+}
+
+void FluxGraphWindow::hideEvent(QHideEvent *event)
+{
+    // Closed or hidden by its button, the window lets go of the mark; one
+    // minimised by the window manager keeps it.
+    if (!event->spontaneous())
+        clear_mark();
+    QWidget::hideEvent(event);
 }
 
 } // namespace vantrel
