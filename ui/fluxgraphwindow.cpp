@@ -45,6 +45,8 @@ constexpr double LABEL_HEIGHT = 16;
 constexpr double TIME_LABEL_WIDTH = 80;
 constexpr double TIME_LABEL_GAP = 4;
 constexpr int SECONDS_PER_HOUR = 3600;
+// Background kept clear around a threshold label's ink, in px.
+constexpr double THRESHOLD_LABEL_CLEARANCE = 1;
 
 QColor colour(const char *hex)
 {
@@ -286,11 +288,20 @@ void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping)
 void FluxGraphWindow::paint_thresholds(QPainter &painter, const GraphMapping &mapping) const
 {
     const QRectF &plot = mapping.plot();
-    for (const ThresholdLine &line : graph_threshold_lines(mapping)) {
-        const QColor line_colour = colour(line.color);
-        painter.setPen(QPen(line_colour, 1, Qt::DashLine));
+    const std::vector<ThresholdLine> lines = graph_threshold_lines(mapping);
+    for (const ThresholdLine &line : lines) {
+        painter.setPen(QPen(colour(line.color), 1, Qt::DashLine));
         painter.drawLine(QPointF(plot.left(), line.y), QPointF(plot.right(), line.y));
-        painter.setPen(line_colour);
+    }
+    // Labels over every line, each on a patch of background: on the log
+    // scale X10 runs a few pixels above X5 and would strike its label through.
+    const QFontMetricsF metrics(painter.font());
+    for (const ThresholdLine &line : lines) {
+        const QRectF ink = metrics.tightBoundingRect(line.label).translated(line.label_at);
+        painter.fillRect(ink.adjusted(-THRESHOLD_LABEL_CLEARANCE, -THRESHOLD_LABEL_CLEARANCE,
+                                      THRESHOLD_LABEL_CLEARANCE, THRESHOLD_LABEL_CLEARANCE),
+                         colour(palette::WINDOW_BG));
+        painter.setPen(colour(line.color));
         painter.drawText(line.label_at, line.label);
     }
 }

@@ -148,6 +148,7 @@ private slots:
     void menu_opens_from_mouse_and_keyboard();
     void log_scale_paints_decades_and_letters();
     void log_scale_leaves_zero_flux_out();
+    void log_scale_x5_label_is_not_struck_through();
     void readout_follows_the_mouse();
     void mark_shows_the_shortest_span_holding_it_data();
     void mark_shows_the_shortest_span_holding_it();
@@ -561,6 +562,40 @@ void TestFluxGraphWindow::mark_stays_until_the_next_jump_or_close()
     QVERIFY(!window.mark());
     window.show();
     QVERIFY(!window.mark_line());
+}
+
+void TestFluxGraphWindow::log_scale_x5_label_is_not_struck_through()
+{
+    // At the start size X10's dashed line runs 7.5 px above X5's, through
+    // the X5 label that sits on X5's line; the label stays readable.
+    FluxGraphWindow window;
+    window.update_data(ramp(1e-07, 2e-07), std::nullopt, u"B1.0"_s);
+    window.set_scale(vantrel::GraphScale::Logarithmic);
+    const QImage image = render(window);
+    const vantrel::GraphMapping mapping(vantrel::graph_plot_rect(window.size()), window.points(),
+                                        vantrel::GraphScale::Logarithmic);
+    const auto lines = vantrel::graph_threshold_lines(mapping);
+    const auto find = [&](const QString &label) {
+        return *std::find_if(lines.begin(), lines.end(), [&](const auto &line) { return line.label == label; });
+    };
+    const vantrel::ThresholdLine x5 = find(u"X5"_s);
+    const vantrel::ThresholdLine x10 = find(u"X10"_s);
+    const int row = int(x10.y);
+    QVERIFY2(row < x5.label_at.y() && row > x5.label_at.y() - 9, "X10's line no longer crosses the X5 label");
+    const QColor green(u"#66FF33"_s);
+    const auto count = [&](int from_x, int to_x) {
+        int found = 0;
+        for (int x = from_x; x < to_x; ++x)
+            found += image.pixelColor(x, row) == green ? 1 : 0;
+        return found;
+    };
+    // Left of the labels the line is dashed four on, two off; across the
+    // label only the glyphs' own strokes may show in its colour.
+    const int label_x = int(x5.label_at.x());
+    const int on_the_line = count(label_x - 72, label_x - 60);
+    const int on_the_label = count(label_x, label_x + 12);
+    QVERIFY2(on_the_line >= 7, qPrintable(QString::number(on_the_line)));
+    QVERIFY2(on_the_label <= 3, qPrintable(QString::number(on_the_label)));
 }
 
 QTEST_MAIN(TestFluxGraphWindow)
