@@ -747,6 +747,7 @@ void TestFlareHistoryWindow::jump_asks_for_the_graph_with_the_event_time()
     QVERIFY(m_dialogs.information.isEmpty());
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0][0].toString(), u"2026-08-12T08:55:00Z"_s);
+    QCOMPARE(requests[0][1].toString(), u"C1.0"_s); // the graph marks the event with its class
 }
 
 void TestFlareHistoryWindow::open_log_file_creates_it_empty()
