@@ -190,8 +190,9 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
 }
 BENCHMARK(BM_HistoryFollowAppendedRow)->Unit(benchmark::kMillisecond);
 
-// A click on the Flux header: a year of rows sorted by value.
-void BM_HistorySortByFlux(benchmark::State &state)
+// A click on a column header, over a year of rows: the flux by value (3),
+// the event time in time order (1), the class as text (4).
+void BM_HistorySortByColumn(benchmark::State &state)
 {
     ensure_application();
     vantrel::FlareHistoryWindow window(log_path());
@@ -199,13 +200,13 @@ void BM_HistorySortByFlux(benchmark::State &state)
     QCoreApplication::processEvents();
     Qt::SortOrder order = Qt::AscendingOrder;
     for (auto _ : state) {
-        window.table->sortByColumn(3, order);
+        window.table->sortByColumn(int(state.range(0)), order);
         QCoreApplication::processEvents();
         order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
     state.counters["rows"] = double(window.rows().size());
 }
-BENCHMARK(BM_HistorySortByFlux)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistorySortByColumn)->Arg(3)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_HistoryOpenThroughToggle(benchmark::State &state)
 {
