@@ -45,8 +45,8 @@ constexpr double LABEL_HEIGHT = 16;
 constexpr double TIME_LABEL_WIDTH = 80;
 constexpr double TIME_LABEL_GAP = 4;
 constexpr int SECONDS_PER_HOUR = 3600;
-// Background kept clear around a threshold label's ink, in px.
-constexpr double THRESHOLD_LABEL_CLEARANCE = 1;
+// Background kept clear around a label's ink on the plot, in px.
+constexpr double LABEL_CLEARANCE = 1;
 
 QColor colour(const char *hex)
 {
@@ -63,6 +63,17 @@ QFont title_font()
 QFont label_font()
 {
     return QFont(u"Consolas"_s, LABEL_POINT_SIZE);
+}
+
+// Text with its baseline starting at `at`, on a patch of background around
+// its ink, so that no line drawn before runs through it.
+void draw_clear_label(QPainter &painter, QPointF at, const QString &text, const QColor &text_colour)
+{
+    const QRectF ink = QFontMetricsF(painter.font()).tightBoundingRect(text).translated(at);
+    painter.fillRect(ink.adjusted(-LABEL_CLEARANCE, -LABEL_CLEARANCE, LABEL_CLEARANCE, LABEL_CLEARANCE),
+                     colour(palette::WINDOW_BG));
+    painter.setPen(text_colour);
+    painter.drawText(at, text);
 }
 
 } // namespace
@@ -295,15 +306,8 @@ void FluxGraphWindow::paint_thresholds(QPainter &painter, const GraphMapping &ma
     }
     // Labels over every line, each on a patch of background: on the log
     // scale X10 runs a few pixels above X5 and would strike its label through.
-    const QFontMetricsF metrics(painter.font());
-    for (const ThresholdLine &line : lines) {
-        const QRectF ink = metrics.tightBoundingRect(line.label).translated(line.label_at);
-        painter.fillRect(ink.adjusted(-THRESHOLD_LABEL_CLEARANCE, -THRESHOLD_LABEL_CLEARANCE,
-                                      THRESHOLD_LABEL_CLEARANCE, THRESHOLD_LABEL_CLEARANCE),
-                         colour(palette::WINDOW_BG));
-        painter.setPen(colour(line.color));
-        painter.drawText(line.label_at, line.label);
-    }
+    for (const ThresholdLine &line : lines)
+        draw_clear_label(painter, line.label_at, line.label, colour(line.color));
 }
 
 void FluxGraphWindow::paint_flux_line(QPainter &painter, const GraphMapping &mapping) const
@@ -374,7 +378,8 @@ void FluxGraphWindow::paint_mark(QPainter &painter, const GraphMapping &mapping)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(colour(line->color), 1, Qt::SolidLine));
     painter.drawLine(QPointF(line->x, plot.top()), QPointF(line->x, plot.bottom()));
-    painter.drawText(line->label_at, line->label);
+    // Near the top, where the X50 line may run.
+    draw_clear_label(painter, line->label_at, line->label, colour(line->color));
     painter.setRenderHint(QPainter::Antialiasing, true);
 }
 

@@ -540,6 +540,20 @@ void TestFluxGraphWindow::mark_is_drawn_at_its_time_in_its_class_colour()
     for (int y = int(line->label_at.y()) - 9; y <= int(line->label_at.y()); ++y)
         label_drawn = label_drawn || row_has_colour(image, y, int(line->label_at.x()), int(line->label_at.x()) + 30, orange);
     QVERIFY(label_drawn);
+
+    // On the log scale the X50 line runs 7.5 px below the plot's top, through
+    // where the label sits: the label stays clear of it.
+    window.set_scale(vantrel::GraphScale::Logarithmic);
+    const QImage log_image = render(window);
+    const vantrel::GraphMapping log_mapping(plot, window.points(), vantrel::GraphScale::Logarithmic);
+    const int x50_row = int(log_mapping.y_of(5e-03));
+    const std::optional<vantrel::MarkerLine> log_line = window.mark_line();
+    QVERIFY(log_line);
+    QVERIFY(x50_row < log_line->label_at.y() && x50_row > log_line->label_at.y() - 9);
+    const QColor magenta(u"#ff00ff"_s);
+    QVERIFY(row_has_colour(log_image, x50_row, int(plot.left()), int(log_line->x) - 4, magenta));
+    QVERIFY(!row_has_colour(log_image, x50_row, int(log_line->label_at.x()), int(log_line->label_at.x()) + 24,
+                            magenta));
 }
 
 void TestFluxGraphWindow::mark_stays_until_the_next_jump_or_close()
