@@ -23,6 +23,11 @@ namespace vantrel {
 
 namespace {
 
+// How much of the log's end a read point keeps: enough to tell an edited log
+// from a grown one. Past READ_APPENDED_MOST new bytes a whole read is as quick.
+constexpr qsizetype READ_POINT_TAIL = 256;
+constexpr qint64 READ_APPENDED_MOST = 4 * 1024 * 1024;
+
 bool is_line_break(QChar c)
 {
     return c == u'\n' || c == u'\r';
@@ -227,11 +232,13 @@ void FlareLog::log_flare_event(const FluxReading &entry, const QString &note) co
     file.close();
 }
 
-FlareLogTable FlareLog::read_rows() const
+FlareLogTable FlareLog::read_rows(FlareLogReadPoint *point) const
 {
     // Validated whole and kept as it is: the rows point into these bytes and
     // decode a field only when it is asked for.
     std::optional<QByteArray> bytes = read_whole_file(m_path);
+    if (point)
+        *point = bytes ? FlareLogReadPoint{bytes->size(), bytes->right(READ_POINT_TAIL)} : FlareLogReadPoint{};
     if (!bytes || !is_valid_utf8(*bytes))
         return {};
     // A byte-order mark is not part of the first line.
@@ -239,26 +246,21 @@ FlareLogTable FlareLog::read_rows() const
     return FlareLogTable::parse(std::move(*bytes), from);
 }
 
-FlareLog::Growth FlareLog::read_appended(FlareLogTable &table) const
+FlareLog::Growth FlareLog::read_appended(FlareLogTable &table, FlareLogReadPoint &point) const
 {
-    // Past this much new text a whole read is as quick and simpler.
-    constexpr qint64 most_appended = 4 * 1024 * 1024;
-    // Enough of the end of the text read to tell an edited file from a grown one.
-    constexpr qsizetype tail_checked = 256;
-
-    const qint64 known = table.text_size();
     QFile file(m_path);
-    if (table.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (point.size < 0 || table.isEmpty() || !file.open(QIODevice::ReadOnly))
         return Growth::Changed;
     const qint64 size = file.size();
-    if (size == known)
+    if (size == point.size)
         return Growth::None;
-    const QByteArrayView tail = table.text_tail(tail_checked);
+    const QByteArray &tail = point.tail;
     const bool ends_a_line = tail.endsWith('\n') || tail.endsWith('\r');
-    if (size < known || size - known > most_appended || !ends_a_line || !file.seek(known - tail.size()))
+    if (size < point.size || size - point.size > READ_APPENDED_MOST || !ends_a_line
+        || !file.seek(point.size - tail.size()))
         return Growth::Changed;
-    const QByteArray bytes = file.read(tail.size() + (size - known));
-    if (bytes.size() <= tail.size() || QByteArrayView(bytes).first(tail.size()) != tail)
+    const QByteArray bytes = file.read(tail.size() + (size - point.size));
+    if (bytes.size() <= tail.size() || !bytes.startsWith(tail))
         return Growth::Changed;
     // Only whole lines: a line still being written is read the next time.
     QByteArrayView added = QByteArrayView(bytes).sliced(tail.size());
@@ -269,6 +271,8 @@ FlareLog::Growth FlareLog::read_appended(FlareLogTable &table) const
     if (!is_valid_utf8(added))
         return Growth::Changed;
     table.append(added);
+    point.size += added.size();
+    point.tail = bytes.first(tail.size() + added.size()).right(READ_POINT_TAIL);
     return Growth::Appended;
 }
 

@@ -26,6 +26,14 @@ inline constexpr char LINE_END[] = "\r\n";
 inline constexpr char LINE_END[] = "\n";
 #endif
 
+// Where a read of the log ended: the file's size then and its last bytes, by
+// which a later read tells a log that only grew from one changed otherwise.
+struct FlareLogReadPoint
+{
+    qint64 size = -1; // -1: nothing read
+    QByteArray tail;
+};
+
 // The local wall clock the writer stamps rows with; tests replace it.
 using LocalClock = std::function<QDateTime()>;
 
@@ -42,7 +50,8 @@ public:
 
     // The rows in file order; empty when the file is missing, unreadable or
     // not valid UTF-8. A byte-order mark before the first line is skipped.
-    FlareLogTable read_rows() const;
+    // With `point`, also where the read ended, for read_appended.
+    FlareLogTable read_rows(FlareLogReadPoint *point = nullptr) const;
 
     // What read_appended found.
     enum class Growth {
@@ -50,10 +59,11 @@ public:
         Appended, // complete lines were added to the table
         Changed,  // not just grown (shrunk, edited, replaced): read it whole again
     };
-    // Adds to `table`, read earlier from this log, the complete lines the
-    // file has gained since, reading only those. Only a file that grew past
-    // the text read, with that text's end unchanged, counts as appended to.
-    Growth read_appended(FlareLogTable &table) const;
+    // Adds to `table`, read from this log up to `point`, the complete lines
+    // the file has gained since, reading only those, and moves `point` past
+    // them. Only a file that grew, with the bytes before `point` unchanged
+    // at their end, counts as appended to.
+    Growth read_appended(FlareLogTable &table, FlareLogReadPoint &point) const;
 
     // Creates the file empty (no header) when it does not exist yet.
     void ensure_exists() const;

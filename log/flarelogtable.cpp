@@ -2,7 +2,6 @@
 
 #include <QChar>
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
@@ -244,11 +243,6 @@ qsizetype FlareLogTable::append(QByteArrayView more)
     return m_lines.size() - before;
 }
 
-QByteArrayView FlareLogTable::text_tail(qsizetype count) const
-{
-    const QByteArrayView text(m_text);
-    return text.last(std::min(count, text.size()));
-}
 
 QByteArrayView FlareLogTable::line(qsizetype row) const
 {

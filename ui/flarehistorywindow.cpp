@@ -149,6 +149,11 @@ FlareLogTable FlareHistoryWindow::_parse_csv() const
     return m_log.read_rows();
 }
 
+FlareLogTable FlareHistoryWindow::read_log()
+{
+    return m_log.read_rows(&m_read_point);
+}
+
 bool FlareHistoryWindow::_class_ok(QStringView cls, int mode)
 {
     return history_class_ok(cls, mode);
@@ -161,7 +166,7 @@ void FlareHistoryWindow::refresh()
     // would double the peak memory.
     m_model->set_rows(nullptr, {});
     _rows = {};
-    _rows = _parse_csv();
+    _rows = read_log();
     record.log_row = find_record(record);
     show_rows(record);
 }
@@ -171,7 +176,7 @@ void FlareHistoryWindow::follow_log()
     if (!isVisible())
         return; // the next show reads the log anyway
     const qsizetype known = _rows.size();
-    switch (m_log.read_appended(_rows)) {
+    switch (m_log.read_appended(_rows, m_read_point)) {
     case FlareLog::Growth::None:
         return;
     case FlareLog::Growth::Changed:

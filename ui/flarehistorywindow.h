@@ -93,6 +93,8 @@ private:
 
     void build_table();
     void build_layout();
+    // The flare-log reader, noting where the read ended for follow_log.
+    FlareLogTable read_log();
     void connect_actions();
     void fix_row_height();
     bool is_flare_log(const QString &path) const;
@@ -108,6 +110,7 @@ private:
     OnClosed _on_closed;
     FlareLogTable _rows;
     FlareLog m_log;
+    FlareLogReadPoint m_read_point; // where the last read of the log ended
     FlareHistoryModel *m_model = nullptr;
     ModalDialogs m_dialogs;
     bool m_row_height_fixed = false;
