@@ -33,6 +33,8 @@ constexpr int MIN_WIDTH = 980;
 constexpr int MIN_HEIGHT = 420;
 constexpr int INITIAL_WIDTH = 1100;
 constexpr int INITIAL_HEIGHT = 520;
+// More new rows than this are shown by rebuilding the table, not one by one.
+constexpr qsizetype FOLLOW_INSERT_MOST = 64;
 
 QString style_sheet()
 {
@@ -184,6 +186,12 @@ void FlareHistoryWindow::follow_log()
         return;
     case FlareLog::Growth::Appended:
         break;
+    }
+    // A poll adds a row or two, each inserted in place; a burst (another
+    // program appending) rebuilds the table once instead.
+    if (_rows.size() - known > FOLLOW_INSERT_MOST) {
+        show_rows(current_record());
+        return;
     }
     const int mode = filter_combo->currentIndex();
     std::vector<qsizetype> added;

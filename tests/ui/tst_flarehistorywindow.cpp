@@ -122,6 +122,7 @@ private slots:
     void following_a_changed_log_reads_it_anew_data();
     void following_a_changed_log_reads_it_anew();
     void following_waits_for_the_line_end();
+    void following_a_burst_of_rows_keeps_the_view();
     void hidden_window_follows_nothing();
     void show_refreshes();
 
@@ -506,6 +507,38 @@ void TestFlareHistoryWindow::following_waits_for_the_line_end()
     window->follow_log();
     QCOMPARE(column(window->table, 5), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
     QCOMPARE(window->hdr->text(), header_line(3, 3, m_log));
+}
+
+void TestFlareHistoryWindow::following_a_burst_of_rows_keeps_the_view()
+{
+    // Many rows at once (another program appending) take the rebuild, with
+    // the same result as rows followed one poll at a time.
+    write_log(m_log, {HEADER, row(u"2026-08-12 07:00:00"_s, u"C1.0"_s, u"first"_s, u"5.000e-06"_s)});
+    const auto window = make_window();
+    window->show();
+    window->filter_combo->setCurrentIndex(2); // M only
+    window->table->sortByColumn(3, Qt::DescendingOrder);
+    QByteArray burst;
+    for (int i = 0; i < 200; ++i) {
+        const QString cls = i % 2 ? u"M%1.0"_s.arg(i % 9 + 1) : u"B1.0"_s;
+        const QString flux = i % 2 ? u"%1.000e-05"_s.arg(i % 9 + 1) : u"1.000e-07"_s;
+        burst += (row(u"2026-08-12 08:00:00"_s, cls, u"n%1"_s.arg(i), flux) + u'\n').toUtf8();
+    }
+    write_file(m_log, burst, QIODevice::Append);
+    window->filter_combo->setCurrentIndex(0);
+    window->table->selectRow(0); // the C1.0 row: all else is M or B
+    window->filter_combo->setCurrentIndex(7);
+    QCOMPARE(window->table->currentIndex().siblingAtColumn(5).data().toString(), u"first"_s);
+    window->follow_log();
+
+    QCOMPARE(window->hdr->text(), header_line(101, 201, m_log));
+    QCOMPARE(window->table->currentIndex().siblingAtColumn(5).data().toString(), u"first"_s);
+    QCOMPARE(window->table->horizontalHeader()->sortIndicatorSection(), 3);
+    const QStringList followed = column(window->table, 3);
+    window->refresh();
+    QCOMPARE(column(window->table, 3), followed);
+    QCOMPARE(followed.first(), u"9.000e-05"_s);
+    QCOMPARE(followed.last(), u"5.000e-06"_s);
 }
 
 void TestFlareHistoryWindow::hidden_window_follows_nothing()
