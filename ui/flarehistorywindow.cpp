@@ -193,13 +193,7 @@ void FlareHistoryWindow::follow_log()
         show_rows(current_record());
         return;
     }
-    const int mode = filter_combo->currentIndex();
-    std::vector<qsizetype> added;
-    for (qsizetype i = known; i < _rows.size(); ++i) {
-        if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode))
-            added.push_back(i);
-    }
-    m_model->insert_rows(added);
+    m_model->insert_rows(filtered_rows(known));
     fix_row_height();
     hdr->setText(history_header_text(m_model->rowCount(), _rows.size(), m_log.path()));
 }
@@ -253,12 +247,12 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
     }
 }
 
-std::vector<qsizetype> FlareHistoryWindow::filtered_rows() const
+std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
 {
     const int mode = filter_combo->currentIndex();
     std::vector<qsizetype> kept;
-    kept.reserve(std::size_t(_rows.size()));
-    for (qsizetype i = 0; i < _rows.size(); ++i) {
+    kept.reserve(std::size_t(_rows.size() - from));
+    for (qsizetype i = from; i < _rows.size(); ++i) {
         // The same test as _class_ok, on the log's bytes.
         if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode))
             kept.push_back(i);

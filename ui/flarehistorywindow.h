@@ -104,8 +104,8 @@ private:
     // Rebuilds the table from the rows of the last refresh and the filter;
     // `keep` (a row of those rows) stays current and selected when shown.
     void show_rows(const CurrentRecord &keep);
-    // The rows of the last refresh that pass the filter, in file order.
-    std::vector<qsizetype> filtered_rows() const;
+    // The rows read from row `from` on that pass the filter, in file order.
+    std::vector<qsizetype> filtered_rows(qsizetype from = 0) const;
 
     OnClosed _on_closed;
     FlareLogTable _rows;
