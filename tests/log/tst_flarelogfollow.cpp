@@ -44,6 +44,7 @@ private Q_SLOTS:
     void init();
     void reads_only_what_was_added();
     void unchanged_and_unfinished_lines_add_nothing();
+    void added_bytes_not_in_utf8_read_as_a_whole_read_does();
     void a_changed_log_must_be_read_anew_data();
     void a_changed_log_must_be_read_anew();
 
@@ -110,6 +111,24 @@ void TestFlareLogFollow::unchanged_and_unfinished_lines_add_nothing()
     QCOMPARE(notes(table).last(), u"half"_s);
 }
 
+void TestFlareLogFollow::added_bytes_not_in_utf8_read_as_a_whole_read_does()
+{
+    // A line an editor saved in Latin-1: its odd bytes read as U+FFFD, the
+    // line itself is kept, as a whole read keeps it.
+    const FlareLog log(m_path);
+    FlareLogReadPoint point;
+    FlareLogTable table = log.read_rows(&point);
+    write(m_path, line(10, "caf\xe9"), QIODevice::Append);
+    QCOMPARE(log.read_appended(table, point), FlareLog::Growth::Appended);
+    QCOMPARE(notes(table).last(), u"caf\ufffd"_s);
+    QCOMPARE(notes(table), notes(log.read_rows()));
+    QCOMPARE(point.size, QFileInfo(m_path).size());
+    // The point follows the file's bytes, not the decoded text: the next row follows on.
+    write(m_path, line(11, "next"), QIODevice::Append);
+    QCOMPARE(log.read_appended(table, point), FlareLog::Growth::Appended);
+    QCOMPARE(notes(table), notes(log.read_rows()));
+}
+
 void TestFlareLogFollow::a_changed_log_must_be_read_anew_data()
 {
     QTest::addColumn<QByteArray>("after"); // the whole log afterwards; empty: removed
@@ -121,7 +140,6 @@ void TestFlareLogFollow::a_changed_log_must_be_read_anew_data()
     QTest::newRow("shrunk") << log.first(log.size() - 10);
     QTest::newRow("last row edited, then grown") << edited_end + line(10, "new");
     QTest::newRow("removed") << QByteArray();
-    QTest::newRow("grown by bytes that are not UTF-8") << log + "\xff\xfe,x,y,z,C1.0,\n";
 }
 
 void TestFlareLogFollow::a_changed_log_must_be_read_anew()
