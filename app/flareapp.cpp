@@ -3,6 +3,7 @@
 #include "app/cleanuphelper.h"
 #include "core/numbertext.h"
 #include "core/satellitetext.h"
+#include "core/timetag.h"
 #include "core/traymark.h"
 #include "core/tuning.h"
 #include "ui/aboutdialog.h"
@@ -226,6 +227,9 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     if (outcome.graph)
         m_graph_window->update_data(outcome.graph->fetch->series, outcome.graph->rise_rate,
                                     outcome.graph->flare_class, outcome.graph->fetch->short_series);
+    // An open history shows the rows this poll wrote.
+    if (!outcome.rows.isEmpty())
+        m_history_window->follow_log();
 }
 
 void FlareApp::set_class_color(const QString &flare_class)
@@ -289,7 +293,7 @@ void FlareApp::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void FlareApp::jump_to_graph(const QString &event_time)
+void FlareApp::jump_to_graph(const QString &event_time, const QString &flare_class)
 {
     if (!m_graph_window)
         return;
@@ -299,7 +303,12 @@ void FlareApp::jump_to_graph(const QString &event_time)
         m_graph_window->raise();
         m_graph_window->activateWindow();
     }
-    // The hours the graph shows now: six unless the user chose a longer span.
+    // The event marked on the shortest span that holds it; a row without a
+    // readable time takes the mark of an earlier jump away.
+    if (const std::optional<UtcTime> time = parse_time_tag(QStringView(event_time)))
+        m_graph_window->mark_event(*time, flare_class);
+    else
+        m_graph_window->clear_mark();
     const HistoryJumpStatus status = history_jump_status(event_time, m_graph_window->span_hours());
     status_label()->setText(status.text);
     if (!status.style.isEmpty())

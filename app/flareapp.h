@@ -179,7 +179,7 @@ private:
     void close_secondary_windows();
     void connect_tray();
     void show_outcome(const PollOutcome &outcome);
-    void jump_to_graph(const QString &event_time);
+    void jump_to_graph(const QString &event_time, const QString &flare_class);
     // The open dialogs, shown, raised and given the keyboard.
     void bring_back_dialogs();
     // The choices of earlier runs, applied before the window first shows,

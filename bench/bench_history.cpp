@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTimer>
 
 #include <chrono>
@@ -157,6 +158,55 @@ void BM_HistoryRefresh(benchmark::State &state)
     report_peak_memory(state);
 }
 BENCHMARK(BM_HistoryRefresh)->Unit(benchmark::kMillisecond);
+
+// One row appended as a poll appends it, then shown by the open window:
+// only the new line is read, and the row goes where the sort puts it.
+void BM_HistoryFollowAppendedRow(benchmark::State &state)
+{
+    ensure_application();
+    QTemporaryDir dir; // rows are added: a log of its own
+    const QString path = dir.filePath(u"flares.csv"_s);
+    QFile::copy(log_path(), path);
+    const vantrel::FlareLog log(path);
+    vantrel::FlareHistoryWindow window(path);
+    window.show();
+    window.table->sortByColumn(3, Qt::AscendingOrder); // by flux: a binary search per row
+    QCoreApplication::processEvents();
+    vantrel::FluxReading reading;
+    reading.outage = false;
+    reading.sat.number = 16;
+    reading.time = u"2026-08-12T08:55:00Z"_s;
+    reading.flux = 2.3e-04;
+    reading.flare_class = u"X2.3"_s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        log.log_flare_event(reading, u"class_change"_s);
+        state.ResumeTiming();
+        window.follow_log();
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = double(window.rows().size());
+    report_peak_memory(state);
+}
+BENCHMARK(BM_HistoryFollowAppendedRow)->Unit(benchmark::kMillisecond);
+
+// A click on a column header, over a year of rows: the flux by value (3),
+// the event time in time order (1), the class as text (4).
+void BM_HistorySortByColumn(benchmark::State &state)
+{
+    ensure_application();
+    vantrel::FlareHistoryWindow window(log_path());
+    window.show();
+    QCoreApplication::processEvents();
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (auto _ : state) {
+        window.table->sortByColumn(int(state.range(0)), order);
+        QCoreApplication::processEvents();
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    }
+    state.counters["rows"] = double(window.rows().size());
+}
+BENCHMARK(BM_HistorySortByColumn)->Arg(3)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_HistoryOpenThroughToggle(benchmark::State &state)
 {

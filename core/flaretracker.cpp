@@ -4,6 +4,8 @@
 #include "core/flarerowwriter.h"
 #include "core/palette.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
@@ -70,24 +72,58 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
 
     const PhaseStep step =
         update_flare_phase(m_state._phase, outcome.rise_rate, reading.flare_class, m_state._peak_hold);
+    follow_rise(m_state._phase, step, reading, series);
     m_state._phase = step.phase;
     m_state._peak_hold = step.peak_hold;
     outcome.event = step.event;
     outcome.phase = {phase_label_text(step.phase), phase_color_style(step.phase)};
 
-    outcome.status = status_for(step, reading, outcome.rise_rate, outcome.row_note);
+    // The peak row describes the rise's highest sample; every other row the reading.
+    const FluxReading described = step.event == PhaseEvent::peak ? rise_top_reading(reading) : reading;
+    outcome.status = status_for(step, described, outcome.rise_rate, outcome.row_note);
     if (outcome.row_note)
-        write_row(reading, *outcome.row_note);
+        write_row(described, *outcome.row_note);
     return outcome;
+}
+
+void FlareTracker::follow_rise(const QString &prev_phase, const PhaseStep &step, const FluxReading &reading,
+                               std::span<const FluxSample> series)
+{
+    const bool rising = step.phase == QLatin1StringView(PHASE_RISING);
+    if (rising && prev_phase != QLatin1StringView(PHASE_RISING)) {
+        // A reading without a time starts the rise at the newest sample.
+        m_state.m_rise_start = reading.dt ? reading.dt : series.empty() ? std::nullopt
+                                                                        : std::optional(series.back().time);
+        m_state.m_rise_top.reset();
+    }
+    if (!m_state.m_rise_start || (!rising && step.event != PhaseEvent::peak))
+        return;
+    // The series is oldest first: only the rise's own samples are looked at,
+    // and polls that missed a minute still see the samples they missed.
+    const UtcTime start = *m_state.m_rise_start;
+    const auto first = std::partition_point(series.begin(), series.end(),
+                                            [start](const FluxSample &sample) { return sample.time < start; });
+    for (auto it = first; it != series.end(); ++it) {
+        // The first sample to reach the maximum is the peak.
+        if (!m_state.m_rise_top || it->flux > m_state.m_rise_top->flux)
+            m_state.m_rise_top = *it;
+    }
+}
+
+FluxReading FlareTracker::rise_top_reading(const FluxReading &reading) const
+{
+    if (!m_state.m_rise_top || m_state.m_rise_top->flux < reading.flux)
+        return reading;
+    return FluxReading::from_sample(*m_state.m_rise_top);
 }
 
 LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &reading, std::optional<double> rate,
                                    std::optional<QString> &row_note)
 {
     const QString &flare_class = reading.flare_class;
-    const QString flux = format_flux(reading.flux);
 
     if (step.event == PhaseEvent::peak) {
+        const QString flux = format_flux(reading.flux);
         m_state._peak_flux = reading.flux;
         m_state._peak_class = flare_class;
         row_note = u"peak:%1:%2"_s.arg(flare_class, flux);

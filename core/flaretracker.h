@@ -29,6 +29,10 @@ struct TrackingState
     std::optional<QString> _peak_class; // class text at the last peak event
     bool _rise_alerted = false;         // a rise_onset row was written for this rise
     std::optional<QString> last_class;  // class text of the last successful poll
+    // The current rise: the newest sample's time when the phase last turned
+    // rising, and the highest sample since, which the peak row describes.
+    std::optional<UtcTime> m_rise_start;
+    std::optional<FluxSample> m_rise_top;
 };
 
 struct LabelLook
@@ -72,7 +76,10 @@ public:
     explicit FlareTracker(const FlareRowWriter *log = nullptr, TrackingState initial = {});
 
     // Rise rate, phase step, label looks, status line, peak memory, the
-    // rise-onset flag and at most one peak, decay or rise_onset row.
+    // rise-onset flag and at most one peak, decay or rise_onset row. The peak
+    // row, the peak status and the peak memory describe the highest sample
+    // since the phase last turned rising, not the reading of the poll in
+    // which the hold completed.
     PhaseStageOutcome track_phase(const FluxReading &reading, std::span<const FluxSample> series);
     // The class_change row and the sound when the class text differs from the
     // last successful poll's; clears the rise-onset flag then.
@@ -83,6 +90,10 @@ public:
     const TrackingState &state() const { return m_state; }
 
 private:
+    // Starts a new rise at a turn to rising, then keeps its highest sample.
+    void follow_rise(const QString &prev_phase, const PhaseStep &step, const FluxReading &reading,
+                     std::span<const FluxSample> series);
+    FluxReading rise_top_reading(const FluxReading &reading) const;
     LabelLook status_for(const PhaseStep &step, const FluxReading &reading, std::optional<double> rate,
                          std::optional<QString> &row_note);
     void write_row(const FluxReading &reading, const QString &note) const;

@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QUtf8StringView>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -22,6 +23,11 @@
 namespace vantrel {
 
 namespace {
+
+// How much of the log's end a read point keeps: enough to tell an edited log
+// from a grown one. Past READ_APPENDED_MOST new bytes a whole read is as quick.
+constexpr qsizetype READ_POINT_TAIL = 256;
+constexpr qint64 READ_APPENDED_MOST = 4 * 1024 * 1024;
 
 constexpr QByteArrayView BYTE_ORDER_MARK("\xEF\xBB\xBF");
 
@@ -278,17 +284,49 @@ void FlareLog::log_flare_event(const FluxReading &entry, const QString &note) co
     file.close();
 }
 
-FlareLogTable FlareLog::read_rows() const
+FlareLogTable FlareLog::read_rows(FlareLogReadPoint *point) const
 {
     // Validated whole and kept as it is: the rows point into these bytes and
     // decode a field only when it is asked for.
     std::optional<QByteArray> bytes = read_whole_file(m_path);
+    // The point is where the file's bytes ended, whatever their decoding adds.
+    if (point)
+        *point = bytes ? FlareLogReadPoint{bytes->size(), bytes->right(READ_POINT_TAIL)} : FlareLogReadPoint{};
     if (!bytes)
         return {};
     QByteArray text = with_bad_utf8_replaced(std::move(*bytes));
     // A byte-order mark is not part of the first line.
     const qsizetype from = text.startsWith(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
     return FlareLogTable::parse(std::move(text), from);
+}
+
+FlareLog::Growth FlareLog::read_appended(FlareLogTable &table, FlareLogReadPoint &point) const
+{
+    QFile file(m_path);
+    if (point.size < 0 || table.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return Growth::Changed;
+    const qint64 size = file.size();
+    if (size == point.size)
+        return Growth::None;
+    const QByteArray &tail = point.tail;
+    const bool ends_a_line = tail.endsWith('\n') || tail.endsWith('\r');
+    if (size < point.size || size - point.size > READ_APPENDED_MOST || !ends_a_line
+        || !file.seek(point.size - tail.size()))
+        return Growth::Changed;
+    const QByteArray bytes = file.read(tail.size() + (size - point.size));
+    if (bytes.size() <= tail.size() || !bytes.startsWith(tail))
+        return Growth::Changed;
+    // Only whole lines: a line still being written is read the next time.
+    QByteArrayView added = QByteArrayView(bytes).sliced(tail.size());
+    const qsizetype last_break = std::max(added.lastIndexOf('\n'), added.lastIndexOf('\r'));
+    if (last_break < 0)
+        return Growth::None;
+    added = added.first(last_break + 1);
+    // Decoded as a whole read decodes them: bad bytes read as U+FFFD.
+    table.append(with_bad_utf8_replaced(added.toByteArray()));
+    point.size += added.size();
+    point.tail = bytes.first(tail.size() + added.size()).right(READ_POINT_TAIL);
+    return Growth::Appended;
 }
 
 void FlareLog::ensure_exists() const

@@ -26,6 +26,14 @@ inline constexpr char LINE_END[] = "\r\n";
 inline constexpr char LINE_END[] = "\n";
 #endif
 
+// Where a read of the log ended: the file's size then and its last bytes, by
+// which a later read tells a log that only grew from one changed otherwise.
+struct FlareLogReadPoint
+{
+    qint64 size = -1; // -1: nothing read
+    QByteArray tail;
+};
+
 // The local wall clock the writer stamps rows with; tests replace it.
 using LocalClock = std::function<QDateTime()>;
 
@@ -44,8 +52,21 @@ public:
 
     // The rows in file order; empty when the file is missing or unreadable.
     // Bytes that are not UTF-8 read as U+FFFD, so only their own line is
-    // touched. A byte-order mark before the first line is skipped.
-    FlareLogTable read_rows() const;
+    // touched. A byte-order mark before the first line is skipped. With
+    // `point`, also where the read ended, for read_appended.
+    FlareLogTable read_rows(FlareLogReadPoint *point = nullptr) const;
+
+    // What read_appended found.
+    enum class Growth {
+        None,     // the file is as it was read
+        Appended, // complete lines were added to the table
+        Changed,  // not just grown (shrunk, edited, replaced): read it whole again
+    };
+    // Adds to `table`, read from this log up to `point`, the complete lines
+    // the file has gained since, reading only those (decoded as read_rows
+    // decodes), and moves `point` past them. Only a file that grew, with the
+    // bytes before `point` unchanged at their end, counts as appended to.
+    Growth read_appended(FlareLogTable &table, FlareLogReadPoint &point) const;
 
     // Creates the file holding the header line when it does not exist yet;
     // an existing file is left as it is.

@@ -215,12 +215,34 @@ FlareLogTable FlareLogTable::parse(QByteArray utf8, qsizetype from)
         if (has_five_fields(line))
             table.m_lines.append({quint32(begin), quint32(end)});
     });
+    table.m_text_size = utf8.size();
     if (!table.m_lines.isEmpty())
         table.m_text = std::move(utf8);
     else
         table.m_lines = {}; // let go of the reserved space
     return table;
 }
+
+qsizetype FlareLogTable::append(QByteArrayView more)
+{
+    if (m_text_size + more.size() > qsizetype(std::numeric_limits<quint32>::max()))
+        return 0;
+    // A table without rows kept no text: keep the offsets right with blanks
+    // where the earlier lines were (none of them was a row).
+    if (m_text.size() < m_text_size)
+        m_text.append(m_text_size - m_text.size(), ' ');
+    const qsizetype from = m_text.size();
+    m_text.append(more);
+    m_text_size = m_text.size();
+    const qsizetype before = m_lines.size();
+    const QByteArrayView text(m_text);
+    for_each_line(text, from, [&](qsizetype begin, qsizetype end) {
+        if (has_five_fields(text.sliced(begin, end - begin)))
+            m_lines.append({quint32(begin), quint32(end)});
+    });
+    return m_lines.size() - before;
+}
+
 
 QByteArrayView FlareLogTable::line(qsizetype row) const
 {

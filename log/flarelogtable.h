@@ -28,6 +28,12 @@ public:
     // fewer than five fields skipped. Texts of 4 GiB or more give no rows.
     static FlareLogTable parse(QByteArray utf8, qsizetype from = 0);
 
+    // Appends the lines of `more`, text that follows the text parsed so far
+    // (valid UTF-8, starting at a line start), as further rows: lines of
+    // fewer than five fields skipped, no header test. Returns the number of
+    // rows added; nothing is added when the text would reach 4 GiB.
+    qsizetype append(QByteArrayView more);
+
     qsizetype size() const { return m_lines.size(); }
     bool isEmpty() const { return m_lines.isEmpty(); }
 
@@ -57,6 +63,7 @@ private:
 
     QByteArray m_text;
     QList<Line> m_lines;
+    qsizetype m_text_size = 0; // of the text parsed, also when it held no rows
 };
 
 } // namespace vantrel

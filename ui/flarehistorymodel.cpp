@@ -1,6 +1,7 @@
 #include "ui/flarehistorymodel.h"
 
 #include "ui/historyfilter.h"
+#include "ui/historysortkey.h"
 #include "core/palette.h"
 
 #include <QColor>
@@ -17,17 +18,42 @@ FlareHistoryModel::FlareHistoryModel(QObject *parent)
 {
 }
 
-void FlareHistoryModel::set_rows(const FlareLogTable &rows, std::vector<qsizetype> order)
+void FlareHistoryModel::set_rows(const FlareLogTable *rows, std::vector<qsizetype> order)
 {
     beginResetModel();
     m_rows = rows;
-    m_order = std::move(order);
+    m_order = rows ? std::move(order) : std::vector<qsizetype>{};
     endResetModel();
+}
+
+void FlareHistoryModel::insert_rows(const std::vector<qsizetype> &log_rows)
+{
+    for (const qsizetype log_row : log_rows) {
+        // Unsorted, the table is newest first; sorted, the newest of equal rows leads.
+        const auto at = m_sort_column < 0
+                            ? m_order.begin()
+                            : std::lower_bound(m_order.begin(), m_order.end(), log_row,
+                                               [this](qsizetype shown, qsizetype added) {
+                                                   return sorts_before(shown, added);
+                                               });
+        const int row = int(at - m_order.begin());
+        beginInsertRows({}, row, row);
+        m_order.insert(at, log_row);
+        endInsertRows();
+    }
+}
+
+bool FlareHistoryModel::sorts_before(qsizetype a, qsizetype b) const
+{
+    const auto column = FlareLogField(m_sort_column);
+    const HistorySortKey key_a = history_sort_key(column, m_rows->field(a, column));
+    const HistorySortKey key_b = history_sort_key(column, m_rows->field(b, column));
+    return m_sort_order == Qt::AscendingOrder ? history_key_less(key_a, key_b) : history_key_less(key_b, key_a);
 }
 
 FlareLogRow FlareHistoryModel::row_at(int row) const
 {
-    return m_rows.row(m_order.at(std::size_t(row)));
+    return m_rows->row(m_order.at(std::size_t(row)));
 }
 
 int FlareHistoryModel::table_row_of(qsizetype log_row) const
@@ -53,14 +79,14 @@ QVariant FlareHistoryModel::data(const QModelIndex &index, int role) const
     const qsizetype row = m_order[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return m_rows.text(row, FlareLogField(index.column()));
+        return m_rows->text(row, FlareLogField(index.column()));
     case Qt::TextAlignmentRole:
         return int(HISTORY_COLUMNS[std::size_t(index.column())].alignment);
     case Qt::ForegroundRole:
         return foreground(row);
     case Qt::UserRole:
         // The jump to the graph reads the event time from the first cell.
-        return index.column() == 0 ? QVariant(m_rows.text(row, FlareLogField::EventTime)) : QVariant();
+        return index.column() == 0 ? QVariant(m_rows->text(row, FlareLogField::EventTime)) : QVariant();
     default:
         return {};
     }
@@ -68,7 +94,7 @@ QVariant FlareHistoryModel::data(const QModelIndex &index, int role) const
 
 QVariant FlareHistoryModel::foreground(qsizetype log_row) const
 {
-    const QString flare_class = m_rows.text(log_row, FlareLogField::FlareClass);
+    const QString flare_class = m_rows->text(log_row, FlareLogField::FlareClass);
     const QString color = history_row_color(flare_class);
     if (color.isEmpty())
         return {}; // the style sheet's text colour
@@ -94,15 +120,19 @@ void FlareHistoryModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount())
         return;
-    // Each shown row's cell found once, not once per comparison; the bytes
-    // compare in code-point order without being decoded.
-    std::vector<QByteArrayView> keys(std::size_t(m_rows.size()));
+    m_sort_column = column;
+    m_sort_order = order;
+    if (!m_rows)
+        return;
+    // Each shown row's key made once, not once per comparison; text keys
+    // compare as bytes, in code-point order, without being decoded.
+    std::vector<HistorySortKey> keys(std::size_t(m_rows->size()));
     for (const qsizetype row : m_order)
-        keys[std::size_t(row)] = m_rows.field(row, FlareLogField(column));
+        keys[std::size_t(row)] = history_sort_key(FlareLogField(column), m_rows->field(row, FlareLogField(column)));
     const auto before = [&](qsizetype a, qsizetype b) {
-        const QByteArrayView key_a = keys[std::size_t(a)];
-        const QByteArrayView key_b = keys[std::size_t(b)];
-        return order == Qt::AscendingOrder ? key_a < key_b : key_b < key_a;
+        const HistorySortKey &key_a = keys[std::size_t(a)];
+        const HistorySortKey &key_b = keys[std::size_t(b)];
+        return order == Qt::AscendingOrder ? history_key_less(key_a, key_b) : history_key_less(key_b, key_a);
     };
     // The usual case, the log's own order under the default sort, is sorted already.
     if (std::is_sorted(m_order.begin(), m_order.end(), before))
@@ -115,7 +145,7 @@ void FlareHistoryModel::sort(int column, Qt::SortOrder order)
     // Keep the current row and the selection on the same log rows.
     const QModelIndexList persistent = persistentIndexList();
     if (!persistent.isEmpty()) {
-        std::vector<int> new_row_of(std::size_t(m_rows.size()), -1);
+        std::vector<int> new_row_of(std::size_t(m_rows->size()), -1);
         for (std::size_t r = 0; r < m_order.size(); ++r)
             new_row_of[std::size_t(m_order[r])] = int(r);
         QModelIndexList moved;

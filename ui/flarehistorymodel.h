@@ -39,9 +39,14 @@ class FlareHistoryModel final : public QAbstractTableModel
 public:
     explicit FlareHistoryModel(QObject *parent = nullptr);
 
-    // Shows row i of `rows` for each i of `order`, top to bottom. The table
-    // is shared, not copied.
-    void set_rows(const FlareLogTable &rows, std::vector<qsizetype> order);
+    // Shows row i of `*rows` for each i of `order`, top to bottom. The table
+    // is not copied: its owner keeps it alive while it is shown, may grow it,
+    // and tells the model of the rows it added with insert_rows. Null shows nothing.
+    void set_rows(const FlareLogTable *rows, std::vector<qsizetype> order);
+    // Inserts the rows `log_rows` (new rows of the table, oldest first) where
+    // the current sort puts them; a row that compares equal to shown ones goes
+    // above them, as the newest. Selection and current row stay on their rows.
+    void insert_rows(const std::vector<qsizetype> &log_rows);
 
     // The log row shown at table row `row`, decoded.
     FlareLogRow row_at(int row) const;
@@ -56,15 +61,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Stable sort on the cell texts (plain text comparison, in code-point
-    // order): rows that compare equal keep the order they are in, in either
-    // direction.
+    // Stable sort by the column's sort key (the flux by value, the times in
+    // time order, the rest as text): rows that compare equal keep the order
+    // they are in, in either direction. Remembered for insert_rows.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     QVariant foreground(qsizetype log_row) const;
+    // Whether log row `a` goes above log row `b` under the current sort.
+    bool sorts_before(qsizetype a, qsizetype b) const;
 
-    FlareLogTable m_rows;
+    const FlareLogTable *m_rows = nullptr;
+    int m_sort_column = -1; // -1: not sorted, newest first
+    Qt::SortOrder m_sort_order = Qt::AscendingOrder;
     std::vector<qsizetype> m_order;
     std::array<QBrush, 3> m_class_brushes; // X, M, C
 };

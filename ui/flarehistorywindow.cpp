@@ -33,6 +33,8 @@ constexpr int MIN_WIDTH = 980;
 constexpr int MIN_HEIGHT = 420;
 constexpr int INITIAL_WIDTH = 1100;
 constexpr int INITIAL_HEIGHT = 520;
+// More new rows than this are shown by rebuilding the table, not one by one.
+constexpr qsizetype FOLLOW_INSERT_MOST = 64;
 
 QString style_sheet()
 {
@@ -138,9 +140,20 @@ void FlareHistoryWindow::set_dialogs(ModalDialogs dialogs)
     m_dialogs = std::move(dialogs);
 }
 
+FlareHistoryWindow::~FlareHistoryWindow()
+{
+    // The model shows the rows without a copy of them; they go first.
+    m_model->set_rows(nullptr, {});
+}
+
 FlareLogTable FlareHistoryWindow::_parse_csv() const
 {
     return m_log.read_rows();
+}
+
+FlareLogTable FlareHistoryWindow::read_log()
+{
+    return m_log.read_rows(&m_read_point);
 }
 
 bool FlareHistoryWindow::_class_ok(QStringView cls, int mode)
@@ -153,11 +166,36 @@ void FlareHistoryWindow::refresh()
     CurrentRecord record = current_record();
     // Let go of the previous rows first: two copies of a year of log at once
     // would double the peak memory.
-    m_model->set_rows({}, {});
+    m_model->set_rows(nullptr, {});
     _rows = {};
-    _rows = _parse_csv();
+    _rows = read_log();
     record.log_row = find_record(record);
     show_rows(record);
+}
+
+void FlareHistoryWindow::follow_log()
+{
+    if (!isVisible())
+        return; // the next show reads the log anyway
+    const qsizetype known = _rows.size();
+    switch (m_log.read_appended(_rows, m_read_point)) {
+    case FlareLog::Growth::None:
+        return;
+    case FlareLog::Growth::Changed:
+        refresh();
+        return;
+    case FlareLog::Growth::Appended:
+        break;
+    }
+    // A poll adds a row or two, each inserted in place; a burst (another
+    // program appending) rebuilds the table once instead.
+    if (_rows.size() - known > FOLLOW_INSERT_MOST) {
+        show_rows(current_record());
+        return;
+    }
+    m_model->insert_rows(filtered_rows(known));
+    fix_row_height();
+    hdr->setText(history_header_text(m_model->rowCount(), _rows.size(), m_log.path()));
 }
 
 void FlareHistoryWindow::_refilter()
@@ -194,7 +232,7 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
     std::vector<qsizetype> kept = filtered_rows();
     std::reverse(kept.begin(), kept.end()); // newest first
     const qsizetype shown = qsizetype(kept.size());
-    m_model->set_rows(_rows, std::move(kept));
+    m_model->set_rows(&_rows, std::move(kept));
     // Sorted once, after the rows are in, by the header's current indicator.
     const QHeaderView *header = table->horizontalHeader();
     m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
@@ -209,12 +247,12 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
     }
 }
 
-std::vector<qsizetype> FlareHistoryWindow::filtered_rows() const
+std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
 {
     const int mode = filter_combo->currentIndex();
     std::vector<qsizetype> kept;
-    kept.reserve(std::size_t(_rows.size()));
-    for (qsizetype i = 0; i < _rows.size(); ++i) {
+    kept.reserve(std::size_t(_rows.size() - from));
+    for (qsizetype i = from; i < _rows.size(); ++i) {
         // The same test as _class_ok, on the log's bytes.
         if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode))
             kept.push_back(i);
@@ -277,7 +315,8 @@ void FlareHistoryWindow::jump_to_graph()
         m_dialogs.information(this, u"Jump to Graph"_s, u"Select a history row first."_s);
         return;
     }
-    Q_EMIT graph_jump_requested(m_model->index(current.row(), 0).data(Qt::UserRole).toString());
+    Q_EMIT graph_jump_requested(m_model->index(current.row(), 0).data(Qt::UserRole).toString(),
+                                m_model->index(current.row(), int(FlareLogField::FlareClass)).data().toString());
 }
 
 void FlareHistoryWindow::showEvent(QShowEvent *event)

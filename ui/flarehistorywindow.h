@@ -33,6 +33,7 @@ public:
 
     // `log_path` is the flare log.
     explicit FlareHistoryWindow(QString log_path, QWidget *parent = nullptr, OnClosed on_closed = {});
+    ~FlareHistoryWindow() override;
 
     // Replaces the save-file dialog and the message boxes (tests answer them).
     void set_dialogs(ModalDialogs dialogs);
@@ -40,6 +41,10 @@ public:
     // Re-reads the log and rebuilds the table. Both keep the current record
     // current (and selected, if it was) while it is still shown.
     void refresh();
+    // Shows the rows appended to the log since it was read, while the window
+    // is shown: only the new lines are read, and the filter, the sort, the
+    // selection and the current row stay. A log changed otherwise is read anew.
+    void follow_log();
     // Rebuilds the table from the rows of the last refresh and the filter.
     void _refilter();
     static bool _class_ok(QStringView cls, int mode);
@@ -68,8 +73,8 @@ public:
 
 Q_SIGNALS:
     // The user wants the flux graph for the event at `event_time` (the row's
-    // time tag as stored, possibly empty).
-    void graph_jump_requested(const QString &event_time);
+    // time tag as stored, possibly empty) of class `flare_class`.
+    void graph_jump_requested(const QString &event_time, const QString &flare_class);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -88,6 +93,8 @@ private:
 
     void build_table();
     void build_layout();
+    // The flare-log reader, noting where the read ended for follow_log.
+    FlareLogTable read_log();
     void connect_actions();
     void fix_row_height();
     bool is_flare_log(const QString &path) const;
@@ -97,12 +104,13 @@ private:
     // Rebuilds the table from the rows of the last refresh and the filter;
     // `keep` (a row of those rows) stays current and selected when shown.
     void show_rows(const CurrentRecord &keep);
-    // The rows of the last refresh that pass the filter, in file order.
-    std::vector<qsizetype> filtered_rows() const;
+    // The rows read from row `from` on that pass the filter, in file order.
+    std::vector<qsizetype> filtered_rows(qsizetype from = 0) const;
 
     OnClosed _on_closed;
     FlareLogTable _rows;
     FlareLog m_log;
+    FlareLogReadPoint m_read_point; // where the last read of the log ended
     FlareHistoryModel *m_model = nullptr;
     ModalDialogs m_dialogs;
     bool m_row_height_fixed = false;

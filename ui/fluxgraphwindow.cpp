@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QContextMenuEvent>
+#include <QHideEvent>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QIcon>
@@ -45,6 +46,8 @@ constexpr double LABEL_HEIGHT = 16;
 constexpr double TIME_LABEL_WIDTH = 80;
 constexpr double TIME_LABEL_GAP = 4;
 constexpr int SECONDS_PER_HOUR = 3600;
+// Background kept clear around a label's ink on the plot, in px.
+constexpr double LABEL_CLEARANCE = 1;
 
 QColor colour(const char *hex)
 {
@@ -61,6 +64,17 @@ QFont title_font()
 QFont label_font()
 {
     return QFont(u"Consolas"_s, LABEL_POINT_SIZE);
+}
+
+// Text with its baseline starting at `at`, on a patch of background around
+// its ink, so that no line drawn before runs through it.
+void draw_clear_label(QPainter &painter, QPointF at, const QString &text, const QColor &text_colour)
+{
+    const QRectF ink = QFontMetricsF(painter.font()).tightBoundingRect(text).translated(at);
+    painter.fillRect(ink.adjusted(-LABEL_CLEARANCE, -LABEL_CLEARANCE, LABEL_CLEARANCE, LABEL_CLEARANCE),
+                     colour(palette::WINDOW_BG));
+    painter.setPen(text_colour);
+    painter.drawText(at, text);
 }
 
 } // namespace
@@ -163,6 +177,39 @@ std::span<const GraphPoint> FluxGraphWindow::shown_short_points() const
     return m_short_points;
 }
 
+int FluxGraphWindow::mark_event(UtcTime time, const QString &flare_class)
+{
+    m_mark = GraphMarker{time, flare_class};
+    // Before the first data the span stays; the mark shows once data cover it.
+    if (!m_recent.empty())
+        set_span_hours(graph_span_containing(m_recent.back().time, time).value_or(GRAPH_SPAN_HOURS.back()));
+    update();
+    return m_span_hours;
+}
+
+void FluxGraphWindow::clear_mark()
+{
+    if (!m_mark)
+        return;
+    m_mark.reset();
+    update();
+}
+
+std::optional<MarkerLine> FluxGraphWindow::mark_line() const
+{
+    if (_points.size() < 2)
+        return std::nullopt;
+    return mark_line_on(mapping());
+}
+
+std::optional<MarkerLine> FluxGraphWindow::mark_line_on(const GraphMapping &mapping) const
+{
+    if (!m_mark)
+        return std::nullopt;
+    const double label_width = QFontMetricsF(label_font()).horizontalAdvance(m_mark->flare_class);
+    return graph_marker_line(mapping, *m_mark, label_width);
+}
+
 GraphMapping FluxGraphWindow::mapping() const
 {
     return GraphMapping(graph_plot_rect(size()), _points, m_scale, shown_short_points());
@@ -244,6 +291,7 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
     paint_short_band(painter, mapping);
     paint_flux_line(painter, mapping);
     paint_legend(painter, mapping);
+    paint_mark(painter, mapping);
     paint_time_labels(painter, mapping);
     paint_readout(painter, mapping);
 }
@@ -281,13 +329,15 @@ void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping)
 void FluxGraphWindow::paint_thresholds(QPainter &painter, const GraphMapping &mapping) const
 {
     const QRectF &plot = mapping.plot();
-    for (const ThresholdLine &line : graph_threshold_lines(mapping)) {
-        const QColor line_colour = colour(line.color);
-        painter.setPen(QPen(line_colour, 1, Qt::DashLine));
+    const std::vector<ThresholdLine> lines = graph_threshold_lines(mapping);
+    for (const ThresholdLine &line : lines) {
+        painter.setPen(QPen(colour(line.color), 1, Qt::DashLine));
         painter.drawLine(QPointF(plot.left(), line.y), QPointF(plot.right(), line.y));
-        painter.setPen(line_colour);
-        painter.drawText(line.label_at, line.label);
     }
+    // Labels over every line, each on a patch of background: on the log
+    // scale X10 runs a few pixels above X5 and would strike its label through.
+    for (const ThresholdLine &line : lines)
+        draw_clear_label(painter, line.label_at, line.label, colour(line.color));
 }
 
 void FluxGraphWindow::paint_flux_line(QPainter &painter, const GraphMapping &mapping) const
@@ -382,9 +432,33 @@ void FluxGraphWindow::paint_readout(QPainter &painter, const GraphMapping &mappi
     painter.drawText(box, Qt::AlignCenter, readout->text);
 }
 
+void FluxGraphWindow::paint_mark(QPainter &painter, const GraphMapping &mapping) const
+{
+    const std::optional<MarkerLine> line = mark_line_on(mapping);
+    if (!line)
+        return;
+    painter.setFont(label_font());
+    const QRectF &plot = mapping.plot();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(colour(line->color), 1, Qt::SolidLine));
+    painter.drawLine(QPointF(line->x, plot.top()), QPointF(line->x, plot.bottom()));
+    // Near the top, where the X50 line may run.
+    draw_clear_label(painter, line->label_at, line->label, colour(line->color));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+}
+
 void FluxGraphWindow::closeEvent(QCloseEvent *event)
 {
     hide_and_notify(this, event, _on_closed);
+}
+
+void FluxGraphWindow::hideEvent(QHideEvent *event)
+{
+    // Closed or hidden by its button, the window lets go of the mark; one
+    // minimised by the window manager keeps it.
+    if (!event->spontaneous())
+        clear_mark();
+    QWidget::hideEvent(event);
 }
 
 } // namespace vantrel

@@ -3,6 +3,7 @@
 #include "feeds/fluxfeed.h"
 #include "ui/graphgeometry.h"
 #include "ui/shortband.h"
+#include "ui/graphmarker.h"
 
 #include <QPointF>
 #include <QString>
@@ -55,6 +56,15 @@ public:
     // The short channel's points of the chosen span.
     const std::vector<GraphPoint> &short_points() const { return m_short_points; }
 
+    // Marks the event at `time` with its class, replacing an earlier mark,
+    // and shows the shortest span that holds it (the longest when none
+    // does). Returns the hours shown. The mark goes when the window closes.
+    int mark_event(UtcTime time, const QString &flare_class);
+    void clear_mark();
+    const std::optional<GraphMarker> &mark() const { return m_mark; }
+    // The marker line as the next paint draws it; none without a mark in view.
+    std::optional<MarkerLine> mark_line() const;
+
     QMenu *context_menu() const { return m_menu; }
     // What the cursor over the plot reads out, as the next paint draws it.
     std::optional<GraphReadout> readout() const;
@@ -66,6 +76,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -86,6 +97,8 @@ private:
     void paint_legend(QPainter &painter, const GraphMapping &mapping) const;
     // The short channel's points when its line is shown; none otherwise.
     std::span<const GraphPoint> shown_short_points() const;
+    void paint_mark(QPainter &painter, const GraphMapping &mapping) const;
+    std::optional<MarkerLine> mark_line_on(const GraphMapping &mapping) const;
 
     std::vector<GraphPoint> _points;
     std::optional<double> _rise_rate;
@@ -97,6 +110,7 @@ private:
     GraphScale m_scale = GraphScale::Linear;
     int m_span_hours = GRAPH_SPAN_HOURS.front();
     std::optional<QPointF> m_cursor;
+    std::optional<GraphMarker> m_mark;
     QMenu *m_menu = nullptr;
     QAction *m_log_action = nullptr;
     std::vector<QAction *> m_span_actions;

@@ -9,6 +9,7 @@
 #include "ui/windowmodal.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +35,11 @@ constexpr int MIN_WIDTH = 560;
 constexpr int MIN_HEIGHT = 280;
 constexpr int START_WIDTH = 640;
 constexpr int START_HEIGHT = 320;
+// The window starts tall enough for a busy day's regions without scrolling
+// (the recorded month has 6 to 18 a day, 15 on its busier days) and wide
+// enough for the header on one line with a two-digit count.
+constexpr int TYPICAL_DAY_ROWS = 15;
+constexpr std::size_t WIDEST_COUNT = 99;
 
 } // namespace
 
@@ -43,7 +51,6 @@ RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_c
 {
     setWindowTitle(u"Solar Active Regions"_s);
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
-    resize(START_WIDTH, START_HEIGHT);
     setWindowIcon(application_icon());
     setStyleSheet(dark_table_style_sheet("QTableWidget"));
     // A child: closing or deleting the window abandons a refresh in flight.
@@ -52,7 +59,7 @@ RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_c
     hdr = new QLabel(region_header_loading(), this);
     hdr->setObjectName(u"hdr"_s);
     hdr->setTextFormat(Qt::PlainText);
-    hdr->setWordWrap(true); // the full header is wider than the window's start width
+    hdr->setWordWrap(true); // the full header is wider than a narrowed window
     build_table();
     detail_btn = new QPushButton(u"Region Detail\u2026"_s, this);
     detail_btn->setToolTip(u"Open detail card + SolarMonitor / SDO links for the selected region"_s);
@@ -66,6 +73,7 @@ RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_c
     layout->addWidget(hdr);
     layout->addWidget(table);
     layout->addLayout(buttons);
+    resize(start_size());
 
     // Runs from construction, shown or not; the constructor itself does not fetch.
     _timer = new QTimer(this);
@@ -84,6 +92,26 @@ RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_c
 }
 
 RegionTrackerWindow::~RegionTrackerWindow() = default;
+
+QSize RegionTrackerWindow::start_size()
+{
+    // Measured with the style sheet's fonts, so the size fits whatever fonts
+    // the desktop substitutes.
+    ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const QString widest_header = region_header_text(u"2026-12-31"_s, WIDEST_COUNT);
+    // A wrapping label breaks a line that only just fits: a little room to spare.
+    const QFontMetrics metrics(hdr->font());
+    const int header_width = metrics.horizontalAdvance(widest_header) + 2 * metrics.averageCharWidth()
+                             + 2 * hdr->margin() + 2 * hdr->frameWidth();
+    const int width = std::max(START_WIDTH, header_width + margins.left() + margins.right());
+
+    const int rows_height = table->horizontalHeader()->sizeHint().height()
+                            + TYPICAL_DAY_ROWS * table->verticalHeader()->defaultSectionSize()
+                            + 2 * table->frameWidth();
+    const int height = layout()->sizeHint().height() - table->sizeHint().height() + rows_height;
+    return {width, std::max(START_HEIGHT, height)};
+}
 
 void RegionTrackerWindow::build_table()
 {

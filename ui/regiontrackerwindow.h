@@ -70,6 +70,8 @@ protected:
 
 private:
     void build_table();
+    // The start size: the header on one line, a busy day's rows without scrolling.
+    QSize start_size();
 
     Settings m_settings;
     QString m_feed_url;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -34,6 +35,19 @@ QByteArray feed_body(const char *flux)
            + R"(, "energy": "0.1-0.8nm"}])";
 }
 
+// Three days of hourly samples at B2.0 up to 2026-08-12 08:55.
+QByteArray three_days_body()
+{
+    QByteArray body = "[";
+    const QDateTime newest(QDate(2026, 8, 12), QTime(8, 55), Qt::UTC);
+    for (int hours_before = 72; hours_before >= 0; --hours_before) {
+        const QString tag = newest.addSecs(-3600 * hours_before).toString(Qt::ISODate);
+        body += R"({"time_tag": ")" + tag.toLatin1() + R"(", "satellite": 16, "flux": 2e-07, "energy": "0.1-0.8nm"})";
+        body += hours_before > 0 ? "," : "]";
+    }
+    return body;
+}
+
 int shown_rows(const FlareHistoryWindow *window)
 {
     return window->table->model()->rowCount();
@@ -52,10 +66,12 @@ private Q_SLOTS:
 
     void toggle_shows_and_hides();
     void close_by_title_bar_resets_the_button();
-    void polled_row_waits_for_refresh();
+    void polled_row_appears_at_once();
     void jump_brings_up_the_graph_data();
     void jump_brings_up_the_graph();
     void jump_raises_a_visible_graph();
+    void jump_marks_the_event_data();
+    void jump_marks_the_event();
     void quit_closes_and_disposes();
 
 private:
@@ -130,23 +146,32 @@ void TestFlareAppHistory::close_by_title_bar_resets_the_button()
     QCOMPARE(app->toggle_history_btn()->text(), u"Show &History"_s);
 }
 
-void TestFlareAppHistory::polled_row_waits_for_refresh()
+void TestFlareAppHistory::polled_row_appears_at_once()
 {
+    // The open history shows a row a poll writes without a refresh, with the
+    // filter, the sort and the selection as the user left them.
     m_monitor.feed.set(200, feed_body("2.3e-05"));
     const auto app = make_window(); // the first poll logs its class change
     app->toggle_history();
     FlareHistoryWindow *history = app->history_window();
     QCOMPARE(shown_rows(history), 1);
+    history->filter_combo->setCurrentIndex(7);
+    history->table->sortByColumn(3, Qt::AscendingOrder);
+    history->table->selectRow(0);
 
     m_monitor.feed.set(200, feed_body("3.1e-06"));
     QVERIFY(poll_now(*app)); // a new class: a second class_change row in the log
-    QCOMPARE(shown_rows(history), 1);
-    history->filter_combo->setCurrentIndex(7);
-    QCOMPARE(shown_rows(history), 1);
-
-    history->refresh_btn->click();
     QCOMPARE(shown_rows(history), 2);
     QCOMPARE(history->table->model()->index(0, 4).data().toString(), u"C3.1"_s);
+    QCOMPARE(history->table->model()->index(1, 4).data().toString(), u"M2.3"_s);
+    QCOMPARE(history->table->currentIndex().siblingAtColumn(4).data().toString(), u"M2.3"_s);
+    QCOMPARE(history->filter_combo->currentIndex(), 7);
+    QCOMPARE(history->table->horizontalHeader()->sortIndicatorSection(), 3);
+    QVERIFY(history->hdr->text().startsWith(u"Flare history - 2 shown / 2 total"_s));
+
+    // A poll that writes nothing leaves the table as it is.
+    QVERIFY(poll_now(*app));
+    QCOMPARE(shown_rows(history), 2);
 }
 
 void TestFlareAppHistory::jump_brings_up_the_graph_data()
@@ -206,6 +231,54 @@ void TestFlareAppHistory::jump_raises_a_visible_graph()
     history->jump_btn->click();
     QCOMPARE(app->status_label()->text(),
              u"Status: History focus 2026-08-12T08:55:00Z - graph shows last 72h of live flux"_s);
+}
+
+void TestFlareAppHistory::jump_marks_the_event_data()
+{
+    QTest::addColumn<QString>("event_time");
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<bool>("in_view");
+    QTest::newRow("within six hours") << u"2026-08-12T06:12:00Z"_s << 6 << true;
+    QTest::newRow("yesterday") << u"2026-08-11T12:00:00Z"_s << 24 << true;
+    QTest::newRow("two days ago") << u"2026-08-10T09:30:00Z"_s << 72 << true;
+    QTest::newRow("last week") << u"2026-08-05T09:30:00Z"_s << 72 << false;
+}
+
+void TestFlareAppHistory::jump_marks_the_event()
+{
+    QFETCH(QString, event_time);
+    QFETCH(int, hours);
+    QFETCH(bool, in_view);
+    m_monitor.feed.set(200, three_days_body());
+    write_log({u"2000-01-01 00:00:00,"_s + event_time + u",GOES-16,2.300e-04,X2.3,peak:X2.3:2.300e-04"_s});
+    const auto app = make_window();
+    app->toggle_history();
+    FlareHistoryWindow *history = app->history_window();
+    // The poll's own class change is the newest row; the logged peak the oldest.
+    QCOMPARE(shown_rows(history), 2);
+    history->table->selectRow(1);
+    history->jump_btn->click();
+
+    FluxGraphWindow *graph = app->graph_window();
+    QVERIFY(graph->isVisible());
+    QCOMPARE(graph->span_hours(), hours);
+    QVERIFY(graph->mark());
+    QCOMPARE(graph->mark()->time, *parse_time_tag(QStringView(event_time)));
+    QCOMPARE(graph->mark()->flare_class, u"X2.3"_s);
+    QCOMPARE(graph->mark_line().has_value(), in_view);
+    QCOMPARE(app->status_label()->text(),
+             u"Status: History focus %1 - graph shows last %2h of live flux"_s.arg(event_time).arg(hours));
+
+    // The next jump moves the mark; a poll leaves it; closing the graph ends it.
+    history->table->selectRow(0);
+    history->jump_btn->click();
+    QCOMPARE(graph->span_hours(), 6);
+    QCOMPARE(graph->mark()->time, *parse_time_tag(std::string_view("2026-08-12T08:55:00Z")));
+    QCOMPARE(graph->mark()->flare_class, u"B2.0"_s);
+    QVERIFY(poll_now(*app));
+    QVERIFY(graph->mark());
+    QVERIFY(!graph->close());
+    QVERIFY(!graph->mark());
 }
 
 void TestFlareAppHistory::quit_closes_and_disposes()

@@ -83,6 +83,15 @@ public:
         return result;
     }
 
+    // One poll of a feed whose series holds every sample up to the newest.
+    Result poll_series(const FluxSeries &series)
+    {
+        const FluxReading reading = FluxReading::from_sample(series.back());
+        Result result{m_tracker.track_phase(reading, series), m_tracker.check_class_change(reading)};
+        m_tracker.remember_class(reading);
+        return result;
+    }
+
     QStringList notes() const
     {
         QStringList notes;
@@ -99,6 +108,36 @@ private:
     FlareLog m_log;
     FlareTracker m_tracker;
 };
+
+// One sample a minute from 08:00 (at most an hour of them), tagged as the feed tags them.
+FluxSeries minute_series(const QList<double> &fluxes)
+{
+    FluxSeries series;
+    for (qsizetype minute = 0; minute < fluxes.size(); ++minute) {
+        const QString tag = u"2026-08-12T08:%1:00Z"_s.arg(minute, 2, 10, QChar(u'0'));
+        series.push_back({*parse_time_tag(tag), fluxes[minute], {16.0, {}}, tag});
+    }
+    return series;
+}
+
+// Polls once a minute, each poll seeing the series up to that minute; the last poll's result.
+Harness::Result poll_each_minute(Harness &harness, const FluxSeries &series)
+{
+    Harness::Result last;
+    for (std::size_t minute = 1; minute <= series.size(); ++minute)
+        last = harness.poll_series(FluxSeries(series.begin(), series.begin() + std::ptrdiff_t(minute)));
+    return last;
+}
+
+FlareLogRows peak_rows(const FlareLogRows &rows)
+{
+    FlareLogRows peaks;
+    for (const FlareLogRow &row : rows) {
+        if (row.note.startsWith(u"peak:"_s))
+            peaks.append(row);
+    }
+    return peaks;
+}
 
 constexpr auto RED_BOLD = u"color: #ff3131; font-weight: bold;";
 constexpr auto ORANGE_BOLD = u"color: #ff9800; font-weight: bold;";
@@ -124,6 +163,8 @@ private Q_SLOTS:
     void status_line_data();
     void status_line();
     void peak_then_decay_remembers_the_peak();
+    void peak_row_describes_the_highest_sample_of_the_rise();
+    void second_rise_from_the_decay_starts_a_new_maximum();
 
     void quiet_rate_rearms_rise_onset_data();
     void quiet_rate_rearms_rise_onset();
@@ -265,6 +306,56 @@ void TestFlareTracker::peak_then_decay_remembers_the_peak()
     QCOMPARE(harness.state()._phase, u"rising"_s);
     QCOMPARE(harness.state()._peak_class, u"C4.5"_s);
     QCOMPARE(harness.state()._peak_flux, 4.5e-06);
+}
+
+void TestFlareTracker::peak_row_describes_the_highest_sample_of_the_rise()
+{
+    // 08:02 turns rising, 08:03 tops out at M5.0, 08:04 and 08:05 fall and
+    // complete the hold at M4.0: the peak is the 08:03 sample, not the reading
+    // of the poll that completed the hold.
+    Harness harness;
+    const Harness::Result peak =
+        poll_each_minute(harness, minute_series({1e-06, 1e-06, 2e-05, 5e-05, 4.8e-05, 4e-05}));
+    QCOMPARE(peak.phase.event, PhaseEvent::peak);
+    QCOMPARE(peak.phase.status.text, u"Status: PEAK - M5.0 @ 5.000e-05"_s);
+    QCOMPARE(peak.phase.row_note, u"peak:M5.0:5.000e-05"_s);
+    const FlareLogRow expected{LOGGED_AT, u"2026-08-12T08:03:00Z"_s, u"GOES-16"_s, u"5.000e-05"_s, u"M5.0"_s,
+                               u"peak:M5.0:5.000e-05"_s};
+    QCOMPARE(peak_rows(harness.rows()), FlareLogRows{expected});
+    // Written when the hold completed, in the poll of 08:05, after the row of
+    // 08:04 and before that poll's class change: rows stay in writing order.
+    const FlareLogRows rows = harness.rows();
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows[3].event_time, u"2026-08-12T08:04:00Z"_s);
+    QCOMPARE(rows[4], expected);
+    QCOMPARE(rows[5].event_time + u' ' + rows[5].note, u"2026-08-12T08:05:00Z class_change"_s);
+    QCOMPARE(harness.state()._peak_class, u"M5.0"_s);
+    QCOMPARE(harness.state()._peak_flux, 5e-05);
+
+    const FluxSeries whole = minute_series({1e-06, 1e-06, 2e-05, 5e-05, 4.8e-05, 4e-05, 2e-05});
+    const Harness::Result decay = harness.poll_series(whole);
+    QCOMPARE(decay.phase.status.text, u"Status: DECAYING (from M5.0 peak 5.000e-05)"_s);
+    QCOMPARE(harness.notes().mid(harness.notes().size() - 2),
+             (QStringList{u"decay:M2.0"_s, u"class_change"_s}));
+}
+
+void TestFlareTracker::second_rise_from_the_decay_starts_a_new_maximum()
+{
+    // A first flare tops out at M5.0 (08:03) and decays to M1.9; a second rise
+    // from there (08:08) tops out lower, at M3.6 (08:09), and completes its
+    // hold at M3.3 (08:11). Its peak row describes its own maximum.
+    Harness harness;
+    poll_each_minute(harness, minute_series({1e-06, 1e-06, 2e-05, 5e-05, 4.8e-05, 4e-05, 2e-05, 1.9e-05,
+                                             3.5e-05, 3.6e-05, 3.4e-05, 3.3e-05}));
+    QCOMPARE(harness.state()._phase, u"peak"_s);
+    const FlareLogRows peaks = peak_rows(harness.rows());
+    QCOMPARE(peaks.size(), 2);
+    QCOMPARE(peaks[0].note, u"peak:M5.0:5.000e-05"_s);
+    const FlareLogRow expected{LOGGED_AT, u"2026-08-12T08:09:00Z"_s, u"GOES-16"_s, u"3.600e-05"_s, u"M3.6"_s,
+                               u"peak:M3.6:3.600e-05"_s};
+    QCOMPARE(peaks[1], expected);
+    QCOMPARE(harness.state()._peak_class, u"M3.6"_s);
+    QCOMPARE(harness.state()._peak_flux, 3.6e-05);
 }
 
 void TestFlareTracker::quiet_rate_rearms_rise_onset_data()

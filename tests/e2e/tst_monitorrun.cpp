@@ -186,6 +186,10 @@ private slots:
         QVERIFY2(rows[onset].flare_class.startsWith(u'B'), qPrintable(describe(rows)));
         QVERIFY2(rows[onset].note.contains(u"/s"_s), qPrintable(rows[onset].note));
         QCOMPARE(rows[peak].note, u"peak:%1:%2"_s.arg(rows[peak].flare_class, rows[peak].flux));
+        // The flare's top, not the reading of the poll that completed the hold.
+        QCOMPARE(rows[peak].note, u"peak:X2.3:2.300e-04"_s);
+        QCOMPARE(rows[peak].event_time, u"2026-01-01T01:14:00Z"_s);
+        QCOMPARE(first_index(rows, u"peak:"_s), peak); // the one peak of the drill
         // Whatever the locale: six fields a row, numbers with a decimal point.
         static const QRegularExpression flux_text(u"^\\d\\.\\d{3}e[-+]\\d{2}$"_s);
         static const QRegularExpression class_text(u"^[ABCMX]\\d+\\.\\d$"_s);

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -110,11 +111,19 @@ private slots:
     void filter_modes_data();
     void filter_modes();
     void cells_carry_colour_alignment_and_event_time();
-    void flux_sorts_as_text();
+    void columns_sort_by_value_and_time_data();
+    void columns_sort_by_value_and_time();
     void chosen_sort_is_stable_and_persists();
     void bad_rows();
     void a_line_not_in_utf8_costs_only_its_bytes();
     void appended_row_waits_for_refresh();
+    void followed_rows_appear_in_place_data();
+    void followed_rows_appear_in_place();
+    void following_a_changed_log_reads_it_anew_data();
+    void following_a_changed_log_reads_it_anew();
+    void following_waits_for_the_line_end();
+    void following_a_burst_of_rows_keeps_the_view();
+    void hidden_window_follows_nothing();
     void show_refreshes();
 
     void export_filtered_rows_oldest_first();
@@ -281,15 +290,48 @@ void TestFlareHistoryWindow::cells_carry_colour_alignment_and_event_time()
     QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
 }
 
-void TestFlareHistoryWindow::flux_sorts_as_text()
+void TestFlareHistoryWindow::columns_sort_by_value_and_time_data()
 {
-    write_log(m_log, {row(u"2026-08-12 08:00:00"_s, u"C1.2"_s, {}, u"1.200e-05"_s),
-                      row(u"2026-08-12 08:01:00"_s, u"B9.5"_s, {}, u"9.500e-07"_s),
-                      row(u"2026-08-12 08:02:00"_s, u"M3.0"_s, {}, u"3.000e-05"_s)});
+    // Each row: the cells of the column for three log rows (oldest first),
+    // and the order ascending sorting shows them in.
+    QTest::addColumn<int>("col");
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QStringList>("ascending");
+
+    // As text these would sort 1.183e-04, 1.194e-06, 9.500e-07.
+    QTest::newRow("flux by value") << 3 << QStringList{u"1.183e-04"_s, u"1.194e-06"_s, u"9.500e-07"_s}
+                                   << QStringList{u"9.500e-07"_s, u"1.194e-06"_s, u"1.183e-04"_s};
+    QTest::newRow("flux the log cannot read goes last")
+        << 3 << QStringList{u"n/a"_s, u"2.000e-05"_s, u"3e-6"_s} << QStringList{u"3e-6"_s, u"2.000e-05"_s, u"n/a"_s};
+    // 07:00 UTC, 07:30 UTC, 08:00 UTC, written three ways.
+    QTest::newRow("event time in time order")
+        << 1 << QStringList{u"2026-08-12T08:00:00Z"_s, u"2026-08-12T09:00:00+02:00"_s, u"2026-08-12 07:30"_s}
+        << QStringList{u"2026-08-12T09:00:00+02:00"_s, u"2026-08-12 07:30"_s, u"2026-08-12T08:00:00Z"_s};
+    QTest::newRow("logged time in time order")
+        << 0 << QStringList{u"2026-08-12 08:00:00"_s, u"2026-08-12T07:00:00"_s, u"2026-08-11 23:59:59"_s}
+        << QStringList{u"2026-08-11 23:59:59"_s, u"2026-08-12T07:00:00"_s, u"2026-08-12 08:00:00"_s};
+}
+
+void TestFlareHistoryWindow::columns_sort_by_value_and_time()
+{
+    QFETCH(int, col);
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, ascending);
+    QStringList lines;
+    for (int i = 0; i < cells.size(); ++i) {
+        QStringList fields = row(u"2026-08-12 08:0%1:00"_s.arg(i), u"C1.0"_s, u"n%1"_s.arg(i)).split(u',');
+        fields[col] = cells[i];
+        lines << fields.join(u',');
+    }
+    write_log(m_log, lines);
     const auto window = make_window();
     window->refresh();
-    window->table->sortByColumn(3, Qt::AscendingOrder);
-    QCOMPARE(column(window->table, 3), (QStringList{u"1.200e-05"_s, u"3.000e-05"_s, u"9.500e-07"_s}));
+    window->table->sortByColumn(col, Qt::AscendingOrder);
+    QCOMPARE(column(window->table, col), ascending);
+    window->table->sortByColumn(col, Qt::DescendingOrder);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(column(window->table, col), descending);
 }
 
 void TestFlareHistoryWindow::chosen_sort_is_stable_and_persists()
@@ -363,6 +405,157 @@ void TestFlareHistoryWindow::appended_row_waits_for_refresh()
     window->refresh_btn->click();
     QCOMPARE(column(window->table, 4), (QStringList{u"M2.0"_s, u"M1.0"_s}));
     QCOMPARE(window->hdr->text(), header_line(2, 2, m_log));
+}
+
+void TestFlareHistoryWindow::followed_rows_appear_in_place_data()
+{
+    QTest::addColumn<int>("sort_column"); // -1: the default sort
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("notes");
+    QTest::newRow("default sort, newest first") << -1 << int(Qt::DescendingOrder)
+                                                << QStringList{u"fourth"_s, u"second"_s, u"first"_s};
+    QTest::newRow("flux ascending") << 3 << int(Qt::AscendingOrder)
+                                    << QStringList{u"first"_s, u"fourth"_s, u"second"_s};
+    QTest::newRow("flux descending") << 3 << int(Qt::DescendingOrder)
+                                     << QStringList{u"second"_s, u"fourth"_s, u"first"_s};
+    QTest::newRow("class ascending") << 4 << int(Qt::AscendingOrder)
+                                     << QStringList{u"first"_s, u"fourth"_s, u"second"_s};
+}
+
+void TestFlareHistoryWindow::followed_rows_appear_in_place()
+{
+    QFETCH(int, sort_column);
+    QFETCH(int, order);
+    QFETCH(QStringList, notes);
+    write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s, u"first"_s, u"1.000e-06"_s),
+                      row(u"2026-08-12 08:01:00"_s, u"M2.0"_s, u"second"_s, u"2.000e-05"_s),
+                      row(u"2026-08-12 08:02:00"_s, u"B5.0"_s, u"third"_s, u"5.000e-07"_s)});
+    const auto window = make_window();
+    window->show();
+    window->filter_combo->setCurrentIndex(7); // C, M and X
+    if (sort_column >= 0)
+        window->table->sortByColumn(sort_column, Qt::SortOrder(order));
+    const QModelIndex first = window->table->model()->match(window->table->model()->index(0, 5), Qt::DisplayRole,
+                                                            u"first"_s).value(0);
+    window->table->selectRow(first.row());
+
+    // Two rows as the monitor writes them: one the filter keeps, one it hides.
+    const FlareLog log(m_log, [] { return QDateTime(QDate(2026, 8, 12), QTime(8, 3)); });
+    FluxReading reading;
+    reading.outage = false;
+    reading.sat.number = 16;
+    reading.time = u"2026-08-12T08:03:00Z"_s;
+    reading.flux = 1e-05;
+    reading.flare_class = u"M1.0"_s;
+    log.log_flare_event(reading, u"fourth"_s);
+    reading.flux = 1e-07;
+    reading.flare_class = u"B1.0"_s;
+    log.log_flare_event(reading, u"fifth"_s);
+    window->follow_log();
+
+    QCOMPARE(column(window->table, 5), notes);
+    QCOMPARE(window->hdr->text(), header_line(3, 5, m_log));
+    QCOMPARE(window->rows().size(), 5);
+    QCOMPARE(window->filter_combo->currentIndex(), 7);
+    const QHeaderView *header = window->table->horizontalHeader();
+    QCOMPARE(header->sortIndicatorSection(), sort_column < 0 ? 0 : sort_column);
+    QCOMPARE(int(header->sortIndicatorOrder()), order);
+    const QModelIndex current = window->table->currentIndex();
+    QCOMPARE(current.siblingAtColumn(5).data().toString(), u"first"_s);
+    QCOMPARE(window->table->selectionModel()->selectedRows(), QModelIndexList{current.siblingAtColumn(0)});
+    // A refresh shows the same: the followed rows are the log's rows.
+    window->refresh();
+    QCOMPARE(column(window->table, 5), notes);
+}
+
+void TestFlareHistoryWindow::following_a_changed_log_reads_it_anew_data()
+{
+    QTest::addColumn<QStringList>("rewritten"); // the whole log afterwards
+    QTest::addColumn<QStringList>("shown");     // notes, newest first
+    const QString a = row(u"2026-08-12 08:00:00"_s, u"C1.0"_s, u"a"_s);
+    const QString b = row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"b"_s);
+    const QString c = row(u"2026-08-12 08:02:00"_s, u"C3.0"_s, u"c"_s);
+    QTest::newRow("shrunk") << QStringList{HEADER, a} << QStringList{u"a"_s};
+    QTest::newRow("last row edited, then grown")
+        << QStringList{HEADER, a, row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"B"_s), c}
+        << QStringList{u"c"_s, u"B"_s, u"a"_s};
+    QTest::newRow("replaced by a longer log")
+        << QStringList{HEADER, c, b, a, a} << QStringList{u"c"_s, u"b"_s, u"a"_s, u"a"_s};
+}
+
+void TestFlareHistoryWindow::following_a_changed_log_reads_it_anew()
+{
+    QFETCH(QStringList, rewritten);
+    QFETCH(QStringList, shown);
+    write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s, u"a"_s),
+                      row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"b"_s)});
+    const auto window = make_window();
+    window->show();
+    QCOMPARE(column(window->table, 5), (QStringList{u"b"_s, u"a"_s}));
+    write_log(m_log, rewritten);
+    window->follow_log();
+    QCOMPARE(column(window->table, 5), shown);
+    QCOMPARE(window->hdr->text(), header_line(shown.size(), shown.size(), m_log));
+}
+
+void TestFlareHistoryWindow::following_waits_for_the_line_end()
+{
+    write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s, u"a"_s)});
+    const auto window = make_window();
+    window->show();
+    // A line still being written shows once it ends; CR LF ends lines too.
+    write_file(m_log, (row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"b"_s)).toUtf8(), QIODevice::Append);
+    window->follow_log();
+    QCOMPARE(column(window->table, 5), QStringList{u"a"_s});
+    write_file(m_log, "\r\n" + row(u"2026-08-12 08:02:00"_s, u"C3.0"_s, u"c"_s).toUtf8() + "\r\n",
+               QIODevice::Append);
+    window->follow_log();
+    QCOMPARE(column(window->table, 5), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+    QCOMPARE(window->hdr->text(), header_line(3, 3, m_log));
+}
+
+void TestFlareHistoryWindow::following_a_burst_of_rows_keeps_the_view()
+{
+    // Many rows at once (another program appending) take the rebuild, with
+    // the same result as rows followed one poll at a time.
+    write_log(m_log, {HEADER, row(u"2026-08-12 07:00:00"_s, u"C1.0"_s, u"first"_s, u"5.000e-06"_s)});
+    const auto window = make_window();
+    window->show();
+    window->filter_combo->setCurrentIndex(2); // M only
+    window->table->sortByColumn(3, Qt::DescendingOrder);
+    QByteArray burst;
+    for (int i = 0; i < 200; ++i) {
+        const QString cls = i % 2 ? u"M%1.0"_s.arg(i % 9 + 1) : u"B1.0"_s;
+        const QString flux = i % 2 ? u"%1.000e-05"_s.arg(i % 9 + 1) : u"1.000e-07"_s;
+        burst += (row(u"2026-08-12 08:00:00"_s, cls, u"n%1"_s.arg(i), flux) + u'\n').toUtf8();
+    }
+    write_file(m_log, burst, QIODevice::Append);
+    window->filter_combo->setCurrentIndex(0);
+    window->table->selectRow(0); // the C1.0 row: all else is M or B
+    window->filter_combo->setCurrentIndex(7);
+    QCOMPARE(window->table->currentIndex().siblingAtColumn(5).data().toString(), u"first"_s);
+    window->follow_log();
+
+    QCOMPARE(window->hdr->text(), header_line(101, 201, m_log));
+    QCOMPARE(window->table->currentIndex().siblingAtColumn(5).data().toString(), u"first"_s);
+    QCOMPARE(window->table->horizontalHeader()->sortIndicatorSection(), 3);
+    const QStringList followed = column(window->table, 3);
+    window->refresh();
+    QCOMPARE(column(window->table, 3), followed);
+    QCOMPARE(followed.first(), u"9.000e-05"_s);
+    QCOMPARE(followed.last(), u"5.000e-06"_s);
+}
+
+void TestFlareHistoryWindow::hidden_window_follows_nothing()
+{
+    write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s, u"a"_s)});
+    const auto window = make_window();
+    window->refresh();
+    write_file(m_log, (row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"b"_s) + u'\n').toUtf8(), QIODevice::Append);
+    window->follow_log();
+    QCOMPARE(window->rows().size(), 1);
+    window->show(); // which reads the log
+    QCOMPARE(column(window->table, 5), (QStringList{u"b"_s, u"a"_s}));
 }
 
 void TestFlareHistoryWindow::show_refreshes()
@@ -592,6 +785,7 @@ void TestFlareHistoryWindow::jump_asks_for_the_graph_with_the_event_time()
     QVERIFY(m_dialogs.information.isEmpty());
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0][0].toString(), u"2026-08-12T08:55:00Z"_s);
+    QCOMPARE(requests[0][1].toString(), u"C1.0"_s); // the graph marks the event with its class
 }
 
 void TestFlareHistoryWindow::open_log_file_creates_it_with_its_header()

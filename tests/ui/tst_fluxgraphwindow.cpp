@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -147,7 +148,12 @@ private slots:
     void menu_opens_from_mouse_and_keyboard();
     void log_scale_paints_decades_and_letters();
     void log_scale_leaves_zero_flux_out();
+    void log_scale_x5_label_is_not_struck_through();
     void readout_follows_the_mouse();
+    void mark_shows_the_shortest_span_holding_it_data();
+    void mark_shows_the_shortest_span_holding_it();
+    void mark_is_drawn_at_its_time_in_its_class_colour();
+    void mark_stays_until_the_next_jump_or_close();
 };
 
 void TestFluxGraphWindow::window_settings()
@@ -478,6 +484,132 @@ void TestFluxGraphWindow::readout_follows_the_mouse()
     // Over the margins there is nothing to read.
     move_mouse(window, QPointF(20, 100));
     QVERIFY(!window.readout());
+}
+
+void TestFluxGraphWindow::mark_shows_the_shortest_span_holding_it_data()
+{
+    QTest::addColumn<int>("hours_before_newest");
+    QTest::addColumn<int>("span");
+    QTest::addColumn<bool>("in_view");
+    QTest::newRow("within six hours") << 5 << 6 << true;
+    QTest::newRow("exactly six hours") << 6 << 6 << true;
+    QTest::newRow("a day ago") << 20 << 24 << true;
+    QTest::newRow("two days ago") << 50 << 72 << true;
+    QTest::newRow("before the three days") << 100 << 72 << false;
+}
+
+void TestFluxGraphWindow::mark_shows_the_shortest_span_holding_it()
+{
+    QFETCH(int, hours_before_newest);
+    QFETCH(int, span);
+    QFETCH(bool, in_view);
+    FluxGraphWindow window;
+    const vantrel::FluxSeries series = three_days();
+    window.update_data(series, std::nullopt, u"B2.0"_s);
+    const vantrel::UtcTime time = series.back().time - std::chrono::hours(hours_before_newest);
+    QCOMPARE(window.mark_event(time, u"M2.5"_s), span);
+    QCOMPARE(window.span_hours(), span);
+    QCOMPARE(window.windowTitle(), vantrel::graph_window_title(span));
+    QVERIFY(window.mark());
+    QCOMPARE(window.mark()->time, time);
+    QCOMPARE(window.mark_line().has_value(), in_view);
+}
+
+void TestFluxGraphWindow::mark_is_drawn_at_its_time_in_its_class_colour()
+{
+    FluxGraphWindow window;
+    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.resize(480, 240);
+    window.mark_event(FLARE_TIME, u"M2.5"_s);
+    const std::optional<vantrel::MarkerLine> line = window.mark_line();
+    QVERIFY(line);
+    QCOMPARE(line->label, u"M2.5"_s);
+    // On the six-hour span the mark sits where its minute maps to.
+    const vantrel::GraphMapping mapping(vantrel::graph_plot_rect(window.size()), window.points());
+    QCOMPARE(line->x, mapping.x_of(FLARE_TIME));
+
+    const QImage image = render(window);
+    const QRectF plot = vantrel::graph_plot_rect(window.size());
+    const QColor orange(u"#ff9800"_s);
+    // Down the plot's height, well away from the flux line's spike.
+    QCOMPARE(pixel(image, line->x, plot.top() + plot.height() * 0.5), orange);
+    QCOMPARE(pixel(image, line->x, plot.bottom() - 20), orange);
+    // The class text above the plot's middle, in the same colour (its
+    // smoothed edges aside): some of its pixels are the colour itself.
+    bool label_drawn = false;
+    for (int y = int(line->label_at.y()) - 9; y <= int(line->label_at.y()); ++y)
+        label_drawn = label_drawn || row_has_colour(image, y, int(line->label_at.x()), int(line->label_at.x()) + 30, orange);
+    QVERIFY(label_drawn);
+
+    // On the log scale the X50 line runs 7.5 px below the plot's top, through
+    // where the label sits: the label stays clear of it.
+    window.set_scale(vantrel::GraphScale::Logarithmic);
+    const QImage log_image = render(window);
+    const vantrel::GraphMapping log_mapping(plot, window.points(), vantrel::GraphScale::Logarithmic);
+    const int x50_row = int(log_mapping.y_of(5e-03));
+    const std::optional<vantrel::MarkerLine> log_line = window.mark_line();
+    QVERIFY(log_line);
+    QVERIFY(x50_row < log_line->label_at.y() && x50_row > log_line->label_at.y() - 9);
+    const QColor magenta(u"#ff00ff"_s);
+    QVERIFY(row_has_colour(log_image, x50_row, int(plot.left()), int(log_line->x) - 4, magenta));
+    QVERIFY(!row_has_colour(log_image, x50_row, int(log_line->label_at.x()), int(log_line->label_at.x()) + 24,
+                            magenta));
+}
+
+void TestFluxGraphWindow::mark_stays_until_the_next_jump_or_close()
+{
+    FluxGraphWindow window;
+    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.show();
+    window.mark_event(FLARE_TIME, u"M2.5"_s);
+    // New data, a new span chosen by the user: the mark stays.
+    window.update_data(three_days(), std::nullopt, u"B2.1"_s);
+    window.set_span_hours(24);
+    QVERIFY(window.mark());
+    QCOMPARE(window.mark()->flare_class, u"M2.5"_s);
+    // The next jump replaces it.
+    window.mark_event(FLARE_TIME - std::chrono::hours(30), u"X1.0"_s);
+    QCOMPARE(window.mark()->flare_class, u"X1.0"_s);
+    QCOMPARE(window.span_hours(), 72);
+    // Closing the window takes it away.
+    QVERIFY(!window.close());
+    QVERIFY(!window.mark());
+    window.show();
+    QVERIFY(!window.mark_line());
+}
+
+void TestFluxGraphWindow::log_scale_x5_label_is_not_struck_through()
+{
+    // At the start size X10's dashed line runs 7.5 px above X5's, through
+    // the X5 label that sits on X5's line; the label stays readable.
+    FluxGraphWindow window;
+    window.update_data(ramp(1e-07, 2e-07), std::nullopt, u"B1.0"_s);
+    window.set_scale(vantrel::GraphScale::Logarithmic);
+    const QImage image = render(window);
+    const vantrel::GraphMapping mapping(vantrel::graph_plot_rect(window.size()), window.points(),
+                                        vantrel::GraphScale::Logarithmic);
+    const auto lines = vantrel::graph_threshold_lines(mapping);
+    const auto find = [&](const QString &label) {
+        return *std::find_if(lines.begin(), lines.end(), [&](const auto &line) { return line.label == label; });
+    };
+    const vantrel::ThresholdLine x5 = find(u"X5"_s);
+    const vantrel::ThresholdLine x10 = find(u"X10"_s);
+    const int row = int(x10.y);
+    QVERIFY2(row < x5.label_at.y() && row > x5.label_at.y() - 9, "X10's line no longer crosses the X5 label");
+    const QColor green(u"#66FF33"_s);
+    const auto count = [&](int from_x, int to_x) {
+        int found = 0;
+        for (int x = from_x; x < to_x; ++x)
+            found += image.pixelColor(x, row) == green ? 1 : 0;
+        return found;
+    };
+    // Left of the labels the line is dashed four on, two off; across the
+    // label only the glyphs' own strokes may show in its colour.
+    const int label_x = int(x5.label_at.x());
+    const int on_the_line = count(label_x - 72, label_x - 60);
+    const int on_the_label = count(label_x, label_x + 12);
+    QVERIFY2(on_the_line >= 7, qPrintable(QString::number(on_the_line)));
+    QVERIFY2(on_the_label <= 3, qPrintable(QString::number(on_the_label)));
 }
 
 QTEST_MAIN(TestFluxGraphWindow)

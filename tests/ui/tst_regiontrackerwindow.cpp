@@ -9,6 +9,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScrollBar>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -72,6 +76,7 @@ private slots:
 
     void starts_empty_and_waits_for_its_first_show();
     void refresh_shows_the_newest_day_in_risk_order();
+    void start_size_fits_a_busy_day();
     void failed_refresh_after_a_good_one_empties_the_table();
     void every_show_fetches_and_hiding_keeps_the_timer();
     void a_refresh_keeps_what_was_shown_until_it_answers();
@@ -107,7 +112,9 @@ void TestRegionTrackerWindow::starts_empty_and_waits_for_its_first_show()
 
     QCOMPARE(window.windowTitle(), u"Solar Active Regions"_s);
     QCOMPARE(window.minimumSize(), QSize(560, 280));
-    QCOMPARE(window.size(), QSize(640, 320));
+    // At least the documented start size; larger where a busy day needs it
+    // (start_size_fits_a_busy_day).
+    QVERIFY2(window.width() >= 640 && window.height() >= 320, qPrintable(u"%1x%2"_s.arg(window.width()).arg(window.height())));
     QCOMPARE(window.hdr->objectName(), u"hdr"_s);
     QCOMPARE(window.hdr->text(), u"Active regions - loading\u2026"_s);
     QCOMPARE(window.table->rowCount(), 0);
@@ -175,6 +182,34 @@ void TestRegionTrackerWindow::refresh_shows_the_newest_day_in_risk_order()
     QCOMPARE(window.table->item(5, 6)->text(), u"0"_s);
     QCOMPARE(window.table->item(5, 6)->foreground().style(), Qt::NoBrush);
     QCOMPARE(window.table->item(5, 4)->text(), u"-"_s);
+}
+
+void TestRegionTrackerWindow::start_size_fits_a_busy_day()
+{
+    // The recorded month's days hold 6 to 18 regions; 2026-06-01 has 15.
+    QJsonArray busy_day;
+    for (const QJsonValue &region : QJsonDocument::fromJson(m_fixture).array()) {
+        if (region[u"observed_date"_s].toString() == u"2026-06-01"_s)
+            busy_day.append(region);
+    }
+    QCOMPARE(busy_day.size(), 15);
+    m_server.answer(200, QJsonDocument(busy_day).toJson(QJsonDocument::Compact));
+
+    RegionTrackerWindow window(m_settings);
+    window.show(); // which refreshes
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.table->rowCount(), 15);
+    QCoreApplication::processEvents();
+
+    // The header on one line, every row without scrolling.
+    const QFontMetrics metrics(window.hdr->font());
+    QVERIFY2(metrics.horizontalAdvance(window.hdr->text()) <= window.hdr->contentsRect().width(),
+             qPrintable(u"%1 px of text in %2 px"_s.arg(metrics.horizontalAdvance(window.hdr->text()))
+                            .arg(window.hdr->contentsRect().width())));
+    QVERIFY(window.hdr->height() < 2 * metrics.lineSpacing());
+    QVERIFY(!window.table->verticalScrollBar()->isVisible());
+    const QAbstractItemView *view = window.table;
+    QVERIFY(view->visualRect(window.table->model()->index(14, 0)).bottom() <= window.table->viewport()->height());
 }
 
 void TestRegionTrackerWindow::failed_refresh_after_a_good_one_empties_the_table()
