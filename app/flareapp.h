@@ -7,6 +7,7 @@
 #include "feeds/backgroundfetch.h"
 #include "feeds/fluxfeedclient.h"
 #include "log/flarelog.h"
+#include "ui/desktopnotifier.h"
 #include "ui/flarehistorywindow.h"
 #include "ui/fluxgraphwindow.h"
 #include "ui/monitortray.h"
@@ -101,6 +102,14 @@ public:
     // desktop's default handler.
     void open_flare_log();
 
+    // From which class letter flares reach the desktop as notifications.
+    NotifyFrom notification_threshold() { return m_cycle.notifier().threshold(); }
+    void set_notification_threshold(NotifyFrom from) { m_cycle.notifier().set_threshold(from); }
+    // A notification's "Show graph" (or its click): the monitor comes forward
+    // and the graph opens.
+    void show_graph_from_notification();
+    DesktopNotifier *desktop_notifier() const { return m_notifier; }
+
     // Flare-tracking state of the run, as the poll cycle left it.
     const TrackingState &tracking_state() const { return m_cycle.state(); }
     const QString &_phase() const { return m_cycle.state()._phase; }
@@ -124,6 +133,7 @@ public:
     QLabel *time_label() const { return m_labels->time_label(); }
     QLabel *flux_label() const { return m_labels->flux_label(); }
     QLabel *class_label() const { return m_labels->class_label(); }
+    QLabel *radio_label() const { return m_labels->radio_label(); }
     QLabel *rise_label() const { return m_labels->rise_label(); }
     QLabel *phase_label() const { return m_labels->phase_label(); }
     QLabel *status_label() const { return m_labels->status_label(); }
@@ -167,6 +177,7 @@ private:
     void create_secondary_windows();
     void close_secondary_windows();
     void connect_tray();
+    void create_desktop_notifier();
     void show_outcome(const PollOutcome &outcome);
     void jump_to_graph(const QString &event_time);
 
@@ -209,6 +220,7 @@ private:
     std::unique_ptr<WindowToggle> m_history_toggle;
 
     MonitorTray *m_tray = nullptr;
+    DesktopNotifier *m_notifier = nullptr;
     SettingsDialog *m_settings_dlg = nullptr;
 };
 
