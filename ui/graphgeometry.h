@@ -177,6 +177,18 @@ struct ClassBand
 // (1e-04..1e-03); none on the linear scale.
 std::vector<ClassBand> graph_class_bands(const GraphMapping &mapping);
 
+struct RadioMark
+{
+    QString label; // "R1" to "R5"
+    const char *color = nullptr;
+    QRectF box;    // inside the plot's right edge, just under the level's flux
+};
+
+// The radio-blackout levels beside the class letters of the log scale, each
+// at the flux where it begins (R1 at M1 up to R5 at X20); those outside the
+// axis and all on the linear scale are left out.
+std::vector<RadioMark> graph_radio_marks(const GraphMapping &mapping);
+
 // The flux line as screen polylines, in time order. A flux the axis cannot
 // show breaks the line (a point alone between two breaks is a polyline of one
 // point); crowded pixel columns keep their lowest and highest point (the

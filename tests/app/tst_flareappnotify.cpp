@@ -42,6 +42,8 @@ private Q_SLOTS:
     void show_graph_brings_the_monitor_and_the_graph();
     void threshold_x_keeps_an_m_flare_quiet();
     void without_a_service_the_tray_balloon_tells();
+    void radio_line_under_the_class();
+    void dark_window_keeps_the_reading_colours();
 
 private:
     MonitorFixture m_monitor;
@@ -155,6 +157,39 @@ void TestFlareAppNotify::without_a_service_the_tray_balloon_tells()
     QVERIFY(m_balloons[0].text.startsWith(u"Flux: 5.200e-05 W/m\u00b2\n"_s));
     QCOMPARE(m_balloons[0].icon, QSystemTrayIcon::Warning);
     QVERIFY(m_service.register_on(m_bus->connect(u"service"_s)));
+}
+
+void TestFlareAppNotify::radio_line_under_the_class()
+{
+    // The first poll read C1.0: an absorbed band, no blackout.
+    QCOMPARE(m_app->radio_label()->text(), u"Radio: no blackout \u00b7 HF up to 5 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(m_app->radio_label()->styleSheet(), u"color: limegreen; font-weight: bold;"_s);
+    QVERIFY(m_app->radio_label()->toolTip().contains(u"R5 Extreme from X20.0"_s));
+
+    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    QVERIFY(poll_now(*m_app));
+    QCOMPARE(m_app->radio_label()->text(), u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(m_app->radio_label()->styleSheet(), u"color: #ffc800; font-weight: bold;"_s);
+
+    // An outage keeps the last reading's text and greys it, as the class.
+    m_monitor.feed.set(503, {});
+    QVERIFY(poll_now(*m_app));
+    QCOMPARE(m_app->radio_label()->text(), u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(m_app->radio_label()->styleSheet(), u"color: gray; font-weight: bold;"_s);
+    QCOMPARE(m_app->tray()->toolTip(), u"Vantrel\nM5.2 - R2 Moderate radio blackout"_s);
+}
+
+void TestFlareAppNotify::dark_window_keeps_the_reading_colours()
+{
+    // Rendered: the window's background is the dark palette's, and a label
+    // without a colour of its own is drawn in the palette's text colour.
+    m_app->resize(480, 320);
+    const QImage shot = m_app->grab().toImage();
+    QCOMPARE(shot.pixelColor(2, 2), QColor(u"#0b1019"_s));
+    QCOMPARE(m_app->sat_label()->palette().color(QPalette::WindowText), QColor(u"#c8d4e8"_s));
+    QCOMPARE(m_app->class_label()->palette().color(QPalette::WindowText), QColor(u"yellow"_s));
+    // The dialogs the window owns keep their own looks.
+    QVERIFY(!m_app->styleSheet().contains(u"QDialog"_s));
 }
 
 QTEST_MAIN(TestFlareAppNotify)

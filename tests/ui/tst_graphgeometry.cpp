@@ -96,6 +96,8 @@ private slots:
     void log_zero_and_below_break_the_line();
     void class_letters_centred_in_their_bands();
     void no_class_letters_on_the_linear_scale();
+    void radio_marks_beside_the_class_letters();
+    void no_radio_marks_on_the_linear_scale();
     void thresholds_on_the_log_scale();
     void span_cuts_data();
     void span_cuts();
@@ -425,6 +427,35 @@ void TestGraphGeometry::class_letters_centred_in_their_bands()
         QVERIFY(band.box.left() > PLOT_480.right() + 4);
         QVERIFY(band.box.right() <= 480);
     }
+}
+
+void TestGraphGeometry::radio_marks_beside_the_class_letters()
+{
+    const auto points = minute_points({1e-07, 2e-07});
+    const vantrel::GraphMapping mapping(PLOT_480, points, vantrel::GraphScale::Logarithmic);
+    const auto marks = vantrel::graph_radio_marks(mapping);
+    const QStringList labels{u"R1"_s, u"R2"_s, u"R3"_s, u"R4"_s, u"R5"_s};
+    const QList<double> fluxes{1e-05, 5e-05, 1e-04, 1e-03, 2e-03};
+    const QList<QByteArray> colours{"#f6eb14", "#ffc800", "#ff9600", "#ff3131", "#ff00ff"};
+    QCOMPARE(marks.size(), std::size_t(5));
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const auto &mark = marks[i];
+        QCOMPARE(mark.label, labels[qsizetype(i)]);
+        QCOMPARE(QByteArray(mark.color), colours[qsizetype(i)]);
+        // Just under the level's flux, against the plot's right edge, next to the letters.
+        const double y = mapping.y_of(fluxes[qsizetype(i)]);
+        QVERIFY(mark.box.top() > y && mark.box.top() < y + 2);
+        QVERIFY(mark.box.right() <= PLOT_480.right());
+        QVERIFY(mark.box.right() > PLOT_480.right() - 4);
+    }
+    // Each level below the one above: R5 at X20 sits higher than R4 at X10.
+    QVERIFY(marks[4].box.top() < marks[3].box.top());
+}
+
+void TestGraphGeometry::no_radio_marks_on_the_linear_scale()
+{
+    const auto points = minute_points({1e-07, 2e-07});
+    QVERIFY(vantrel::graph_radio_marks(vantrel::GraphMapping(PLOT_480, points)).empty());
 }
 
 void TestGraphGeometry::no_class_letters_on_the_linear_scale()
