@@ -248,7 +248,7 @@ void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping)
     }
     for (const RadioMark &mark : graph_radio_marks(mapping)) {
         painter.setPen(colour(mark.color));
-        painter.drawText(mark.box, Qt::AlignRight | Qt::AlignTop, mark.label);
+        painter.drawText(mark.box, Qt::AlignLeft | Qt::AlignTop, mark.label);
     }
 }
 

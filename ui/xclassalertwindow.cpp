@@ -73,6 +73,8 @@ XClassAlertWindow::XClassAlertWindow(QWidget *parent)
     class_lbl = centred_label(u"Class: -"_s, u"detail"_s, this);
     radio_lbl = centred_label(u"Radio: -"_s, u"detail"_s, this);
     radio_lbl->setToolTip(radio_scale_tooltip());
+    // The longest radio line is wider than the window: it wraps rather than clips.
+    radio_lbl->setWordWrap(true);
     flux_lbl = centred_label(u"Flux: -"_s, u"detail"_s, this);
     phase_lbl = centred_label(u"Phase: -"_s, u"detail"_s, this);
     time_lbl = centred_label(u"Time: -"_s, u"detail"_s, this);

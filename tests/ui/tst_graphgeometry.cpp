@@ -96,7 +96,8 @@ private slots:
     void log_zero_and_below_break_the_line();
     void class_letters_centred_in_their_bands();
     void no_class_letters_on_the_linear_scale();
-    void radio_marks_beside_the_class_letters();
+    void radio_marks_under_their_levels_data();
+    void radio_marks_under_their_levels();
     void no_radio_marks_on_the_linear_scale();
     void thresholds_on_the_log_scale();
     void span_cuts_data();
@@ -429,10 +430,22 @@ void TestGraphGeometry::class_letters_centred_in_their_bands()
     }
 }
 
-void TestGraphGeometry::radio_marks_beside_the_class_letters()
+void TestGraphGeometry::radio_marks_under_their_levels_data()
 {
+    QTest::addColumn<QRectF>("plot");
+    QTest::addColumn<bool>("crowded");
+
+    QTest::newRow("roomy, 420 px tall") << QRectF(56, 28, 420, 420) << false;
+    QTest::newRow("the window's default height") << QRectF(56, 28, 420, 176) << true;
+}
+
+void TestGraphGeometry::radio_marks_under_their_levels()
+{
+    QFETCH(QRectF, plot);
+    QFETCH(bool, crowded);
+
     const auto points = minute_points({1e-07, 2e-07});
-    const vantrel::GraphMapping mapping(PLOT_480, points, vantrel::GraphScale::Logarithmic);
+    const vantrel::GraphMapping mapping(plot, points, vantrel::GraphScale::Logarithmic);
     const auto marks = vantrel::graph_radio_marks(mapping);
     const QStringList labels{u"R1"_s, u"R2"_s, u"R3"_s, u"R4"_s, u"R5"_s};
     const QList<double> fluxes{1e-05, 5e-05, 1e-04, 1e-03, 2e-03};
@@ -442,14 +455,18 @@ void TestGraphGeometry::radio_marks_beside_the_class_letters()
         const auto &mark = marks[i];
         QCOMPARE(mark.label, labels[qsizetype(i)]);
         QCOMPARE(QByteArray(mark.color), colours[qsizetype(i)]);
-        // Just under the level's flux, against the plot's right edge, next to the letters.
+        // Just under the level's flux, inside the plot near its left edge.
         const double y = mapping.y_of(fluxes[qsizetype(i)]);
         QVERIFY(mark.box.top() > y && mark.box.top() < y + 2);
-        QVERIFY(mark.box.right() <= PLOT_480.right());
-        QVERIFY(mark.box.right() > PLOT_480.right() - 4);
+        QVERIFY(mark.box.left() > plot.left() && mark.box.right() < plot.left() + 80);
+        // No mark covers another.
+        for (std::size_t j = 0; j < i; ++j)
+            QVERIFY2(!mark.box.intersects(marks[j].box), qPrintable(labels[qsizetype(i)]));
     }
-    // Each level below the one above: R5 at X20 sits higher than R4 at X10.
-    QVERIFY(marks[4].box.top() < marks[3].box.top());
+    // R1 never needs to step: it is the first.
+    const bool stepped = std::any_of(marks.begin(), marks.end(),
+                                     [&](const auto &mark) { return mark.box.left() > marks.front().box.left(); });
+    QCOMPARE(stepped, crowded);
 }
 
 void TestGraphGeometry::no_radio_marks_on_the_linear_scale()
