@@ -190,6 +190,15 @@ void TestFlareAppNotify::dark_window_keeps_the_reading_colours()
     QCOMPARE(m_app->class_label()->palette().color(QPalette::WindowText), QColor(u"yellow"_s));
     // The dialogs the window owns keep their own looks.
     QVERIFY(!m_app->styleSheet().contains(u"QDialog"_s));
+
+    // A desktop theme that gives every widget a background of its own does
+    // not show through as bars behind the labels.
+    qApp->setStyleSheet(u"QWidget { background-color: #2b2b2b; }"_s);
+    const QImage themed = m_app->grab().toImage();
+    qApp->setStyleSheet(QString());
+    const QLabel *label = m_app->sat_label();
+    const QPoint inside = label->mapTo(m_app.get(), QPoint(label->width() - 2, 1));
+    QCOMPARE(themed.pixelColor(inside), QColor(u"#0b1019"_s));
 }
 
 QTEST_MAIN(TestFlareAppNotify)
