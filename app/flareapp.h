@@ -103,7 +103,7 @@ public:
     void open_flare_log();
 
     // From which class letter flares reach the desktop as notifications.
-    NotifyFrom notification_threshold() { return m_cycle.notifier().threshold(); }
+    NotifyFrom notification_threshold() const { return m_cycle.notifier().threshold(); }
     void set_notification_threshold(NotifyFrom from) { m_cycle.notifier().set_threshold(from); }
     // A notification's "Show graph" (or its click): the monitor comes forward
     // and the graph opens.

@@ -94,6 +94,7 @@ public:
     const std::optional<QString> &_x_alert_shown_for() const { return m_x_alert_shown_for; }
     // Decides the desktop notifications; its threshold is the user's.
     FlareNotifier &notifier() { return m_notifier; }
+    const FlareNotifier &notifier() const { return m_notifier; }
 
 private:
     FlareTracker m_tracker;
