@@ -124,7 +124,7 @@ void TestFlareAppNotify::show_graph_brings_the_monitor_and_the_graph()
     Q_EMIT m_service.ActionInvoked(m_service.calls[0].id, u"show-graph"_s);
     QTRY_VERIFY(m_app->graph_window()->isVisible());
     QVERIFY(m_app->isVisible());
-    QCOMPARE(m_app->toggle_graph_btn()->text(), u"Hide Flux Graph"_s);
+    QCOMPARE(m_app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
 
     // A click on it again with the graph open leaves it open.
     Q_EMIT m_service.ActionInvoked(m_service.calls[0].id, u"default"_s);
