@@ -10,6 +10,7 @@
 #include "ui/appicon.h"
 #include "ui/closeonescape.h"
 #include "ui/historyfilter.h"
+#include "ui/monitorstyle.h"
 #include "ui/keptgeometry.h"
 #include "ui/openlog.h"
 #include "ui/quitkey.h"
@@ -64,6 +65,10 @@ FlareApp::FlareApp(AppContext context)
     setWindowTitle(u"GOES X-ray Flux - LIVE Vantrel"_s);
     setMinimumWidth(MONITOR_MIN_WIDTH);
     setWindowIcon(m_app_icon);
+    // The dark palette of every other window; the reading labels keep their colours.
+    setObjectName(QLatin1StringView(MONITOR_OBJECT_NAME));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(monitor_style_sheet());
 
     m_sounds = std::make_unique<SoundSet>();
     m_player = m_sounds.get();
@@ -74,6 +79,7 @@ FlareApp::FlareApp(AppContext context)
     apply_opacity(m_opacity);
     m_tray = new MonitorTray(m_app_icon, this);
     connect_tray();
+    create_desktop_notifier();
     restore_user_settings();
     connect(new QuitKey(this), &QuitKey::quit_requested, this, &FlareApp::quit_app);
 
@@ -223,6 +229,10 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
         m_player->play(*outcome.sound);
     if (outcome.x_alert)
         m_x_alert_window->follow(*outcome.x_alert);
+    if (outcome.notification)
+        m_notifier->notify(*outcome.notification);
+    if (!outcome.tray_tooltip.isEmpty())
+        m_tray->set_tooltip(outcome.tray_tooltip);
     // Fed whether shown or not, so that showing it shows current data at once.
     if (outcome.graph)
         m_graph_window->update_data(outcome.graph->fetch->series, outcome.graph->rise_rate,
@@ -321,6 +331,30 @@ void FlareApp::connect_tray()
     connect(m_tray, &MonitorTray::always_on_top_triggered, this, &FlareApp::_tray_toggle_aot);
     connect(m_tray, &MonitorTray::quit_requested, this, &FlareApp::quit_app);
     connect(m_tray, &MonitorTray::activated, this, &FlareApp::on_tray_activated);
+}
+
+void FlareApp::create_desktop_notifier()
+{
+    m_notifier = new DesktopNotifier(QDBusConnection::sessionBus(), this);
+    // Without a notification service the tray balloon tells; without a tray, nothing.
+    m_notifier->set_fallback([tray = QPointer<MonitorTray>(m_tray)](const FlareNotification &note) {
+        if (tray && tray->is_available())
+            tray->show_balloon(flare_balloon(note));
+    });
+    connect(m_notifier, &DesktopNotifier::show_graph_requested, this, &FlareApp::show_graph_from_notification);
+}
+
+void FlareApp::show_graph_from_notification()
+{
+    if (m_quitting)
+        return;
+    show_from_tray();
+    if (m_graph_window && !m_graph_window->isVisible()) {
+        toggle_graph();
+    } else if (m_graph_window) {
+        m_graph_window->raise();
+        m_graph_window->activateWindow();
+    }
 }
 
 void FlareApp::toggle_always_on_top(bool checked)
@@ -427,6 +461,8 @@ void FlareApp::open_settings()
         auto *dialog = new SettingsDialog(this, m_opacity, m_update_interval_sec, m_player);
         connect(dialog, &SettingsDialog::opacity_previewed, this, &FlareApp::apply_opacity);
         connect(dialog, &SettingsDialog::settings_applied, this, &FlareApp::apply_settings);
+        dialog->set_notification_threshold(notification_threshold());
+        connect(dialog, &SettingsDialog::notification_threshold_applied, this, &FlareApp::set_notification_threshold);
         // Cleared when it ends, not when its deletion comes round: a closed
         // dialog is never brought back.
         connect(dialog, &QDialog::finished, this, [this] { m_settings_dlg = nullptr; });

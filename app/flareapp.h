@@ -8,6 +8,7 @@
 #include "feeds/backgroundfetch.h"
 #include "feeds/satellitefeeds.h"
 #include "log/flarelog.h"
+#include "ui/desktopnotifier.h"
 #include "ui/flarehistorywindow.h"
 #include "ui/fluxgraphwindow.h"
 #include "ui/monitortray.h"
@@ -108,6 +109,14 @@ public:
     // desktop's default handler.
     void open_flare_log();
 
+    // From which class letter flares reach the desktop as notifications.
+    NotifyFrom notification_threshold() const { return m_cycle.notifier().threshold(); }
+    void set_notification_threshold(NotifyFrom from) { m_cycle.notifier().set_threshold(from); }
+    // A notification's "Show graph" (or its click): the monitor comes forward
+    // and the graph opens.
+    void show_graph_from_notification();
+    DesktopNotifier *desktop_notifier() const { return m_notifier; }
+
     // Flare-tracking state of the run, as the poll cycle left it.
     const TrackingState &tracking_state() const { return m_cycle.state(); }
     const QString &_phase() const { return m_cycle.state()._phase; }
@@ -131,6 +140,7 @@ public:
     QLabel *time_label() const { return m_labels->time_label(); }
     QLabel *flux_label() const { return m_labels->flux_label(); }
     QLabel *class_label() const { return m_labels->class_label(); }
+    QLabel *radio_label() const { return m_labels->radio_label(); }
     QLabel *rise_label() const { return m_labels->rise_label(); }
     QLabel *phase_label() const { return m_labels->phase_label(); }
     QLabel *status_label() const { return m_labels->status_label(); }
@@ -178,6 +188,7 @@ private:
     void create_secondary_windows();
     void close_secondary_windows();
     void connect_tray();
+    void create_desktop_notifier();
     void show_outcome(const PollOutcome &outcome);
     void jump_to_graph(const QString &event_time, const QString &flare_class);
     // The open dialogs, shown, raised and given the keyboard.
@@ -229,6 +240,7 @@ private:
     std::unique_ptr<WindowToggle> m_history_toggle;
 
     MonitorTray *m_tray = nullptr;
+    DesktopNotifier *m_notifier = nullptr;
     // Window-modal to this window, each deleted when it closes.
     QPointer<SettingsDialog> m_settings_dlg;
     QPointer<AboutDialog> m_about_dlg;

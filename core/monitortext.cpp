@@ -2,6 +2,7 @@
 
 #include "core/flareclass.h"
 #include "core/palette.h"
+#include "core/radioblackout.h"
 
 namespace vantrel {
 
@@ -11,6 +12,19 @@ ReadingTexts reading_texts(const FluxReading &reading)
     return {QStringLiteral("Satellite: GOES-") + reading.sat.to_text(), QStringLiteral("Time: ") + time,
             QStringLiteral("Flux: ") + format_flux(reading.flux),
             QStringLiteral("Class: ") + reading.flare_class};
+}
+
+LabelLook radio_look(std::optional<double> flux)
+{
+    return {radio_line_text(flux), radio_color_style(radio_level(flux))};
+}
+
+QString tray_tooltip_text(const FluxReading &reading)
+{
+    const int level = radio_level(reading.flux);
+    const QString radio = level > 0 ? radio_level_text(level) + QStringLiteral(" radio blackout")
+                                    : QStringLiteral("no radio blackout");
+    return QStringLiteral("Vantrel\n") + reading.flare_class + QStringLiteral(" - ") + radio;
 }
 
 QString class_color_style(QStringView flare_class)

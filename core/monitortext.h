@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/flaretracker.h"
 #include "core/fluxreading.h"
 
 #include <QString>
@@ -18,6 +19,14 @@ struct ReadingTexts
 };
 
 ReadingTexts reading_texts(const FluxReading &reading);
+
+// The radio-blackout line under the class: its text and colour.
+LabelLook radio_look(std::optional<double> flux);
+
+// The tray icon's tooltip after a reading: "Vantrel", then the class with
+// its radio-blackout level ("M5.2 - R2 Moderate radio blackout", "C4.2 - no
+// radio blackout").
+QString tray_tooltip_text(const FluxReading &reading);
 
 // Style sheet of the class label for a class text.
 QString class_color_style(QStringView flare_class);

@@ -24,6 +24,13 @@ inline constexpr char X5_X10_CLASS[] = "#66FF33";
 inline constexpr char X50_CLASS[] = "#ff00ff";
 inline constexpr char LOW_FLUX[] = "#00e5ff";    // flux line below C, decay, positive values
 inline constexpr char SHORT_BAND[] = "#b388ff";  // the graph's 0.05-0.4 nm line
+// The radio-blackout levels R1-R5, after NOAA's scale colours, bright
+// enough for the dark background.
+inline constexpr char R1_MINOR[] = "#f6eb14";
+inline constexpr char R2_MODERATE[] = "#ffc800";
+inline constexpr char R3_STRONG[] = "#ff9600";
+inline constexpr char R4_SEVERE[] = "#ff3131";
+inline constexpr char R5_EXTREME[] = "#ff00ff";
 
 // "color: {colour};" and "color: {colour}; font-weight: bold;": the style
 // sheets of the monitor window's coloured labels.

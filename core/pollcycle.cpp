@@ -22,8 +22,9 @@ PollOutcome PollOutcome::outage_display()
     return outcome;
 }
 
-PollCycle::PollCycle(const FlareRowWriter *log, TrackingState initial)
+PollCycle::PollCycle(const FlareRowWriter *log, TrackingState initial, FlareNotifier::Clock clock)
     : m_tracker(log, std::move(initial))
+    , m_notifier(std::move(clock))
 {
 }
 
@@ -36,6 +37,8 @@ PollOutcome PollCycle::run(const std::shared_ptr<const FluxFetch> &fetch)
     PollOutcome outcome;
     outcome.outage = false;
     outcome.reading = reading_texts(reading);
+    outcome.radio = radio_look(reading.flux);
+    outcome.tray_tooltip = tray_tooltip_text(reading);
 
     const PhaseStageOutcome tracked = m_tracker.track_phase(reading, fetch->series);
     outcome.rise = tracked.rise;
@@ -55,6 +58,8 @@ PollOutcome PollCycle::run(const std::shared_ptr<const FluxFetch> &fetch)
     outcome.x_alert =
         XAlertRequest{alert.call, reading.flare_class, reading.flux, state()._phase, reading.time};
     m_x_alert_shown_for = alert.shown_for;
+
+    outcome.notification = m_notifier.on_poll(reading, state()._phase, tracked.rise_rate);
 
     m_tracker.remember_class(reading);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/alertsound.h"
+#include "core/flarenotifier.h"
 #include "core/flaretracker.h"
 #include "core/fluxreading.h"
 #include "core/monitortext.h"
@@ -57,6 +58,7 @@ struct PollOutcome
 {
     bool outage = true;
     std::optional<ReadingTexts> reading; // the four reading labels
+    std::optional<LabelLook> radio; // the radio-blackout line
     LabelLook rise;
     std::optional<LabelLook> phase;
     LabelLook status;
@@ -66,6 +68,8 @@ struct PollOutcome
     std::optional<XAlertRequest> x_alert;
     std::optional<GraphFeed> graph;
     QString satellite_tip; // why the satellite read is not the primary; empty when it is
+    std::optional<FlareNotification> notification; // for the desktop
+    QString tray_tooltip; // empty on an outage: the last one stays
 
     static PollOutcome outage_display();
 };
@@ -76,20 +80,26 @@ class PollCycle final
 
 public:
     // Rows are written through `log`; with none, they are only reported.
-    explicit PollCycle(const FlareRowWriter *log = nullptr, TrackingState initial = {});
+    // `clock` paces the desktop notifications (the steady clock by default).
+    explicit PollCycle(const FlareRowWriter *log = nullptr, TrackingState initial = {},
+                       FlareNotifier::Clock clock = {});
 
     // The stages on one fetch result, in order: outage display or reading
     // texts; phase tracking (rise, phase, status, a phase row); class colour;
-    // class change (its row and sound); X-class alert; last-class memory;
-    // graph feed. An outage (or no fetch) changes no tracking state.
+    // class change (its row and sound); X-class alert; desktop notification;
+    // last-class memory; graph feed. An outage (or no fetch) changes no tracking state.
     PollOutcome run(const std::shared_ptr<const FluxFetch> &fetch);
 
     const TrackingState &state() const { return m_tracker.state(); }
     // The class text the alert window was last popped up for; none below X.
     const std::optional<QString> &_x_alert_shown_for() const { return m_x_alert_shown_for; }
+    // Decides the desktop notifications; its threshold is the user's.
+    FlareNotifier &notifier() { return m_notifier; }
+    const FlareNotifier &notifier() const { return m_notifier; }
 
 private:
     FlareTracker m_tracker;
+    FlareNotifier m_notifier;
     std::optional<QString> m_x_alert_shown_for;
 };
 

@@ -13,6 +13,24 @@ inline constexpr double C_BAND_FLUX = 1e-06;
 inline constexpr double M_BAND_FLUX = 1e-05;
 inline constexpr double X_BAND_FLUX = 1e-04;
 
+// NOAA's radio-blackout scale on the same 0.1-0.8 nm flux: each level from
+// its lower flux bound (W/m²) up; below R1 there is no level.
+struct RadioBlackoutLevel
+{
+    int level;
+    double flux;
+    const char *name;
+};
+inline constexpr RadioBlackoutLevel RADIO_BLACKOUT_LEVELS[] = {
+    {1, 1e-05, "Minor"}, {2, 5e-05, "Moderate"}, {3, 1e-04, "Strong"}, {4, 1e-03, "Severe"}, {5, 2e-03, "Extreme"},
+};
+// The highest HF frequency absorbed under the Sun, in MHz:
+// HF_ABSORPTION_MHZ_PER_DECADE * log10(flux) + HF_ABSORPTION_OFFSET_MHZ,
+// shown from the C band up.
+inline constexpr double HF_ABSORPTION_MHZ_PER_DECADE = 10.0;
+inline constexpr double HF_ABSORPTION_OFFSET_MHZ = 65.0;
+inline constexpr double HF_ABSORPTION_MIN_FLUX = C_BAND_FLUX;
+
 // Rise rate: a two-point slope over the newest window of the series.
 inline constexpr double RISE_RATE_WINDOW_SEC = 60.0;
 // W/m² per second. A rise at least this steep starts a rising phase.

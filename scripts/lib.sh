@@ -22,11 +22,12 @@ VANTREL_PACKAGE_PACKAGES=(
 )
 # What the tests need beyond that: Xvfb for the end-to-end runs, libfaketime to
 # speed their clock, openbox, trayer, xdotool and xprop (x11-utils) to
-# minimise a window to a tray and see it come back, MinGW-w64 for the Windows cross-compile check, locales
+# minimise a window to a tray and see it come back, dbus for the private session bus on which the
+# notification tests run their own notification service, MinGW-w64 for the Windows cross-compile check, locales
 # for the comma-decimal locale some tests run under, and what checks the
 # downloads: lintian, desktop-file-validate, appstreamcli, man.
 VANTREL_TEST_PACKAGES=(
-    xvfb xauth libfaketime openbox trayer xdotool x11-utils g++-mingw-w64-x86-64-posix locales
+    xvfb xauth libfaketime openbox trayer xdotool x11-utils dbus g++-mingw-w64-x86-64-posix locales
     "${VANTREL_PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream man-db
 )
 # The comma-decimal locale of those tests.

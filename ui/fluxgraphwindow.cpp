@@ -324,6 +324,10 @@ void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping)
         painter.setPen(colour(band.color));
         painter.drawText(band.box, Qt::AlignCenter, band.letter);
     }
+    for (const RadioMark &mark : graph_radio_marks(mapping)) {
+        painter.setPen(colour(mark.color));
+        painter.drawText(mark.box, Qt::AlignLeft | Qt::AlignTop, mark.label);
+    }
 }
 
 void FluxGraphWindow::paint_thresholds(QPainter &painter, const GraphMapping &mapping) const

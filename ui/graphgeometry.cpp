@@ -4,6 +4,7 @@
 #include "core/numbertext.h"
 #include "core/tuning.h"
 #include "core/palette.h"
+#include "core/radioblackout.h"
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +64,13 @@ constexpr double THRESHOLD_LABEL_STEP = 24;
 constexpr double BAND_LETTER_GAP = 6;
 constexpr double BAND_LETTER_WIDTH = GRAPH_MARGIN_RIGHT - BAND_LETTER_GAP;
 constexpr double BAND_LETTER_HEIGHT = 16;
+
+// The radio-blackout marks, just inside the plot's left edge; crowded ones
+// step right by one mark.
+constexpr double RADIO_MARK_WIDTH = 18;
+constexpr double RADIO_MARK_HEIGHT = 12;
+constexpr double RADIO_MARK_INSET = 3;
+constexpr double RADIO_MARK_STEP = 22;
 
 // The read-out's text keeps this much room around it, and the box this far
 // from the cursor line and the plot's top.
@@ -358,6 +366,28 @@ std::vector<ClassBand> graph_class_bands(const GraphMapping &mapping)
                          QRectF(left, y - BAND_LETTER_HEIGHT / 2, BAND_LETTER_WIDTH, BAND_LETTER_HEIGHT)});
     }
     return bands;
+}
+
+std::vector<RadioMark> graph_radio_marks(const GraphMapping &mapping)
+{
+    std::vector<RadioMark> marks;
+    if (mapping.scale() != GraphScale::Logarithmic)
+        return marks;
+    const QRectF &plot = mapping.plot();
+    for (const RadioBlackoutLevel &level : RADIO_BLACKOUT_LEVELS) {
+        const double y = mapping.y_of(level.flux);
+        if (!(y >= plot.top() && y <= plot.bottom()))
+            continue;
+        // Under the level's flux, at the plot's left edge: the right edge
+        // holds the threshold labels and the newest data.
+        QRectF box(plot.left() + RADIO_MARK_INSET, y + 1, RADIO_MARK_WIDTH, RADIO_MARK_HEIGHT);
+        // R2 and R3 (and R4 and R5) lie a third of a decade apart: on a short
+        // axis a mark that would overlap the one below it steps right.
+        if (!marks.empty() && box.bottom() > marks.back().box.top())
+            box.moveLeft(marks.back().box.left() + RADIO_MARK_STEP);
+        marks.push_back({u"R"_s + fixed_text(level.level, 0), radio_level_colour(level.level), box});
+    }
+    return marks;
 }
 
 std::vector<QPolygonF> graph_line_strokes(const GraphMapping &mapping, std::span<const GraphPoint> points)

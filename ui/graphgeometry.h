@@ -184,6 +184,19 @@ struct ClassBand
 // (1e-04..1e-03); none on the linear scale.
 std::vector<ClassBand> graph_class_bands(const GraphMapping &mapping);
 
+struct RadioMark
+{
+    QString label; // "R1" to "R5"
+    const char *color = nullptr;
+    QRectF box;    // inside the plot's left edge, just under the level's flux
+};
+
+// The radio-blackout levels on the log scale, each at the flux where it
+// begins (R1 at M1 up to R5 at X20), beside the decade labels; a mark that
+// would overlap the one below it steps right. Those outside the axis, and
+// all on the linear scale, are left out.
+std::vector<RadioMark> graph_radio_marks(const GraphMapping &mapping);
+
 // The flux line as screen polylines, in time order. A flux the axis cannot
 // show breaks the line (a point alone between two breaks is a polyline of one
 // point); crowded pixel columns keep their lowest and highest point (the

@@ -37,6 +37,12 @@ MonitorTray::MonitorTray(const QIcon &icon, QWidget *owner)
     m_icon->show();
 }
 
+void MonitorTray::set_tooltip(const QString &text)
+{
+    if (m_icon)
+        m_icon->setToolTip(text);
+}
+
 void MonitorTray::show_balloon(const TrayBalloon &balloon)
 {
     if (m_balloon_sink)

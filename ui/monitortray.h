@@ -34,6 +34,9 @@ public:
     // The menu's checkable "Always on Top" entry.
     QAction *always_on_top_action() const { return m_always_on_top; }
 
+    // The icon's tooltip: "Vantrel" and the latest reading.
+    void set_tooltip(const QString &text);
+
     // Shows a balloon on the icon, or hands it to the sink tests set.
     void show_balloon(const TrayBalloon &balloon);
     void set_balloon_sink(BalloonSink sink) { m_balloon_sink = std::move(sink); }

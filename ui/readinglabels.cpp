@@ -1,5 +1,7 @@
 #include "ui/readinglabels.h"
 
+#include "core/radioblackout.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 
@@ -31,6 +33,8 @@ ReadingLabels::ReadingLabels(QWidget *window, QBoxLayout *column, const QString 
     m_time_label = state_label(u"Time: \u2026"_s);
     m_flux_label = state_label(u"Flux: \u2026"_s);
     m_class_label = state_label(u"Class: \u2026"_s);
+    m_radio_label = state_label(u"Radio: \u2026"_s);
+    m_radio_label->setToolTip(radio_scale_tooltip());
     m_rise_label = state_label(u"Rise Rate: -"_s);
     m_phase_label = state_label(u"Phase: QUIET"_s);
     m_status_label = state_label(u"Status: Waiting\u2026"_s);
@@ -47,6 +51,10 @@ void ReadingLabels::show_outcome(const PollOutcome &outcome)
         m_class_label->setText(outcome.reading->flare_class);
     }
     m_sat_label->setToolTip(outcome.satellite_tip);
+    if (outcome.radio)
+        apply_look(m_radio_label, *outcome.radio);
+    else if (outcome.outage)
+        m_radio_label->setStyleSheet(QLatin1StringView(OUTAGE_CLASS_STYLE));
     apply_look(m_rise_label, outcome.rise);
     if (outcome.phase)
         apply_look(m_phase_label, *outcome.phase);

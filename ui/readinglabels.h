@@ -9,7 +9,7 @@ class QWidget;
 namespace vantrel {
 
 // The monitor window's reading and state labels, top to bottom: satellite,
-// time, flux, class, rise rate, phase, status line, then the auto-update
+// time, flux, class, radio blackout, rise rate, phase, status line, then the auto-update
 // text; and how a poll's outcome shows on them. The labels are the window's
 // own children, in the window's own column.
 class ReadingLabels final
@@ -27,6 +27,7 @@ public:
     QLabel *time_label() const { return m_time_label; }
     QLabel *flux_label() const { return m_flux_label; }
     QLabel *class_label() const { return m_class_label; }
+    QLabel *radio_label() const { return m_radio_label; }
     QLabel *rise_label() const { return m_rise_label; }
     QLabel *phase_label() const { return m_phase_label; }
     QLabel *status_label() const { return m_status_label; }
@@ -37,6 +38,7 @@ private:
     QLabel *m_time_label = nullptr;
     QLabel *m_flux_label = nullptr;
     QLabel *m_class_label = nullptr;
+    QLabel *m_radio_label = nullptr;
     QLabel *m_rise_label = nullptr;
     QLabel *m_phase_label = nullptr;
     QLabel *m_status_label = nullptr;

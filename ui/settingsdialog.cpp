@@ -3,6 +3,7 @@
 #include "core/palette.h"
 #include "core/tuning.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -62,6 +63,10 @@ QString settings_style_sheet()
                u"height: 6px; background: %1; border-radius: 3px;"_s.arg(colour(BORDER)))
         + rule("QSlider::handle:horizontal",
                u"width: 14px; margin: -5px 0; background: %1; border-radius: 7px;"_s.arg(colour(ACCENT)))
+        + rule("QComboBox", u"background: %1; color: %2; border: 1px solid %3; padding: 4px;"_s.arg(
+                                colour(BUTTON_BG), colour(TEXT), colour(BORDER)))
+        + rule("QComboBox QAbstractItemView", u"background: %1; color: %2; selection-background-color: %3;"_s.arg(
+                                                  colour(BUTTON_BG), colour(TEXT), colour(SELECTED_ROW)))
         + rule("QSpinBox", u"background: %1; color: %2; border: 1px solid %3; padding: 4px;"_s.arg(
                                colour(TABLE_BG), colour(TEXT), colour(BORDER)));
 }
@@ -84,6 +89,7 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(build_opacity_group(opacity));
     layout->addWidget(build_interval_group(interval_sec));
+    layout->addWidget(build_notification_group());
     layout->addWidget(build_sound_group());
     layout->addWidget(buttons);
 
@@ -129,6 +135,30 @@ QWidget *SettingsDialog::build_interval_group(int interval_sec)
     return group;
 }
 
+QWidget *SettingsDialog::build_notification_group()
+{
+    auto *group = new QGroupBox(u"Desktop Notifications"_s, this);
+    notify_combo = new QComboBox(group);
+    for (const NotifyFrom from : {NotifyFrom::off, NotifyFrom::c, NotifyFrom::m, NotifyFrom::x})
+        notify_combo->addItem(notify_from_text(from), QVariant::fromValue(int(from)));
+    set_notification_threshold(DEFAULT_NOTIFY_FROM);
+    notify_combo->setToolTip(u"Notify the desktop of flares from this class up, with their radio-blackout level"_s);
+
+    auto *form = new QFormLayout(group);
+    form->addRow(u"Desktop notifications from class:"_s, notify_combo);
+    return group;
+}
+
+NotifyFrom SettingsDialog::notification_threshold() const
+{
+    return NotifyFrom(notify_combo->currentData().toInt());
+}
+
+void SettingsDialog::set_notification_threshold(NotifyFrom from)
+{
+    notify_combo->setCurrentIndex(std::max(0, notify_combo->findData(QVariant::fromValue(int(from)))));
+}
+
 QWidget *SettingsDialog::build_sound_group()
 {
     auto *group = new QGroupBox(u"Test Alert Sounds"_s, this);
@@ -172,6 +202,7 @@ void SettingsDialog::_apply()
         return;
     const double opacity = opacity_slider->value() / 100.0;
     Q_EMIT settings_applied(opacity, interval_spin->value());
+    Q_EMIT notification_threshold_applied(notification_threshold());
     _applied_opacity = opacity;
 }
 

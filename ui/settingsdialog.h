@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/flarenotifier.h"
 #include "core/soundplayer.h"
 
 #include <QDialog>
 #include <QPointer>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -31,9 +33,14 @@ public:
     void _live_opacity(int value);
     void _apply();
 
+    // "Desktop notifications from class": shown as chosen, reported on Apply.
+    NotifyFrom notification_threshold() const;
+    void set_notification_threshold(NotifyFrom from);
+
     QSlider *opacity_slider = nullptr;
     QLabel *opacity_value_lbl = nullptr;
     QSpinBox *interval_spin = nullptr;
+    QComboBox *notify_combo = nullptr;
     QPushButton *test_c_btn = nullptr;
     QPushButton *test_m_btn = nullptr;
     QPushButton *test_x_btn = nullptr;
@@ -48,10 +55,13 @@ Q_SIGNALS:
     void opacity_previewed(double opacity);
     // Apply: the opacity and the poll interval to use from now on.
     void settings_applied(double opacity, int interval_sec);
+    // Apply: the lowest class that notifies the desktop from now on.
+    void notification_threshold_applied(vantrel::NotifyFrom from);
 
 private:
     QWidget *build_opacity_group(double opacity);
     QWidget *build_interval_group(int interval_sec);
+    QWidget *build_notification_group();
     QWidget *build_sound_group();
     QPushButton *test_button(const QString &text, AlertSound sound);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/flarenotifier.h"
+
 #include <QString>
 #include <QSystemTrayIcon>
 
@@ -9,6 +11,8 @@
 namespace vantrel {
 
 inline constexpr int TRAY_BALLOON_MS = 2500;
+// A flare's balloon, where no notification service answers, stays longer.
+inline constexpr int FLARE_BALLOON_MS = 10000;
 
 struct TrayBalloon
 {
@@ -26,6 +30,13 @@ inline TrayBalloon minimised_to_tray_balloon()
     return {QStringLiteral("Vantrel"),
             QStringLiteral("Minimized to tray.\nDouble-click the icon to restore."),
             QSystemTrayIcon::Information, TRAY_BALLOON_MS};
+}
+
+// A flare notification shown as a balloon.
+inline TrayBalloon flare_balloon(const FlareNotification &note)
+{
+    return {note.summary, note.body, note.critical ? QSystemTrayIcon::Critical : QSystemTrayIcon::Warning,
+            FLARE_BALLOON_MS};
 }
 
 } // namespace vantrel

@@ -3,6 +3,7 @@
 #include "ui/appicon.h"
 
 #include "core/flareclass.h"
+#include "core/radioblackout.h"
 #include "core/timetag.h"
 
 #include <QLabel>
@@ -41,6 +42,7 @@ XAlertTexts x_alert_texts(const QString &flare_class, double flux, const std::op
     const bool has_phase = phase && !phase->isEmpty();
     return {
         u"Class: "_s + flare_class,
+        radio_line_text(flux),
         u"Flux: "_s + format_flux(flux),
         u"Phase: "_s + (has_phase ? phase->toUpper() : u"-"_s),
         u"Time: "_s + format_time_display(time_tag),
@@ -69,6 +71,10 @@ XClassAlertWindow::XClassAlertWindow(QWidget *parent)
 
     title = centred_label(u"\u26a0 X-CLASS SOLAR FLARE"_s, u"title"_s, this);
     class_lbl = centred_label(u"Class: -"_s, u"detail"_s, this);
+    radio_lbl = centred_label(u"Radio: -"_s, u"detail"_s, this);
+    radio_lbl->setToolTip(radio_scale_tooltip());
+    // The longest radio line is wider than the window: it wraps rather than clips.
+    radio_lbl->setWordWrap(true);
     flux_lbl = centred_label(u"Flux: -"_s, u"detail"_s, this);
     phase_lbl = centred_label(u"Phase: -"_s, u"detail"_s, this);
     time_lbl = centred_label(u"Time: -"_s, u"detail"_s, this);
@@ -76,7 +82,7 @@ XClassAlertWindow::XClassAlertWindow(QWidget *parent)
     connect(dismiss_btn, &QPushButton::clicked, this, &QWidget::hide);
 
     auto *layout = new QVBoxLayout(this);
-    for (QLabel *label : {title, class_lbl, flux_lbl, phase_lbl, time_lbl})
+    for (QLabel *label : {title, class_lbl, radio_lbl, flux_lbl, phase_lbl, time_lbl})
         layout->addWidget(label);
     layout->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
 
@@ -121,6 +127,7 @@ void XClassAlertWindow::set_labels(const QString &flare_class, double flux,
 {
     const XAlertTexts texts = x_alert_texts(flare_class, flux, phase, time_tag);
     class_lbl->setText(texts.flare_class);
+    radio_lbl->setText(texts.radio);
     flux_lbl->setText(texts.flux);
     phase_lbl->setText(texts.phase);
     time_lbl->setText(texts.time);

@@ -17,6 +17,7 @@ namespace vantrel {
 struct XAlertTexts
 {
     QString flare_class; // "Class: X1.0"
+    QString radio;       // "Radio: R3 Strong · HF up to 25 MHz absorbed on the sunlit side"
     QString flux;        // "Flux: 1.000e-04"
     QString phase;       // "Phase: PEAK", "Phase: -" without a phase
     QString time;        // "Time: 2012-06-01 08:55:00 UTC"
@@ -54,6 +55,7 @@ public:
 
     QLabel *title = nullptr;
     QLabel *class_lbl = nullptr;
+    QLabel *radio_lbl = nullptr;
     QLabel *flux_lbl = nullptr;
     QLabel *phase_lbl = nullptr;
     QLabel *time_lbl = nullptr;

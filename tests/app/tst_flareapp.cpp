@@ -158,12 +158,13 @@ void TestFlareApp::layout_and_texts()
     QCOMPARE(window->_format_autoupdate_text(), u"auto updates every 10 seconds"_s);
     QVERIFY(!window->always_on_top_cb()->isChecked());
 
-    // One vertical box: the eight labels, then two rows.
+    // One vertical box: the nine labels (the radio-blackout line under the
+    // class), then two rows.
     auto *column = qobject_cast<QVBoxLayout *>(window->layout());
     QVERIFY(column);
     const QList<QLabel *> labels = {window->sat_label(),   window->time_label(),  window->flux_label(),
-                                    window->class_label(), window->rise_label(),  window->phase_label(),
-                                    window->status_label(), window->autoupdate_label()};
+                                    window->class_label(), window->radio_label(), window->rise_label(),
+                                    window->phase_label(), window->status_label(), window->autoupdate_label()};
     QVERIFY(column->count() >= labels.size() + 2);
     for (int i = 0; i < labels.size(); ++i) {
         QCOMPARE(column->itemAt(i)->widget(), labels[i]);

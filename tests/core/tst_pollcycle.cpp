@@ -106,6 +106,17 @@ void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
     QVERIFY(outcome.graph->rise_rate);
     QCOMPARE(*outcome.graph->rise_rate, (2.6e-04 - 2.0e-05) / 60.0);
     QCOMPARE(outcome.rise.text, u"Rise Rate: +4.00e-06/s"_s);
+
+    // The radio line, the tray's tooltip and the desktop's notification of this poll.
+    QVERIFY(outcome.radio);
+    QCOMPARE(outcome.radio->text, u"Radio: R3 Strong \u00b7 HF up to 29 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(outcome.radio->style, u"color: #ff9600; font-weight: bold;"_s);
+    QCOMPARE(outcome.tray_tooltip, u"Vantrel\nX2.6 - R3 Strong radio blackout"_s);
+    QVERIFY(outcome.notification);
+    QCOMPARE(outcome.notification->summary, u"X2.6 flare - R3 Strong radio blackout"_s);
+    QVERIFY(outcome.notification->critical);
+    // The same reading again tells the desktop nothing new.
+    QVERIFY(!cycle.run(fetch).notification);
 }
 
 void TestPollCycle::an_outage_shows_the_outage_display_and_changes_nothing()
@@ -124,6 +135,7 @@ void TestPollCycle::an_outage_shows_the_outage_display_and_changes_nothing()
     QCOMPARE(outcome.rise.text, u"Rise Rate: -"_s);
     QCOMPARE(outcome.rise.style, u"color: gray;"_s);
     QVERIFY(!outcome.reading && !outcome.phase && !outcome.sound && !outcome.x_alert && !outcome.graph);
+    QVERIFY(!outcome.radio && !outcome.notification && outcome.tray_tooltip.isEmpty());
     QVERIFY(outcome.rows.isEmpty());
 
     QCOMPARE(writer.notes.size(), rows_before);

@@ -4,6 +4,8 @@
 // libfaketime speeds the program's clock so the 10 s polls come twenty times
 // a second... twenty times as often; the replay server runs in real time.
 
+#include "tests/support/privatebus.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -65,13 +67,18 @@ private:
 class Monitor
 {
 public:
-    explicit Monitor(const QString &feed_url, const QString &executable = QStringLiteral(VANTREL_EXECUTABLE))
+    // Its session bus is `bus_address`; without one, a bus that is not
+    // there: a test run never notifies the desktop it runs on.
+    explicit Monitor(const QString &feed_url, const QString &executable = QStringLiteral(VANTREL_EXECUTABLE),
+                     const QString &bus_address = {})
     {
         QDir().mkpath(home());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"QT_QPA_PLATFORM"_s);
         env.remove(u"VANTREL_DATA_DIR"_s);
         env.insert(u"HOME"_s, home());
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s,
+                   bus_address.isEmpty() ? u"unix:path="_s + m_home.filePath(u"no-bus"_s) : bus_address);
         env.insert(u"VANTREL_SWPC_URL"_s, feed_url);
         env.insert(u"FAKETIME"_s, u"+0 x%1"_s.arg(CLOCK_SPEEDUP));
         env.insert(u"FAKETIME_DONT_RESET"_s, u"1"_s);
@@ -167,10 +174,17 @@ private slots:
 
     void drill_writes_every_kind_of_row_in_order()
     {
+        // The desktop: a session bus of the test's own and a notification
+        // service that records what the program tells it.
+        PrivateBus bus;
+        QVERIFY2(bus.is_running(), "dbus-daemon (Debian package dbus) did not start");
+        RecordingNotificationService service;
+        QVERIFY(service.register_on(bus.connect(u"service"_s)));
+
         Replay replay;
         QVERIFY(replay.start({u"--day"_s, QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/x-class-drill.json"),
                               u"--start"_s, u"00:45"_s, u"--speed"_s, u"60"_s}));
-        Monitor monitor(replay.url());
+        Monitor monitor(replay.url(), QStringLiteral(VANTREL_EXECUTABLE), bus.address());
         // The flare peaks about 30 replayed minutes in and decays below C by 01:32.
         QTRY_VERIFY_WITH_TIMEOUT(first_index(monitor.rows(), u"decay:"_s) >= 0, 120000);
         QTRY_VERIFY_WITH_TIMEOUT(monitor.rows().last().event_time >= u"2026-01-01T01:25:00Z"_s, 60000);
@@ -209,6 +223,26 @@ private slots:
                  qPrintable(levels.join(u',')));
         for (const LogRow &row : rows)
             QCOMPARE(row.satellite, u"GOES-16"_s);
+
+        // One flare, one notification: sent when it reaches M, replaced in
+        // place as it climbs (which steps a poll sees depends on its timing),
+        // and critical once it is X with an R3 blackout.
+        QCoreApplication::processEvents();
+        const QList<NotifyCall> calls = service.calls;
+        QStringList told;
+        for (const NotifyCall &call : calls)
+            told << call.summary + u" replaces "_s + QString::number(call.replaces_id);
+        qInfo().noquote() << "notifications:" << told.join(u"; "_s);
+        QVERIFY2(!calls.isEmpty() && calls.size() <= 3, qPrintable(told.join(u'\n')));
+        QVERIFY2(calls.first().replaces_id == 0 && calls.first().summary.startsWith(u'M'), qPrintable(told.join(u'\n')));
+        for (const NotifyCall &call : calls.mid(1))
+            QVERIFY2(call.replaces_id == calls.first().id, qPrintable(told.join(u'\n')));
+        QVERIFY2(calls.last().summary.startsWith(u'X')
+                     && calls.last().summary.endsWith(u" flare - R3 Strong radio blackout"_s),
+                 qPrintable(told.join(u'\n')));
+        QCOMPARE(calls.last().urgency(), 2);
+        QCOMPARE(calls.first().app_name, u"Vantrel"_s);
+        QCOMPARE(calls.first().hints.value(u"desktop-entry"_s).toString(), u"org.vantrel.Vantrel"_s);
     }
 
     void eclipse_across_the_drill_flare_reads_the_secondary()

@@ -24,6 +24,8 @@ public:
             return false;
         qputenv("HOME", m_home.path().toLocal8Bit());
         qunsetenv("VANTREL_EXTRACT_DIR");
+        // No desktop's notification service: a test that wants one starts a bus of its own.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", (QStringLiteral("unix:path=") + m_home.filePath(QStringLiteral("no-bus"))).toLocal8Bit());
         QApplication::setQuitOnLastWindowClosed(false);
         m_server.http().Get(vantrel::FLUX_FEED_PATH, [this](const httplib::Request &, httplib::Response &res) {
             feed.answer(res);

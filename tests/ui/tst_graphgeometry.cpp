@@ -96,6 +96,9 @@ private slots:
     void log_zero_and_below_break_the_line();
     void class_letters_centred_in_their_bands();
     void no_class_letters_on_the_linear_scale();
+    void radio_marks_under_their_levels_data();
+    void radio_marks_under_their_levels();
+    void no_radio_marks_on_the_linear_scale();
     void thresholds_on_the_log_scale();
     void span_cuts_data();
     void span_cuts();
@@ -425,6 +428,51 @@ void TestGraphGeometry::class_letters_centred_in_their_bands()
         QVERIFY(band.box.left() > PLOT_480.right() + 4);
         QVERIFY(band.box.right() <= 480);
     }
+}
+
+void TestGraphGeometry::radio_marks_under_their_levels_data()
+{
+    QTest::addColumn<QRectF>("plot");
+    QTest::addColumn<bool>("crowded");
+
+    QTest::newRow("roomy, 420 px tall") << QRectF(56, 28, 420, 420) << false;
+    QTest::newRow("the window's default height") << QRectF(56, 28, 420, 176) << true;
+}
+
+void TestGraphGeometry::radio_marks_under_their_levels()
+{
+    QFETCH(QRectF, plot);
+    QFETCH(bool, crowded);
+
+    const auto points = minute_points({1e-07, 2e-07});
+    const vantrel::GraphMapping mapping(plot, points, vantrel::GraphScale::Logarithmic);
+    const auto marks = vantrel::graph_radio_marks(mapping);
+    const QStringList labels{u"R1"_s, u"R2"_s, u"R3"_s, u"R4"_s, u"R5"_s};
+    const QList<double> fluxes{1e-05, 5e-05, 1e-04, 1e-03, 2e-03};
+    const QList<QByteArray> colours{"#f6eb14", "#ffc800", "#ff9600", "#ff3131", "#ff00ff"};
+    QCOMPARE(marks.size(), std::size_t(5));
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const auto &mark = marks[i];
+        QCOMPARE(mark.label, labels[qsizetype(i)]);
+        QCOMPARE(QByteArray(mark.color), colours[qsizetype(i)]);
+        // Just under the level's flux, inside the plot near its left edge.
+        const double y = mapping.y_of(fluxes[qsizetype(i)]);
+        QVERIFY(mark.box.top() > y && mark.box.top() < y + 2);
+        QVERIFY(mark.box.left() > plot.left() && mark.box.right() < plot.left() + 80);
+        // No mark covers another.
+        for (std::size_t j = 0; j < i; ++j)
+            QVERIFY2(!mark.box.intersects(marks[j].box), qPrintable(labels[qsizetype(i)]));
+    }
+    // R1 never needs to step: it is the first.
+    const bool stepped = std::any_of(marks.begin(), marks.end(),
+                                     [&](const auto &mark) { return mark.box.left() > marks.front().box.left(); });
+    QCOMPARE(stepped, crowded);
+}
+
+void TestGraphGeometry::no_radio_marks_on_the_linear_scale()
+{
+    const auto points = minute_points({1e-07, 2e-07});
+    QVERIFY(vantrel::graph_radio_marks(vantrel::GraphMapping(PLOT_480, points)).empty());
 }
 
 void TestGraphGeometry::no_class_letters_on_the_linear_scale()

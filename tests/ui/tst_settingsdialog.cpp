@@ -1,5 +1,7 @@
 #include "ui/settingsdialog.h"
 
+#include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -59,6 +61,8 @@ private slots:
     void test_buttons_play_their_sound();
     void preview_reaches_the_owner_and_close_undoes_it();
     void without_an_owner_only_the_dialog_previews();
+    void notification_class_shown_and_applied_data();
+    void notification_class_shown_and_applied();
 };
 
 void TestSettingsDialog::opens_with_the_values_in_force_without_previewing_data()
@@ -166,6 +170,50 @@ void TestSettingsDialog::without_an_owner_only_the_dialog_previews()
     QVERIFY(same_opacity(dialog.windowOpacity(), 0.7));
     QCOMPARE(reports.size(), 0);
     QCOMPARE(applied.size(), 0);
+}
+
+void TestSettingsDialog::notification_class_shown_and_applied_data()
+{
+    QTest::addColumn<NotifyFrom>("in_force");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("pick");
+    QTest::addColumn<NotifyFrom>("applied");
+
+    QTest::newRow("M, kept") << NotifyFrom::m << u"M"_s << -1 << NotifyFrom::m;
+    QTest::newRow("M to off") << NotifyFrom::m << u"M"_s << 0 << NotifyFrom::off;
+    QTest::newRow("off to C") << NotifyFrom::off << u"Off"_s << 1 << NotifyFrom::c;
+    QTest::newRow("X to M") << NotifyFrom::x << u"X"_s << 2 << NotifyFrom::m;
+}
+
+void TestSettingsDialog::notification_class_shown_and_applied()
+{
+    QFETCH(NotifyFrom, in_force);
+    QFETCH(QString, shown);
+    QFETCH(int, pick);
+    QFETCH(NotifyFrom, applied);
+
+    QWidget monitor;
+    SettingsDialog dialog(&monitor, 0.88, 10, nullptr);
+    QCOMPARE(dialog.notification_threshold(), NotifyFrom::m); // the default, before the owner says
+    QStringList items;
+    for (int i = 0; i < dialog.notify_combo->count(); ++i)
+        items << dialog.notify_combo->itemText(i);
+    QCOMPARE(items, QStringList({u"Off"_s, u"C"_s, u"M"_s, u"X"_s}));
+    auto *form = dialog.notify_combo->parentWidget()->findChild<QFormLayout *>();
+    QVERIFY(form);
+    auto *label = qobject_cast<QLabel *>(form->labelForField(dialog.notify_combo));
+    QVERIFY(label);
+    QCOMPARE(label->text(), u"Desktop notifications from class:"_s);
+
+    dialog.set_notification_threshold(in_force);
+    QCOMPARE(dialog.notify_combo->currentText(), shown);
+    QSignalSpy reported(&dialog, &SettingsDialog::notification_threshold_applied);
+    if (pick >= 0)
+        dialog.notify_combo->setCurrentIndex(pick);
+    QVERIFY(reported.isEmpty()); // only Apply reports it
+    dialog._apply();
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported[0][0].value<NotifyFrom>(), applied);
 }
 
 QTEST_MAIN(TestSettingsDialog)

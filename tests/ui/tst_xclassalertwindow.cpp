@@ -1,5 +1,6 @@
 #include "ui/xclassalertwindow.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -106,6 +107,16 @@ void TestXClassAlertWindow::show_alert_sets_labels_and_shows()
     QVERIFY(window.isVisible());
     QCOMPARE(window.class_lbl->text(), u"Class: X1.1"_s);
     QCOMPARE(window.phase_lbl->text(), u"Phase: PEAK"_s);
+    // The radio-blackout line sits under the class.
+    QCOMPARE(window.radio_lbl->text(), u"Radio: R3 Strong \u00b7 HF up to 25 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(window.radio_lbl->objectName(), u"detail"_s);
+    auto *column = qobject_cast<QBoxLayout *>(window.layout());
+    QVERIFY(column);
+    QCOMPARE(column->indexOf(window.radio_lbl), column->indexOf(window.class_lbl) + 1);
+    window.show_alert(u"X20.0"_s, 2e-03, u"peak"_s, u"2012-06-01T08:57:00Z"_s);
+    QCOMPARE(window.radio_lbl->text(), u"Radio: R5 Extreme \u00b7 HF up to 38 MHz absorbed on the sunlit side"_s);
+    // The longest line fits the window's width: no part of it is cut off.
+    QVERIFY(window.radio_lbl->minimumSizeHint().width() <= window.width());
 }
 
 void TestXClassAlertWindow::missing_phase_is_dash_data()

@@ -1,0 +1,205 @@
+// The monitor window's desktop notifications: polls of a real HTTP server on
+// 127.0.0.1, a session bus of the test's own and a notification service in
+// the test that records the calls.
+
+#include "app/flareapp.h"
+#include "ui/fluxgraphwindow.h"
+
+#include "tests/support/monitorfixture.h"
+#include "tests/support/privatebus.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+// Two long-band samples a minute apart: 5.0e-05 at 08:54, then `newest_flux`.
+QByteArray feed_body(const char *newest_flux)
+{
+    return QByteArray(R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 5e-05, "energy": "0.1-0.8nm"},)"
+                      R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": )")
+        + newest_flux + R"(, "energy": "0.1-0.8nm"}])";
+}
+
+} // namespace
+
+class TestFlareAppNotify final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void hidden_monitor_hears_of_an_m_flare_within_one_poll();
+    void show_graph_brings_the_monitor_and_the_graph();
+    void threshold_x_keeps_an_m_flare_quiet();
+    void without_a_service_the_tray_balloon_tells();
+    void radio_line_under_the_class();
+    void dark_window_keeps_the_reading_colours();
+
+private:
+    MonitorFixture m_monitor;
+    std::unique_ptr<PrivateBus> m_bus;
+    RecordingNotificationService m_service;
+    std::unique_ptr<FlareApp> m_app;
+    std::vector<TrayBalloon> m_balloons;
+};
+
+void TestFlareAppNotify::initTestCase()
+{
+    QVERIFY(m_monitor.start());
+    m_bus = std::make_unique<PrivateBus>();
+    QVERIFY2(m_bus->is_running(), "dbus-daemon (Debian package dbus) did not start");
+    // The program's own session bus, from here on.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toLocal8Bit());
+    QVERIFY(m_service.register_on(m_bus->connect(u"service"_s)));
+}
+
+void TestFlareAppNotify::init()
+{
+    QVERIFY(m_monitor.new_data_folder());
+    m_service.calls.clear();
+    m_balloons.clear();
+    m_monitor.feed.set(200, feed_body("1e-06"));
+    m_app = m_monitor.make_window();
+    m_app->set_tray_availability([] { return true; });
+    m_app->set_tray_balloon_sink([this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); });
+}
+
+void TestFlareAppNotify::cleanup()
+{
+    if (m_app)
+        m_app->quit_app();
+    m_app.reset();
+    m_monitor.drop_data_folder();
+}
+
+void TestFlareAppNotify::hidden_monitor_hears_of_an_m_flare_within_one_poll()
+{
+    m_app->hide(); // in the tray
+    QVERIFY(m_service.calls.isEmpty());
+    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    QVERIFY(poll_now(*m_app));
+    QTRY_COMPARE(m_service.calls.size(), 1);
+    const NotifyCall call = m_service.calls[0];
+    QCOMPARE(call.summary, u"M5.2 flare - R2 Moderate radio blackout"_s);
+    QCOMPARE(call.body, u"Flux: 5.200e-05 W/m\u00b2\nPhase: QUIET\nTime: 2026-08-12 08:55:00 UTC\n"
+                        u"HF up to 22 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(call.urgency(), 1);
+    QCOMPARE(call.hints.value(u"desktop-entry"_s).toString(), u"org.vantrel.Vantrel"_s);
+    QCOMPARE(call.replaces_id, 0u);
+    QVERIFY(m_balloons.empty());
+
+    // The same flare at X: the same notification, now critical.
+    m_monitor.feed.set(200, feed_body("1.2e-04"));
+    QVERIFY(poll_now(*m_app));
+    QTRY_COMPARE(m_service.calls.size(), 2);
+    QCOMPARE(m_service.calls[1].summary, u"X1.2 flare - R3 Strong radio blackout"_s);
+    QCOMPARE(m_service.calls[1].replaces_id, call.id);
+    QCOMPARE(m_service.calls[1].urgency(), 2);
+
+    // Polls that find nothing new tell nothing.
+    QVERIFY(poll_now(*m_app));
+    QTest::qWait(100);
+    QCOMPARE(m_service.calls.size(), 2);
+    QCOMPARE(m_app->tray()->toolTip(), u"Vantrel\nX1.2 - R3 Strong radio blackout"_s);
+}
+
+void TestFlareAppNotify::show_graph_brings_the_monitor_and_the_graph()
+{
+    m_app->hide();
+    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    QVERIFY(poll_now(*m_app));
+    QTRY_COMPARE(m_service.calls.size(), 1);
+    QVERIFY(!m_app->graph_window()->isVisible());
+
+    Q_EMIT m_service.ActionInvoked(m_service.calls[0].id, u"show-graph"_s);
+    QTRY_VERIFY(m_app->graph_window()->isVisible());
+    QVERIFY(m_app->isVisible());
+    QCOMPARE(m_app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
+
+    // A click on it again with the graph open leaves it open.
+    Q_EMIT m_service.ActionInvoked(m_service.calls[0].id, u"default"_s);
+    QTest::qWait(100);
+    QVERIFY(m_app->graph_window()->isVisible());
+}
+
+void TestFlareAppNotify::threshold_x_keeps_an_m_flare_quiet()
+{
+    QCOMPARE(m_app->notification_threshold(), NotifyFrom::m);
+    m_app->set_notification_threshold(NotifyFrom::x);
+    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    QVERIFY(poll_now(*m_app));
+    QTest::qWait(200);
+    QVERIFY(m_service.calls.isEmpty());
+
+    m_monitor.feed.set(200, feed_body("1.2e-04"));
+    QVERIFY(poll_now(*m_app));
+    QTRY_COMPARE(m_service.calls.size(), 1);
+    QCOMPARE(m_service.calls[0].summary, u"X1.2 flare - R3 Strong radio blackout"_s);
+}
+
+void TestFlareAppNotify::without_a_service_the_tray_balloon_tells()
+{
+    m_service.unregister();
+    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    QVERIFY(poll_now(*m_app));
+    QTRY_COMPARE(int(m_balloons.size()), 1);
+    QCOMPARE(m_balloons[0].title, u"M5.2 flare - R2 Moderate radio blackout"_s);
+    QVERIFY(m_balloons[0].text.startsWith(u"Flux: 5.200e-05 W/m\u00b2\n"_s));
+    QCOMPARE(m_balloons[0].icon, QSystemTrayIcon::Warning);
+    QVERIFY(m_service.register_on(m_bus->connect(u"service"_s)));
+}
+
+void TestFlareAppNotify::radio_line_under_the_class()
+{
+    // The first poll read C1.0: an absorbed band, no blackout.
+    QCOMPARE(m_app->radio_label()->text(), u"Radio: no blackout \u00b7 HF up to 5 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(m_app->radio_label()->styleSheet(), u"color: limegreen; font-weight: bold;"_s);
+    QVERIFY(m_app->radio_label()->toolTip().contains(u"R5 Extreme from X20.0"_s));
+
+    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    QVERIFY(poll_now(*m_app));
+    QCOMPARE(m_app->radio_label()->text(), u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(m_app->radio_label()->styleSheet(), u"color: #ffc800; font-weight: bold;"_s);
+
+    // An outage keeps the last reading's text and greys it, as the class.
+    m_monitor.feed.set(503, {});
+    QVERIFY(poll_now(*m_app));
+    QCOMPARE(m_app->radio_label()->text(), u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(m_app->radio_label()->styleSheet(), u"color: gray; font-weight: bold;"_s);
+    QCOMPARE(m_app->tray()->toolTip(), u"Vantrel\nM5.2 - R2 Moderate radio blackout"_s);
+}
+
+void TestFlareAppNotify::dark_window_keeps_the_reading_colours()
+{
+    // Rendered: the window's background is the dark palette's, and a label
+    // without a colour of its own is drawn in the palette's text colour.
+    m_app->resize(480, 320);
+    const QImage shot = m_app->grab().toImage();
+    QCOMPARE(shot.pixelColor(2, 2), QColor(u"#0b1019"_s));
+    QCOMPARE(m_app->sat_label()->palette().color(QPalette::WindowText), QColor(u"#c8d4e8"_s));
+    QCOMPARE(m_app->class_label()->palette().color(QPalette::WindowText), QColor(u"yellow"_s));
+    // The dialogs the window owns keep their own looks.
+    QVERIFY(!m_app->styleSheet().contains(u"QDialog"_s));
+
+    // A desktop theme that gives every widget a background of its own does
+    // not show through as bars behind the labels.
+    qApp->setStyleSheet(u"QWidget { background-color: #2b2b2b; }"_s);
+    const QImage themed = m_app->grab().toImage();
+    qApp->setStyleSheet(QString());
+    const QLabel *label = m_app->sat_label();
+    const QPoint inside = label->mapTo(m_app.get(), QPoint(label->width() - 2, 1));
+    QCOMPARE(themed.pixelColor(inside), QColor(u"#0b1019"_s));
+}
+
+QTEST_MAIN(TestFlareAppNotify)
+#include "tst_flareappnotify.moc"
