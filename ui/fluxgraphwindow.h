@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/officialflare.h"
 #include "feeds/fluxfeed.h"
 #include "ui/graphgeometry.h"
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -46,9 +48,21 @@ public:
     int span_hours() const { return m_span_hours; }
     void set_span_hours(int hours);
 
+    // SWPC's flares, marked on the log scale and the long spans while
+    // "Show SWPC flares" is checked.
+    void set_flare_list(std::shared_ptr<const FlareList> list);
+    bool show_flares() const { return m_show_flares; }
+    void set_show_flares(bool show);
+    // Whether the view on show now marks SWPC's flares.
+    bool shows_flare_marks() const;
+
     QMenu *context_menu() const { return m_menu; }
     // What the cursor over the plot reads out, as the next paint draws it.
     std::optional<GraphReadout> readout() const;
+
+Q_SIGNALS:
+    // The scale, the span or the flare marks' switch changed.
+    void view_changed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -69,6 +83,8 @@ private:
     void paint_flux_line(QPainter &painter, const GraphMapping &mapping) const;
     void paint_time_labels(QPainter &painter, const GraphMapping &mapping) const;
     void paint_readout(QPainter &painter, const GraphMapping &mapping) const;
+    void paint_flare_marks(QPainter &painter, const GraphMapping &mapping) const;
+    std::optional<GraphReadout> readout_on(const GraphMapping &mapping) const;
 
     std::vector<GraphPoint> _points;
     std::optional<double> _rise_rate;
@@ -83,6 +99,9 @@ private:
     QMenu *m_menu = nullptr;
     QAction *m_log_action = nullptr;
     std::vector<QAction *> m_span_actions;
+    std::shared_ptr<const FlareList> m_flare_list;
+    bool m_show_flares = true;
+    QAction *m_flares_action = nullptr;
 };
 
 } // namespace vantrel
