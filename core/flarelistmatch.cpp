@@ -37,6 +37,14 @@ ListCoverage flare_list_coverage(const FlareList &list)
             list.fetched_at};
 }
 
+UtcTime flare_list_earliest(const FlareList &list)
+{
+    UtcTime earliest = flare_list_coverage(list).from;
+    for (const OfficialFlare &flare : list.flares)
+        earliest = std::min(earliest, flare.begin);
+    return earliest;
+}
+
 FlareListMatch match_flare_list(std::span<const OfficialFlare> flares, std::span<const LoggedEvent> events,
                                 ListCoverage coverage)
 {

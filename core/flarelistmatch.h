@@ -48,6 +48,9 @@ struct ListCoverage
     UtcTime to;
 };
 ListCoverage flare_list_coverage(const FlareList &list);
+// The earliest time a log row can matter to the list: the start of its
+// coverage or its first begin, whichever is earlier.
+UtcTime flare_list_earliest(const FlareList &list);
 
 // Matches log rows to official flares. A flare covers its begin to its end,
 // both included; one in progress covers everything from its begin on. A row

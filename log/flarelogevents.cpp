@@ -16,13 +16,14 @@ std::string_view view_of(QByteArrayView bytes)
 
 } // namespace
 
-std::vector<LoggedEvent> logged_events(const FlareLogTable &rows)
+std::vector<LoggedEvent> logged_events(const FlareLogTable &rows, std::optional<UtcTime> since)
 {
     std::vector<LoggedEvent> events;
-    events.reserve(std::size_t(rows.size()));
+    if (!since)
+        events.reserve(std::size_t(rows.size()));
     for (qsizetype row = 0; row < rows.size(); ++row) {
         const auto time = parse_time_tag(view_of(rows.field(row, FlareLogField::EventTime)));
-        if (!time)
+        if (!time || (since && *time < *since))
             continue;
         const QByteArrayView flare_class = rows.field(row, FlareLogField::FlareClass);
         LoggedEvent event;

@@ -90,7 +90,8 @@ void FlareListPanel::rematch()
 {
     m_match = {};
     if (m_list) {
-        const std::vector<LoggedEvent> events = logged_events(m_rows);
+        // Older rows can match no flare and are not the list's to judge.
+        const std::vector<LoggedEvent> events = logged_events(m_rows, flare_list_earliest(*m_list));
         m_match = match_flare_list(m_list->flares, events, flare_list_coverage(*m_list));
     }
     fill_table();
