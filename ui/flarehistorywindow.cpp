@@ -49,8 +49,12 @@ QComboBox QAbstractItemView { background: %5; color: %2; selection-background-co
         + uR"(QTabWidget::pane { border: 1px solid %1; }
 QTabBar::tab { background: %2; color: %3; border: 1px solid %1; padding: 5px 12px; }
 QTabBar::tab:selected { background: %4; color: %5; }
+QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid %6; background: %7; }
+QCheckBox::indicator:checked { background: %5; }
+QCheckBox:disabled { color: %6; }
 )"_s.arg(QLatin1StringView(BORDER), QLatin1StringView(BUTTON_BG), QLatin1StringView(TEXT),
-         QLatin1StringView(SELECTED_ROW), QLatin1StringView(ACCENT));
+         QLatin1StringView(SELECTED_ROW), QLatin1StringView(ACCENT), QLatin1StringView(MUTED),
+         QLatin1StringView(TABLE_BG));
 }
 
 QString normalised_path(const QString &path)

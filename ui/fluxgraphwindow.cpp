@@ -90,9 +90,11 @@ void FluxGraphWindow::build_context_menu()
     m_menu->setStyleSheet(
         u"QMenu { background-color: %1; color: %2; border: 1px solid %3; }"
         " QMenu::item:selected { background-color: %4; }"
+        " QMenu::item:disabled { color: %5; }"
         " QMenu::separator { height: 1px; background-color: %3; margin: 4px 6px; }"_s.arg(
             QLatin1StringView(palette::BUTTON_BG), QLatin1StringView(palette::TEXT),
-            QLatin1StringView(palette::BORDER), QLatin1StringView(palette::BUTTON_HOVER)));
+            QLatin1StringView(palette::BORDER), QLatin1StringView(palette::BUTTON_HOVER),
+            QLatin1StringView(palette::MUTED)));
     m_log_action = m_menu->addAction(u"Logarithmic scale"_s);
     m_log_action->setCheckable(true);
     connect(m_log_action, &QAction::triggered, this,

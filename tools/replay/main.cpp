@@ -6,6 +6,7 @@
 #include "tools/feedsim/recording.h"
 #include "tools/feedsim/replayclock.h"
 
+#include "feeds/flarelistfeed.h"
 #include "feeds/regionfeed.h"
 
 #include <QCommandLineParser>
@@ -100,10 +101,13 @@ int main(int argc, char **argv)
     const QCommandLineOption regions({QStringLiteral("regions")},
                                      QStringLiteral("Also serve this region feed."),
                                      QStringLiteral("FILE.json"));
+    const QCommandLineOption flares({QStringLiteral("flares")},
+                                    QStringLiteral("Also serve this SWPC flare list."),
+                                    QStringLiteral("FILE.json"));
     const QCommandLineOption outage({QStringLiteral("outage")},
                                     QStringLiteral("Answer 503 for these minutes of the first day."),
                                     QStringLiteral("HH:MM-HH:MM"));
-    parser.addOptions({day, start, speed, port, regions, outage});
+    parser.addOptions({day, start, speed, port, regions, flares, outage});
     if (!parser.parse(QCoreApplication::arguments()))
         fail_usage(parser.errorText());
     if (parser.isSet(help))
@@ -152,6 +156,9 @@ int main(int argc, char **argv)
     const QByteArray region_feed = parser.isSet(regions) ? read_file(parser.value(regions)) : QByteArray();
     if (!region_feed.isEmpty())
         server.serve_json(vantrel::REGIONS_PATH, region_feed);
+    const QByteArray flare_list = parser.isSet(flares) ? read_file(parser.value(flares)) : QByteArray();
+    if (!flare_list.isEmpty())
+        server.serve_json(vantrel::FLARE_LIST_PATH, flare_list);
     if (!server.start(port_number)) {
         print_line(stderr, QStringLiteral("vantrel-replay: cannot listen on 127.0.0.1:%1").arg(port_number));
         return 1;
