@@ -191,6 +191,7 @@ void FlareHistoryWindow::refresh()
     // Let go of the previous rows first: two copies of a year of log at once
     // would double the peak memory.
     m_model->set_rows({}, {});
+    m_flare_list->release_log();
     _rows = {};
     _rows = _parse_csv();
     record.log_row = find_record(record);

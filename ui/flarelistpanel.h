@@ -33,6 +33,9 @@ public:
     // with; the table shares the rows, it does not copy them.
     void set_list(std::shared_ptr<const FlareList> list);
     void set_log(const FlareLogTable &rows);
+    // Lets go of the log rows until the next set_log (the table on show stays),
+    // so that a re-read of the log does not hold two copies of it.
+    void release_log() { m_rows = {}; }
 
     bool has_list() const { return m_list != nullptr; }
     // Log rows of C class or higher in the list's seven days that no official
