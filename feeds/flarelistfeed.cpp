@@ -153,7 +153,7 @@ QString flare_list_url(const Settings &settings)
 
 std::optional<FlareList> parse_flare_list(const QByteArray &body)
 {
-    if (body.size() > FLARE_LIST_BODY_CAP)
+    if (body.size() > FLARE_LIST_MAX_BODY_BYTES)
         return std::nullopt;
     thread_local dom::parser parser;
     const bool padded = body.capacity() >= body.size() + qsizetype(SIMDJSON_PADDING);

@@ -18,7 +18,7 @@ inline constexpr char FLARE_LIST_PATH[] = "/json/goes/primary/xray-flares-7-day.
 // Bound on connecting and on each wait for data, as for the other feeds.
 inline constexpr std::chrono::seconds FLARE_LIST_TIMEOUT{10};
 // Largest decoded body taken: a busy week is some 100 flares of 400 bytes.
-inline constexpr qsizetype FLARE_LIST_BODY_CAP = 1024 * 1024;
+inline constexpr qsizetype FLARE_LIST_MAX_BODY_BYTES = qsizetype(1) * 1024 * 1024;
 // Longest class or satellite text taken from the list ("X12.3", "GOES-16").
 inline constexpr qsizetype FLARE_LIST_TEXT_CAP = 16;
 
@@ -26,7 +26,7 @@ inline constexpr qsizetype FLARE_LIST_TEXT_CAP = 16;
 QString flare_list_url(const Settings &settings);
 
 // Turns a body into the flares it lists, by begin time. A body that is not
-// JSON, not an array or over FLARE_LIST_BODY_CAP gives no list; a record with
+// JSON, not an array or over FLARE_LIST_MAX_BODY_BYTES gives no list; a record with
 // a field of the wrong kind, a time that does not read (other than "Unk"),
 // a class or satellite that is not a short plain text, a peak flux that is
 // not a positive number, or times out of order is skipped and counted. A

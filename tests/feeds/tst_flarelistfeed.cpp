@@ -231,7 +231,7 @@ void TestFlareListFeed::bodies_that_are_no_list_data()
     QTest::newRow("not JSON") << QByteArray("<html>maintenance</html>");
     QTest::newRow("an object") << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z"})");
     QTest::newRow("cut short") << week().left(300);
-    QTest::newRow("over the cap") << QByteArray('[' + QByteArray(FLARE_LIST_BODY_CAP, ' ') + ']');
+    QTest::newRow("over the cap") << QByteArray('[' + QByteArray(FLARE_LIST_MAX_BODY_BYTES, ' ') + ']');
 }
 
 void TestFlareListFeed::bodies_that_are_no_list()
@@ -301,7 +301,7 @@ void TestFlareListFeed::failures_keep_the_kept_list()
 void TestFlareListFeed::body_over_the_cap_is_a_failure()
 {
     QByteArray huge = one_flare("M2.5");
-    huge.append(QByteArray(FLARE_LIST_BODY_CAP, ' '));
+    huge.append(QByteArray(FLARE_LIST_MAX_BODY_BYTES, ' '));
     m_feed->push({200, huge, "\"big\""});
     m_feed->push({200, one_flare("C1.0"), "\"c\""});
     const auto client = make_client();
