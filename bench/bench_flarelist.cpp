@@ -38,12 +38,12 @@ QByteArray busy_week()
         const bool going = i == BUSY_WEEK_FLARES - 1;
         const QByteArray peak = going ? "\"Unk\"" : '"' + tag(begin.addSecs(9 * 60)) + '"';
         const QByteArray end = going ? "\"Unk\"" : '"' + tag(begin.addSecs(24 * 60)) + '"';
-        body += "{\"time_tag\": \"" + tag(begin) + "\", \"begin_time\": \"" + tag(begin)
-                + "\", \"begin_class\": \"C1.4\", \"max_time\": " + peak + ", \"max_class\": "
-                + (going ? "null" : "\"M2.5\"") + ", \"max_xrlong\": " + (going ? "null" : "2.53e-05")
-                + ", \"max_ratio_time\": " + peak + ", \"max_ratio\": 0.0213, \"current_int_xrlong\": 0.0187"
-                + ", \"end_time\": " + end + ", \"end_class\": " + (going ? "null" : "\"C4.1\"")
-                + ", \"satellite\": 16}";
+        body += "{\"time_tag\": \"" + tag(begin) + "\", \"begin_time\": \"" + tag(begin) +
+                "\", \"begin_class\": \"C1.4\", \"max_time\": " + peak +
+                ", \"max_class\": " + (going ? "null" : "\"M2.5\"") +
+                ", \"max_xrlong\": " + (going ? "null" : "2.53e-05") + ", \"max_ratio_time\": " + peak +
+                ", \"max_ratio\": 0.0213, \"current_int_xrlong\": 0.0187" + ", \"end_time\": " + end +
+                ", \"end_class\": " + (going ? "null" : "\"C4.1\"") + ", \"satellite\": 16}";
     }
     return body + "]";
 }
@@ -72,8 +72,8 @@ QByteArray year_of_log()
     for (int i = 0; i < YEAR_OF_ROWS; ++i) {
         const QDateTime event = first.addSecs(qint64(i) * 60);
         const bool peak = i % 97 == 0;
-        text += "2026-01-01 00:00:00," + tag(event) + ",16,2.400e-05,M2.4,"
-                + (peak ? QByteArray("peak:M2.4:2.400e-05") : QByteArray("class_change")) + '\n';
+        text += "2026-01-01 00:00:00," + tag(event) + ",16,2.400e-05,M2.4," +
+                (peak ? QByteArray("peak:M2.4:2.400e-05") : QByteArray("class_change")) + '\n';
     }
     return text;
 }

@@ -17,18 +17,18 @@ namespace vantrel {
 // One row of the flare log as the matching sees it.
 struct LoggedEvent
 {
-    UtcTime time;                 // the row's event time (UTC)
-    qsizetype row = -1;           // where the row is in the log
-    int rank = -1;                // class_rank of its class: A 0 ... X 4
-    std::optional<double> flux;   // its flux, when it reads as a number
-    bool is_peak = false;         // a "peak:" row of the phase machine
+    UtcTime time;               // the row's event time (UTC)
+    qsizetype row = -1;         // where the row is in the log
+    int rank = -1;              // class_rank of its class: A 0 ... X 4
+    std::optional<double> flux; // its flux, when it reads as a number
+    bool is_peak = false;       // a "peak:" row of the phase machine
 };
 
 // What the log holds for one official flare.
 struct FlareLogMatch
 {
-    qsizetype rows = 0;          // log rows in the flare's hours
-    qsizetype summary_row = -1;  // the highest peak row, or else the highest row; -1 without rows
+    qsizetype rows = 0;         // log rows in the flare's hours
+    qsizetype summary_row = -1; // the highest peak row, or else the highest row; -1 without rows
     bool summary_is_peak = false;
 
     friend bool operator==(const FlareLogMatch &, const FlareLogMatch &) = default;
@@ -36,8 +36,9 @@ struct FlareLogMatch
 
 struct FlareListMatch
 {
-    std::vector<FlareLogMatch> flares;    // one per official flare, in the list's order
-    std::vector<qsizetype> unlisted_rows; // C-class-or-higher rows in the list's stretch that no flare covers, ascending
+    std::vector<FlareLogMatch> flares; // one per official flare, in the list's order
+    // Rows of C class or higher in the list's stretch that no flare covers, ascending.
+    std::vector<qsizetype> unlisted_rows;
 };
 
 // The stretch of time a list speaks for: from FLARE_LIST_SPAN before its

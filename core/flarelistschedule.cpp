@@ -6,7 +6,8 @@
 
 namespace vantrel {
 
-std::optional<std::chrono::milliseconds> FlareListSchedule::next_fetch_in(bool wanted, Clock::time_point now) const
+std::optional<std::chrono::milliseconds> FlareListSchedule::next_fetch_in(bool wanted,
+                                                                          Clock::time_point now) const
 {
     if (!wanted)
         return std::nullopt;

@@ -27,7 +27,8 @@ QString flare_list_time_text(std::optional<UtcTime> time)
     if (!time)
         return u"Unk"_s;
     const std::chrono::year_month_day date(std::chrono::floor<std::chrono::days>(*time));
-    return two_digits(unsigned(date.month())) + u'-' + two_digits(unsigned(date.day())) + u' ' + clock_text(*time);
+    return two_digits(unsigned(date.month())) + u'-' + two_digits(unsigned(date.day())) + u' ' +
+           clock_text(*time);
 }
 
 QString flare_duration_text(const OfficialFlare &flare)
@@ -45,14 +46,16 @@ QString flare_peak_text(const OfficialFlare &flare)
     return flare.peak_class.isEmpty() ? u"in progress"_s : flare.peak_class;
 }
 
-QString logged_match_text(qsizetype rows, bool is_peak, const QString &flare_class, std::optional<UtcTime> time)
+QString logged_match_text(qsizetype rows, bool is_peak, const QString &flare_class,
+                          std::optional<UtcTime> time)
 {
     if (rows <= 0)
         return u"not logged here"_s;
     const QString what = is_peak ? u"peak"_s : u"highest"_s;
     const QString cls = flare_class.isEmpty() ? u"-"_s : flare_class;
     const QString at = time ? clock_text(*time) : u"?"_s;
-    return u"%1 %2 at %3, %4 %5"_s.arg(what, cls, at, QString::number(rows), rows == 1 ? u"row"_s : u"rows"_s);
+    return u"%1 %2 at %3, %4 %5"_s.arg(what, cls, at, QString::number(rows),
+                                       rows == 1 ? u"row"_s : u"rows"_s);
 }
 
 QString flare_time_tag(UtcTime time)
@@ -73,13 +76,13 @@ QString flare_list_header_text(const FlareList &list)
         QString::number(count), count == 1 ? u"flare"_s : u"flares"_s, flare_list_time_text(list.fetched_at));
     if (list.skipped > 0)
         text += u"  \u00b7  %1 %2 skipped"_s.arg(QString::number(list.skipped),
-                                                list.skipped == 1 ? u"record"_s : u"records"_s);
+                                                 list.skipped == 1 ? u"record"_s : u"records"_s);
     return text;
 }
 
 QString official_flare_name(const OfficialFlare &flare)
 {
-    const QString cls = !flare.peak_class.isEmpty() ? flare.peak_class
+    const QString cls = !flare.peak_class.isEmpty()    ? flare.peak_class
                         : !flare.begin_class.isEmpty() ? flare.begin_class
                                                        : u"flare"_s;
     if (!flare.end)

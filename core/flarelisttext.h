@@ -21,7 +21,8 @@ QString flare_peak_text(const OfficialFlare &flare);
 // What the flare log holds for an official flare, from the row that stands
 // for it: "peak M2.4 at 06:34, 3 rows", "highest C5.1 at 06:20, 1 row";
 // "not logged here" without rows.
-QString logged_match_text(qsizetype rows, bool is_peak, const QString &flare_class, std::optional<UtcTime> time);
+QString logged_match_text(qsizetype rows, bool is_peak, const QString &flare_class,
+                          std::optional<UtcTime> time);
 
 // "SWPC M2.5 · 06:16-06:59", the read-out's name for an official flare;
 // "SWPC C1.0 · 06:16- (in progress)" while it lasts.

@@ -15,13 +15,13 @@ namespace vantrel {
 struct OfficialFlare
 {
     UtcTime begin;
-    std::optional<UtcTime> peak;      // absent while the flare is in progress
-    std::optional<UtcTime> end;       // absent while the flare is in progress
-    QString begin_class;              // "C1.2"; empty when not given
-    QString peak_class;               // empty while in progress
+    std::optional<UtcTime> peak; // absent while the flare is in progress
+    std::optional<UtcTime> end;  // absent while the flare is in progress
+    QString begin_class;         // "C1.2"; empty when not given
+    QString peak_class;          // empty while in progress
     QString end_class;
-    std::optional<double> peak_flux;  // W/m²
-    QString satellite;                // "GOES-16", "16"; empty when not given
+    std::optional<double> peak_flux; // W/m²
+    QString satellite;               // "GOES-16", "16"; empty when not given
 
     bool in_progress() const { return !end.has_value(); }
 

@@ -64,7 +64,8 @@ bool is_class_text(std::string_view text)
     if (text.empty() || std::string_view("ABCMX").find(text.front()) == std::string_view::npos)
         return false;
     const std::string_view number = text.substr(1);
-    return !number.empty() && parse_number(number).has_value() && number.front() >= '0' && number.front() <= '9';
+    return !number.empty() && parse_number(number).has_value() && number.front() >= '0' &&
+           number.front() <= '9';
 }
 
 bool read_class(dom::object object, std::string_view key, QString &out)
@@ -131,10 +132,12 @@ std::optional<OfficialFlare> read_flare(dom::element element)
     if (element.get_object().get(object))
         return std::nullopt;
     OfficialFlare flare;
-    if (!read_begin(object, flare.begin) || !read_optional_time(object, "max_time", flare.peak)
-        || !read_optional_time(object, "end_time", flare.end) || !read_class(object, "begin_class", flare.begin_class)
-        || !read_class(object, "max_class", flare.peak_class) || !read_class(object, "end_class", flare.end_class)
-        || !read_flux(object, flare.peak_flux) || !read_satellite(object, flare.satellite))
+    if (!read_begin(object, flare.begin) || !read_optional_time(object, "max_time", flare.peak) ||
+        !read_optional_time(object, "end_time", flare.end) ||
+        !read_class(object, "begin_class", flare.begin_class) ||
+        !read_class(object, "max_class", flare.peak_class) ||
+        !read_class(object, "end_class", flare.end_class) || !read_flux(object, flare.peak_flux) ||
+        !read_satellite(object, flare.satellite))
         return std::nullopt;
     // The peak lies in the flare's hours, and the end does not come before the begin.
     if (flare.end && *flare.end < flare.begin)
@@ -159,7 +162,8 @@ std::optional<FlareList> parse_flare_list(const QByteArray &body)
     const bool padded = body.capacity() >= body.size() + qsizetype(SIMDJSON_PADDING);
     dom::element doc;
     dom::array array;
-    if (parser.parse(body.constData(), std::size_t(body.size()), !padded).get(doc) || doc.get_array().get(array))
+    if (parser.parse(body.constData(), std::size_t(body.size()), !padded).get(doc) ||
+        doc.get_array().get(array))
         return std::nullopt;
     FlareList list;
     for (const dom::element element : array) {

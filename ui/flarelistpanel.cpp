@@ -50,7 +50,8 @@ FlareListPanel::FlareListPanel(QWidget *parent)
 
     m_table = new QTableWidget(0, ColumnCount, this);
     for (int column = 0; column < ColumnCount; ++column) {
-        m_table->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf16(COLUMNS[std::size_t(column)].title)));
+        m_table->setHorizontalHeaderItem(
+            column, new QTableWidgetItem(QString::fromUtf16(COLUMNS[std::size_t(column)].title)));
         m_table->setColumnWidth(column, COLUMNS[std::size_t(column)].width);
     }
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -122,16 +123,19 @@ void FlareListPanel::fill_table()
         const FlareLogMatch &match = m_match.flares[index];
         QString logged;
         if (match.summary_row >= 0) {
-            logged = logged_match_text(match.rows, match.summary_is_peak,
-                                       m_rows.text(match.summary_row, FlareLogField::FlareClass),
-                                       parse_time_tag(m_rows.text(match.summary_row, FlareLogField::EventTime)));
+            logged = logged_match_text(
+                match.rows, match.summary_is_peak, m_rows.text(match.summary_row, FlareLogField::FlareClass),
+                parse_time_tag(m_rows.text(match.summary_row, FlareLogField::EventTime)));
         } else {
             logged = logged_match_text(0, false, {}, std::nullopt);
         }
-        const std::array<QString, ColumnCount> texts = {
-            flare_list_time_text(flare.begin), flare_list_time_text(flare.peak), flare_list_time_text(flare.end),
-            flare_peak_text(flare),           flare.satellite.isEmpty() ? u"-"_s : flare.satellite,
-            flare_duration_text(flare),       logged};
+        const std::array<QString, ColumnCount> texts = {flare_list_time_text(flare.begin),
+                                                        flare_list_time_text(flare.peak),
+                                                        flare_list_time_text(flare.end),
+                                                        flare_peak_text(flare),
+                                                        flare.satellite.isEmpty() ? u"-"_s : flare.satellite,
+                                                        flare_duration_text(flare),
+                                                        logged};
         const QString color = history_row_color(flare.peak_class);
         for (int column = 0; column < ColumnCount; ++column) {
             auto *item = new QTableWidgetItem(texts[std::size_t(column)]);

@@ -40,15 +40,16 @@ std::vector<FlareMark> graph_flare_marks(const GraphMapping &mapping, std::span<
         mark.shade = QRectF(QPointF(left, plot.top()), QPointF(std::max(left, right), plot.bottom()));
         mark.color = flux_line_color(flare.peak_class);
         mark.label = flare.peak_class;
-        if (flare.peak && flare.peak_flux && mapping.shows(*flare.peak_flux) && *flare.peak >= mapping.t0()
-            && *flare.peak <= mapping.t1()) {
+        if (flare.peak && flare.peak_flux && mapping.shows(*flare.peak_flux) && *flare.peak >= mapping.t0() &&
+            *flare.peak <= mapping.t1()) {
             const QPointF at = mapping.map(*flare.peak, *flare.peak_flux);
             // A peak above or below the axis sits on the plot's edge.
             const QPointF peak(at.x(), std::clamp(at.y(), plot.top(), plot.bottom()));
             mark.peak = peak;
             const double label_left =
                 std::clamp(peak.x() - LABEL_WIDTH / 2, plot.left(), plot.right() - LABEL_WIDTH);
-            const double label_top = std::max(plot.top(), peak.y() - FLARE_PEAK_RADIUS - LABEL_GAP - LABEL_HEIGHT);
+            const double label_top =
+                std::max(plot.top(), peak.y() - FLARE_PEAK_RADIUS - LABEL_GAP - LABEL_HEIGHT);
             mark.label_box = QRectF(label_left, label_top, LABEL_WIDTH, LABEL_HEIGHT);
         }
         marks.push_back(std::move(mark));
@@ -59,14 +60,13 @@ std::vector<FlareMark> graph_flare_marks(const GraphMapping &mapping, std::span<
 std::optional<std::size_t> graph_flare_at(const GraphMapping &mapping, std::span<const OfficialFlare> flares,
                                           double x)
 {
-    const UtcTime time = mapping.t0()
-                         + std::chrono::duration_cast<std::chrono::microseconds>(
-                             std::chrono::duration<double>(mapping.seconds_at(x)));
+    const UtcTime time = mapping.t0() + std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::duration<double>(mapping.seconds_at(x)));
     std::optional<std::size_t> found;
     for (std::size_t i = 0; i < flares.size(); ++i) {
         const OfficialFlare &flare = flares[i];
-        if (flare.begin <= time && time <= end_on(mapping, flare)
-            && (!found || flare.begin >= flares[*found].begin))
+        if (flare.begin <= time && time <= end_on(mapping, flare) &&
+            (!found || flare.begin >= flares[*found].begin))
             found = i;
     }
     return found;

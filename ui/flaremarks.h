@@ -27,12 +27,12 @@ bool graph_shows_flare_marks(GraphScale scale, int span_hours);
 
 struct FlareMark
 {
-    std::size_t flare = 0;        // index in the list
-    QRectF shade;                 // the flare's hours within the plot, full height
-    const char *color = nullptr;  // of its peak class
-    std::optional<QPointF> peak;  // on the plot, when the peak time and flux are known
-    QString label;                // the peak class, empty without one
-    QRectF label_box;             // above the peak, inside the plot
+    std::size_t flare = 0;       // index in the list
+    QRectF shade;                // the flare's hours within the plot, full height
+    const char *color = nullptr; // of its peak class
+    std::optional<QPointF> peak; // on the plot, when the peak time and flux are known
+    QString label;               // the peak class, empty without one
+    QRectF label_box;            // above the peak, inside the plot
 };
 
 // The marks of the flares that overlap the plotted time; a flare in

@@ -51,7 +51,8 @@ void TestFlareAppFlareList::initTestCase()
     qputenv("HOME", m_home.path().toLocal8Bit());
     qunsetenv("VANTREL_EXTRACT_DIR");
     QApplication::setQuitOnLastWindowClosed(false);
-    m_server.http().Get(FLUX_FEED_PATH, [](const httplib::Request &, httplib::Response &res) { res.status = 503; });
+    m_server.http().Get(FLUX_FEED_PATH,
+                        [](const httplib::Request &, httplib::Response &res) { res.status = 503; });
     const QByteArray list = read_fixture(source_file(u"tests/data/xray-flares-7-day.json"_s));
     m_server.http().Get(FLARE_LIST_PATH, [this, list](const httplib::Request &, httplib::Response &res) {
         ++m_list_requests;

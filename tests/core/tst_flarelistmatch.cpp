@@ -106,8 +106,9 @@ void TestFlareListMatch::flare_across_midnight()
     const std::vector<OfficialFlare> flares = {
         flare("2026-12-11T23:48:00Z", "2026-12-12T00:05:00Z", "2026-12-12T00:31:00Z")};
     const std::vector<LoggedEvent> events = {
-        logged(0, "2026-12-11T23:47:00Z"), logged(1, "2026-12-11T23:50:00Z"), logged(2, "2026-12-11T23:59:59Z"),
-        logged(3, "2026-12-12T00:00:00Z"), logged(4, "2026-12-12T00:31:00Z"), logged(5, "2026-12-12T00:32:00Z")};
+        logged(0, "2026-12-11T23:47:00Z"), logged(1, "2026-12-11T23:50:00Z"),
+        logged(2, "2026-12-11T23:59:59Z"), logged(3, "2026-12-12T00:00:00Z"),
+        logged(4, "2026-12-12T00:31:00Z"), logged(5, "2026-12-12T00:32:00Z")};
     const FlareListMatch match = match_flare_list(flares, events, whole_week());
     QCOMPARE(counts_of(match), Counts{4});
     QCOMPARE(Rows(match.unlisted_rows.begin(), match.unlisted_rows.end()), (Rows{0, 5}));
@@ -119,10 +120,9 @@ void TestFlareListMatch::back_to_back_flares_share_no_row()
     const std::vector<OfficialFlare> flares = {
         flare("2026-12-13T08:30:00Z", "2026-12-13T08:44:00Z", "2026-12-13T09:02:00Z", "X1.3"),
         flare("2026-12-13T09:02:00Z", "2026-12-13T09:10:00Z", "2026-12-13T09:25:00Z", "M5.2")};
-    const std::vector<LoggedEvent> events = {logged(0, "2026-12-13T08:44:00Z", 4, 1.3e-04, true),
-                                             logged(1, "2026-12-13T09:01:59Z", 3, 4.1e-05),
-                                             logged(2, "2026-12-13T09:02:00Z", 3, 4.0e-05),
-                                             logged(3, "2026-12-13T09:10:00Z", 3, 5.2e-05, true)};
+    const std::vector<LoggedEvent> events = {
+        logged(0, "2026-12-13T08:44:00Z", 4, 1.3e-04, true), logged(1, "2026-12-13T09:01:59Z", 3, 4.1e-05),
+        logged(2, "2026-12-13T09:02:00Z", 3, 4.0e-05), logged(3, "2026-12-13T09:10:00Z", 3, 5.2e-05, true)};
     const FlareListMatch match = match_flare_list(flares, events, whole_week());
     // The shared minute belongs to the flare that begins there: every row counts once.
     QCOMPARE(counts_of(match), (Counts{2, 2}));
@@ -136,7 +136,8 @@ void TestFlareListMatch::overlapping_flares_give_a_row_to_the_later_one()
     const std::vector<OfficialFlare> flares = {
         flare("2026-12-13T06:00:00Z", "2026-12-13T06:20:00Z", "2026-12-13T07:00:00Z"),
         flare("2026-12-13T06:30:00Z", "2026-12-13T06:35:00Z", "2026-12-13T06:40:00Z")};
-    const std::vector<LoggedEvent> events = {logged(0, "2026-12-13T06:10:00Z"), logged(1, "2026-12-13T06:35:00Z"),
+    const std::vector<LoggedEvent> events = {logged(0, "2026-12-13T06:10:00Z"),
+                                             logged(1, "2026-12-13T06:35:00Z"),
                                              logged(2, "2026-12-13T06:50:00Z")};
     const FlareListMatch match = match_flare_list(flares, events, whole_week());
     QCOMPARE(counts_of(match), (Counts{2, 1}));
@@ -146,7 +147,8 @@ void TestFlareListMatch::overlapping_flares_give_a_row_to_the_later_one()
 void TestFlareListMatch::in_progress_flare_takes_every_later_row()
 {
     const std::vector<OfficialFlare> flares = {flare("2026-12-15T10:58:00Z", nullptr, nullptr, "")};
-    const std::vector<LoggedEvent> events = {logged(0, "2026-12-15T10:57:00Z"), logged(1, "2026-12-15T10:58:00Z"),
+    const std::vector<LoggedEvent> events = {logged(0, "2026-12-15T10:57:00Z"),
+                                             logged(1, "2026-12-15T10:58:00Z"),
                                              logged(2, "2026-12-15T23:00:00Z")};
     const FlareListMatch match = match_flare_list(flares, events, whole_week());
     QCOMPARE(counts_of(match), Counts{2});
@@ -184,10 +186,9 @@ void TestFlareListMatch::summary_prefers_the_highest_peak_row()
         flare("2026-12-10T06:16:00Z", "2026-12-10T06:41:00Z", "2026-12-10T06:59:00Z", "M2.5")};
     // The class changes reach M2.5, but the phase machine's peak rows are
     // what the monitor said the peak was.
-    std::vector<LoggedEvent> events = {logged(0, "2026-12-10T06:20:00Z", 2, 5e-06),
-                                       logged(1, "2026-12-10T06:30:00Z", 3, 2.2e-05, true),
-                                       logged(2, "2026-12-10T06:34:00Z", 3, 2.4e-05, true),
-                                       logged(3, "2026-12-10T06:41:00Z", 3, 2.5e-05)};
+    std::vector<LoggedEvent> events = {
+        logged(0, "2026-12-10T06:20:00Z", 2, 5e-06), logged(1, "2026-12-10T06:30:00Z", 3, 2.2e-05, true),
+        logged(2, "2026-12-10T06:34:00Z", 3, 2.4e-05, true), logged(3, "2026-12-10T06:41:00Z", 3, 2.5e-05)};
     FlareListMatch match = match_flare_list(flares, events, whole_week());
     QCOMPARE(match.flares[0], (FlareLogMatch{4, 2, true}));
     // Without peak rows the highest row stands for the flare.
@@ -202,8 +203,9 @@ void TestFlareListMatch::rows_in_any_order()
     const std::vector<OfficialFlare> flares = {
         flare("2026-12-13T09:02:00Z", "2026-12-13T09:10:00Z", "2026-12-13T09:25:00Z"),
         flare("2026-12-13T08:30:00Z", "2026-12-13T08:44:00Z", "2026-12-13T09:02:00Z")};
-    const std::vector<LoggedEvent> events = {logged(5, "2026-12-13T09:20:00Z"), logged(1, "2026-12-13T08:31:00Z"),
-                                             logged(3, "2026-12-13T12:00:00Z"), logged(2, "2026-12-13T07:00:00Z")};
+    const std::vector<LoggedEvent> events = {
+        logged(5, "2026-12-13T09:20:00Z"), logged(1, "2026-12-13T08:31:00Z"),
+        logged(3, "2026-12-13T12:00:00Z"), logged(2, "2026-12-13T07:00:00Z")};
     const FlareListMatch match = match_flare_list(flares, events, whole_week());
     // One per flare in the list's own order; unlisted rows ascending.
     QCOMPARE(counts_of(match), (Counts{1, 1}));
@@ -216,7 +218,8 @@ void TestFlareListMatch::texts_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    const OfficialFlare done = flare("2026-12-10T06:16:00Z", "2026-12-10T06:41:00Z", "2026-12-10T06:59:00Z", "M2.5");
+    const OfficialFlare done =
+        flare("2026-12-10T06:16:00Z", "2026-12-10T06:41:00Z", "2026-12-10T06:59:00Z", "M2.5");
     OfficialFlare going = flare("2026-12-15T22:58:00Z", nullptr, nullptr, "");
     going.begin_class = u"C1.7"_s;
     const OfficialFlare long_one = flare("2026-12-11T23:48:00Z", nullptr, "2026-12-12T01:53:00Z", "M1.0");
@@ -233,7 +236,8 @@ void TestFlareListMatch::texts_data()
     QTest::newRow("time") << flare_list_time_text(done.begin) << u"12-10 06:16"_s;
     QTest::newRow("jump tag") << flare_time_tag(*done.peak) << u"2026-12-10T06:41:00Z"_s;
     QTest::newRow("name") << official_flare_name(done) << u"SWPC M2.5 \u00b7 06:16-06:59"_s;
-    QTest::newRow("name in progress") << official_flare_name(going) << u"SWPC C1.7 \u00b7 22:58- (in progress)"_s;
+    QTest::newRow("name in progress")
+        << official_flare_name(going) << u"SWPC C1.7 \u00b7 22:58- (in progress)"_s;
 }
 
 void TestFlareListMatch::texts()

@@ -35,7 +35,8 @@ FlareLogTable replay(const FluxSeries &day, const QString &log_path)
     PollCycle cycle(&log);
     for (std::size_t minute = 0; minute < day.size(); ++minute) {
         const FluxSeries seen(day.begin(), day.begin() + std::ptrdiff_t(minute + 1));
-        const auto fetch = std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen});
+        const auto fetch =
+            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen});
         for (int poll = 0; poll < POLLS_PER_MINUTE; ++poll)
             cycle.run(fetch);
     }
@@ -107,7 +108,8 @@ void TestFlareListReplay::official_record_beside_the_live_rows()
     QCOMPARE(official_flare_name(flare), u"SWPC C3.4 \u00b7 22:29-23:04"_s);
     QCOMPARE(flare_duration_text(flare), u"35 min"_s);
 
-    const FlareListMatch match = match_flare_list(list.flares, logged_events(rows), flare_list_coverage(list));
+    const FlareListMatch match =
+        match_flare_list(list.flares, logged_events(rows), flare_list_coverage(list));
     // The rise is too slow for the phase machine: the log holds class changes
     // only, one for each minute whose class text moved, 22:30 (C1.3) to 23:02
     // (C2.3); 22:29 kept the C1.2 of 22:28. The highest of them is the 22:40
@@ -138,7 +140,8 @@ void TestFlareListReplay::scaled_to_an_x_flare_the_peak_row_stands_for_it()
         sample.flux *= 100;
     const FlareLogTable rows = replay(scaled, m_dir.filePath(u"scaled-day.csv"_s));
     const FlareList list = official_record(100.0);
-    const FlareListMatch match = match_flare_list(list.flares, logged_events(rows), flare_list_coverage(list));
+    const FlareListMatch match =
+        match_flare_list(list.flares, logged_events(rows), flare_list_coverage(list));
     const FlareLogMatch &flare = match.flares.front();
     QVERIFY(flare.summary_is_peak);
     QCOMPARE(rows.text(flare.summary_row, FlareLogField::Note), u"peak:X3.4:3.387e-04"_s);

@@ -42,7 +42,8 @@ void TestFlareListSchedule::next_fetch_ten_minutes_after_the_last()
     const auto start = FlareListSchedule::Clock::now();
     schedule.fetch_started(start);
     schedule.fetch_answered();
-    QCOMPARE(schedule.next_fetch_in(true, start), std::optional<std::chrono::milliseconds>(FLARE_LIST_REFRESH));
+    QCOMPARE(schedule.next_fetch_in(true, start),
+             std::optional<std::chrono::milliseconds>(FLARE_LIST_REFRESH));
     // Closed and opened again four minutes on: six minutes still to wait.
     QCOMPARE(schedule.next_fetch_in(true, start + 4min), std::optional<std::chrono::milliseconds>(6min));
     QCOMPARE(schedule.next_fetch_in(true, start + 10min), std::optional(0ms));

@@ -78,16 +78,17 @@ QByteArray week()
 
 QByteArray one_flare(const char *peak_class)
 {
-    return QByteArray(R"([{"begin_time": "2026-12-10T06:16:00Z", "max_time": "2026-12-10T06:41:00Z", "max_class": ")")
-        + peak_class + R"(", "max_xrlong": 2.5e-05, "end_time": "2026-12-10T06:59:00Z", "satellite": 16}])";
+    return QByteArray(
+               R"([{"begin_time": "2026-12-10T06:16:00Z", "max_time": "2026-12-10T06:41:00Z", "max_class": ")") +
+           peak_class + R"(", "max_xrlong": 2.5e-05, "end_time": "2026-12-10T06:59:00Z", "satellite": 16}])";
 }
 
 QStringList describe(const FlareList &list)
 {
     QStringList out;
     for (const OfficialFlare &f : list.flares)
-        out << flare_list_time_text(f.begin) + u' ' + flare_list_time_text(f.peak) + u' '
-                   + flare_list_time_text(f.end) + u' ' + flare_peak_text(f) + u' ' + f.satellite;
+        out << flare_list_time_text(f.begin) + u' ' + flare_list_time_text(f.peak) + u' ' +
+                   flare_list_time_text(f.end) + u' ' + flare_peak_text(f) + u' ' + f.satellite;
     return out;
 }
 
@@ -187,29 +188,35 @@ void TestFlareListFeed::record_checks_data()
     QTest::newRow("begin only") << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z"})") << true;
     QTest::newRow("no begin") << QByteArray(R"({"max_time": "2026-12-10T06:16:00Z"})") << false;
     QTest::newRow("begin not a text") << QByteArray(R"({"begin_time": 1765347360})") << false;
-    QTest::newRow("peak time not a time") << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_time": "soon"})")
-                                          << false;
+    QTest::newRow("peak time not a time")
+        << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_time": "soon"})") << false;
     QTest::newRow("peak before the begin")
-        << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_time": "2026-12-10T06:15:00Z"})") << false;
-    QTest::newRow("peak after the end") << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_time":)"
-                                                      R"( "2026-12-10T07:00:00Z", "end_time": "2026-12-10T06:59:00Z"})")
-                                        << false;
-    QTest::newRow("class not a class") << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_class": "M<b>"})")
-                                       << false;
+        << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_time": "2026-12-10T06:15:00Z"})")
+        << false;
+    QTest::newRow("peak after the end")
+        << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_time":)"
+                      R"( "2026-12-10T07:00:00Z", "end_time": "2026-12-10T06:59:00Z"})")
+        << false;
+    QTest::newRow("class not a class")
+        << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_class": "M<b>"})") << false;
     QTest::newRow("class too long")
-        << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_class": "M1.00000000000000000"})") << false;
-    QTest::newRow("flux as text") << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_xrlong": "2.5e-05"})")
+        << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_class": "M1.00000000000000000"})")
+        << false;
+    QTest::newRow("flux as text") << QByteArray(
+                                         R"({"begin_time": "2026-12-10T06:16:00Z", "max_xrlong": "2.5e-05"})")
                                   << true;
-    QTest::newRow("flux negative") << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_xrlong": -1e-06})")
+    QTest::newRow("flux negative") << QByteArray(
+                                          R"({"begin_time": "2026-12-10T06:16:00Z", "max_xrlong": -1e-06})")
                                    << false;
-    QTest::newRow("flux an object") << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "max_xrlong": {}})")
+    QTest::newRow("flux an object") << QByteArray(
+                                           R"({"begin_time": "2026-12-10T06:16:00Z", "max_xrlong": {}})")
                                     << false;
-    QTest::newRow("satellite text") << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "satellite": "GOES-18"})")
-                                    << true;
+    QTest::newRow("satellite text")
+        << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "satellite": "GOES-18"})") << true;
     QTest::newRow("satellite with a control character")
         << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "satellite": "16\u001b[2J"})") << false;
-    QTest::newRow("satellite a fraction") << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "satellite": 16.5})")
-                                          << false;
+    QTest::newRow("satellite a fraction")
+        << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "satellite": 16.5})") << false;
     QTest::newRow("integrated flux is not read")
         << QByteArray(R"({"begin_time": "2026-12-10T06:16:00Z", "current_int_xrlong": "J/m2"})") << true;
 }

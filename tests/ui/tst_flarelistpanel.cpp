@@ -26,7 +26,8 @@ UtcTime at(const char *tag)
     return *parse_time_tag(std::string_view(tag));
 }
 
-OfficialFlare flare(const char *begin, const char *peak, const char *end, const char *cls, const char *sat = "16")
+OfficialFlare flare(const char *begin, const char *peak, const char *end, const char *cls,
+                    const char *sat = "16")
 {
     OfficialFlare f;
     f.begin = at(begin);
@@ -124,12 +125,13 @@ void TestFlareListPanel::official_flares_beside_the_log()
     const QTableWidget *table = panel->table();
     QCOMPARE(table->rowCount(), 3);
     // Newest first.
-    QCOMPARE(row_texts(table, 0), (QStringList{u"12-15 22:58"_s, u"Unk"_s, u"Unk"_s, u"in progress"_s, u"16"_s,
-                                               u"in progress"_s, u"not logged here"_s}));
-    QCOMPARE(row_texts(table, 1), (QStringList{u"12-12 14:00"_s, u"12-12 14:05"_s, u"12-12 14:12"_s, u"C1.9"_s,
-                                               u"16"_s, u"12 min"_s, u"not logged here"_s}));
-    QCOMPARE(row_texts(table, 2), (QStringList{u"12-10 06:16"_s, u"12-10 06:41"_s, u"12-10 06:59"_s, u"M2.5"_s,
-                                               u"16"_s, u"43 min"_s, u"peak M2.4 at 06:34, 3 rows"_s}));
+    QCOMPARE(row_texts(table, 0), (QStringList{u"12-15 22:58"_s, u"Unk"_s, u"Unk"_s, u"in progress"_s,
+                                               u"16"_s, u"in progress"_s, u"not logged here"_s}));
+    QCOMPARE(row_texts(table, 1), (QStringList{u"12-12 14:00"_s, u"12-12 14:05"_s, u"12-12 14:12"_s,
+                                               u"C1.9"_s, u"16"_s, u"12 min"_s, u"not logged here"_s}));
+    QCOMPARE(row_texts(table, 2),
+             (QStringList{u"12-10 06:16"_s, u"12-10 06:41"_s, u"12-10 06:59"_s, u"M2.5"_s, u"16"_s,
+                          u"43 min"_s, u"peak M2.4 at 06:34, 3 rows"_s}));
     QVERIFY(window->unlisted_cb->isEnabled());
 
     // Rows the log gains are matched at the next refresh.
