@@ -2,6 +2,7 @@
 
 #include "core/platform.h"
 
+#include <charconv>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -95,7 +96,74 @@ bool remove_folder_tree(const std::filesystem::path &folder, std::string &error)
     return true;
 }
 
+// The name mktemp gives: the prefix, then letters and digits only.
+bool is_extraction_folder_name(std::string_view name)
+{
+    if (name.size() <= EXTRACTION_FOLDER_PREFIX.size()
+        || name.substr(0, EXTRACTION_FOLDER_PREFIX.size()) != EXTRACTION_FOLDER_PREFIX)
+        return false;
+    for (const char c : name.substr(EXTRACTION_FOLDER_PREFIX.size())) {
+        const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alphanumeric)
+            return false;
+    }
+    return true;
+}
+
+// `path` without trailing separators, so that looking at it does not look
+// through a symbolic link at its end.
+std::filesystem::path without_trailing_separators(std::string_view path)
+{
+    while (path.size() > 1 && is_separator(path.back()))
+        path.remove_suffix(1);
+    return std::filesystem::path(std::string(path));
+}
+
+void wait_for_process_exit(const std::string &pid_text, std::chrono::seconds bound)
+{
+    long pid = 0;
+    const char *const end = pid_text.data() + pid_text.size();
+    const auto [stop, error] = std::from_chars(pid_text.data(), end, pid);
+    if (error != std::errc() || stop != end || pid <= 0) {
+        std::this_thread::sleep_for(bound); // nothing to watch: give it the whole time
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!platform::process_has_ended(pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(CLEANUP_PARENT_POLL_MS));
+}
+
 } // namespace
+
+FolderCheck check_extraction_folder(std::string_view path, const std::filesystem::path &temp_folder)
+{
+    namespace fs = std::filesystem;
+    const std::string name = last_normalised_component(path);
+    if (!looks_like_extraction_folder(path) || !is_extraction_folder_name(name))
+        return {};
+    std::error_code ec;
+    const fs::path temp = fs::canonical(temp_folder, ec);
+    if (ec || temp.empty())
+        return {};
+    const fs::path entry = without_trailing_separators(path);
+    const fs::file_status status = fs::symlink_status(entry, ec);
+    if (status.type() == fs::file_type::not_found) {
+        // Nothing to remove, as long as it would have been ours.
+        const fs::path parent = fs::canonical(fs::absolute(entry, ec).parent_path(), ec);
+        if (!ec && parent == temp)
+            return {FolderVerdict::Gone, {}};
+        return {};
+    }
+    if (ec || fs::is_symlink(status) || !fs::is_directory(status))
+        return {};
+    // Resolved, the path must still end in the name it was given: a ".."
+    // after a link, or a link on the way, leads somewhere else.
+    const fs::path canonical = fs::canonical(entry, ec);
+    if (ec || canonical.parent_path() != temp || canonical.filename() != fs::path(name)
+        || !platform::is_owned_by_current_user(canonical))
+        return {};
+    return {FolderVerdict::Remove, canonical};
+}
 
 bool looks_like_extraction_folder(std::string_view path)
 {
@@ -110,7 +178,8 @@ bool is_cleanup_command_line(int argc, const char *const *argv)
 
 CleanupActions default_cleanup_actions()
 {
-    return {[](std::chrono::seconds wait) { std::this_thread::sleep_for(wait); }, remove_folder_tree};
+    return {[](std::chrono::seconds wait) { std::this_thread::sleep_for(wait); }, wait_for_process_exit,
+            remove_folder_tree};
 }
 
 int _cleanup_temp_and_exit(int argc, const char *const *argv, const CleanupActions &actions)
@@ -121,18 +190,19 @@ int _cleanup_temp_and_exit(int argc, const char *const *argv, const CleanupActio
     const std::string folder = argv[3];
     const CleanupLog log(argc > 4 && argv[4] ? argv[4] : "");
 
-    if (!looks_like_extraction_folder(folder)) {
+    const FolderCheck check = check_extraction_folder(folder, platform::temp_folder());
+    if (check.verdict == FolderVerdict::Refuse) {
         log.write("Refusing to delete - doesn't look like a " + std::string(SINGLE_FILE_MODE_WORD)
                   + " temp folder: " + folder);
         return 0;
     }
     log.write("Cleanup helper started (parent pid " + pid + ") -> " + folder);
-    actions.sleep(std::chrono::seconds(CLEANUP_INITIAL_WAIT));
+    actions.wait_for_exit(pid, std::chrono::seconds(CLEANUP_INITIAL_WAIT));
 
     for (int attempt = 1;; ++attempt) {
         std::string error;
         const std::string prefix = "Attempt " + std::to_string(attempt) + ": ";
-        if (actions.remove_tree(std::filesystem::path(folder), error)) {
+        if (check.verdict == FolderVerdict::Gone || actions.remove_tree(check.canonical, error)) {
             log.write(prefix + "temp folder removed OK.");
             return 0;
         }
@@ -148,7 +218,8 @@ int _cleanup_temp_and_exit(int argc, const char *const *argv, const CleanupActio
 
 void spawn_temp_cleanup(const std::string &extraction_folder, const std::string &cleanup_log_path)
 {
-    if (extraction_folder.empty() || !looks_like_extraction_folder(extraction_folder))
+    if (extraction_folder.empty()
+        || check_extraction_folder(extraction_folder, platform::temp_folder()).verdict != FolderVerdict::Remove)
         return;
     const std::string executable = platform::executable_path().string();
     if (executable.empty())

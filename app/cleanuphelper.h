@@ -13,12 +13,14 @@
 
 namespace vantrel {
 
-inline constexpr int CLEANUP_INITIAL_WAIT = 20; // seconds before the first attempt
-inline constexpr int CLEANUP_RETRY_WAIT = 5;    // seconds between attempts
-inline constexpr int CLEANUP_MAX_RETRIES = 4;   // retries after the first attempt
+inline constexpr int CLEANUP_INITIAL_WAIT = 20;    // at most this many seconds for the run to end
+inline constexpr int CLEANUP_RETRY_WAIT = 5;       // seconds between attempts
+inline constexpr int CLEANUP_MAX_RETRIES = 4;      // retries after the first attempt
+inline constexpr int CLEANUP_PARENT_POLL_MS = 100; // how often the helper looks whether the run has ended
 
-// Every extraction folder the packager makes starts with this name
-// (scripts/package creates them); compared case-sensitively.
+// Every extraction folder the packager makes starts with this name and goes
+// on with letters and digits (mktemp's XXXXXXXX in the stub that
+// packaging/make-single-file.sh writes); compared case-sensitively.
 inline constexpr std::string_view EXTRACTION_FOLDER_PREFIX = "vantrel-sfx-";
 // The word that names the packager's mode in the refusal line.
 inline constexpr std::string_view SINGLE_FILE_MODE_WORD = "single-file";
@@ -29,6 +31,24 @@ inline constexpr std::string_view CLEANUP_SWITCH = "--cleanup-temp";
 // the extraction-folder prefix. Never consults the file system, never fails.
 bool looks_like_extraction_folder(std::string_view path);
 
+// What the helper may do with the folder it was given.
+enum class FolderVerdict {
+    Remove, // an extraction folder of ours: remove `canonical`
+    Gone,   // would be one, but there is nothing there
+    Refuse, // anything else
+};
+struct FolderCheck
+{
+    FolderVerdict verdict = FolderVerdict::Refuse;
+    std::filesystem::path canonical;
+};
+
+// The safety test on the file system: `path` resolved to its canonical form
+// must be a folder directly in `temp_folder`, named as the packager names its
+// folders (the name `path` itself ends in, no link leading elsewhere), owned
+// by the current user, and not a symbolic link.
+FolderCheck check_extraction_folder(std::string_view path, const std::filesystem::path &temp_folder);
+
 // The entry test: at least four arguments and the switch at position 1.
 bool is_cleanup_command_line(int argc, const char *const *argv);
 
@@ -37,18 +57,23 @@ bool is_cleanup_command_line(int argc, const char *const *argv);
 struct CleanupActions
 {
     std::function<void(std::chrono::seconds)> sleep;
+    // Returns once the process with the id text `pid` has ended, or after
+    // `bound`; sleeps the whole bound when the text names no process.
+    std::function<void(const std::string &pid, std::chrono::seconds bound)> wait_for_exit;
     // Removes the folder tree; false with the failure's message in `error`.
     std::function<bool(const std::filesystem::path &, std::string &error)> remove_tree;
 };
 CleanupActions default_cleanup_actions();
 
 // Cleanup mode: reads pid, folder and optional log path from the command line,
-// removes the folder on the documented schedule and returns 0, whatever happened.
+// refuses a folder that fails check_extraction_folder (temp folder from
+// platform::temp_folder()), waits for the process to end, removes the folder
+// with retries, and returns 0, whatever happened.
 int _cleanup_temp_and_exit(int argc, const char *const *argv,
                            const CleanupActions &actions = default_cleanup_actions());
 
 // Starts the helper for this run's extraction folder, if there is one that
-// passes the safety test. Never waits, never reports.
+// passes check_extraction_folder. Never waits, never reports.
 void spawn_temp_cleanup(const std::string &extraction_folder, const std::string &cleanup_log_path);
 
 } // namespace vantrel

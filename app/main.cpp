@@ -42,6 +42,8 @@ int main(int argc, char **argv)
     // Cleanup mode comes before everything else: no data folder, no Qt.
     if (is_cleanup_command_line(argc, argv))
         return _cleanup_temp_and_exit(argc, argv);
+    // What the packer handed this run is this run's alone: no child inherits it.
+    take_extraction_dir_from_environment();
 
     // --help, --version and mistyped options end here, before the data folder
     // and the application object (which needs a display) exist.

@@ -1,5 +1,7 @@
 #include "app/singleinstance.h"
 
+#include "app/runtimefolder.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -7,12 +9,14 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <chrono>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
@@ -41,12 +45,37 @@ QByteArray user_key()
 #endif
 }
 
+// Whether the process at the other end of the connected local socket runs as
+// this user. Only such a peer can be one of our instances.
+bool peer_is_this_user(const QLocalSocket &socket)
+{
+#if defined(Q_OS_LINUX)
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    return getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
+           && peer.uid == ::geteuid();
+#elif defined(Q_OS_UNIX)
+    uid_t uid = 0;
+    gid_t gid = 0;
+    return getpeereid(int(socket.socketDescriptor()), &uid, &gid) == 0 && uid == ::geteuid();
+#else
+    Q_UNUSED(socket);
+    return true; // a named pipe of the user's session
+#endif
+}
+
+void print_line(std::FILE *stream, const QString &line)
+{
+    std::fputs(qPrintable(line + u'\n'), stream);
+    std::fflush(stream);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &data_dir, QObject *parent)
     : QObject(parent)
     , m_data_dir(data_dir)
-    , m_server_name(server_name(data_dir))
+    , m_server_name(socket_path(data_dir, &m_no_socket_reason))
     , m_lock(QDir(data_dir).filePath(QLatin1StringView(INSTANCE_LOCK_FILE)))
 {
     // A lock counts as stale only when its process is gone, never for its age:
@@ -73,7 +102,22 @@ StartRole SingleInstance::start()
     }
     if (m_lock.error() != QLockFile::LockFailedError)
         return StartRole::LockFailed;
-    return hand_over() ? StartRole::HandedOver : StartRole::NoAnswer;
+    if (hand_over())
+        return StartRole::HandedOver;
+    if (m_stranger_answered)
+        return StartRole::StrangerAnswered;
+    return lock_can_be_checked() ? StartRole::NoAnswer : StartRole::UncheckableLock;
+}
+
+bool SingleInstance::lock_can_be_checked()
+{
+    // QLockFile takes over a lock whose process is gone, but only one of this
+    // machine: a lock written elsewhere (a network home) or unreadable stays.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return m_lock.getLockInfo(&pid, &host, &application) && pid > 0
+           && (host.isEmpty() || host == QSysInfo::machineHostName());
 }
 
 void SingleInstance::release()
@@ -99,6 +143,19 @@ QString SingleInstance::server_name(const QString &data_dir)
     return u"vantrel-"_s + QString::fromLatin1(hash.result().toHex().left(NAME_HASH_DIGITS));
 }
 
+QString SingleInstance::socket_path(const QString &data_dir, QString *error)
+{
+#ifdef Q_OS_UNIX
+    // A bare name would go to $TMPDIR, shared by all users and different
+    // between two starts with different temporary folders.
+    const QString folder = private_runtime_folder(error);
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(server_name(data_dir));
+#else
+    Q_UNUSED(error);
+    return server_name(data_dir);
+#endif
+}
+
 StartReport SingleInstance::report(StartRole role, const QString &data_dir)
 {
     const QString folder = QDir::toNativeSeparators(data_dir);
@@ -118,6 +175,19 @@ StartReport SingleInstance::report(StartRole role, const QString &data_dir)
         return {1, true,
                 u"Vantrel cannot create its lock file in the data folder %1; no monitor was started."_s.arg(
                     folder)};
+    case StartRole::StrangerAnswered:
+        return {1, true,
+                u"Vantrel is already running with the data folder %1, but a process of another user answered "
+                "on its socket; no second monitor was started."_s.arg(folder)};
+    case StartRole::UncheckableLock: {
+        const QString lock =
+            QDir::toNativeSeparators(QDir(data_dir).filePath(QLatin1StringView(INSTANCE_LOCK_FILE)));
+        return {1, true,
+                u"Vantrel's lock file %1 was left by a monitor this machine cannot check (one on another machine, "
+                "or the file is unreadable), and no monitor answered; no monitor was started. If no Vantrel runs "
+                "with the data folder %2 on any machine, remove the lock file (rm '%1') and start again."_s
+                    .arg(lock, folder)};
+    }
     }
     return {};
 }
@@ -125,23 +195,30 @@ StartReport SingleInstance::report(StartRole role, const QString &data_dir)
 int SingleInstance::print_report(StartRole role) const
 {
     const StartReport start_report = report(role, m_data_dir);
-    if (!start_report.line.isEmpty()) {
-        std::FILE *stream = start_report.to_stderr ? stderr : stdout;
-        std::fputs(qPrintable(start_report.line + u'\n'), stream);
-        std::fflush(stream);
-    }
+    if (!start_report.line.isEmpty())
+        print_line(start_report.to_stderr ? stderr : stdout, start_report.line);
     return start_report.exit_code;
 }
 
 void SingleInstance::listen()
 {
+    // The monitor runs all the same: the lock keeps the log to one writer.
+    const auto unreachable = [this](const QString &why) {
+        print_line(stderr, u"Vantrel cannot listen for later starts (%1); a later start with the data folder %2 "
+                           "will not find this monitor."_s.arg(why, QDir::toNativeSeparators(m_data_dir)));
+    };
+    if (m_server_name.isEmpty()) {
+        unreachable(u"no private folder for its socket: "_s + m_no_socket_reason);
+        return;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::on_new_connection);
     // This start holds the lock, so a socket of this name was left by a
     // killed instance.
     QLocalServer::removeServer(m_server_name);
-    m_server->listen(m_server_name);
+    if (!m_server->listen(m_server_name))
+        unreachable(m_server_name + u": "_s + m_server->errorString());
 }
 
 bool SingleInstance::hand_over()
@@ -173,6 +250,13 @@ bool SingleInstance::hand_over()
 
     connect(&socket, &QLocalSocket::connected, &socket, [&] {
         connected = true;
+        // Anyone else's answer would be a lie; it is not asked for.
+        if (!peer_is_this_user(socket)) {
+            m_stranger_answered = true;
+            socket.abort();
+            finish();
+            return;
+        }
         socket.write(SHOW_REQUEST);
         socket.write("\n");
     });
@@ -191,6 +275,8 @@ bool SingleInstance::hand_over()
             finish();
     });
 
+    if (m_server_name.isEmpty())
+        return false;
     deadline.start(HANDOVER_TIMEOUT_MS);
     socket.connectToServer(m_server_name);
     if (!finished)

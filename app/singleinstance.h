@@ -23,6 +23,8 @@ enum class StartRole {
     HandedOver, // another instance holds it and brought its window forward
     NoAnswer,   // another instance holds it and did not answer in time
     LockFailed, // the lock file cannot be created at all
+    StrangerAnswered, // a process of another user answered on the socket
+    UncheckableLock,  // a lock this machine cannot check (another machine's) and no answer
 };
 
 // What a start that is not the monitor prints, and its exit code.
@@ -34,9 +36,11 @@ struct StartReport
 };
 
 // One monitor per flare log. The first start with a data folder holds a lock
-// file in it and listens on a local socket named after it; a later start with
-// the same folder asks that instance to show its monitor window and ends. A
-// lock left by a killed instance is stale (its process is gone) and taken over.
+// file in it and listens on a local socket named after it, in the user's
+// private runtime folder; a later start with the same folder asks that
+// instance to show its monitor window and ends, trusting only an answer from
+// a process of the same user. A lock left by a killed instance is stale (its
+// process is gone) and taken over.
 // Needs the Qt application object: the socket runs on its event loop.
 class SingleInstance final : public QObject
 {
@@ -57,6 +61,10 @@ public:
     // The local socket name for a data folder: the same for every spelling of
     // one folder, different per folder and per user, short whatever the path.
     static QString server_name(const QString &data_dir);
+    // Where that socket lives: the server name in the private runtime folder
+    // (see runtimefolder.h); empty, with the reason in `error`, when there is
+    // no such folder. The bare server name on Windows.
+    static QString socket_path(const QString &data_dir, QString *error = nullptr);
     // The line a start that does not become the monitor prints.
     static StartReport report(StartRole role, const QString &data_dir);
     // Prints the report of this start (nothing for the monitor); returns its exit code.
@@ -69,13 +77,16 @@ Q_SIGNALS:
 private:
     void listen();
     bool hand_over();
+    bool lock_can_be_checked();
     void on_new_connection();
     void answer(QLocalSocket *socket);
 
     QString m_data_dir;
     QString m_server_name;
+    QString m_no_socket_reason;
     QLockFile m_lock;
     QLocalServer *m_server = nullptr;
+    bool m_stranger_answered = false;
 };
 
 } // namespace vantrel

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
@@ -51,9 +53,30 @@ QString app_dir()
     return QDir::currentPath();
 }
 
+namespace {
+
+constexpr char EXTRACT_DIR_VARIABLE[] = "VANTREL_EXTRACT_DIR";
+
+// Set once by take_extraction_dir_from_environment().
+std::optional<QString> &taken_extraction_dir()
+{
+    static std::optional<QString> folder;
+    return folder;
+}
+
+} // namespace
+
 QString extraction_dir()
 {
-    return qEnvironmentVariable("VANTREL_EXTRACT_DIR");
+    if (const std::optional<QString> &taken = taken_extraction_dir())
+        return *taken;
+    return qEnvironmentVariable(EXTRACT_DIR_VARIABLE);
+}
+
+void take_extraction_dir_from_environment()
+{
+    taken_extraction_dir() = qEnvironmentVariable(EXTRACT_DIR_VARIABLE);
+    qunsetenv(EXTRACT_DIR_VARIABLE);
 }
 
 QString resource_path(const QString &relative_path)

@@ -13,6 +13,12 @@ QString app_dir();
 // exports VANTREL_EXTRACT_DIR); empty when the program was not packed.
 QString extraction_dir();
 
+// Takes VANTREL_EXTRACT_DIR out of the environment and keeps it as
+// extraction_dir(), so that the programs this run starts (the browser, the
+// CSV handler, a second start from one of them) never take the folder for
+// theirs. Called once at start-up, before any thread exists.
+void take_extraction_dir_from_environment();
+
 // Full path under which a resource should be read: sounds from "sound",
 // "sounds" or the application folder, images from "images", "img" or the
 // application folder, then the extraction folder. Always returns a path; when

@@ -3,13 +3,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -80,6 +84,28 @@ long current_pid()
     return long(GetCurrentProcessId());
 }
 
+bool process_has_ended(long pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
+    if (!process)
+        return GetLastError() == ERROR_INVALID_PARAMETER; // no such process
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+std::filesystem::path temp_folder()
+{
+    std::error_code error;
+    auto path = std::filesystem::temp_directory_path(error);
+    return error ? std::filesystem::path() : path;
+}
+
+bool is_owned_by_current_user(const std::filesystem::path &)
+{
+    return true;
+}
+
 bool spawn_detached(const std::vector<std::string> &arguments)
 {
     if (arguments.empty())
@@ -140,6 +166,39 @@ std::filesystem::path data_folder_base()
 long current_pid()
 {
     return long(getpid());
+}
+
+bool process_has_ended(long pid)
+{
+    if (pid <= 0)
+        return false;
+    if (kill(pid_t(pid), 0) != 0)
+        return errno == ESRCH; // EPERM: it lives, under another user
+    // A zombie still answers kill(); its state in /proc says it has ended.
+    const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+    std::FILE *stat = std::fopen(stat_path.c_str(), "r");
+    if (!stat)
+        return false;
+    char buffer[512] = {};
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, stat);
+    std::fclose(stat);
+    // "pid (name) S ...": the name may hold anything, so the state follows the last ')'.
+    const std::string_view text(buffer, got);
+    const std::size_t close = text.rfind(')');
+    return close != std::string_view::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+}
+
+std::filesystem::path temp_folder()
+{
+    if (const char *tmpdir = std::getenv("TMPDIR"); tmpdir && *tmpdir)
+        return tmpdir;
+    return "/tmp";
+}
+
+bool is_owned_by_current_user(const std::filesystem::path &path)
+{
+    struct stat entry = {};
+    return lstat(path.c_str(), &entry) == 0 && entry.st_uid == geteuid();
 }
 
 bool spawn_detached(const std::vector<std::string> &arguments)

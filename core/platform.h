@@ -20,6 +20,18 @@ std::filesystem::path data_folder_base();
 // This process's id.
 long current_pid();
 
+// Whether the process `pid` (> 0) has ended; a zombie that its parent has not
+// reaped yet counts as ended. False when that cannot be told.
+bool process_has_ended(long pid);
+
+// The folder temporary files go to, as the self-extracting file's stub picks
+// it: $TMPDIR when set and not empty, else /tmp (the system's on Windows).
+std::filesystem::path temp_folder();
+
+// Whether the entry at `path` itself (a link not followed) belongs to the
+// user this process runs as. Always true on Windows, which has no such owner.
+bool is_owned_by_current_user(const std::filesystem::path &path);
+
 // Starts `arguments` (the program first) as a detached process: its own
 // session (setsid) or DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP on Windows,
 // standard streams on the null device, no other inherited descriptor.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <QUtf8StringView>
 
 #include <cstring>
@@ -21,6 +22,35 @@
 namespace vantrel {
 
 namespace {
+
+constexpr QByteArrayView BYTE_ORDER_MARK("\xEF\xBB\xBF");
+
+QByteArray header_line()
+{
+    return QByteArray(FLARE_LOG_HEADER) + LINE_END;
+}
+
+// What must go before the next row so that it starts a line of its own under
+// the header: the header for a missing or empty log (a byte-order mark alone
+// counts as empty), a line end after a last line that has none (a write torn
+// by a power loss, an editor's save). Nothing when the file cannot be looked at.
+QByteArray lead_in(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return header_line();
+    QFile file(path);
+    // Only a plain file is read: opening a pipe for reading would wait for a writer.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    if (size == 0 || (size == BYTE_ORDER_MARK.size() && file.read(size) == BYTE_ORDER_MARK))
+        return header_line();
+    char last = 0;
+    if (!file.seek(size - 1) || !file.getChar(&last) || last == '\n' || last == '\r')
+        return {};
+    return LINE_END;
+}
 
 bool is_line_break(QChar c)
 {
@@ -57,12 +87,12 @@ QByteArray row_line(const QDateTime &now, const FluxReading &entry, const QStrin
     return line.toUtf8() + LINE_END;
 }
 
-// Whether `text` is valid UTF-8, as QUtf8StringView::isValidUtf8 judges it,
-// with ASCII stretches skipped a word at a time: a log is almost all ASCII,
-// and the byte-by-byte check alone costs a quarter of a year of log's read.
-// No byte of a multi-byte sequence is ASCII, so the text is valid when each
-// run of non-ASCII bytes between ASCII ones is.
-bool is_valid_utf8(QByteArrayView text)
+// Calls fn(begin, end) for each run of non-ASCII bytes of `text`, ASCII
+// stretches skipped a word at a time: a log is almost all ASCII, and a
+// byte-by-byte check alone costs a quarter of a year of log's read. No byte of
+// a multi-byte sequence is ASCII, so the text is valid UTF-8 when each run is.
+template<typename Fn>
+void for_each_non_ascii_run(QByteArrayView text, Fn &&fn)
 {
     constexpr quint64 high_bits = 0x8080808080808080ULL;
     const char *at = text.data();
@@ -83,11 +113,35 @@ bool is_valid_utf8(QByteArrayView text)
         const char *run_end = at;
         while (run_end < end && uchar(*run_end) >= 0x80)
             ++run_end;
-        if (!QUtf8StringView(at, run_end).isValidUtf8())
-            return false;
+        fn(at, run_end);
         at = run_end;
     }
-    return true;
+}
+
+// `text` with each run that is not valid UTF-8 decoded with U+FFFD for its bad
+// bytes, so a line an editor saved in Latin-1 costs that line its odd
+// characters, not the whole history. Valid text comes back as it is.
+QByteArray with_bad_utf8_replaced(QByteArray text)
+{
+    QByteArray fixed;
+    const char *copied = text.constData();
+    for_each_non_ascii_run(text, [&](const char *begin, const char *end) {
+        if (QUtf8StringView(begin, end).isValidUtf8())
+            return;
+        if (fixed.isEmpty())
+            fixed.reserve(text.size() + 16);
+        fixed.append(copied, begin - copied);
+        // Stateless: a sequence cut short at the run's end is replaced, not
+        // kept for more input. A byte-order mark in the run is text to keep.
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        fixed.append(QString(decoder.decode(QByteArrayView(begin, end))).toUtf8());
+        copied = end;
+    });
+    if (copied == text.constData())
+        return text;
+    fixed.append(copied, text.constData() + text.size() - copied);
+    return fixed;
 }
 
 // The whole file, or nothing when it cannot be read. Read through one small
@@ -203,9 +257,8 @@ FlareLog::FlareLog(QString path, LocalClock clock)
 void FlareLog::log_flare_event(const FluxReading &entry, const QString &note) const
 {
     const bool existed = QFileInfo::exists(m_path);
-    QByteArray bytes;
-    if (!existed)
-        bytes = QByteArray(FLARE_LOG_HEADER) + LINE_END;
+    // One write: the lead-in and the row go down together or not at all.
+    QByteArray bytes = lead_in(m_path);
     bytes += row_line(m_clock(), entry, note);
 
     QFile file(m_path);
@@ -217,8 +270,7 @@ void FlareLog::log_flare_event(const FluxReading &entry, const QString &note) co
         // A short write (disk full) would leave half a line: take it back.
         file.resize(size_before);
         file.close();
-        // A file this row created would stay behind empty, and the next row
-        // would then go in without the header.
+        // A file this row created is not left behind.
         if (!existed && size_before == 0)
             QFile::remove(m_path);
         return;
@@ -231,20 +283,25 @@ FlareLogTable FlareLog::read_rows() const
     // Validated whole and kept as it is: the rows point into these bytes and
     // decode a field only when it is asked for.
     std::optional<QByteArray> bytes = read_whole_file(m_path);
-    if (!bytes || !is_valid_utf8(*bytes))
+    if (!bytes)
         return {};
+    QByteArray text = with_bad_utf8_replaced(std::move(*bytes));
     // A byte-order mark is not part of the first line.
-    const qsizetype from = bytes->startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    return FlareLogTable::parse(std::move(*bytes), from);
+    const qsizetype from = text.startsWith(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
+    return FlareLogTable::parse(std::move(text), from);
 }
 
 void FlareLog::ensure_exists() const
 {
-    if (QFileInfo::exists(m_path))
-        return;
     QFile file(m_path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.close();
+    // NewOnly: a log that appeared meanwhile is never written to here.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray header = header_line();
+    if (file.write(header) != header.size()) {
+        // Left empty, the first row still brings the header.
+        file.resize(0);
+    }
 }
 
 FlareLogTable parse_flare_log_text(QStringView text)

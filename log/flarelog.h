@@ -36,15 +36,19 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // Appends one row for the reading, with the header first when the file did
-    // not exist. Any failure loses this row silently and leaves the file as it was.
+    // Appends one row for the reading, with the header first when the file is
+    // missing or empty, and a line end first when the last line has none, so
+    // the row never joins the line before it. Existing bytes are never
+    // rewritten. Any failure loses this row silently and leaves the file as it was.
     void log_flare_event(const FluxReading &entry, const QString &note = {}) const override;
 
-    // The rows in file order; empty when the file is missing, unreadable or
-    // not valid UTF-8. A byte-order mark before the first line is skipped.
+    // The rows in file order; empty when the file is missing or unreadable.
+    // Bytes that are not UTF-8 read as U+FFFD, so only their own line is
+    // touched. A byte-order mark before the first line is skipped.
     FlareLogTable read_rows() const;
 
-    // Creates the file empty (no header) when it does not exist yet.
+    // Creates the file holding the header line when it does not exist yet;
+    // an existing file is left as it is.
     void ensure_exists() const;
 
     // Writes the header and the rows to `path`, replacing it. Returns false

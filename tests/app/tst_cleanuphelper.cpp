@@ -2,6 +2,7 @@
 #include "core/platform.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,6 +17,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vantrel;
@@ -34,6 +36,7 @@ struct FakeWorld
     {
         CleanupActions real = default_cleanup_actions();
         return {[this](std::chrono::seconds wait) { waits.append(int(wait.count())); },
+                [this](const std::string &, std::chrono::seconds bound) { waits.append(int(bound.count())); },
                 [this, real](const std::filesystem::path &folder, std::string &error) {
                     if (failures_left != 0) {
                         if (failures_left > 0)
@@ -117,6 +120,41 @@ int describe_descriptors(const char *report)
     return written && std::rename(partial.c_str(), report) == 0 ? 0 : 1;
 }
 
+// A temporary folder that is the helper's temp folder (TMPDIR) while it
+// lives, so extraction folders can be made directly in it as the packed file
+// makes them in /tmp.
+class TempRoot final
+{
+public:
+    TempRoot() : m_had(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+    }
+    ~TempRoot()
+    {
+        if (m_had)
+            qputenv("TMPDIR", m_old);
+        else
+            qunsetenv("TMPDIR");
+    }
+    Q_DISABLE_COPY_MOVE(TempRoot)
+
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_had;
+    QByteArray m_old;
+};
+
+bool write_file(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4;
+}
+
 QString make_tree(const QString &folder)
 {
     QDir().mkpath(folder + u"/sound"_s);
@@ -185,7 +223,7 @@ private slots:
 
     void refuses_without_waiting_or_removing()
     {
-        QTemporaryDir tmp;
+        TempRoot tmp;
         const QString folder = make_tree(tmp.filePath(u"not-ours"_s));
         const QString log = tmp.filePath(u"cleanup.log"_s);
         FakeWorld world;
@@ -198,7 +236,7 @@ private slots:
 
     void removes_on_the_first_attempt()
     {
-        QTemporaryDir tmp;
+        TempRoot tmp;
         const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-abc"_s));
         const QString log = tmp.filePath(u"cleanup.log"_s);
         FakeWorld world;
@@ -211,7 +249,7 @@ private slots:
 
     void folder_already_gone_counts_as_removed()
     {
-        QTemporaryDir tmp;
+        TempRoot tmp;
         const QString folder = tmp.filePath(u"vantrel-sfx-gone"_s);
         const QString log = tmp.filePath(u"cleanup.log"_s);
         FakeWorld world;
@@ -221,7 +259,7 @@ private slots:
 
     void without_log_path_removes_and_logs_nothing()
     {
-        QTemporaryDir tmp;
+        TempRoot tmp;
         const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-nolog"_s));
         FakeWorld world;
         QCOMPARE(run_helper({u"v"_s, u"--cleanup-temp"_s, u"77"_s, folder}, world), 0);
@@ -231,7 +269,7 @@ private slots:
 
     void trailing_separator_and_odd_pid()
     {
-        QTemporaryDir tmp;
+        TempRoot tmp;
         const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-slash"_s)) + u'/';
         const QString log = tmp.filePath(u"cleanup.log"_s);
         FakeWorld world;
@@ -242,7 +280,7 @@ private slots:
 
     void gives_up_after_five_attempts()
     {
-        QTemporaryDir tmp;
+        TempRoot tmp;
         const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-locked"_s));
         const QString log = tmp.filePath(u"cleanup.log"_s);
         FakeWorld world;
@@ -259,7 +297,7 @@ private slots:
 
     void succeeds_after_a_locked_attempt()
     {
-        QTemporaryDir tmp;
+        TempRoot tmp;
         const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-late"_s));
         const QString log = tmp.filePath(u"cleanup.log"_s);
         FakeWorld world;
@@ -272,7 +310,7 @@ private slots:
 
     void missing_log_folder_still_removes()
     {
-        QTemporaryDir tmp;
+        TempRoot tmp;
         const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-x"_s));
         FakeWorld world;
         run_helper({u"v"_s, u"--cleanup-temp"_s, u"9"_s, folder, tmp.filePath(u"no/such/cleanup.log"_s)}, world);
@@ -280,16 +318,127 @@ private slots:
         QVERIFY(!QFileInfo::exists(tmp.filePath(u"no"_s)));
     }
 
-    void symbolic_link_is_removed_not_followed()
+    void symbolic_link_is_refused_not_followed()
     {
-        QTemporaryDir tmp;
+        // A link named like an extraction folder is no folder the packer
+        // made: it and what it points to stay.
+        TempRoot tmp;
         const QString target = make_tree(tmp.filePath(u"precious"_s));
         const QString link = tmp.filePath(u"vantrel-sfx-link"_s);
         QVERIFY(QFile::link(target, link));
         FakeWorld world;
         run_helper({u"v"_s, u"--cleanup-temp"_s, u"9"_s, link, tmp.filePath(u"cleanup.log"_s)}, world);
-        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(QFileInfo::exists(target + u"/sound/x.wav"_s));
+        QVERIFY(world.waits.isEmpty());
+    }
+
+    void refuses_what_is_not_an_extraction_folder_data()
+    {
+        QTest::addColumn<QString>("given"); // under the temp folder
+        QTest::newRow("link, then dot-dot out of the temp folder") << u"vantrel-sfx-abc/out/.."_s;
+        QTest::newRow("link, then dot-dot into another extraction folder") << u"vantrel-sfx-abc/in/.."_s;
+        QTest::newRow("link to an extraction folder") << u"vantrel-sfx-link"_s;
+        QTest::newRow("the link with a trailing separator") << u"vantrel-sfx-link/"_s;
+        QTest::newRow("the link with a trailing dot") << u"vantrel-sfx-link/."_s;
+        QTest::newRow("not directly in the temp folder") << u"deeper/vantrel-sfx-deep"_s;
+        QTest::newRow("named unlike the packer's folders") << u"vantrel-sfx-a.b"_s;
+        QTest::newRow("only the prefix") << u"vantrel-sfx-"_s;
+        QTest::newRow("a file") << u"vantrel-sfx-file"_s;
+    }
+    void refuses_what_is_not_an_extraction_folder()
+    {
+        QFETCH(QString, given);
+        TempRoot tmp;
+        QTemporaryDir outside;
+        // Every file below must survive whatever path the helper is given.
+        const QStringList files = {
+            tmp.filePath(u"vantrel-sfx-abc/sound/x.wav"_s), tmp.filePath(u"vantrel-sfx-zzz/inner/x.wav"_s),
+            tmp.filePath(u"deeper/vantrel-sfx-deep/x.wav"_s), tmp.filePath(u"vantrel-sfx-a.b/x.wav"_s),
+            tmp.filePath(u"vantrel-sfx-/x.wav"_s), tmp.filePath(u"vantrel-sfx-file"_s),
+            outside.filePath(u"inner/x.wav"_s)};
+        for (const QString &file : files)
+            QVERIFY(write_file(file));
+        QVERIFY(QFile::link(outside.filePath(u"inner"_s), tmp.filePath(u"vantrel-sfx-abc/out"_s)));
+        QVERIFY(QFile::link(tmp.filePath(u"vantrel-sfx-zzz/inner"_s), tmp.filePath(u"vantrel-sfx-abc/in"_s)));
+        QVERIFY(QFile::link(tmp.filePath(u"vantrel-sfx-zzz"_s), tmp.filePath(u"vantrel-sfx-link"_s)));
+
+        const QString folder = tmp.path() + u'/' + given;
+        const QString log = outside.filePath(u"cleanup.log"_s);
+        FakeWorld world;
+        QCOMPARE(run_helper({u"v"_s, u"--cleanup-temp"_s, u"9"_s, folder, log}, world), 0);
+        for (const QString &file : files)
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        QVERIFY(QFileInfo(tmp.filePath(u"vantrel-sfx-link"_s)).isSymLink());
+        QVERIFY(world.waits.isEmpty());
+        QCOMPARE(log_messages(log),
+                 QStringList{u"Refusing to delete - doesn't look like a single-file temp folder: "_s + folder});
+    }
+
+    void refuses_a_folder_of_another_owner()
+    {
+        if (geteuid() != 0)
+            QSKIP("only root can make a folder of another user here");
+        TempRoot tmp;
+        const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-theirs"_s));
+        constexpr uid_t nobody = 65534;
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), nobody, nobody), 0);
+        const QString log = tmp.filePath(u"cleanup.log"_s);
+        FakeWorld world;
+        run_helper({u"v"_s, u"--cleanup-temp"_s, u"9"_s, folder, log}, world);
+        QVERIFY(QFileInfo::exists(folder + u"/sound/x.wav"_s));
+        QCOMPARE(log_messages(log),
+                 QStringList{u"Refusing to delete - doesn't look like a single-file temp folder: "_s + folder});
+    }
+
+    void unreaped_process_counts_as_ended()
+    {
+        // A run whose parent has not collected it yet is a zombie: ended, for
+        // all that kill() still finds it.
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0)
+            _exit(0);
+        QVERIFY(!platform::process_has_ended(long(getpid())));
+        QTRY_VERIFY_WITH_TIMEOUT(platform::process_has_ended(long(child)), 5000);
+        QCOMPARE(::kill(child, 0), 0); // still there, unreaped
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(platform::process_has_ended(long(child)));
+    }
+
+    void the_program_waits_for_the_run_to_end_not_a_fixed_time()
+    {
+        TempRoot tmp;
+        const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-run"_s));
+        const QString log = tmp.filePath(u"cleanup.log"_s);
+        QProcess run; // stands in for the monitor that quits
+        run.start(u"sleep"_s, {u"60"_s});
+        QVERIFY(run.waitForStarted());
+
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TMPDIR"_s, tmp.path());
+        helper.setProcessEnvironment(env);
+        helper.start(QStringLiteral(VANTREL_EXECUTABLE),
+                     {u"--cleanup-temp"_s, QString::number(run.processId()), folder, log});
+        QVERIFY(helper.waitForStarted());
+        // While the run lives its folder stays.
+        QVERIFY(!helper.waitForFinished(1500));
+        QVERIFY(QFileInfo::exists(folder));
+
+        const qint64 run_pid = run.processId();
+        QElapsedTimer since_end;
+        run.kill();
+        QVERIFY(run.waitForFinished());
+        since_end.start();
+        // Well before the 20 s that bound the wait.
+        QVERIFY(helper.waitForFinished(10000));
+        const qint64 took = since_end.elapsed();
+        QVERIFY2(took < 5000, qPrintable(QString::number(took)));
+        QVERIFY(!QFileInfo::exists(folder));
+        QCOMPARE(log_messages(log), (QStringList{u"Cleanup helper started (parent pid %1) -> "_s.arg(run_pid) + folder,
+                                                 u"Attempt 1: temp folder removed OK."_s}));
     }
 
     void detached_child_has_only_null_streams_and_its_own_session()

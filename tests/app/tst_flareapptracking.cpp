@@ -6,6 +6,7 @@
 #include "app/flareapp.h"
 #include "tests/support/polling.h"
 #include "core/soundplayer.h"
+#include "log/flarelog.h"
 
 #include "tests/support/feedanswer.h"
 #include "tests/support/loopbackserver.h"
@@ -235,12 +236,13 @@ void TestFlareAppTracking::open_flare_log_button()
     QCOMPARE(log.readAll(), content);
     log.close();
 
-    // A missing log is created empty, without a header, before it is opened.
+    // A missing log is created with its header line before it is opened.
     QVERIFY(QFile::remove(flare_log_path()));
     window->open_flare_log();
     QCOMPARE(catcher.urls.size(), 2);
-    QVERIFY(QFile::exists(flare_log_path()));
-    QCOMPARE(QFileInfo(flare_log_path()).size(), 0);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), QByteArray(FLARE_LOG_HEADER) + LINE_END);
+    log.close();
     QDesktopServices::unsetUrlHandler(u"file"_s);
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
@@ -63,6 +64,7 @@ private Q_SLOTS:
     void data_dir_override();
     void data_dir_that_cannot_be_created();
     void data_paths_in_folder();
+    void extraction_dir_is_taken_out_of_the_environment();
 };
 
 void TestAppPaths::resource_path_data()
@@ -193,6 +195,24 @@ void TestAppPaths::data_paths_in_folder()
     const DataPaths paths = DataPaths::in_folder(u"/home/someone/.local/share/Vantrel"_s);
     QCOMPARE(paths.flare_log_path, u"/home/someone/.local/share/Vantrel/flares.csv"_s);
     QCOMPARE(paths.cleanup_log_path, u"/home/someone/.local/share/Vantrel/cleanup.log"_s);
+}
+
+void TestAppPaths::extraction_dir_is_taken_out_of_the_environment()
+{
+    // What the packed file's stub hands the program is the program's alone:
+    // a browser or CSV handler it starts, and a second start from one of
+    // those, must not take the folder for theirs.
+    const ScopedEnv packed("VANTREL_EXTRACT_DIR", "/tmp/vantrel-sfx-a1b2c3d4");
+    vantrel::take_extraction_dir_from_environment();
+    QVERIFY(!qEnvironmentVariableIsSet("VANTREL_EXTRACT_DIR"));
+    QCOMPARE(vantrel::extraction_dir(), u"/tmp/vantrel-sfx-a1b2c3d4"_s);
+
+    QProcess child;
+    child.start(u"env"_s, {});
+    QVERIFY(child.waitForFinished(10000));
+    const QByteArray environment = child.readAllStandardOutput();
+    QVERIFY(environment.contains("PATH="));
+    QVERIFY(!environment.contains("VANTREL_EXTRACT_DIR"));
 }
 
 QTEST_GUILESS_MAIN(TestAppPaths)

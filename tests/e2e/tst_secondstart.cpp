@@ -1,7 +1,8 @@
 // Starting the real program twice, as a user does from the menu while an
 // autostarted copy runs: one data folder has one monitor, and a second start
 // brings that monitor's window forward. Each run has a temporary home, its own
-// temporary folder (where the local socket lives) and a loopback feed.
+// temporary and runtime folders (the local socket lives in the latter) and a
+// loopback feed.
 
 #include "tests/support/feedanswer.h"
 #include "tests/support/loopbackserver.h"
@@ -100,8 +101,14 @@ public:
         env.insert(u"VANTREL_DATA_DIR"_s, data_dir);
         return env;
     }
-    // Local sockets of the programs: they live in the temporary folder.
-    QStringList sockets() const { return QDir(folder(u"tmp"_s)).entryList({u"vantrel-*"_s}, QDir::System); }
+    // Local sockets of the programs: they live in the private runtime folder,
+    // none in the temporary folder that other users share.
+    QStringList sockets() const
+    {
+        if (!QDir(folder(u"tmp"_s)).entryList({u"vantrel-*"_s}, QDir::System).isEmpty())
+            return {u"a socket in the shared temporary folder"_s};
+        return QDir(folder(u"runtime"_s)).entryList({u"vantrel-*"_s}, QDir::System);
+    }
 
 private:
     QTemporaryDir m_root;

@@ -201,7 +201,9 @@ private Q_SLOTS:
     void init();
 
     void first_row_creates_file_with_header();
-    void empty_file_gets_no_header();
+    void empty_file_gets_the_header();
+    void append_after_any_prior_ending_data();
+    void append_after_any_prior_ending();
     void round_trip();
     void deleted_log_is_created_again_with_header();
     void feed_text_cannot_add_columns_or_lines();
@@ -247,15 +249,62 @@ void TestFlareLog::first_row_creates_file_with_header()
              lines({HEADER, u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,class_change"_s}));
 }
 
-void TestFlareLog::empty_file_gets_no_header()
+void TestFlareLog::empty_file_gets_the_header()
 {
+    // An empty log (an editor's save, an old "Open Flare Log") is started as
+    // a new one is: header first.
     QVERIFY(write_file(m_path, {}));
     const FlareLog log = log_at(m_path);
     log.log_flare_event(reading(2.3e-05));
-    QCOMPARE(contents(m_path), lines({u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,"_s}));
+    QCOMPARE(contents(m_path),
+             lines({HEADER, u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,"_s}));
     const FlareLogRows rows = log.read_rows().to_list();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].note, QString());
+}
+
+void TestFlareLog::append_after_any_prior_ending_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("lead_in"); // what goes between the old bytes and the new row
+    QTest::addColumn<int>("rows_before");
+
+    const QByteArray header = HEADER.toUtf8();
+    const QByteArray old_row = "2026-06-27 11:59:00,2026-06-27T11:59:00Z,GOES-16,1.200e-05,M1.2,peak:M1.2:1.200e-05";
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray end = LINE_END;
+    QTest::newRow("last line without line end") << (header + '\n' + old_row) << end << 1;
+    QTest::newRow("LF") << (header + '\n' + old_row + '\n') << QByteArray() << 1;
+    QTest::newRow("CR LF") << (header + "\r\n" + old_row + "\r\n") << QByteArray() << 1;
+    QTest::newRow("CR LF, last line without") << (header + "\r\n" + old_row) << end << 1;
+    QTest::newRow("BOM, last line without line end") << (bom + header + '\n' + old_row) << end << 1;
+    QTest::newRow("BOM and LF") << (bom + header + '\n' + old_row + '\n') << QByteArray() << 1;
+    QTest::newRow("BOM alone") << bom << (header + end) << 0;
+    QTest::newRow("empty file") << QByteArray("") << (header + end) << 0;
+    QTest::newRow("header only") << (header + '\n') << QByteArray() << 0;
+    QTest::newRow("header only, without line end") << header << end << 0;
+    // A log started without a header keeps its first line: nothing is inserted.
+    QTest::newRow("rows without a header") << (old_row + '\n') << QByteArray() << 1;
+}
+
+void TestFlareLog::append_after_any_prior_ending()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, lead_in);
+    QFETCH(int, rows_before);
+    QVERIFY(write_file(m_path, before));
+
+    const FlareLog log = log_at(m_path);
+    log.log_flare_event(reading(2.3e-05), u"class_change"_s);
+
+    // The old bytes stay as they were; only the lead-in and the row follow.
+    QCOMPARE(contents(m_path), before + lead_in + M23_LINE.toUtf8() + LINE_END);
+    const FlareLogRows rows = log.read_rows().to_list();
+    QCOMPARE(rows.size(), rows_before + 1);
+    QCOMPARE(rows.last(), (FlareLogRow{u"2026-08-12 08:55:00"_s, u"2026-08-12T08:55:00Z"_s, u"GOES-16"_s,
+                                       u"2.300e-05"_s, u"M2.3"_s, u"class_change"_s}));
+    if (rows_before == 1)
+        QCOMPARE(rows.first().note, u"peak:M1.2:1.200e-05"_s);
 }
 
 void TestFlareLog::round_trip()
@@ -407,10 +456,12 @@ void TestFlareLog::reader_data()
     QTest::newRow("CR LF line ends")
         << (HEADER.toUtf8() + "\r\n" + data_line + "\r\n" + data_line + "\r\n") << FlareLogRows{plain, plain};
     QTest::newRow("CR line ends") << (HEADER.toUtf8() + '\r' + data_line + '\r' + data_line) << FlareLogRows{plain, plain};
-    QTest::newRow("invalid UTF-8 gives no rows at all")
-        << (data_line + '\n' + data_line + ",\xff\xfe\n") << FlareLogRows();
-    QTest::newRow("truncated UTF-8 at the end gives no rows")
-        << (data_line + "\n\xc3") << FlareLogRows();
+    FlareLogRow replaced = plain;
+    replaced.note = u"class_change,\ufffd\ufffd"_s;
+    QTest::newRow("invalid UTF-8 costs only its own bytes")
+        << (data_line + '\n' + data_line + ",\xff\xfe\n" + data_line) << FlareLogRows{plain, replaced, plain};
+    QTest::newRow("truncated UTF-8 at the end leaves the rows before")
+        << (data_line + "\n\xc3") << FlareLogRows{plain};
     QTest::newRow("UTF-8 text kept") << QByteArray("a,b,c,d,e,Sonnenfleck \xc3\xa4") << FlareLogRows{
         {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"Sonnenfleck \u00e4"_s}};
 }
@@ -565,7 +616,10 @@ void TestFlareLog::ensure_exists()
     const FlareLog log = log_at(m_path);
     log.ensure_exists();
     QVERIFY(QFile::exists(m_path));
-    QCOMPARE(contents(m_path), QByteArray());
+    QCOMPARE(contents(m_path), lines({HEADER}));
+    // The first row goes under that header, and the log has just the one header.
+    log.log_flare_event(reading(2.3e-05), u"class_change"_s);
+    QCOMPARE(contents(m_path), lines({HEADER, M23_LINE}));
 
     const QByteArray content = lines({HEADER, u"a,b,c,d,e,f"_s});
     QVERIFY(write_file(m_path, content));

@@ -98,7 +98,15 @@ void TestFlareLogReader::not_utf8()
 {
     QFETCH(QByteArray, bad);
     const QByteArray good = "2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,class_change\n";
-    QCOMPARE(read(good + good + "2026-08-12 08:56:00,t,GOES-16,f,M2.3," + bad), FlareLogRows());
+    // One line an editor saved in another encoding: its bad bytes read as
+    // U+FFFD, and every other row still shows, the ones after it included.
+    const FlareLogRows rows = read(good + "2026-08-12 08:56:00,t,GOES-16,f,M2.3," + bad + '\n' + good);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0], rows[2]);
+    QCOMPARE(rows[0].note, u"class_change"_s);
+    QCOMPARE(rows[1].event_time, u"t"_s);
+    QVERIFY(rows[1].note.contains(QChar::ReplacementCharacter));
+    QCOMPARE(rows[1].note, QString::fromUtf8(bad).trimmed());
 }
 
 void TestFlareLogReader::many_distinct_values()

@@ -113,7 +113,7 @@ private slots:
     void flux_sorts_as_text();
     void chosen_sort_is_stable_and_persists();
     void bad_rows();
-    void invalid_utf8_gives_no_rows();
+    void a_line_not_in_utf8_costs_only_its_bytes();
     void appended_row_waits_for_refresh();
     void show_refreshes();
 
@@ -130,7 +130,7 @@ private slots:
     void rebuilds_keep_the_selected_record_data();
     void rebuilds_keep_the_selected_record();
     void jump_asks_for_the_graph_with_the_event_time();
-    void open_log_file_creates_it_empty();
+    void open_log_file_creates_it_with_its_header();
     void close_hides_and_notifies();
 
 public slots:
@@ -337,13 +337,18 @@ void TestFlareHistoryWindow::bad_rows()
     QCOMPARE(window->hdr->text(), header_line(1, 2, m_log));
 }
 
-void TestFlareHistoryWindow::invalid_utf8_gives_no_rows()
+void TestFlareHistoryWindow::a_line_not_in_utf8_costs_only_its_bytes()
 {
     write_file(m_log, (HEADER + u'\n' + row(u"2026-08-12 08:00:00"_s, u"M1.0"_s) + u'\n').toUtf8() + "\xff\xfe bad,x,y,z,C1.0,\n");
     const auto window = make_window();
     window->refresh();
-    QCOMPARE(window->table->model()->rowCount(), 0);
-    QCOMPARE(window->hdr->text(), header_line(0, 0, m_log));
+    // The line an editor saved in another encoding shows too, its bad bytes
+    // as U+FFFD; the history is not emptied by it.
+    QCOMPARE(window->table->model()->rowCount(), 2);
+    QStringList classes = column(window->table, 4);
+    classes.sort();
+    QCOMPARE(classes, (QStringList{u"C1.0"_s, u"M1.0"_s}));
+    QCOMPARE(window->hdr->text(), header_line(2, 2, m_log));
 }
 
 void TestFlareHistoryWindow::appended_row_waits_for_refresh()
@@ -589,13 +594,14 @@ void TestFlareHistoryWindow::jump_asks_for_the_graph_with_the_event_time()
     QCOMPARE(requests[0][0].toString(), u"2026-08-12T08:55:00Z"_s);
 }
 
-void TestFlareHistoryWindow::open_log_file_creates_it_empty()
+void TestFlareHistoryWindow::open_log_file_creates_it_with_its_header()
 {
     QDesktopServices::setUrlHandler(u"file"_s, this, "record_opened_url");
     const auto window = make_window();
     window->open_btn->click();
     QVERIFY(QFileInfo(m_log).isFile());
-    QCOMPARE(QFileInfo(m_log).size(), 0);
+    // The header line alone, so that the first row goes in under it.
+    QCOMPARE(read_file(m_log), HEADER.toUtf8() + LINE_END);
     QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_log)});
 
     // An existing log is handed over untouched.
