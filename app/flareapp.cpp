@@ -1,21 +1,27 @@
 #include "app/flareapp.h"
 
 #include "app/cleanuphelper.h"
+#include "core/numbertext.h"
+#include "core/traymark.h"
 #include "core/tuning.h"
 #include "feeds/flarelistfeed.h"
 #include "ui/aboutdialog.h"
 #include "ui/appicon.h"
+#include "ui/closeonescape.h"
 #include "ui/historyfilter.h"
+#include "ui/keptgeometry.h"
 #include "ui/openlog.h"
+#include "ui/quitkey.h"
 #include "ui/settingsdialog.h"
+#include "ui/windowmodal.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,13 +35,27 @@ namespace {
 
 constexpr int MONITOR_MIN_WIDTH = 420;
 
+double start_opacity(const AppContext &context)
+{
+    return context.user_settings ? context.user_settings->decimal(UserSetting::Opacity) : DEFAULT_OPACITY;
+}
+
+int start_interval(const AppContext &context)
+{
+    return context.user_settings ? context.user_settings->whole(UserSetting::PollInterval)
+                                 : DEFAULT_POLL_INTERVAL_SEC;
+}
+
+const QString LOG_SCALE_CHOICE = QStringLiteral("log");
+const QString LINEAR_SCALE_CHOICE = QStringLiteral("linear");
+
 } // namespace
 
 FlareApp::FlareApp(AppContext context)
     : m_context(std::move(context))
     , m_app_icon(application_icon())
-    , m_opacity(DEFAULT_OPACITY)
-    , m_update_interval_sec(DEFAULT_POLL_INTERVAL_SEC)
+    , m_opacity(start_opacity(m_context))
+    , m_update_interval_sec(start_interval(m_context))
     , m_flux_feed(flux_feed_url(m_context.settings))
     , m_flare_log(m_context.paths.flare_log_path)
 {
@@ -52,6 +72,8 @@ FlareApp::FlareApp(AppContext context)
     apply_opacity(m_opacity);
     m_tray = new MonitorTray(m_app_icon, this);
     connect_tray();
+    restore_user_settings();
+    connect(new QuitKey(this), &QuitKey::quit_requested, this, &FlareApp::quit_app);
 
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &FlareApp::update_flare);
@@ -76,6 +98,7 @@ void FlareApp::build_widgets()
     auto *layout = new QVBoxLayout(this);
     m_labels = std::make_unique<ReadingLabels>(this, layout, _format_autoupdate_text());
 
+    // The texts carry Alt mnemonics: the same words, one letter underlined.
     const auto button = [this](QBoxLayout *row, const QString &text, void (FlareApp::*action)()) {
         auto *button = new QPushButton(text, this);
         connect(button, &QPushButton::clicked, this, action);
@@ -83,20 +106,20 @@ void FlareApp::build_widgets()
         return button;
     };
     auto *buttons = new QHBoxLayout;
-    m_open_log_btn = button(buttons, u"Open Flare Log"_s, &FlareApp::open_flare_log);
+    m_open_log_btn = button(buttons, u"&Open Flare Log"_s, &FlareApp::open_flare_log);
     m_open_log_btn->setToolTip(m_context.paths.flare_log_path);
-    m_toggle_graph_btn = button(buttons, u"Show Flux Graph"_s, &FlareApp::toggle_graph);
-    m_toggle_regions_btn = button(buttons, u"Show Regions"_s, &FlareApp::toggle_regions);
-    m_toggle_history_btn = button(buttons, u"Show History"_s, &FlareApp::toggle_history);
+    m_toggle_graph_btn = button(buttons, u"Show Flux &Graph"_s, &FlareApp::toggle_graph);
+    m_toggle_regions_btn = button(buttons, u"Show &Regions"_s, &FlareApp::toggle_regions);
+    m_toggle_history_btn = button(buttons, u"Show &History"_s, &FlareApp::toggle_history);
     layout->addLayout(buttons);
 
     auto *bottom = new QHBoxLayout;
-    m_always_on_top_cb = new QCheckBox(u"Always on Top"_s, this);
+    m_always_on_top_cb = new QCheckBox(u"Always on &Top"_s, this);
     connect(m_always_on_top_cb, &QCheckBox::toggled, this, &FlareApp::toggle_always_on_top);
     bottom->addWidget(m_always_on_top_cb);
     bottom->addStretch();
-    m_settings_btn = button(bottom, u"Settings"_s, &FlareApp::open_settings);
-    m_about_btn = button(bottom, u"About"_s, &FlareApp::open_about);
+    m_settings_btn = button(bottom, u"&Settings"_s, &FlareApp::open_settings);
+    m_about_btn = button(bottom, u"&About"_s, &FlareApp::open_about);
     layout->addLayout(bottom);
 }
 
@@ -108,7 +131,7 @@ void FlareApp::create_secondary_windows()
     m_graph_window->hide();
     m_graph_toggle = std::make_unique<WindowToggle>(
         m_graph_window, m_toggle_graph_btn,
-        WindowToggle::Options{u"Show Flux Graph"_s, u"Hide Flux Graph"_s, {}, false});
+        WindowToggle::Options{u"Show Flux &Graph"_s, u"Hide Flux &Graph"_s, {}, false});
 
     m_x_alert_window = new XClassAlertWindow;
     m_x_alert_window->hide();
@@ -118,11 +141,14 @@ void FlareApp::create_secondary_windows()
     // Its show handling refreshes the table.
     m_regions_toggle = std::make_unique<WindowToggle>(
         m_regions_window, m_toggle_regions_btn,
-        WindowToggle::Options{u"Show Regions"_s, u"Hide Regions"_s, {}, false});
+        WindowToggle::Options{u"Show &Regions"_s, u"Hide &Regions"_s, {}, false});
 
     m_history_window =
         new FlareHistoryWindow(m_context.paths.flare_log_path, nullptr, [this] { _on_history_closed(); });
     m_history_window->hide();
+    // Esc hides each of the three as its title-bar button does.
+    for (QWidget *window : std::initializer_list<QWidget *>{m_graph_window, m_regions_window, m_history_window})
+        close_on_escape(window);
     connect(m_history_window, &FlareHistoryWindow::graph_jump_requested, this, &FlareApp::jump_to_graph);
     // Refreshed before it shows, and once more by its show handling.
     const auto prepare_history = [this] {
@@ -131,7 +157,7 @@ void FlareApp::create_secondary_windows()
     };
     m_history_toggle = std::make_unique<WindowToggle>(
         m_history_window, m_toggle_history_btn,
-        WindowToggle::Options{u"Show History"_s, u"Hide History"_s, prepare_history, true});
+        WindowToggle::Options{u"Show &History"_s, u"Hide &History"_s, prepare_history, true});
 
     m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this);
     connect(m_flare_list, &FlareListSource::list_changed, m_history_window, &FlareHistoryWindow::set_flare_list);
@@ -183,6 +209,8 @@ void FlareApp::show_after_first_poll(std::chrono::milliseconds limit)
 void FlareApp::show_outcome(const PollOutcome &outcome)
 {
     m_labels->show_outcome(outcome);
+    // An outage keeps the last class, and so the mark.
+    m_tray->show_mark(tray_mark_for(m_cycle.state().last_class));
     if (outcome.sound)
         m_player->play(*outcome.sound);
     if (outcome.x_alert)
@@ -225,6 +253,7 @@ void FlareApp::quit_app()
             m_poll_fetch->cancel();
             m_flare_list->stop();
             m_sounds->release();
+            keep_window_geometries();
             close_secondary_windows();
             m_tray->dispose();
             spawn_temp_cleanup(extraction_dir().toStdString(),
@@ -286,6 +315,8 @@ void FlareApp::toggle_always_on_top(bool checked)
     show();
     // Setting the state does not trigger the action, so nothing loops.
     tray_aot_action()->setChecked(checked);
+    if (m_context.user_settings)
+        m_context.user_settings->set_flag(UserSetting::AlwaysOnTop, checked);
 }
 
 void FlareApp::_tray_toggle_aot(bool checked)
@@ -299,12 +330,18 @@ void FlareApp::show_from_tray()
     showNormal();
     raise();
     activateWindow();
+    // A dialog minimised or hidden with the window comes back with it.
+    bring_back_dialogs();
 }
 
 void FlareApp::on_tray_activated(QSystemTrayIcon::ActivationReason reason)
 {
-    // A single click, a middle click or the context menu restores nothing.
-    if (reason == QSystemTrayIcon::DoubleClick)
+    // A single click shows or hides the window, as tray icons usually do; a
+    // double-click (which some trays report after a single one) always shows.
+    // A middle click or the context menu changes nothing here.
+    if (reason == QSystemTrayIcon::Trigger && isVisible() && !isMinimized())
+        hide();
+    else if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
         show_from_tray();
 }
 
@@ -351,6 +388,10 @@ void FlareApp::apply_settings(double opacity, int interval_sec)
 {
     apply_opacity(opacity);
     const int interval = std::clamp(interval_sec, MIN_POLL_INTERVAL_SEC, MAX_POLL_INTERVAL_SEC);
+    if (m_context.user_settings) {
+        m_context.user_settings->set_decimal(UserSetting::Opacity, m_opacity);
+        m_context.user_settings->set_whole(UserSetting::PollInterval, interval);
+    }
     if (interval != m_update_interval_sec) {
         m_update_interval_sec = interval;
         // Restarts a running timer: the next poll is one new interval away,
@@ -363,25 +404,103 @@ void FlareApp::apply_settings(double opacity, int interval_sec)
 
 void FlareApp::open_settings()
 {
-    SettingsDialog dialog(this, m_opacity, m_update_interval_sec, m_player);
-    connect(&dialog, &SettingsDialog::opacity_previewed, this, &FlareApp::apply_opacity);
-    connect(&dialog, &SettingsDialog::settings_applied, this, &FlareApp::apply_settings);
-    m_settings_dlg = &dialog;
-    // Cleared however the run ends.
-    const auto clear = qScopeGuard([this] { m_settings_dlg = nullptr; });
+    if (m_settings_dlg) {
+        bring_back(m_settings_dlg);
+        return;
+    }
     try {
-        dialog.exec();
+        auto *dialog = new SettingsDialog(this, m_opacity, m_update_interval_sec, m_player);
+        connect(dialog, &SettingsDialog::opacity_previewed, this, &FlareApp::apply_opacity);
+        connect(dialog, &SettingsDialog::settings_applied, this, &FlareApp::apply_settings);
+        // Cleared when it ends, not when its deletion comes round: a closed
+        // dialog is never brought back.
+        connect(dialog, &QDialog::finished, this, [this] { m_settings_dlg = nullptr; });
+        m_settings_dlg = dialog;
+        open_window_modal(dialog);
     } catch (...) {
+        m_settings_dlg = nullptr;
     }
 }
 
 void FlareApp::open_about()
 {
-    try {
-        AboutDialog dialog(AboutSources::from_settings(m_context.settings, app_dir()), this);
-        dialog.exec();
-    } catch (...) {
+    if (m_about_dlg) {
+        bring_back(m_about_dlg);
+        return;
     }
+    try {
+        auto *dialog = new AboutDialog(AboutSources::from_settings(m_context.settings, app_dir()), this);
+        connect(dialog, &QDialog::finished, this, [this] { m_about_dlg = nullptr; });
+        m_about_dlg = dialog;
+        open_window_modal(dialog);
+    } catch (...) {
+        m_about_dlg = nullptr;
+    }
+}
+
+void FlareApp::restore_user_settings()
+{
+    if (!m_context.user_settings)
+        return;
+    const UserSettings &kept = *m_context.user_settings;
+    // Before the first show: the flag alone, without the show that the
+    // check box's own handling does.
+    const bool on_top = kept.flag(UserSetting::AlwaysOnTop);
+    setWindowFlag(Qt::WindowStaysOnTopHint, on_top);
+    {
+        const QSignalBlocker quiet(m_always_on_top_cb);
+        m_always_on_top_cb->setChecked(on_top);
+    }
+    tray_aot_action()->setChecked(on_top);
+
+    m_graph_window->set_scale(kept.choice(UserSetting::GraphScale) == LOG_SCALE_CHOICE ? GraphScale::Logarithmic
+                                                                                       : GraphScale::Linear);
+    m_graph_window->set_span_hours(int(parse_number(kept.choice(UserSetting::GraphSpan)).value_or(0)));
+    // Queued: the menu reports the choice before the graph has taken it.
+    connect(m_graph_window->context_menu(), &QMenu::triggered, this, &FlareApp::keep_graph_view,
+            Qt::QueuedConnection);
+
+    restore_geometry(this, kept, UserSetting::MonitorGeometry);
+    restore_geometry(m_graph_window, kept, UserSetting::GraphGeometry);
+    restore_geometry(m_history_window, kept, UserSetting::HistoryGeometry);
+    restore_geometry(m_regions_window, kept, UserSetting::RegionsGeometry);
+}
+
+void FlareApp::keep_graph_view()
+{
+    if (!m_context.user_settings || !m_graph_window)
+        return;
+    UserSettings &kept = *m_context.user_settings;
+    kept.set_choice(UserSetting::GraphScale,
+                    m_graph_window->scale() == GraphScale::Logarithmic ? LOG_SCALE_CHOICE : LINEAR_SCALE_CHOICE);
+    kept.set_choice(UserSetting::GraphSpan, fixed_text(m_graph_window->span_hours(), 0));
+}
+
+void FlareApp::keep_window_geometries()
+{
+    if (!m_context.user_settings)
+        return;
+    UserSettings &kept = *m_context.user_settings;
+    keep_geometry(this, kept, UserSetting::MonitorGeometry);
+    keep_geometry(m_graph_window, kept, UserSetting::GraphGeometry);
+    keep_geometry(m_history_window, kept, UserSetting::HistoryGeometry);
+    keep_geometry(m_regions_window, kept, UserSetting::RegionsGeometry);
+}
+
+SettingsDialog *FlareApp::_settings_dlg() const
+{
+    return m_settings_dlg;
+}
+
+AboutDialog *FlareApp::about_dlg() const
+{
+    return m_about_dlg;
+}
+
+void FlareApp::bring_back_dialogs()
+{
+    for (QWidget *dialog : std::initializer_list<QWidget *>{m_settings_dlg, m_about_dlg})
+        bring_back(dialog);
 }
 
 } // namespace vantrel

@@ -4,6 +4,7 @@
 #include "core/apppaths.h"
 #include "core/pollcycle.h"
 #include "core/settings.h"
+#include "core/usersettings.h"
 #include "feeds/backgroundfetch.h"
 #include "feeds/fluxfeedclient.h"
 #include "log/flarelog.h"
@@ -35,6 +36,7 @@ class QTimer;
 
 namespace vantrel {
 
+class AboutDialog;
 class SettingsDialog;
 class SoundPlayer;
 
@@ -44,6 +46,9 @@ struct AppContext
 {
     DataPaths paths;
     Settings settings;
+    // What the user chose in earlier runs, kept as it changes; without it
+    // the run starts from the defaults and keeps nothing.
+    std::shared_ptr<UserSettings> user_settings = {};
 };
 
 // The monitor window: fetches on every tick of its timer, hands the result to
@@ -153,8 +158,12 @@ public:
     // The tray icon; null once the quit sequence disposed of it.
     QSystemTrayIcon *tray() const { return m_tray->icon(); }
     QAction *tray_aot_action() const { return m_tray->always_on_top_action(); }
+    // The class mark the tray icon carries now.
+    TrayMark tray_mark() const { return m_tray->mark(); }
     // The open Settings dialog, or null.
-    SettingsDialog *_settings_dlg() const { return m_settings_dlg; }
+    SettingsDialog *_settings_dlg() const;
+    // The open About dialog, or null.
+    AboutDialog *about_dlg() const;
 
 Q_SIGNALS:
     // A fetched poll's stages have run.
@@ -171,6 +180,13 @@ private:
     void connect_tray();
     void show_outcome(const PollOutcome &outcome);
     void jump_to_graph(const QString &event_time);
+    // The open dialogs, shown, raised and given the keyboard.
+    void bring_back_dialogs();
+    // The choices of earlier runs, applied before the window first shows,
+    // and each kept when it changes (window places when the run ends).
+    void restore_user_settings();
+    void keep_graph_view();
+    void keep_window_geometries();
 
     AppContext m_context;
     QIcon m_app_icon;
@@ -213,7 +229,9 @@ private:
     FlareListSource *m_flare_list = nullptr;
 
     MonitorTray *m_tray = nullptr;
-    SettingsDialog *m_settings_dlg = nullptr;
+    // Window-modal to this window, each deleted when it closes.
+    QPointer<SettingsDialog> m_settings_dlg;
+    QPointer<AboutDialog> m_about_dlg;
 };
 
 } // namespace vantrel

@@ -5,11 +5,13 @@
 #include "app/unixsignals.h"
 #include "core/apppaths.h"
 #include "core/tuning.h"
+#include "core/usersettings.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <memory>
 
 using namespace vantrel;
 
@@ -74,7 +76,8 @@ int main(int argc, char **argv)
     // Watch for SIGINT/SIGTERM before the first poll, so one that arrives
     // while the window is being built still ends the run cleanly.
     UnixSignalWatcher signals_watcher;
-    FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment()});
+    FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment(),
+                     std::make_shared<UserSettings>(UserSettings::default_path())});
     QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
     QObject::connect(&instance, &SingleInstance::show_requested, &window, &FlareApp::show_from_tray);
     window.show_after_first_poll(FIRST_POLL_SHOW_WAIT);

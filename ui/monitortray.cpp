@@ -9,6 +9,7 @@ namespace vantrel {
 
 MonitorTray::MonitorTray(const QIcon &icon, QWidget *owner)
     : QObject(owner)
+    , m_icons(icon)
 {
     m_icon = new QSystemTrayIcon(icon, owner);
     m_icon->setToolTip(u"Vantrel"_s);
@@ -42,6 +43,14 @@ void MonitorTray::show_balloon(const TrayBalloon &balloon)
         m_balloon_sink(balloon);
     else if (m_icon)
         m_icon->showMessage(balloon.title, balloon.text, balloon.icon, balloon.msecs);
+}
+
+void MonitorTray::show_mark(TrayMark mark)
+{
+    if (mark == m_mark || !m_icon)
+        return;
+    m_mark = mark;
+    m_icon->setIcon(m_icons.icon(mark));
 }
 
 bool MonitorTray::is_available() const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/traymark.h"
 #include "ui/trayballoon.h"
+#include "ui/trayicons.h"
 
 #include <QObject>
 #include <QPointer>
@@ -41,6 +43,11 @@ public:
     bool is_available() const;
     void set_availability(std::function<bool()> probe) { m_availability = std::move(probe); }
 
+    // Gives the icon the mark of the current class level; an unchanged mark
+    // leaves it as it is.
+    void show_mark(TrayMark mark);
+    TrayMark mark() const { return m_mark; }
+
     // Hides the icon and schedules it for deletion, with its menu.
     void dispose();
 
@@ -55,6 +62,8 @@ private:
     QAction *m_always_on_top = nullptr;
     BalloonSink m_balloon_sink;
     std::function<bool()> m_availability;
+    TrayIcons m_icons;
+    TrayMark m_mark = TrayMark::None;
 };
 
 } // namespace vantrel

@@ -6,6 +6,7 @@
 #include "ui/darktable.h"
 #include "ui/onclosed.h"
 #include "ui/regiondetaildialog.h"
+#include "ui/windowmodal.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QTimer>
@@ -73,6 +75,12 @@ RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_c
     connect(_timer, &QTimer::timeout, this, &RegionTrackerWindow::refresh);
     connect(table, &QTableWidget::cellDoubleClicked, this, &RegionTrackerWindow::_open_detail);
     connect(detail_btn, &QPushButton::clicked, this, &RegionTrackerWindow::_open_detail);
+    // Enter on a row opens its card, as a double-click does.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter = new QShortcut(QKeySequence(key), table);
+        enter->setContext(Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, &RegionTrackerWindow::_open_detail);
+    }
 }
 
 RegionTrackerWindow::~RegionTrackerWindow() = default;
@@ -127,16 +135,27 @@ void RegionTrackerWindow::show_fetch(RegionFetch fetch)
 
 void RegionTrackerWindow::_open_detail()
 {
+    // While a card is open this window is blocked; a card out of sight is
+    // brought back instead of a second one.
+    if (m_detail) {
+        bring_back(m_detail);
+        return;
+    }
     const int row = table->currentRow();
     if (row < 0 || row >= int(_regs.size()))
         return;
-    // Owned by this window while it runs, deleted once it closes. The card
-    // takes its texts at construction: a refresh meanwhile does not change it.
-    QPointer<RegionDetailDialog> dialog =
-        new RegionDetailDialog(_regs[std::size_t(row)], _date_str, m_settings, this, m_open_url);
+    // Window-modal to this window and deleted once it closes. The card takes
+    // its texts at construction: a refresh meanwhile does not change it.
+    auto *dialog = new RegionDetailDialog(_regs[std::size_t(row)], _date_str, m_settings, this, m_open_url);
     dialog->setWindowOpacity(windowOpacity());
-    dialog->exec();
-    delete dialog.data();
+    connect(dialog, &QDialog::finished, this, [this] { m_detail = nullptr; });
+    m_detail = dialog;
+    open_window_modal(dialog);
+}
+
+RegionDetailDialog *RegionTrackerWindow::detail_dialog() const
+{
+    return m_detail;
 }
 
 void RegionTrackerWindow::showEvent(QShowEvent *event)

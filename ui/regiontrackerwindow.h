@@ -7,6 +7,7 @@
 #include "ui/regiontable.h"
 #include "ui/urlopener.h"
 
+#include <QPointer>
 #include <QStringView>
 #include <QWidget>
 
@@ -20,6 +21,8 @@ class QTableWidget;
 class QTimer;
 
 namespace vantrel {
+
+class RegionDetailDialog;
 
 // The table of the current NOAA active regions, newest day only, in flare
 // risk order. Refreshes on every show and every five minutes from
@@ -46,9 +49,11 @@ public:
     bool refresh_in_flight() const { return m_fetch->is_running(); }
     // Shows one fetch result as a refresh does (the refresh minus the network).
     void show_fetch(RegionFetch fetch);
-    // Opens the card of the current row, modally; nothing without a valid row.
-    // Takes no arguments so any signal can call it.
+    // Opens the card of the current row, modal to this window; nothing
+    // without a valid row. Takes no arguments so any signal can call it.
     void _open_detail();
+    // The open card, or null.
+    RegionDetailDialog *detail_dialog() const;
 
     const RegionList &regions() const { return _regs; }
     const std::optional<QString> &date_str() const { return _date_str; }
@@ -74,6 +79,7 @@ private:
     std::optional<QString> _date_str;
     OnClosed _on_closed;
     BackgroundFetch *m_fetch = nullptr;
+    QPointer<RegionDetailDialog> m_detail;
 };
 
 } // namespace vantrel

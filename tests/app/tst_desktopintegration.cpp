@@ -153,8 +153,8 @@ private slots:
     void check_box_and_tray_entry_agree_data();
     void check_box_and_tray_entry_agree();
     void tray_entry_shows_a_window_hidden_in_the_tray();
-    void only_a_double_click_restores_data();
-    void only_a_double_click_restores();
+    void a_click_or_double_click_restores_data();
+    void a_click_or_double_click_restores();
     void every_minimise_hides_and_asks_for_a_balloon();
     void without_a_tray_minimising_keeps_the_window();
     void about_opens_at_its_size_and_the_monitors_opacity();
@@ -212,8 +212,10 @@ void TestDesktopIntegration::run_settings(const std::function<void(SettingsDialo
         return true;
     });
     QTest::mouseClick(m_app->settings_btn(), Qt::LeftButton);
+    // The dialog opens without a loop of its own: the click returns at once.
+    QTRY_VERIFY2(driver.drove(), "the Settings dialog did not run, or the window did not hold it while it ran");
+    QTRY_VERIFY(!m_app->_settings_dlg());
     QVERIFY2(driver.problems().isEmpty(), qPrintable(driver.problems()));
-    QVERIFY2(driver.drove(), "the Settings dialog did not run, or the window did not hold it while it ran");
 }
 
 void TestDesktopIntegration::starts_at_default_opacity_and_not_on_top()
@@ -347,7 +349,8 @@ void TestDesktopIntegration::settings_dialog_is_held_only_while_it_runs()
     });
     QVERIFY(held);
     QVERIFY(!m_app->_settings_dlg());
-    QVERIFY(m_app->findChildren<SettingsDialog *>().isEmpty());
+    // Deleted once it closed.
+    QTRY_VERIFY(m_app->findChildren<SettingsDialog *>().isEmpty());
 }
 
 void TestDesktopIntegration::test_buttons_play_the_monitors_sounds()
@@ -412,17 +415,18 @@ void TestDesktopIntegration::tray_entry_shows_a_window_hidden_in_the_tray()
     QVERIFY(m_app->tray_aot_action()->isChecked());
 }
 
-void TestDesktopIntegration::only_a_double_click_restores_data()
+void TestDesktopIntegration::a_click_or_double_click_restores_data()
 {
     QTest::addColumn<int>("reason");
     QTest::addColumn<bool>("restored");
-    QTest::newRow("single click") << int(QSystemTrayIcon::Trigger) << false;
+    // A single click restores too now, as tray icons usually do.
+    QTest::newRow("single click") << int(QSystemTrayIcon::Trigger) << true;
     QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << false;
     QTest::newRow("context menu") << int(QSystemTrayIcon::Context) << false;
     QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << true;
 }
 
-void TestDesktopIntegration::only_a_double_click_restores()
+void TestDesktopIntegration::a_click_or_double_click_restores()
 {
     QFETCH(int, reason);
     QFETCH(bool, restored);
@@ -488,12 +492,12 @@ void TestDesktopIntegration::about_opens_at_its_size_and_the_monitors_opacity()
     });
     QTest::mouseClick(m_app->about_btn(), Qt::LeftButton);
 
+    QTRY_VERIFY2(driver.drove(), "no About dialog ran");
     QVERIFY2(driver.problems().isEmpty(), qPrintable(driver.problems()));
-    QVERIFY2(driver.drove(), "no About dialog ran");
     QCOMPARE(size, QSize(650, 720));
     QVERIFY(modal);
     QVERIFY(same_opacity(opacity, 0.7));
-    QVERIFY(m_app->findChildren<AboutDialog *>().isEmpty());
+    QTRY_VERIFY(m_app->findChildren<AboutDialog *>().isEmpty());
 }
 
 void TestDesktopIntegration::quit_removes_the_tray_icon()

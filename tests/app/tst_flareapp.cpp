@@ -173,8 +173,9 @@ void TestFlareApp::layout_and_texts()
 
     auto *buttons = qobject_cast<QHBoxLayout *>(column->itemAt(int(labels.size()))->layout());
     QVERIFY(buttons);
-    const QStringList button_texts = {u"Open Flare Log"_s, u"Show Flux Graph"_s, u"Show Regions"_s,
-                                      u"Show History"_s};
+    // The words of the layout, each with its Alt mnemonic.
+    const QStringList button_texts = {u"&Open Flare Log"_s, u"Show Flux &Graph"_s, u"Show &Regions"_s,
+                                      u"Show &History"_s};
     QCOMPARE(buttons->count(), button_texts.size());
     for (int i = 0; i < button_texts.size(); ++i) {
         auto *button = qobject_cast<QPushButton *>(buttons->itemAt(i)->widget());
@@ -186,12 +187,12 @@ void TestFlareApp::layout_and_texts()
     QVERIFY(bottom);
     QCOMPARE(bottom->count(), 4);
     QCOMPARE(bottom->itemAt(0)->widget(), window->always_on_top_cb());
-    QCOMPARE(window->always_on_top_cb()->text(), u"Always on Top"_s);
+    QCOMPARE(window->always_on_top_cb()->text(), u"Always on &Top"_s);
     QVERIFY(bottom->itemAt(1)->spacerItem());
     QCOMPARE(bottom->itemAt(2)->widget(), window->settings_btn());
-    QCOMPARE(window->settings_btn()->text(), u"Settings"_s);
+    QCOMPARE(window->settings_btn()->text(), u"&Settings"_s);
     QCOMPARE(bottom->itemAt(3)->widget(), window->about_btn());
-    QCOMPARE(window->about_btn()->text(), u"About"_s);
+    QCOMPARE(window->about_btn()->text(), u"&About"_s);
 }
 
 void TestFlareApp::close_ends_the_event_loop()

@@ -149,28 +149,28 @@ void TestFlareAppGraphAlert::toggle_button_follows_the_graph()
     m_monitor.feed.set(200, feed_body("2e-06"));
     const auto app = make_window();
     FluxGraphWindow *graph = app->graph_window();
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux Graph"_s);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux &Graph"_s);
 
     QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
     QVERIFY(graph->isVisible());
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux Graph"_s);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
     QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
     QVERIFY(graph->isHidden());
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux Graph"_s);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux &Graph"_s);
 
     // Closed by its title bar: only hidden, and the button says so.
     QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
     QVERIFY(!graph->close());
     QVERIFY(graph->isHidden());
     QCOMPARE(app->graph_window(), graph);
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux Graph"_s);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux &Graph"_s);
 
     m_monitor.feed.set(200, feed_body("3e-06"));
     QVERIFY(poll_now(*app));
     QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
     QVERIFY(graph->isVisible());
     QCOMPARE(graph->flare_class(), u"C3.0"_s);
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux Graph"_s);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
 }
 
 void TestFlareAppGraphAlert::alert_stays_opaque()
@@ -194,7 +194,7 @@ void TestFlareAppGraphAlert::quit_closes_both_windows()
     app->quit_app();
     QVERIFY(app->graph_window()->isHidden());
     QVERIFY(app->x_alert_window()->isHidden());
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux Graph"_s);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux &Graph"_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!app->graph_window());
     QVERIFY(!app->x_alert_window());

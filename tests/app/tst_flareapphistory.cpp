@@ -102,32 +102,32 @@ void TestFlareAppHistory::toggle_shows_and_hides()
     FlareHistoryWindow *history = app->history_window();
     QVERIFY(history);
     QVERIFY(!history->isVisible());
-    QCOMPARE(app->toggle_history_btn()->text(), u"Show History"_s);
+    QCOMPARE(app->toggle_history_btn()->text(), u"Show &History"_s);
 
     // The toggle applies the current opacity, whatever the window had.
     app->apply_opacity(0.6);
     history->setWindowOpacity(1.0);
     app->toggle_history_btn()->click();
     QVERIFY(history->isVisible());
-    QCOMPARE(app->toggle_history_btn()->text(), u"Hide History"_s);
+    QCOMPARE(app->toggle_history_btn()->text(), u"Hide &History"_s);
     QVERIFY(qAbs(history->windowOpacity() - 0.6) < 0.01); // stored in 1/255 steps
     QCOMPARE(shown_rows(history), 2);
     QVERIFY(history->hdr->text().startsWith(u"Flare history - 2 shown / 2 total"_s));
 
     app->toggle_history_btn()->click();
     QVERIFY(!history->isVisible());
-    QCOMPARE(app->toggle_history_btn()->text(), u"Show History"_s);
+    QCOMPARE(app->toggle_history_btn()->text(), u"Show &History"_s);
 }
 
 void TestFlareAppHistory::close_by_title_bar_resets_the_button()
 {
     const auto app = make_window();
     app->toggle_history();
-    QCOMPARE(app->toggle_history_btn()->text(), u"Hide History"_s);
+    QCOMPARE(app->toggle_history_btn()->text(), u"Hide &History"_s);
     QVERIFY(!app->history_window()->close());
     QVERIFY(!app->history_window()->isVisible());
     QVERIFY(app->history_window()); // hidden, not destroyed
-    QCOMPARE(app->toggle_history_btn()->text(), u"Show History"_s);
+    QCOMPARE(app->toggle_history_btn()->text(), u"Show &History"_s);
 }
 
 void TestFlareAppHistory::polled_row_waits_for_refresh()
@@ -181,7 +181,7 @@ void TestFlareAppHistory::jump_brings_up_the_graph()
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
 
     QVERIFY(app->graph_window()->isVisible());
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux Graph"_s);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
     QCOMPARE(app->status_label()->text(), status);
     QCOMPARE(app->status_label()->styleSheet(), styled ? u"color: #00e5ff; font-weight: bold;"_s : style_before);
 }
@@ -197,7 +197,7 @@ void TestFlareAppHistory::jump_raises_a_visible_graph()
     history->jump_btn->click();
     // Raised, not toggled away.
     QVERIFY(app->graph_window()->isVisible());
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux Graph"_s);
+    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
     QCOMPARE(app->status_label()->text(),
              u"Status: History focus 2026-08-12T08:55:00Z - graph shows last 6h of live flux"_s);
 
@@ -216,7 +216,7 @@ void TestFlareAppHistory::quit_closes_and_disposes()
     app->quit_app();
     QVERIFY(history);
     QVERIFY(!history->isVisible());
-    QCOMPARE(app->toggle_history_btn()->text(), u"Show History"_s);
+    QCOMPARE(app->toggle_history_btn()->text(), u"Show &History"_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!history);
 }

@@ -69,7 +69,7 @@ void TestFlareAppRegions::tracker_is_created_hidden_without_fetching()
     QVERIFY(!m_app->regions_window()->parent());
     QVERIFY(m_app->regions_window()->refresh_timer()->isActive());
     QCOMPARE(m_app->regions_window()->hdr->text(), u"Active regions - loading\u2026"_s);
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show Regions"_s);
+    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show &Regions"_s);
     QCOMPARE(m_server.requests(), before);
 }
 
@@ -82,7 +82,7 @@ void TestFlareAppRegions::toggle_and_title_bar_close()
 
     QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
     QVERIFY(tracker->isVisible());
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Hide Regions"_s);
+    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Hide &Regions"_s);
     QCOMPARE(m_server.requests(), before + 1);
     QCOMPARE(tracker->hdr->text(),
              u"Active regions - 2026-06-26 UTC  \u00b7  9 region(s)  (sorted by flare risk)  "
@@ -92,7 +92,7 @@ void TestFlareAppRegions::toggle_and_title_bar_close()
 
     QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
     QVERIFY(!tracker->isVisible());
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show Regions"_s);
+    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show &Regions"_s);
 
     QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
 
@@ -100,14 +100,14 @@ void TestFlareAppRegions::toggle_and_title_bar_close()
     QCOMPARE(m_server.requests(), before + 2);
     tracker->close(); // the title-bar button
     QVERIFY(!tracker->isVisible());
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show Regions"_s);
+    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show &Regions"_s);
     QCOMPARE(m_app->regions_window(), tracker);
 
     // One press shows it again.
     QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
     QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
     QVERIFY(tracker->isVisible());
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Hide Regions"_s);
+    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Hide &Regions"_s);
 }
 
 void TestFlareAppRegions::quit_closes_and_disposes_of_the_tracker()
@@ -118,7 +118,7 @@ void TestFlareAppRegions::quit_closes_and_disposes_of_the_tracker()
 
     m_app->quit_app();
     QVERIFY(!m_app->regions_window() || !m_app->regions_window()->isVisible());
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show Regions"_s);
+    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show &Regions"_s);
     QTRY_VERIFY(!m_app->regions_window());
 }
 

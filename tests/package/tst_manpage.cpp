@@ -111,6 +111,18 @@ private slots:
         for (const QString &text : {u"2011-06-07"_s, u"06:26"_s})
             QVERIFY2(page.contains(text) && readme.contains(text), qPrintable(text));
     }
+
+    void page_and_readme_say_what_closing_does_and_where_settings_live()
+    {
+        // Closing the monitor window quits; it does not hide to the tray.
+        const QString page = page_text().simplified();
+        const QString readme = QString::fromUtf8(read_fixture(source_file(u"README.md"_s))).simplified();
+        for (const QString &text : {u"Closing the monitor window quits"_s, u"~/.config/Vantrel/Vantrel.conf"_s,
+                                    u"settings.conf"_s, u"Ctrl+Q"_s})
+            QVERIFY2(page.contains(text) && readme.contains(text), qPrintable(text));
+        QVERIFY(!page.contains(u"closing or minimising the monitor window hides it"_s, Qt::CaseInsensitive));
+        QVERIFY(!readme.contains(u"stores no settings"_s, Qt::CaseInsensitive));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestManPage)

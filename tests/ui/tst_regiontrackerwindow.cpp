@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -77,6 +79,7 @@ private slots:
     void close_hides_and_notifies();
     void failing_notification_is_ignored();
     void double_click_opens_the_card_of_that_row();
+    void enter_opens_the_card_modal_to_this_window_only();
     void detail_button_opens_the_selected_row_with_its_links();
 
 private:
@@ -134,6 +137,8 @@ void TestRegionTrackerWindow::starts_empty_and_waits_for_its_first_show()
     ModalWatcher watcher;
     window._open_detail();
     window.detail_btn->click();
+    QVERIFY(!window.detail_dialog());
+    QTest::qWait(50); // room for a card the watcher would see
     QVERIFY(watcher.titles.isEmpty());
 }
 
@@ -304,10 +309,11 @@ void TestRegionTrackerWindow::double_click_opens_the_card_of_that_row()
     // system reports as a double-click.
     QTest::mouseClick(window.table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(window.table->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(watcher.titles, QStringList({u"Active Region 4476"_s}));
+    // The card opens without a loop of its own: the watcher sees it later.
+    QTRY_COMPARE(watcher.titles, QStringList({u"Active Region 4476"_s}));
     QVERIFY(qAbs(watcher.opacities.value(0) - 0.6) < 0.01);
     // The card is gone; table, records and timer are untouched.
-    QVERIFY(window.findChildren<RegionDetailDialog *>().isEmpty());
+    QTRY_VERIFY(window.findChildren<RegionDetailDialog *>().isEmpty());
     QCOMPARE(window.table->rowCount(), 9);
     QVERIFY(window.refresh_timer()->isActive());
 }
@@ -329,13 +335,64 @@ void TestRegionTrackerWindow::detail_button_opens_the_selected_row_with_its_link
     });
     window.detail_btn->click();
 
-    QCOMPARE(watcher.titles, QStringList({u"Active Region 4478"_s}));
+    QTRY_COMPARE(watcher.titles, QStringList({u"Active Region 4478"_s}));
     QCOMPARE(buttons.value(0), u"SolarMonitor - AR 4478"_s);
     QCOMPARE(opened.size(), 5);
     QCOMPARE(opened[0].toString(QUrl::FullyEncoded),
              u"https://www.solarmonitor.org/index.php?date=20260626&region=4478"_s);
     QCOMPARE(opened[1].toString(), u"https://sdo.gsfc.nasa.gov/data/"_s);
     QCOMPARE(opened[4].toString(), u"https://www.swpc.noaa.gov/products/solar-synoptic-map"_s);
+}
+
+void TestRegionTrackerWindow::enter_opens_the_card_modal_to_this_window_only()
+{
+    RegionTrackerWindow window(m_settings);
+    window.show();
+    QTRY_VERIFY(!window.refresh_in_flight());
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.table->setFocus();
+    window.table->selectRow(2);
+
+    QTest::keyClick(window.table, Qt::Key_Return);
+    QPointer<RegionDetailDialog> card = window.detail_dialog();
+    QVERIFY(card);
+    QCOMPARE(card->windowTitle(), u"Active Region "_s + window.table->item(2, 0)->text());
+    QVERIFY(card->isVisible());
+    QCOMPARE(card->windowModality(), Qt::WindowModal);
+    QCOMPARE(card->parentWidget(), &window);
+
+    // Another window takes its clicks and keys while the card is open (a
+    // card modal to the whole program would block its shortcut).
+    QPushButton other(u"other"_s);
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F5), &other);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QSignalSpy clicked(&other, &QPushButton::clicked);
+    QSignalSpy pressed(key, &QShortcut::activated);
+    QTest::mouseClick(&other, Qt::LeftButton);
+    QTest::keyClick(&other, Qt::Key_F5);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(pressed.count(), 1);
+
+    // Minimised, the card takes its window along; the window restored
+    // brings it back.
+    card->showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    window.showNormal();
+    QTRY_VERIFY(!card->isMinimized());
+    QVERIFY(card->isVisible());
+
+    // Asking again brings back the card out of sight, not a second one.
+    card->hide();
+    window._open_detail();
+    QCOMPARE(window.detail_dialog(), card.data());
+    QVERIFY(card->isVisible());
+    QCOMPARE(window.findChildren<RegionDetailDialog *>().size(), 1);
+    card->reject();
+    QVERIFY(!window.detail_dialog());
+    QTRY_VERIFY(!card);
 }
 
 QTEST_MAIN(TestRegionTrackerWindow)

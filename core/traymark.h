@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringView>
+
+#include <optional>
+
+namespace vantrel {
+
+// The small coloured mark the tray icon carries, so that a glance at the
+// panel tells the current class level: none below C.
+enum class TrayMark { None, C, M, X };
+
+inline constexpr int TRAY_MARK_COUNT = 4;
+
+// The mark of the current class text; none when there is no class yet.
+TrayMark tray_mark_for(const std::optional<QString> &flare_class);
+TrayMark tray_mark_for(QStringView flare_class);
+
+// The palette colour of a mark; null for TrayMark::None.
+const char *tray_mark_colour(TrayMark mark);
+
+} // namespace vantrel

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class QSettings;
+
+// What the user chose and the program keeps between runs, in one INI file in
+// the desktop's usual place. The flare-tracking state is never kept: a run
+// always starts quiet.
+
+namespace vantrel {
+
+enum class UserSetting {
+    PollInterval,
+    Opacity,
+    AlwaysOnTop,
+    GraphScale,
+    GraphSpan,
+    MonitorGeometry,
+    GraphGeometry,
+    HistoryGeometry,
+    RegionsGeometry,
+};
+
+enum class UserSettingKind {
+    Whole,    // a whole number in [minimum, maximum]
+    Decimal,  // a number in [minimum, maximum]
+    Flag,     // "true" or "false"
+    Choice,   // one of `choices`
+    Geometry, // a window's saved geometry, base64, at most MAX_GEOMETRY_BYTES
+};
+
+struct UserSettingSpec
+{
+    UserSetting setting;
+    const char *key; // "group/name" in the file
+    UserSettingKind kind;
+    const char *default_text;
+    double minimum = 0;
+    double maximum = 0;
+    std::array<std::string_view, 4> choices{};
+};
+
+// The one table: a new setting is one entry here (and its name above), e.g.
+// {UserSetting::GraphShortChannel, "graph/short_channel", UserSettingKind::Flag, "false"}
+// or {UserSetting::NotifyFromClass, "alerts/notify_from", UserSettingKind::Choice, "M", 0, 0, {"Off", "C", "M", "X"}}.
+inline constexpr std::array USER_SETTINGS = {
+    UserSettingSpec{UserSetting::PollInterval, "monitor/poll_interval_sec", UserSettingKind::Whole, "10", 10, 120},
+    UserSettingSpec{UserSetting::Opacity, "monitor/opacity", UserSettingKind::Decimal, "0.88", 0.5, 1.0},
+    UserSettingSpec{UserSetting::AlwaysOnTop, "monitor/always_on_top", UserSettingKind::Flag, "false"},
+    UserSettingSpec{UserSetting::GraphScale, "graph/scale", UserSettingKind::Choice, "linear", 0, 0, {"linear", "log"}},
+    UserSettingSpec{UserSetting::GraphSpan, "graph/span_hours", UserSettingKind::Choice, "6", 0, 0, {"6", "24", "72"}},
+    UserSettingSpec{UserSetting::MonitorGeometry, "windows/monitor", UserSettingKind::Geometry, ""},
+    UserSettingSpec{UserSetting::GraphGeometry, "windows/graph", UserSettingKind::Geometry, ""},
+    UserSettingSpec{UserSetting::HistoryGeometry, "windows/history", UserSettingKind::Geometry, ""},
+    UserSettingSpec{UserSetting::RegionsGeometry, "windows/regions", UserSettingKind::Geometry, ""},
+};
+
+class UserSettings final
+{
+public:
+    // A file larger than this is not read: defaults, and nothing is written over it.
+    static constexpr qint64 MAX_FILE_BYTES = 64 * 1024;
+    static constexpr qsizetype MAX_GEOMETRY_BYTES = 1024;
+
+    // Where the settings live: Vantrel/Vantrel.conf in the desktop's config
+    // folder (~/.config on Linux), or settings.conf in VANTREL_DATA_DIR when
+    // that is set, so a rehearsal keeps its settings apart with its flare log.
+    static QString default_path();
+
+    // Reads the file at `path`. A missing file gives the defaults; an
+    // unreadable, oversized or broken one, or a nonsensical value, gives the
+    // defaults for what it concerns and one line on standard error.
+    explicit UserSettings(const QString &path);
+    ~UserSettings();
+    UserSettings(const UserSettings &) = delete;
+    UserSettings &operator=(const UserSettings &) = delete;
+
+    int whole(UserSetting setting) const;
+    double decimal(UserSetting setting) const;
+    bool flag(UserSetting setting) const;
+    QString choice(UserSetting setting) const;
+    // Empty when none was kept.
+    QByteArray geometry(UserSetting setting) const;
+
+    // Each change is written at once. A value the table refuses changes nothing.
+    void set_whole(UserSetting setting, int value);
+    void set_decimal(UserSetting setting, double value);
+    void set_flag(UserSetting setting, bool value);
+    void set_choice(UserSetting setting, const QString &value);
+    void set_geometry(UserSetting setting, const QByteArray &value);
+
+    // The lines written to standard error, for tests.
+    const QStringList &problems() const { return m_problems; }
+
+private:
+    void load();
+    void store(UserSetting setting, const QString &text);
+    void report(const QString &problem);
+    const QString &text(UserSetting setting) const;
+
+    QString m_path;
+    std::unique_ptr<QSettings> m_file; // null when the file must not be touched
+    std::array<QString, USER_SETTINGS.size()> m_texts;
+    QStringList m_problems;
+};
+
+// The entry of a setting in the table.
+const UserSettingSpec &user_setting_spec(UserSetting setting);
+// The text when it is a valid value of the setting, tidied ("0.90" for
+// "0.9"); no value otherwise.
+std::optional<QString> valid_user_setting_text(const UserSettingSpec &spec, const QString &text);
+
+} // namespace vantrel

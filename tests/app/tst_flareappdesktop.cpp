@@ -1,0 +1,518 @@
+// The monitor window as a desktop program: dialogs modal to their own window
+// only, so the alert, the tray and the other windows keep working; settings
+// kept between runs; the keyboard; the tray icon's click and class mark.
+
+#include "app/flareapp.h"
+#include "core/usersettings.h"
+#include "tests/support/feedanswer.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/polling.h"
+#include "ui/aboutdialog.h"
+#include "ui/settingsdialog.h"
+#include "ui/trayicons.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+// Two long-band samples a minute apart, the newest `newest_flux`.
+QByteArray feed_body(const char *newest_flux)
+{
+    return QByteArray(R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 5e-05, "energy": "0.1-0.8nm"},)"
+                      R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": )")
+        + newest_flux + R"(, "energy": "0.1-0.8nm"}])";
+}
+
+QDialog *open_dialog(FlareApp &app, const QString &which)
+{
+    if (which == u"Settings"_s) {
+        QTest::mouseClick(app.settings_btn(), Qt::LeftButton);
+        return app._settings_dlg();
+    }
+    QTest::mouseClick(app.about_btn(), Qt::LeftButton);
+    return app.about_dlg();
+}
+
+QWidget *secondary_window(FlareApp &app, const QString &which)
+{
+    if (which == u"graph"_s)
+        return app.graph_window();
+    if (which == u"history"_s)
+        return app.history_window();
+    if (which == u"regions"_s)
+        return app.regions_window();
+    return nullptr;
+}
+
+QPushButton *toggle_button(FlareApp &app, const QString &which)
+{
+    if (which == u"graph"_s)
+        return app.toggle_graph_btn();
+    if (which == u"history"_s)
+        return app.toggle_history_btn();
+    return app.toggle_regions_btn();
+}
+
+} // namespace
+
+class TestFlareAppDesktop final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dialogs_leave_the_alert_and_the_tray_working_data();
+    void dialogs_leave_the_alert_and_the_tray_working();
+    void showing_the_monitor_brings_its_dialog_back_data();
+    void showing_the_monitor_brings_its_dialog_back();
+    void minimising_a_dialog_takes_its_window_to_the_tray();
+    void a_second_open_brings_back_the_same_dialog();
+
+    void ctrl_q_quits_from_any_window_data();
+    void ctrl_q_quits_from_any_window();
+    void escape_hides_the_secondary_windows_data();
+    void escape_hides_the_secondary_windows();
+    void alt_mnemonics_press_the_monitors_buttons_data();
+    void alt_mnemonics_press_the_monitors_buttons();
+
+    void a_tray_click_shows_and_hides_the_monitor();
+    void tray_icon_carries_the_class_mark_data();
+    void tray_icon_carries_the_class_mark();
+
+    void starts_from_the_kept_settings();
+    void keeps_what_the_user_changes();
+
+private:
+    std::unique_ptr<FlareApp> make_window(std::shared_ptr<UserSettings> kept = {});
+    QString settings_path() const { return m_data->filePath(u"settings.conf"_s); }
+
+    QTemporaryDir m_home;
+    LoopbackServer m_server;
+    QString m_closed_url;
+    FeedAnswer m_feed;
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<FlareApp> m_app;
+};
+
+void TestFlareAppDesktop::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qunsetenv("VANTREL_EXTRACT_DIR");
+    QApplication::setQuitOnLastWindowClosed(false);
+    LoopbackServer closed;
+    QVERIFY(closed.start());
+    m_closed_url = closed.base_url();
+    closed.stop();
+    m_server.http().Get(FLUX_FEED_PATH, [this](const httplib::Request &, httplib::Response &res) {
+        m_feed.answer(res);
+    });
+    QVERIFY(m_server.start());
+}
+
+void TestFlareAppDesktop::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_data->isValid());
+    m_feed.set(503, {});
+}
+
+void TestFlareAppDesktop::cleanup()
+{
+    m_app.reset();
+    m_data.reset();
+}
+
+std::unique_ptr<FlareApp> TestFlareAppDesktop::make_window(std::shared_ptr<UserSettings> kept)
+{
+    Settings settings;
+    settings.set_host(Host::SwpcData, m_server.base_url());
+    // The About box finds its animation or fails at once.
+    settings.set_host(Host::Maker, m_closed_url);
+    auto app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_data->path()), settings, std::move(kept)});
+    wait_for_poll(*app);
+    app->set_tray_balloon_sink([](const TrayBalloon &) {});
+    app->set_tray_availability([] { return true; });
+    return app;
+}
+
+void TestFlareAppDesktop::dialogs_leave_the_alert_and_the_tray_working_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Settings") << u"Settings"_s;
+    QTest::newRow("About") << u"About"_s;
+}
+
+void TestFlareAppDesktop::dialogs_leave_the_alert_and_the_tray_working()
+{
+    QFETCH(QString, dialog);
+    m_app = make_window();
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+
+    QPointer<QDialog> open = open_dialog(*m_app, dialog);
+    QVERIFY(open);
+    QVERIFY(open->isVisible());
+    QCOMPARE(open->windowModality(), Qt::WindowModal);
+    QCOMPARE(open->parentWidget(), m_app.get());
+
+    // An X-class flare meanwhile: its alert window takes the click on Dismiss.
+    XClassAlertWindow *alert = m_app->x_alert_window();
+    alert->show_alert(u"X2.3"_s, 2.3e-04, u"peak"_s, u"2026-08-12T08:55:00Z"_s);
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    QTest::mouseClick(alert->dismiss_btn, Qt::LeftButton);
+    QTRY_VERIFY(!alert->isVisible());
+
+    // A secondary window takes its keys too: Esc hides the graph.
+    m_app->toggle_graph();
+    m_app->graph_window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_app->graph_window()));
+    QTest::keyClick(m_app->graph_window(), Qt::Key_Escape);
+    QVERIFY(!m_app->graph_window()->isVisible());
+    QVERIFY(open->isVisible());
+
+    // The tray: a click hides the monitor and brings it back, and the menu's
+    // "Always on Top" still reaches the window.
+    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!m_app->isVisible());
+    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(m_app->isVisible());
+    m_app->tray_aot_action()->trigger();
+    QVERIFY(m_app->always_on_top_cb()->isChecked());
+    QVERIFY(open->isVisible());
+
+    open->reject();
+    QTRY_VERIFY(!open);
+    QVERIFY(!m_app->_settings_dlg() && !m_app->about_dlg());
+}
+
+void TestFlareAppDesktop::showing_the_monitor_brings_its_dialog_back_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("minimise");
+    QTest::newRow("Settings minimised") << u"Settings"_s << true;
+    QTest::newRow("Settings hidden") << u"Settings"_s << false;
+    QTest::newRow("About minimised") << u"About"_s << true;
+    QTest::newRow("About hidden") << u"About"_s << false;
+}
+
+void TestFlareAppDesktop::showing_the_monitor_brings_its_dialog_back()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, minimise);
+    m_app = make_window();
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+    QPointer<QDialog> open = open_dialog(*m_app, dialog);
+    QVERIFY(open);
+
+    // As a window manager does when the dialog is minimised with its window.
+    if (minimise)
+        open->showMinimized();
+    else
+        open->hide();
+    m_app->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!m_app->isVisible());
+
+    // The tray's "Show" brings the window back, and its dialog with it.
+    m_app->tray()->contextMenu()->actions().constFirst()->trigger();
+    QVERIFY(m_app->isVisible());
+    QVERIFY(open);
+    QVERIFY(open->isVisible());
+    QVERIFY(!open->isMinimized());
+    QCOMPARE(open->windowModality(), Qt::WindowModal);
+    open->reject();
+    QTRY_VERIFY(!open);
+}
+
+void TestFlareAppDesktop::minimising_a_dialog_takes_its_window_to_the_tray()
+{
+    m_app = make_window();
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+    QPointer<QDialog> open = open_dialog(*m_app, u"Settings"_s);
+    QVERIFY(open);
+
+    // Not a blocked window left on screen with its dialog out of reach: the
+    // window goes to the tray too.
+    open->showMinimized();
+    QTRY_VERIFY(!m_app->isVisible());
+    // A click on the tray icon brings both back.
+    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(m_app->isVisible());
+    QTRY_VERIFY(open->isVisible() && !open->isMinimized());
+
+    // Without a tray the window minimises as any does; restoring it brings
+    // the dialog back.
+    m_app->set_tray_availability([] { return false; });
+    open->showMinimized();
+    QTRY_VERIFY(m_app->isMinimized());
+    QVERIFY(m_app->isVisible());
+    m_app->showNormal();
+    QTRY_VERIFY(!open->isMinimized());
+    QVERIFY(open->isVisible());
+    open->reject();
+}
+
+void TestFlareAppDesktop::a_second_open_brings_back_the_same_dialog()
+{
+    m_app = make_window();
+    m_app->show();
+    QPointer<QDialog> first = open_dialog(*m_app, u"Settings"_s);
+    QVERIFY(first);
+    first->hide();
+    m_app->open_settings();
+    QCOMPARE(m_app->_settings_dlg(), first.data());
+    QVERIFY(first->isVisible());
+    QCOMPARE(m_app->findChildren<SettingsDialog *>().size(), 1);
+    first->reject();
+    QTRY_VERIFY(!first);
+    QVERIFY(!m_app->_settings_dlg());
+}
+
+void TestFlareAppDesktop::ctrl_q_quits_from_any_window_data()
+{
+    QTest::addColumn<QString>("window");
+    for (const char *window : {"monitor", "graph", "history", "regions", "alert", "Settings", "About"})
+        QTest::newRow(window) << QString::fromLatin1(window);
+}
+
+void TestFlareAppDesktop::ctrl_q_quits_from_any_window()
+{
+    QFETCH(QString, window);
+    m_app = make_window();
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+    QWidget *target = m_app.get();
+    if (window == u"Settings"_s || window == u"About"_s) {
+        target = open_dialog(*m_app, window);
+    } else if (window == u"alert"_s) {
+        m_app->x_alert_window()->show_alert(u"X1.0"_s, 1e-04, std::nullopt, u"2026-08-12T08:55:00Z"_s);
+        target = m_app->x_alert_window();
+    } else if (QWidget *secondary = secondary_window(*m_app, window)) {
+        toggle_button(*m_app, window)->click();
+        target = secondary;
+    }
+    QVERIFY(target && target->isVisible());
+
+    QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
+    // The quit sequence ran: timer stopped, tray icon gone.
+    QVERIFY(!m_app->timer()->isActive());
+    QVERIFY(!m_app->tray());
+}
+
+void TestFlareAppDesktop::escape_hides_the_secondary_windows_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("graph") << u"graph"_s << u"Show Flux &Graph"_s;
+    QTest::newRow("history") << u"history"_s << u"Show &History"_s;
+    QTest::newRow("regions") << u"regions"_s << u"Show &Regions"_s;
+}
+
+void TestFlareAppDesktop::escape_hides_the_secondary_windows()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    m_app = make_window();
+    m_app->show();
+    QWidget *secondary = secondary_window(*m_app, window);
+    toggle_button(*m_app, window)->click();
+    secondary->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(secondary));
+
+    QTest::keyClick(secondary, Qt::Key_Escape);
+    QVERIFY(!secondary->isVisible());
+    QCOMPARE(toggle_button(*m_app, window)->text(), button);
+    // The monitor runs on.
+    QVERIFY(m_app->timer()->isActive());
+}
+
+void TestFlareAppDesktop::alt_mnemonics_press_the_monitors_buttons_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Alt+G") << int(Qt::Key_G) << u"graph"_s;
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << u"history"_s;
+    QTest::newRow("Alt+R") << int(Qt::Key_R) << u"regions"_s;
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << u"Settings"_s;
+    QTest::newRow("Alt+A") << int(Qt::Key_A) << u"About"_s;
+    QTest::newRow("Alt+T") << int(Qt::Key_T) << u"on top"_s;
+}
+
+void TestFlareAppDesktop::alt_mnemonics_press_the_monitors_buttons()
+{
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    m_app = make_window();
+    m_app->show();
+    m_app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
+
+    QTest::keyClick(m_app.get(), Qt::Key(key), Qt::AltModifier);
+    if (shown == u"Settings"_s) {
+        QTRY_VERIFY(m_app->_settings_dlg());
+        m_app->_settings_dlg()->reject();
+    } else if (shown == u"About"_s) {
+        QTRY_VERIFY(m_app->about_dlg());
+        m_app->about_dlg()->reject();
+    } else if (shown == u"on top"_s) {
+        // A mnemonic clicks the way animateClick does: a moment later.
+        QTRY_VERIFY(m_app->always_on_top_cb()->isChecked());
+    } else {
+        QTRY_VERIFY(secondary_window(*m_app, shown)->isVisible());
+    }
+}
+
+void TestFlareAppDesktop::a_tray_click_shows_and_hides_the_monitor()
+{
+    m_app = make_window();
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(!m_app->isVisible());
+    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(m_app->isVisible());
+    // A minimised window counts as out of sight: the click restores it.
+    m_app->showMinimized();
+    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    QTRY_VERIFY(m_app->isVisible() && !m_app->isMinimized());
+    // The double-click some trays send after the first click leaves it shown.
+    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    emit m_app->tray()->activated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(m_app->isVisible());
+}
+
+void TestFlareAppDesktop::tray_icon_carries_the_class_mark_data()
+{
+    QTest::addColumn<QByteArray>("flux");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("B9.9: none") << QByteArray("9.9e-07") << int(TrayMark::None) << QString();
+    QTest::newRow("C1.0") << QByteArray("1e-06") << int(TrayMark::C) << u"#ffeb3b"_s;
+    QTest::newRow("M5.2") << QByteArray("5.2e-05") << int(TrayMark::M) << u"#ff9800"_s;
+    QTest::newRow("X12.0") << QByteArray("1.2e-03") << int(TrayMark::X) << u"#ff3131"_s;
+}
+
+void TestFlareAppDesktop::tray_icon_carries_the_class_mark()
+{
+    QFETCH(QByteArray, flux);
+    QFETCH(int, mark);
+    QFETCH(QString, colour);
+    m_app = make_window();
+    QCOMPARE(m_app->tray_mark(), TrayMark::None); // no reading yet
+
+    m_feed.set(200, feed_body(flux.constData()));
+    QVERIFY(poll_now(*m_app));
+    QCOMPARE(int(m_app->tray_mark()), mark);
+    const QImage icon = m_app->tray()->icon().pixmap(TrayIcons::ICON_SIZE).toImage();
+    const QColor at_mark = icon.pixelColor(TrayIcons::mark_centre().toPoint());
+    if (!colour.isEmpty())
+        QCOMPARE(at_mark.name(), colour);
+    else
+        QCOMPARE(m_app->tray()->icon().cacheKey(), m_app->app_icon().cacheKey());
+
+    // An outage keeps the mark of the last reading.
+    m_feed.set(503, {});
+    QVERIFY(poll_now(*m_app));
+    QCOMPARE(int(m_app->tray_mark()), mark);
+}
+
+void TestFlareAppDesktop::starts_from_the_kept_settings()
+{
+    {
+        QSettings file(settings_path(), QSettings::IniFormat);
+        file.setValue(u"monitor/poll_interval_sec"_s, u"30"_s);
+        file.setValue(u"monitor/opacity"_s, u"0.60"_s);
+        file.setValue(u"monitor/always_on_top"_s, u"true"_s);
+        file.setValue(u"graph/scale"_s, u"log"_s);
+        file.setValue(u"graph/span_hours"_s, u"24"_s);
+    }
+    m_app = make_window(std::make_shared<UserSettings>(settings_path()));
+
+    QCOMPARE(m_app->_update_interval_sec(), 30);
+    QCOMPARE(m_app->timer()->interval(), 30000);
+    QCOMPARE(m_app->autoupdate_label()->text(), u"auto updates every 30 seconds"_s);
+    QCOMPARE(m_app->_opacity(), 0.6);
+    QVERIFY(qAbs(m_app->graph_window()->windowOpacity() - 0.6) < 0.01);
+    QCOMPARE(m_app->x_alert_window()->windowOpacity(), 1.0);
+    QVERIFY(m_app->always_on_top_cb()->isChecked());
+    QVERIFY(m_app->tray_aot_action()->isChecked());
+    QVERIFY(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    // Restoring the flag does not show the window before its first poll.
+    QVERIFY(!m_app->isVisible());
+    QCOMPARE(m_app->graph_window()->scale(), GraphScale::Logarithmic);
+    QCOMPARE(m_app->graph_window()->span_hours(), 24);
+    // Settings start from the kept values too.
+    m_app->open_settings();
+    QCOMPARE(m_app->_settings_dlg()->interval_spin->value(), 30);
+    QCOMPARE(m_app->_settings_dlg()->opacity_slider->value(), 60);
+    m_app->_settings_dlg()->reject();
+}
+
+void TestFlareAppDesktop::keeps_what_the_user_changes()
+{
+    const auto kept = std::make_shared<UserSettings>(settings_path());
+    m_app = make_window(kept);
+    m_app->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
+    m_app->resize(530, 310);
+    m_app->toggle_graph();
+    m_app->apply_settings(0.7, 45);
+    m_app->always_on_top_cb()->click();
+    m_app->graph_window()->context_menu()->actions().constFirst()->trigger(); // logarithmic
+    QTRY_COMPARE(kept->choice(UserSetting::GraphScale), u"log"_s);
+    // A rise is tracked, and is not kept.
+    m_feed.set(200, feed_body("1.2e-04"));
+    QVERIFY(poll_now(*m_app));
+    const QSize monitor_size = m_app->size();
+    m_app->quit_app();
+    m_app.reset();
+
+    const UserSettings next(settings_path());
+    QVERIFY(next.problems().isEmpty());
+    QCOMPARE(next.whole(UserSetting::PollInterval), 45);
+    QCOMPARE(next.decimal(UserSetting::Opacity), 0.7);
+    QVERIFY(next.flag(UserSetting::AlwaysOnTop));
+    QCOMPARE(next.choice(UserSetting::GraphScale), u"log"_s);
+    QVERIFY(!next.geometry(UserSetting::MonitorGeometry).isEmpty());
+    QVERIFY(!next.geometry(UserSetting::GraphGeometry).isEmpty());
+    // Never shown in this run: no place of the user's to keep.
+    QVERIFY(next.geometry(UserSetting::RegionsGeometry).isEmpty());
+
+    // Only the table's keys: no class, phase or peak of the run.
+    QSettings file(settings_path(), QSettings::IniFormat);
+    QStringList table;
+    for (const UserSettingSpec &spec : USER_SETTINGS)
+        table << QLatin1StringView(spec.key);
+    for (const QString &key : file.allKeys())
+        QVERIFY2(table.contains(key), qPrintable(key));
+
+    // The next run opens its window where this one was, and starts quiet.
+    m_feed.set(503, {});
+    m_app = make_window(std::make_shared<UserSettings>(settings_path()));
+    QCOMPARE(m_app->size(), monitor_size);
+    QCOMPARE(m_app->_phase(), u"quiet"_s);
+    QVERIFY(!m_app->last_class());
+}
+
+QTEST_MAIN(TestFlareAppDesktop)
+#include "tst_flareappdesktop.moc"
