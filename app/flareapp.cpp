@@ -6,6 +6,7 @@
 #include "core/timetag.h"
 #include "core/traymark.h"
 #include "core/tuning.h"
+#include "feeds/flarelistfeed.h"
 #include "ui/aboutdialog.h"
 #include "ui/appicon.h"
 #include "ui/closeonescape.h"
@@ -166,6 +167,13 @@ void FlareApp::create_secondary_windows()
     m_history_toggle = std::make_unique<WindowToggle>(
         m_history_window, m_toggle_history_btn,
         WindowToggle::Options{u"Show &History"_s, u"Hide &History"_s, prepare_history, true});
+
+    m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this);
+    connect(m_flare_list, &FlareListSource::list_changed, m_history_window, &FlareHistoryWindow::set_flare_list);
+    connect(m_flare_list, &FlareListSource::list_changed, m_graph_window, &FluxGraphWindow::set_flare_list);
+    connect(m_graph_window, &FluxGraphWindow::view_changed, m_flare_list, &FlareListSource::reconsider);
+    m_flare_list->watch(m_history_window);
+    m_flare_list->watch(m_graph_window, [graph = m_graph_window] { return graph && graph->shows_flare_marks(); });
 }
 
 void FlareApp::update_flare()
@@ -272,6 +280,7 @@ void FlareApp::quit_app()
             // A fetch still waiting on the server is abandoned: no poll is
             // half done, since its stages run only once it answered.
             m_poll_fetch->cancel();
+            m_flare_list->stop();
             m_sounds->release();
             keep_window_geometries();
             close_secondary_windows();

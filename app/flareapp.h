@@ -10,6 +10,7 @@
 #include "log/flarelog.h"
 #include "ui/desktopnotifier.h"
 #include "ui/flarehistorywindow.h"
+#include "ui/flarelistsource.h"
 #include "ui/fluxgraphwindow.h"
 #include "ui/monitortray.h"
 #include "ui/readinglabels.h"
@@ -165,6 +166,7 @@ public:
     XClassAlertWindow *x_alert_window() const { return m_x_alert_window; }
     RegionTrackerWindow *regions_window() const { return m_regions_window; }
     FlareHistoryWindow *history_window() const { return m_history_window; }
+    FlareListSource *flare_list_source() const { return m_flare_list; }
     // The tray icon; null once the quit sequence disposed of it.
     QSystemTrayIcon *tray() const { return m_tray->icon(); }
     QAction *tray_aot_action() const { return m_tray->always_on_top_action(); }
@@ -238,6 +240,8 @@ private:
     std::unique_ptr<WindowToggle> m_graph_toggle;
     std::unique_ptr<WindowToggle> m_regions_toggle;
     std::unique_ptr<WindowToggle> m_history_toggle;
+    // SWPC's flare list for History and the graph, fetched while one shows it.
+    FlareListSource *m_flare_list = nullptr;
 
     MonitorTray *m_tray = nullptr;
     DesktopNotifier *m_notifier = nullptr;

@@ -74,6 +74,12 @@ inline constexpr double REGION_HIGH_RISK_M = 20.0;
 inline constexpr double REGION_ELEVATED_RISK_M = 10.0;
 inline constexpr double REGION_ELEVATED_RISK_C = 40.0;
 
+// SWPC's flare list: it speaks for the last seven days and changes a few
+// times an hour at most, so it is fetched at most this often, and only while
+// a window that shows it is open.
+inline constexpr std::chrono::minutes FLARE_LIST_REFRESH{10};
+inline constexpr std::chrono::days FLARE_LIST_SPAN{7};
+
 // The window opacity (one value for the monitor and the secondary windows)
 // and the poll interval: their start-up values and what the Settings dialog
 // lets the user choose for the run. Opacity is a fraction (the slider shows

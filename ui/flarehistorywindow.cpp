@@ -3,10 +3,12 @@
 #include "core/palette.h"
 #include "ui/appicon.h"
 #include "ui/darktable.h"
+#include "ui/flarelistpanel.h"
 #include "ui/historyfilter.h"
 #include "ui/onclosed.h"
 #include "ui/openlog.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -44,7 +47,16 @@ QString style_sheet()
 QPushButton:hover { background: %4; }
 QComboBox QAbstractItemView { background: %5; color: %2; selection-background-color: %6; }
 )"_s.arg(QLatin1StringView(BUTTON_BG), QLatin1StringView(TEXT), QLatin1StringView(BORDER),
-         QLatin1StringView(BUTTON_HOVER), QLatin1StringView(TABLE_BG), QLatin1StringView(SELECTED_ROW));
+         QLatin1StringView(BUTTON_HOVER), QLatin1StringView(TABLE_BG), QLatin1StringView(SELECTED_ROW))
+        + uR"(QTabWidget::pane { border: 1px solid %1; }
+QTabBar::tab { background: %2; color: %3; border: 1px solid %1; padding: 5px 12px; }
+QTabBar::tab:selected { background: %4; color: %5; }
+QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid %6; background: %7; }
+QCheckBox::indicator:checked { background: %5; }
+QCheckBox:disabled { color: %6; }
+)"_s.arg(QLatin1StringView(BORDER), QLatin1StringView(BUTTON_BG), QLatin1StringView(TEXT),
+         QLatin1StringView(SELECTED_ROW), QLatin1StringView(ACCENT), QLatin1StringView(MUTED),
+         QLatin1StringView(TABLE_BG));
 }
 
 QString normalised_path(const QString &path)
@@ -79,6 +91,10 @@ FlareHistoryWindow::FlareHistoryWindow(QString log_path, QWidget *parent, OnClos
     open_btn = new QPushButton(u"Open Log File"_s, this);
     jump_btn = new QPushButton(u"Jump to Graph"_s, this);
     jump_btn->setToolTip(u"If the selected event is within the graph window, focus the flux graph."_s);
+    unlisted_cb = new QCheckBox(u"Not in SWPC's list"_s, this);
+    unlisted_cb->setToolTip(u"Only rows of class C and higher that no flare of SWPC's list covers."_s);
+    unlisted_cb->setEnabled(false);
+    m_flare_list = new FlareListPanel(this);
 
     build_table();
     build_layout();
@@ -115,14 +131,23 @@ void FlareHistoryWindow::build_layout()
     auto *filter_row = new QHBoxLayout;
     filter_row->addWidget(new QLabel(u"Filter:"_s, this));
     filter_row->addWidget(filter_combo);
+    filter_row->addWidget(unlisted_cb);
     filter_row->addStretch();
     for (QPushButton *button : {jump_btn, refresh_btn, export_btn, open_btn})
         filter_row->addWidget(button);
 
+    auto *log_page = new QWidget(this);
+    auto *log_layout = new QVBoxLayout(log_page);
+    log_layout->setContentsMargins(0, 0, 0, 0);
+    log_layout->addLayout(filter_row);
+    log_layout->addWidget(table);
+    tabs = new QTabWidget(this);
+    tabs->addTab(log_page, u"Flare log"_s);
+    tabs->addTab(m_flare_list, u"SWPC flare list (7 days)"_s);
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(hdr);
-    layout->addLayout(filter_row);
-    layout->addWidget(table);
+    layout->addWidget(tabs);
 }
 
 void FlareHistoryWindow::connect_actions()
@@ -133,6 +158,18 @@ void FlareHistoryWindow::connect_actions()
     connect(open_btn, &QPushButton::clicked, this, &FlareHistoryWindow::open_log_file);
     connect(jump_btn, &QPushButton::clicked, this, &FlareHistoryWindow::jump_to_graph);
     connect(table, &QTableView::doubleClicked, this, &FlareHistoryWindow::jump_to_graph);
+    connect(unlisted_cb, &QCheckBox::toggled, this, &FlareHistoryWindow::_refilter);
+    connect(m_flare_list, &FlareListPanel::graph_jump_requested, this, &FlareHistoryWindow::graph_jump_requested);
+    connect(m_flare_list, &FlareListPanel::match_changed, this, [this] {
+        unlisted_cb->setEnabled(m_flare_list->has_list());
+        if (unlisted_cb->isChecked())
+            _refilter();
+    });
+}
+
+void FlareHistoryWindow::set_flare_list(std::shared_ptr<const FlareList> list)
+{
+    m_flare_list->set_list(std::move(list));
 }
 
 void FlareHistoryWindow::set_dialogs(ModalDialogs dialogs)
@@ -167,10 +204,12 @@ void FlareHistoryWindow::refresh()
     // Let go of the previous rows first: two copies of a year of log at once
     // would double the peak memory.
     m_model->set_rows(nullptr, {});
+    m_flare_list->release_log();
     _rows = {};
     _rows = read_log();
     record.log_row = find_record(record);
     show_rows(record);
+    m_flare_list->set_log(_rows);
 }
 
 void FlareHistoryWindow::follow_log()
@@ -187,6 +226,8 @@ void FlareHistoryWindow::follow_log()
     case FlareLog::Growth::Appended:
         break;
     }
+    // The new rows are matched with the official flares before the filter reads them.
+    m_flare_list->set_log(_rows);
     // A poll adds a row or two, each inserted in place; a burst (another
     // program appending) rebuilds the table once instead.
     if (_rows.size() - known > FOLLOW_INSERT_MOST) {
@@ -250,9 +291,13 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
 std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
 {
     const int mode = filter_combo->currentIndex();
+    const bool unlisted_only = unlisted_cb->isChecked();
+    const std::vector<qsizetype> &unlisted = m_flare_list->unlisted_rows();
     std::vector<qsizetype> kept;
     kept.reserve(std::size_t(_rows.size() - from));
     for (qsizetype i = from; i < _rows.size(); ++i) {
+        if (unlisted_only && !std::binary_search(unlisted.begin(), unlisted.end(), i))
+            continue;
         // The same test as _class_ok, on the log's bytes.
         if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode))
             kept.push_back(i);

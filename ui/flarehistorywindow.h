@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/officialflare.h"
 #include "log/flarelog.h"
 #include "ui/flarehistorymodel.h"
 #include "ui/modaldialogs.h"
@@ -8,14 +9,19 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTabWidget;
 
 namespace vantrel {
+
+class FlareListPanel;
 
 // The browser of the flare log: every row newest first, coloured by class,
 // with a class filter, sorting, CSV export of the filtered rows and a jump to
@@ -59,6 +65,10 @@ public:
     // The flare-log reader: the rows of the log in file order.
     FlareLogTable _parse_csv() const;
 
+    // SWPC's flare list, shown in its own tab beside the log and matched with it.
+    void set_flare_list(std::shared_ptr<const FlareList> list);
+    FlareListPanel *flare_list_panel() const { return m_flare_list; }
+
     // The rows of the last refresh, in file order.
     const FlareLogTable &rows() const { return _rows; }
     const QString &log_path() const { return m_log.path(); }
@@ -70,6 +80,9 @@ public:
     QPushButton *open_btn = nullptr;
     QPushButton *jump_btn = nullptr;
     QTableView *table = nullptr;
+    // Keeps only the rows of C class and higher that SWPC's list does not cover.
+    QCheckBox *unlisted_cb = nullptr;
+    QTabWidget *tabs = nullptr;
 
 Q_SIGNALS:
     // The user wants the flux graph for the event at `event_time` (the row's
@@ -114,6 +127,7 @@ private:
     FlareHistoryModel *m_model = nullptr;
     ModalDialogs m_dialogs;
     bool m_row_height_fixed = false;
+    FlareListPanel *m_flare_list = nullptr;
 };
 
 } // namespace vantrel

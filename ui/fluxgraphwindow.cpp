@@ -1,7 +1,9 @@
 #include "ui/fluxgraphwindow.h"
 
+#include "core/flarelisttext.h"
 #include "core/palette.h"
 #include "ui/appicon.h"
+#include "ui/flaremarks.h"
 #include "ui/onclosed.h"
 
 #include <QAction>
@@ -103,9 +105,11 @@ void FluxGraphWindow::build_context_menu()
     m_menu->setStyleSheet(
         u"QMenu { background-color: %1; color: %2; border: 1px solid %3; }"
         " QMenu::item:selected { background-color: %4; }"
+        " QMenu::item:disabled { color: %5; }"
         " QMenu::separator { height: 1px; background-color: %3; margin: 4px 6px; }"_s.arg(
             QLatin1StringView(palette::BUTTON_BG), QLatin1StringView(palette::TEXT),
-            QLatin1StringView(palette::BORDER), QLatin1StringView(palette::BUTTON_HOVER)));
+            QLatin1StringView(palette::BORDER), QLatin1StringView(palette::BUTTON_HOVER),
+            QLatin1StringView(palette::MUTED)));
     m_log_action = m_menu->addAction(u"Logarithmic scale"_s);
     m_log_action->setCheckable(true);
     connect(m_log_action, &QAction::triggered, this,
@@ -126,6 +130,33 @@ void FluxGraphWindow::build_context_menu()
         connect(action, &QAction::triggered, this, [this, hours] { set_span_hours(hours); });
         m_span_actions.push_back(action);
     }
+
+    m_menu->addSeparator();
+    m_flares_action = m_menu->addAction(u"Show SWPC flares"_s);
+    m_flares_action->setCheckable(true);
+    m_flares_action->setChecked(m_show_flares);
+    m_flares_action->setEnabled(graph_shows_flare_marks(m_scale, m_span_hours));
+    connect(m_flares_action, &QAction::triggered, this, &FluxGraphWindow::set_show_flares);
+}
+
+void FluxGraphWindow::set_flare_list(std::shared_ptr<const FlareList> list)
+{
+    m_flare_list = std::move(list);
+    if (shows_flare_marks())
+        update();
+}
+
+void FluxGraphWindow::set_show_flares(bool show)
+{
+    m_show_flares = show;
+    m_flares_action->setChecked(show);
+    update();
+    Q_EMIT view_changed();
+}
+
+bool FluxGraphWindow::shows_flare_marks() const
+{
+    return m_show_flares && graph_shows_flare_marks(m_scale, m_span_hours);
 }
 
 void FluxGraphWindow::update_data(const FluxSeries &series, std::optional<double> rise_rate,
@@ -144,7 +175,9 @@ void FluxGraphWindow::set_scale(GraphScale scale)
 {
     m_scale = scale;
     m_log_action->setChecked(scale == GraphScale::Logarithmic);
+    m_flares_action->setEnabled(graph_shows_flare_marks(m_scale, m_span_hours));
     update();
+    Q_EMIT view_changed();
 }
 
 void FluxGraphWindow::set_span_hours(int hours)
@@ -157,7 +190,9 @@ void FluxGraphWindow::set_span_hours(int hours)
     _points = graph_span_points(m_recent, hours * SECONDS_PER_HOUR);
     m_short_points = graph_span_points(m_short_recent, hours * SECONDS_PER_HOUR);
     setWindowTitle(graph_window_title(hours));
+    m_flares_action->setEnabled(graph_shows_flare_marks(m_scale, m_span_hours));
     update();
+    Q_EMIT view_changed();
 }
 
 void FluxGraphWindow::set_short_band_shown(bool shown)
@@ -219,9 +254,20 @@ std::optional<GraphReadout> FluxGraphWindow::readout() const
 {
     if (!m_cursor || _points.size() < 2)
         return std::nullopt;
-    std::optional<GraphReadout> readout = graph_readout(mapping(), _points, *m_cursor, m_span_hours);
-    if (readout)
-        readout->text += graph_short_readout(shown_short_points(), _points[readout->index].time);
+    return readout_on(mapping());
+}
+
+std::optional<GraphReadout> FluxGraphWindow::readout_on(const GraphMapping &mapping) const
+{
+    std::optional<GraphReadout> readout = graph_readout(mapping, _points, *m_cursor, m_span_hours);
+    if (!readout)
+        return readout;
+    readout->text += graph_short_readout(shown_short_points(), _points[readout->index].time);
+    if (!m_flare_list || !shows_flare_marks())
+        return readout;
+    // The read-out names the official flare whose hours hold the sample read out.
+    if (const auto flare = graph_flare_at(mapping, m_flare_list->flares, readout->x))
+        readout->text += u" \u00b7 "_s + official_flare_name(m_flare_list->flares[*flare]);
     return readout;
 }
 
@@ -286,6 +332,7 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
     // smears into two half-bright rows and the frame and grid look soft.
     painter.setRenderHint(QPainter::Antialiasing, false);
     paint_axes(painter, mapping);
+    paint_flare_marks(painter, mapping);
     paint_thresholds(painter, mapping);
     painter.setRenderHint(QPainter::Antialiasing, true);
     paint_short_band(painter, mapping);
@@ -417,10 +464,9 @@ void FluxGraphWindow::paint_readout(QPainter &painter, const GraphMapping &mappi
 {
     if (!m_cursor)
         return;
-    std::optional<GraphReadout> readout = graph_readout(mapping, _points, *m_cursor, m_span_hours);
+    const std::optional<GraphReadout> readout = readout_on(mapping);
     if (!readout)
         return;
-    readout->text += graph_short_readout(shown_short_points(), _points[readout->index].time);
     const QRectF &plot = mapping.plot();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(colour(palette::MUTED), 1, Qt::SolidLine));
@@ -449,6 +495,30 @@ void FluxGraphWindow::paint_mark(QPainter &painter, const GraphMapping &mapping)
     // Near the top, where the X50 line may run.
     draw_clear_label(painter, line->label_at, line->label, colour(line->color));
     painter.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void FluxGraphWindow::paint_flare_marks(QPainter &painter, const GraphMapping &mapping) const
+{
+    if (!m_flare_list || !shows_flare_marks())
+        return;
+    const std::vector<FlareMark> marks = graph_flare_marks(mapping, m_flare_list->flares);
+    painter.setFont(label_font());
+    for (const FlareMark &mark : marks) {
+        QColor shade = colour(mark.color);
+        shade.setAlpha(FLARE_SHADE_ALPHA);
+        painter.fillRect(mark.shade, shade);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const FlareMark &mark : marks) {
+        if (!mark.peak)
+            continue;
+        const QColor peak_colour = colour(mark.color);
+        painter.setPen(QPen(peak_colour, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(*mark.peak, FLARE_PEAK_RADIUS, FLARE_PEAK_RADIUS);
+        painter.drawText(mark.label_box, Qt::AlignCenter, mark.label);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 void FluxGraphWindow::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/officialflare.h"
 #include "feeds/fluxfeed.h"
 #include "ui/graphgeometry.h"
 #include "ui/shortband.h"
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -65,6 +67,14 @@ public:
     // The marker line as the next paint draws it; none without a mark in view.
     std::optional<MarkerLine> mark_line() const;
 
+    // SWPC's flares, marked on the log scale and the long spans while
+    // "Show SWPC flares" is checked.
+    void set_flare_list(std::shared_ptr<const FlareList> list);
+    bool show_flares() const { return m_show_flares; }
+    void set_show_flares(bool show);
+    // Whether the view on show now marks SWPC's flares.
+    bool shows_flare_marks() const;
+
     QMenu *context_menu() const { return m_menu; }
     // What the cursor over the plot reads out, as the next paint draws it.
     std::optional<GraphReadout> readout() const;
@@ -72,6 +82,9 @@ public:
 Q_SIGNALS:
     // The user (or set_short_band_shown) switched the 0.05-0.4 nm line.
     void short_band_shown_changed(bool shown);
+
+    // The scale, the span or the flare marks' switch changed.
+    void view_changed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -100,6 +113,9 @@ private:
     void paint_mark(QPainter &painter, const GraphMapping &mapping) const;
     std::optional<MarkerLine> mark_line_on(const GraphMapping &mapping) const;
 
+    void paint_flare_marks(QPainter &painter, const GraphMapping &mapping) const;
+    std::optional<GraphReadout> readout_on(const GraphMapping &mapping) const;
+
     std::vector<GraphPoint> _points;
     std::optional<double> _rise_rate;
     QString _flare_class;
@@ -118,6 +134,10 @@ private:
     std::vector<GraphPoint> m_short_points;
     bool m_short_shown = false;
     QAction *m_short_action = nullptr;
+
+    std::shared_ptr<const FlareList> m_flare_list;
+    bool m_show_flares = true;
+    QAction *m_flares_action = nullptr;
 };
 
 } // namespace vantrel

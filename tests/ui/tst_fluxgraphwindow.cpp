@@ -296,19 +296,19 @@ void TestFluxGraphWindow::menu_check_states()
 {
     FluxGraphWindow window;
     window.update_data(three_days(), std::nullopt, u"B2.0"_s);
-    QCOMPARE(checked_items(window), QStringList{u"Last 6 hours"_s});
+    QCOMPARE(checked_items(window), (QStringList{u"Last 6 hours"_s, u"Show SWPC flares"_s}));
     QCOMPARE(window.scale(), vantrel::GraphScale::Linear);
     QCOMPARE(window.span_hours(), 6);
     QCOMPARE(window.points().size(), std::size_t(6 * 60 + 1));
 
     menu_action(window, u"Last 3 days"_s)->trigger();
-    QCOMPARE(checked_items(window), QStringList{u"Last 3 days"_s});
+    QCOMPARE(checked_items(window), (QStringList{u"Last 3 days"_s, u"Show SWPC flares"_s}));
     QCOMPARE(window.span_hours(), 72);
     QCOMPARE(window.windowTitle(), u"GOES Flux - last 3 days"_s);
     QCOMPARE(window.points().size(), std::size_t(72 * 60 + 1));
 
     menu_action(window, u"Logarithmic scale"_s)->trigger();
-    QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Last 3 days"_s}));
+    QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Last 3 days"_s, u"Show SWPC flares"_s}));
     QCOMPARE(window.scale(), vantrel::GraphScale::Logarithmic);
 
     // The next poll keeps the choice.
@@ -316,13 +316,13 @@ void TestFluxGraphWindow::menu_check_states()
     QCOMPARE(window.points().size(), std::size_t(72 * 60 + 1));
 
     menu_action(window, u"Last 24 hours"_s)->trigger();
-    QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Last 24 hours"_s}));
+    QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Last 24 hours"_s, u"Show SWPC flares"_s}));
     QCOMPARE(window.windowTitle(), u"GOES Flux - last 24 hours"_s);
     QCOMPARE(window.points().size(), std::size_t(24 * 60 + 1));
 
     menu_action(window, u"Logarithmic scale"_s)->trigger();
     menu_action(window, u"Last 6 hours"_s)->trigger();
-    QCOMPARE(checked_items(window), QStringList{u"Last 6 hours"_s});
+    QCOMPARE(checked_items(window), (QStringList{u"Last 6 hours"_s, u"Show SWPC flares"_s}));
     QCOMPARE(window.scale(), vantrel::GraphScale::Linear);
     QCOMPARE(window.windowTitle(), u"GOES Flux - last 6 hours"_s);
     QCOMPARE(window.points().size(), std::size_t(6 * 60 + 1));
@@ -330,7 +330,7 @@ void TestFluxGraphWindow::menu_check_states()
     // Set from outside, the menu follows.
     window.set_span_hours(24);
     window.set_scale(vantrel::GraphScale::Logarithmic);
-    QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Last 24 hours"_s}));
+    QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Last 24 hours"_s, u"Show SWPC flares"_s}));
 }
 
 void TestFluxGraphWindow::menu_items_for_screen_readers()
@@ -350,8 +350,8 @@ void TestFluxGraphWindow::menu_items_for_screen_readers()
             checked << item->text(QAccessible::Name);
     }
     QCOMPARE(names, (QStringList{u"Logarithmic scale"_s, u"Show 0.05-0.4 nm"_s, u"Last 6 hours"_s,
-                                 u"Last 24 hours"_s, u"Last 3 days"_s}));
-    QCOMPARE(checked, QStringList{u"Last 6 hours"_s});
+                                 u"Last 24 hours"_s, u"Last 3 days"_s, u"Show SWPC flares"_s}));
+    QCOMPARE(checked, (QStringList{u"Last 6 hours"_s, u"Show SWPC flares"_s}));
 }
 
 void TestFluxGraphWindow::menu_opens_from_mouse_and_keyboard_data()

@@ -7,6 +7,7 @@
 #include "tools/feedsim/replayclock.h"
 #include "tools/feedsim/satellitepair.h"
 
+#include "feeds/flarelistfeed.h"
 #include "feeds/regionfeed.h"
 
 #include <QCommandLineParser>
@@ -101,6 +102,9 @@ int main(int argc, char **argv)
     const QCommandLineOption regions({QStringLiteral("regions")},
                                      QStringLiteral("Also serve this region feed."),
                                      QStringLiteral("FILE.json"));
+    const QCommandLineOption flares({QStringLiteral("flares")},
+                                    QStringLiteral("Also serve this SWPC flare list."),
+                                    QStringLiteral("FILE.json"));
     const QCommandLineOption outage({QStringLiteral("outage")},
                                     QStringLiteral("Answer 503 for these minutes of the first day."),
                                     QStringLiteral("HH:MM-HH:MM"));
@@ -112,7 +116,7 @@ int main(int argc, char **argv)
                                      QStringLiteral("The primary is in eclipse (fluxes of 0) for these minutes "
                                                     "of the first day."),
                                      QStringLiteral("HH:MM-HH:MM"));
-    parser.addOptions({day, start, speed, port, regions, outage, secondary, eclipse});
+    parser.addOptions({day, start, speed, port, regions, flares, outage, secondary, eclipse});
     if (!parser.parse(QCoreApplication::arguments()))
         fail_usage(parser.errorText());
     if (parser.isSet(help))
@@ -178,6 +182,9 @@ int main(int argc, char **argv)
     const QByteArray region_feed = parser.isSet(regions) ? read_file(parser.value(regions)) : QByteArray();
     if (!region_feed.isEmpty())
         server.serve_json(vantrel::REGIONS_PATH, region_feed);
+    const QByteArray flare_list = parser.isSet(flares) ? read_file(parser.value(flares)) : QByteArray();
+    if (!flare_list.isEmpty())
+        server.serve_json(vantrel::FLARE_LIST_PATH, flare_list);
     if (!server.start(port_number)) {
         print_line(stderr, QStringLiteral("vantrel-replay: cannot listen on 127.0.0.1:%1").arg(port_number));
         return 1;

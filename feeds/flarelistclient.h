@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/officialflare.h"
+#include "feeds/httpclient.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// SWPC's flare list as the windows that show it fetch it, now and then: the
+// last good answer's validators go with each request, so an unchanged list
+// costs a `304 Not Modified`. What it keeps lives in memory only.
+
+namespace vantrel {
+
+class FlareListClient final
+{
+    Q_DISABLE_COPY_MOVE(FlareListClient)
+
+public:
+    using Clock = std::function<UtcTime()>;
+
+    // `clock` stamps each answer's fetch time; the system clock by default.
+    explicit FlareListClient(QString url, Clock clock = {});
+
+    // One fetch. A fresh good body replaces the kept list; a 304 gives the kept
+    // list back with the new fetch time. Every failure (a 304 with nothing
+    // kept included) is null and leaves the kept list alone. Never fails
+    // towards the caller. Blocking: run it off the GUI thread; `cancel`
+    // abandons it.
+    std::shared_ptr<const FlareList> fetch(HttpCancel *cancel = nullptr);
+
+    const QString &url() const { return m_url; }
+
+private:
+    std::shared_ptr<const FlareList> fetch_or_throw(HttpCancel *cancel);
+
+    QString m_url;
+    Clock m_clock;
+    QByteArray m_etag;
+    QByteArray m_last_modified;
+    std::shared_ptr<const FlareList> m_kept;
+};
+
+} // namespace vantrel

@@ -1,0 +1,41 @@
+#include "log/flarelogevents.h"
+
+#include "core/flareclass.h"
+#include "core/numbertext.h"
+
+#include <string_view>
+
+namespace vantrel {
+
+namespace {
+
+std::string_view view_of(QByteArrayView bytes)
+{
+    return {bytes.data(), std::size_t(bytes.size())};
+}
+
+} // namespace
+
+std::vector<LoggedEvent> logged_events(const FlareLogTable &rows, std::optional<UtcTime> since)
+{
+    std::vector<LoggedEvent> events;
+    if (!since)
+        events.reserve(std::size_t(rows.size()));
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const auto time = parse_time_tag(view_of(rows.field(row, FlareLogField::EventTime)));
+        if (!time || (since && *time < *since))
+            continue;
+        const QByteArrayView flare_class = rows.field(row, FlareLogField::FlareClass);
+        LoggedEvent event;
+        event.time = *time;
+        event.row = row;
+        const QChar letter = flare_class.isEmpty() ? QChar() : QChar(char16_t(uchar(flare_class.front())));
+        event.rank = class_rank(QStringView(&letter, 1));
+        event.flux = parse_number(view_of(rows.field(row, FlareLogField::Flux)));
+        event.is_peak = rows.field(row, FlareLogField::Note).startsWith("peak:");
+        events.push_back(event);
+    }
+    return events;
+}
+
+} // namespace vantrel

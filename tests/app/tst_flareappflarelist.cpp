@@ -1,0 +1,91 @@
+// The monitor window fetches SWPC's flare list for History and the graph
+// from a real HTTP server on 127.0.0.1: nothing while both are closed,
+// nothing for the default six-hour linear graph, once when History opens,
+// and the list reaches both windows.
+
+#include "app/flareapp.h"
+#include "feeds/flarelistfeed.h"
+#include "feeds/fluxfeed.h"
+#include "ui/flarehistorywindow.h"
+#include "ui/flarelistpanel.h"
+#include "ui/fluxgraphwindow.h"
+
+#include "tests/support/loopbackserver.h"
+#include "tests/support/polling.h"
+
+#include <QApplication>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+// Long enough for a fetch that was (wrongly) started to reach the server.
+constexpr int SETTLE_MS = 400;
+
+} // namespace
+
+class TestFlareAppFlareList final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void list_only_for_the_windows_that_show_it();
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_data;
+    LoopbackServer m_server;
+    std::atomic<int> m_list_requests{0};
+};
+
+void TestFlareAppFlareList::initTestCase()
+{
+    QVERIFY(m_home.isValid() && m_data.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    qunsetenv("VANTREL_EXTRACT_DIR");
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_server.http().Get(FLUX_FEED_PATH,
+                        [](const httplib::Request &, httplib::Response &res) { res.status = 503; });
+    const QByteArray list = read_fixture(source_file(u"tests/data/xray-flares-7-day.json"_s));
+    m_server.http().Get(FLARE_LIST_PATH, [this, list](const httplib::Request &, httplib::Response &res) {
+        ++m_list_requests;
+        res.set_content(list.toStdString(), "application/json");
+    });
+    QVERIFY(m_server.start());
+}
+
+void TestFlareAppFlareList::list_only_for_the_windows_that_show_it()
+{
+    Settings settings;
+    settings.set_host(Host::SwpcData, m_server.base_url());
+    FlareApp app(AppContext{DataPaths::in_folder(m_data.path()), settings});
+    QVERIFY(wait_for_poll(app));
+    QTest::qWait(SETTLE_MS);
+    QCOMPARE(m_list_requests.load(), 0);
+
+    // The graph's default view has no flare marks.
+    app.toggle_graph();
+    QTest::qWait(SETTLE_MS);
+    QCOMPARE(m_list_requests.load(), 0);
+
+    app.toggle_history();
+    QTRY_COMPARE(app.history_window()->flare_list_panel()->table()->rowCount(), 9);
+    QCOMPARE(m_list_requests.load(), 1);
+    // The graph has it too, for when it turns to a view with marks.
+    app.graph_window()->set_scale(GraphScale::Logarithmic);
+    QVERIFY(app.graph_window()->shows_flare_marks());
+    QTest::qWait(SETTLE_MS);
+    QCOMPARE(m_list_requests.load(), 1);
+
+    app.quit_app();
+}
+
+QTEST_MAIN(TestFlareAppFlareList)
+#include "tst_flareappflarelist.moc"

@@ -1,0 +1,131 @@
+// SWPC's flare list is fetched for the windows that show it, off the GUI
+// thread, against a real HTTP server on 127.0.0.1: nothing while they are
+// closed, once when one opens, not again on reopening within ten minutes.
+
+#include "feeds/flarelistfeed.h"
+#include "ui/flarelistsource.h"
+
+#include "tests/support/loopbackserver.h"
+
+#include <QSignalSpy>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+// Long enough for a fetch that was (wrongly) started to reach the server.
+constexpr int SETTLE_MS = 400;
+
+} // namespace
+
+class TestFlareListSource final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void nothing_while_every_window_is_closed();
+    void opening_a_window_fetches_once();
+    void window_that_does_not_want_it_fetches_nothing();
+    void failed_fetch_keeps_the_list_on_show();
+
+private:
+    QString url() const { return m_server->base_url() + QLatin1StringView(FLARE_LIST_PATH); }
+
+    std::unique_ptr<LoopbackServer> m_server;
+    std::atomic<int> m_requests{0};
+    std::atomic<int> m_status{200};
+};
+
+void TestFlareListSource::init()
+{
+    m_requests = 0;
+    m_status = 200;
+    m_server = std::make_unique<LoopbackServer>();
+    const QByteArray body = read_fixture(source_file(u"tests/data/xray-flares-7-day.json"_s));
+    m_server->http().Get(FLARE_LIST_PATH, [this, body](const httplib::Request &, httplib::Response &res) {
+        ++m_requests;
+        res.status = m_status;
+        res.set_content(body.toStdString(), "application/json");
+    });
+    QVERIFY(m_server->start());
+}
+
+void TestFlareListSource::cleanup()
+{
+    m_server.reset();
+}
+
+void TestFlareListSource::nothing_while_every_window_is_closed()
+{
+    QWidget history;
+    QWidget graph;
+    FlareListSource source(url());
+    source.watch(&history);
+    source.watch(&graph);
+    history.show();
+    history.hide();
+    QTest::qWait(SETTLE_MS);
+    QCOMPARE(m_requests.load(), 0);
+    QVERIFY(!source.is_fetching());
+}
+
+void TestFlareListSource::opening_a_window_fetches_once()
+{
+    QWidget history;
+    FlareListSource source(url());
+    QSignalSpy changed(&source, &FlareListSource::list_changed);
+    source.watch(&history);
+    history.show();
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(m_requests.load(), 1);
+    QCOMPARE(source.list()->flares.size(), std::size_t(9));
+
+    // Closed and opened again well within ten minutes: the list in hand serves.
+    history.hide();
+    QTest::qWait(50);
+    history.show();
+    QTest::qWait(SETTLE_MS);
+    QCOMPARE(m_requests.load(), 1);
+}
+
+void TestFlareListSource::window_that_does_not_want_it_fetches_nothing()
+{
+    QWidget graph;
+    bool marks = false;
+    FlareListSource source(url());
+    QSignalSpy changed(&source, &FlareListSource::list_changed);
+    source.watch(&graph, [&marks] { return marks; });
+    graph.show();
+    QTest::qWait(SETTLE_MS);
+    QCOMPARE(m_requests.load(), 0);
+    // The graph switches to a view with the flare marks.
+    marks = true;
+    source.reconsider();
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(m_requests.load(), 1);
+}
+
+void TestFlareListSource::failed_fetch_keeps_the_list_on_show()
+{
+    QWidget history;
+    FlareListSource source(url());
+    QSignalSpy changed(&source, &FlareListSource::list_changed);
+    m_status = 503;
+    source.watch(&history);
+    history.show();
+    QTRY_COMPARE(m_requests.load(), 1);
+    QTRY_VERIFY(!source.is_fetching());
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(source.list(), nullptr);
+}
+
+QTEST_MAIN(TestFlareListSource)
+#include "tst_flarelistsource.moc"

@@ -1,0 +1,165 @@
+#include "ui/flarelistpanel.h"
+
+#include "core/flarelisttext.h"
+#include "core/palette.h"
+#include "log/flarelogevents.h"
+#include "ui/darktable.h"
+#include "ui/historyfilter.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+struct PanelColumn
+{
+    const char16_t *title;
+    int width;
+};
+
+constexpr std::array<PanelColumn, FlareListPanel::ColumnCount> COLUMNS = {{
+    {u"Begin (UTC)", 110},
+    {u"Peak (UTC)", 110},
+    {u"End (UTC)", 110},
+    {u"Peak class", 90},
+    {u"Satellite", 80},
+    {u"Duration", 90},
+    {u"In the flare log", 260},
+}};
+
+} // namespace
+
+FlareListPanel::FlareListPanel(QWidget *parent)
+    : QWidget(parent)
+{
+    m_header = new QLabel(u"SWPC flare list (7 days) - not fetched yet"_s, this);
+    m_jump_btn = new QPushButton(u"Jump to Graph"_s, this);
+    m_jump_btn->setToolTip(u"Show the flux graph and the selected flare's peak time."_s);
+
+    m_table = new QTableWidget(0, ColumnCount, this);
+    for (int column = 0; column < ColumnCount; ++column) {
+        m_table->setHorizontalHeaderItem(
+            column, new QTableWidgetItem(QString::fromUtf16(COLUMNS[std::size_t(column)].title)));
+        m_table->setColumnWidth(column, COLUMNS[std::size_t(column)].width);
+    }
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    set_dark_alternate_rows(m_table);
+    m_table->setWordWrap(false);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_header, 1);
+    top->addWidget(m_jump_btn);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(top);
+    layout->addWidget(m_table);
+
+    connect(m_jump_btn, &QPushButton::clicked, this, &FlareListPanel::jump_to_graph);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, &FlareListPanel::jump_to_graph);
+}
+
+void FlareListPanel::set_list(std::shared_ptr<const FlareList> list)
+{
+    m_list = std::move(list);
+    rematch();
+}
+
+void FlareListPanel::set_log(const FlareLogTable &rows)
+{
+    m_rows = rows;
+    rematch();
+}
+
+void FlareListPanel::rematch()
+{
+    m_match = {};
+    if (m_list) {
+        // Older rows can match no flare and are not the list's to judge.
+        const std::vector<LoggedEvent> events = logged_events(m_rows, flare_list_earliest(*m_list));
+        m_match = match_flare_list(m_list->flares, events, flare_list_coverage(*m_list));
+    }
+    fill_table();
+    Q_EMIT match_changed();
+}
+
+const OfficialFlare &FlareListPanel::flare_at(int row) const
+{
+    // Newest first: the list's last flare on top.
+    return m_list->flares.at(m_list->flares.size() - 1 - std::size_t(row));
+}
+
+void FlareListPanel::fill_table()
+{
+    // The selected flare (known by its begin) stays selected when the list changes around it.
+    const QTableWidgetItem *current = m_table->item(m_table->currentRow(), Begin);
+    const QString selected = current ? current->data(Qt::UserRole).toString() : QString();
+    m_table->setRowCount(0);
+    if (!m_list)
+        return;
+    m_header->setText(flare_list_header_text(*m_list));
+    const std::size_t count = m_list->flares.size();
+    m_table->setRowCount(int(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        const int row = int(i);
+        const std::size_t index = count - 1 - i;
+        const OfficialFlare &flare = m_list->flares[index];
+        const FlareLogMatch &match = m_match.flares[index];
+        QString logged;
+        if (match.summary_row >= 0) {
+            logged = logged_match_text(
+                match.rows, match.summary_is_peak, m_rows.text(match.summary_row, FlareLogField::FlareClass),
+                parse_time_tag(m_rows.text(match.summary_row, FlareLogField::EventTime)));
+        } else {
+            logged = logged_match_text(0, false, {}, std::nullopt);
+        }
+        const std::array<QString, ColumnCount> texts = {flare_list_time_text(flare.begin),
+                                                        flare_list_time_text(flare.peak),
+                                                        flare_list_time_text(flare.end),
+                                                        flare_peak_text(flare),
+                                                        flare.satellite.isEmpty() ? u"-"_s : flare.satellite,
+                                                        flare_duration_text(flare),
+                                                        logged};
+        const QString color = history_row_color(flare.peak_class);
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto *item = new QTableWidgetItem(texts[std::size_t(column)]);
+            item->setTextAlignment(column == Logged ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+            if (!color.isEmpty())
+                item->setForeground(QBrush(QColor(color)));
+            if (column == Logged && match.rows == 0)
+                item->setForeground(QBrush(QColor(QLatin1StringView(palette::MUTED))));
+            m_table->setItem(row, column, item);
+        }
+        const QString begin_tag = flare_time_tag(flare.begin);
+        m_table->item(row, Begin)->setData(Qt::UserRole, begin_tag);
+        if (!selected.isEmpty() && begin_tag == selected)
+            m_table->selectRow(row);
+    }
+}
+
+void FlareListPanel::jump_to_graph()
+{
+    const int row = m_table->currentRow();
+    if (!m_list || row < 0 || row >= m_table->rowCount())
+        return;
+    const OfficialFlare &flare = flare_at(row);
+    Q_EMIT graph_jump_requested(flare_time_tag(flare.peak ? *flare.peak : flare.begin));
+}
+
+} // namespace vantrel

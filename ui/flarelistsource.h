@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/flarelistschedule.h"
+#include "core/officialflare.h"
+#include "feeds/flarelistclient.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace vantrel {
+
+class BackgroundFetch;
+
+// Fetches SWPC's flare list off the GUI thread for the windows that show it:
+// when one of them opens (or starts wanting it) and every FLARE_LIST_REFRESH
+// while one is open; nothing while none is.
+class FlareListSource final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlareListSource)
+
+public:
+    explicit FlareListSource(QString url, QObject *parent = nullptr);
+    ~FlareListSource() override;
+
+    // Follows the window's showing and hiding. A visible window wants the list
+    // when `wants` says so (always without it).
+    void watch(QWidget *window, std::function<bool()> wants = {});
+    // Looks again at which windows want the list; the windows' view changes call it.
+    void reconsider();
+    // Abandons a fetch in flight and fetches no more (the quit sequence).
+    void stop();
+
+    bool is_fetching() const;
+    // The last list fetched; null before the first good answer.
+    std::shared_ptr<const FlareList> list() const { return m_list; }
+
+Q_SIGNALS:
+    void list_changed(std::shared_ptr<const FlareList> list);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Watched
+    {
+        QPointer<QWidget> window;
+        std::function<bool()> wants;
+    };
+
+    bool wanted() const;
+    void fetch();
+    void answered(std::shared_ptr<const FlareList> list);
+
+    // Used by one fetch at a time, on the fetch's thread.
+    FlareListClient m_client;
+    // Deleted (cancelled and joined) by the destructor, before the client goes.
+    BackgroundFetch *m_fetch = nullptr;
+    QTimer *m_timer = nullptr;
+    FlareListSchedule m_schedule;
+    std::vector<Watched> m_watched;
+    std::shared_ptr<const FlareList> m_list;
+    bool m_stopped = false;
+};
+
+} // namespace vantrel
