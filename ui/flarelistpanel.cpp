@@ -159,7 +159,11 @@ void FlareListPanel::jump_to_graph()
     if (!m_list || row < 0 || row >= m_table->rowCount())
         return;
     const OfficialFlare &flare = flare_at(row);
-    Q_EMIT graph_jump_requested(flare_time_tag(flare.peak ? *flare.peak : flare.begin));
+    // The peak with its class; a flare in progress at its begin with the class it began with.
+    if (flare.peak)
+        Q_EMIT graph_jump_requested(flare_time_tag(*flare.peak), flare.peak_class);
+    else
+        Q_EMIT graph_jump_requested(flare_time_tag(flare.begin), flare.begin_class);
 }
 
 } // namespace vantrel

@@ -53,7 +53,7 @@ public:
     QPushButton *jump_button() const { return m_jump_btn; }
 
 Q_SIGNALS:
-    void graph_jump_requested(const QString &event_time);
+    void graph_jump_requested(const QString &event_time, const QString &flare_class);
     // The unlisted rows may have changed.
     void match_changed();
 

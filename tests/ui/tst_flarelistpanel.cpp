@@ -171,6 +171,7 @@ void TestFlareListPanel::jump_at_the_peak()
     panel->jump_to_graph();
     QCOMPARE(jumps.count(), 2);
     QCOMPARE(jumps.at(0).at(0).toString(), u"2026-12-10T06:41:00Z"_s);
+    QCOMPARE(jumps.at(0).at(1).toString(), u"M2.5"_s); // the marker's label
     // In progress: its begin.
     QCOMPARE(jumps.at(1).at(0).toString(), u"2026-12-15T22:58:00Z"_s);
 
