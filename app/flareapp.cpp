@@ -516,6 +516,13 @@ void FlareApp::restore_user_settings()
     m_graph_window->set_scale(kept.choice(UserSetting::GraphScale) == LOG_SCALE_CHOICE ? GraphScale::Logarithmic
                                                                                        : GraphScale::Linear);
     m_graph_window->set_span_hours(int(parse_number(kept.choice(UserSetting::GraphSpan)).value_or(0)));
+    m_graph_window->set_short_band_shown(kept.flag(UserSetting::GraphShortChannel));
+    m_graph_window->set_show_flares(kept.flag(UserSetting::GraphSwpcFlares));
+    const QString notify_from = kept.choice(UserSetting::NotifyFromClass);
+    for (NotifyFrom from : {NotifyFrom::off, NotifyFrom::c, NotifyFrom::m, NotifyFrom::x}) {
+        if (notify_from_text(from) == notify_from)
+            m_cycle.notifier().set_threshold(from);
+    }
     // Queued: the menu reports the choice before the graph has taken it.
     connect(m_graph_window->context_menu(), &QMenu::triggered, this, &FlareApp::keep_graph_view,
             Qt::QueuedConnection);
@@ -534,6 +541,15 @@ void FlareApp::keep_graph_view()
     kept.set_choice(UserSetting::GraphScale,
                     m_graph_window->scale() == GraphScale::Logarithmic ? LOG_SCALE_CHOICE : LINEAR_SCALE_CHOICE);
     kept.set_choice(UserSetting::GraphSpan, fixed_text(m_graph_window->span_hours(), 0));
+    kept.set_flag(UserSetting::GraphShortChannel, m_graph_window->short_band_shown());
+    kept.set_flag(UserSetting::GraphSwpcFlares, m_graph_window->show_flares());
+}
+
+void FlareApp::set_notification_threshold(NotifyFrom from)
+{
+    m_cycle.notifier().set_threshold(from);
+    if (m_context.user_settings)
+        m_context.user_settings->set_choice(UserSetting::NotifyFromClass, notify_from_text(from));
 }
 
 void FlareApp::keep_window_geometries()

@@ -112,7 +112,8 @@ public:
 
     // From which class letter flares reach the desktop as notifications.
     NotifyFrom notification_threshold() const { return m_cycle.notifier().threshold(); }
-    void set_notification_threshold(NotifyFrom from) { m_cycle.notifier().set_threshold(from); }
+    // Kept for the next run, as the other settings are.
+    void set_notification_threshold(NotifyFrom from);
     // A notification's "Show graph" (or its click): the monitor comes forward
     // and the graph opens.
     void show_graph_from_notification();

@@ -23,6 +23,9 @@ enum class UserSetting {
     AlwaysOnTop,
     GraphScale,
     GraphSpan,
+    GraphShortChannel,
+    GraphSwpcFlares,
+    NotifyFromClass,
     MonitorGeometry,
     GraphGeometry,
     HistoryGeometry,
@@ -48,15 +51,17 @@ struct UserSettingSpec
     std::array<std::string_view, 4> choices{};
 };
 
-// The one table: a new setting is one entry here (and its name above), e.g.
-// {UserSetting::GraphShortChannel, "graph/short_channel", UserSettingKind::Flag, "false"}
-// or {UserSetting::NotifyFromClass, "alerts/notify_from", UserSettingKind::Choice, "M", 0, 0, {"Off", "C", "M", "X"}}.
+// The one table: a new setting is one entry here (and its name above).
 inline constexpr std::array USER_SETTINGS = {
     UserSettingSpec{UserSetting::PollInterval, "monitor/poll_interval_sec", UserSettingKind::Whole, "10", 10, 120},
     UserSettingSpec{UserSetting::Opacity, "monitor/opacity", UserSettingKind::Decimal, "0.88", 0.5, 1.0},
     UserSettingSpec{UserSetting::AlwaysOnTop, "monitor/always_on_top", UserSettingKind::Flag, "false"},
     UserSettingSpec{UserSetting::GraphScale, "graph/scale", UserSettingKind::Choice, "linear", 0, 0, {"linear", "log"}},
     UserSettingSpec{UserSetting::GraphSpan, "graph/span_hours", UserSettingKind::Choice, "6", 0, 0, {"6", "24", "72"}},
+    UserSettingSpec{UserSetting::GraphShortChannel, "graph/short_channel", UserSettingKind::Flag, "false"},
+    UserSettingSpec{UserSetting::GraphSwpcFlares, "graph/swpc_flares", UserSettingKind::Flag, "true"},
+    UserSettingSpec{UserSetting::NotifyFromClass, "alerts/notify_from", UserSettingKind::Choice, "M", 0, 0,
+                    {"Off", "C", "M", "X"}},
     UserSettingSpec{UserSetting::MonitorGeometry, "windows/monitor", UserSettingKind::Geometry, ""},
     UserSettingSpec{UserSetting::GraphGeometry, "windows/graph", UserSettingKind::Geometry, ""},
     UserSettingSpec{UserSetting::HistoryGeometry, "windows/history", UserSettingKind::Geometry, ""},

@@ -445,6 +445,9 @@ void TestFlareAppDesktop::starts_from_the_kept_settings()
         file.setValue(u"monitor/always_on_top"_s, u"true"_s);
         file.setValue(u"graph/scale"_s, u"log"_s);
         file.setValue(u"graph/span_hours"_s, u"24"_s);
+        file.setValue(u"graph/short_channel"_s, u"true"_s);
+        file.setValue(u"graph/swpc_flares"_s, u"false"_s);
+        file.setValue(u"alerts/notify_from"_s, u"X"_s);
     }
     m_app = make_window(std::make_shared<UserSettings>(settings_path()));
 
@@ -461,6 +464,9 @@ void TestFlareAppDesktop::starts_from_the_kept_settings()
     QVERIFY(!m_app->isVisible());
     QCOMPARE(m_app->graph_window()->scale(), GraphScale::Logarithmic);
     QCOMPARE(m_app->graph_window()->span_hours(), 24);
+    QVERIFY(m_app->graph_window()->short_band_shown());
+    QVERIFY(!m_app->graph_window()->show_flares());
+    QCOMPARE(m_app->notification_threshold(), NotifyFrom::x);
     // Settings start from the kept values too.
     m_app->open_settings();
     QCOMPARE(m_app->_settings_dlg()->interval_spin->value(), 30);
@@ -480,6 +486,13 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     m_app->always_on_top_cb()->click();
     m_app->graph_window()->context_menu()->actions().constFirst()->trigger(); // logarithmic
     QTRY_COMPARE(kept->choice(UserSetting::GraphScale), u"log"_s);
+    for (QAction *action : m_app->graph_window()->context_menu()->actions()) {
+        if (action->text() == u"Show 0.05-0.4 nm"_s || action->text() == u"Show SWPC flares"_s)
+            action->trigger();
+    }
+    QTRY_VERIFY(kept->flag(UserSetting::GraphShortChannel));
+    QTRY_VERIFY(!kept->flag(UserSetting::GraphSwpcFlares));
+    m_app->set_notification_threshold(NotifyFrom::c);
     // A rise is tracked, and is not kept.
     m_feed.set(200, feed_body("1.2e-04"));
     QVERIFY(poll_now(*m_app));
@@ -493,6 +506,9 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     QCOMPARE(next.decimal(UserSetting::Opacity), 0.7);
     QVERIFY(next.flag(UserSetting::AlwaysOnTop));
     QCOMPARE(next.choice(UserSetting::GraphScale), u"log"_s);
+    QVERIFY(next.flag(UserSetting::GraphShortChannel));
+    QVERIFY(!next.flag(UserSetting::GraphSwpcFlares));
+    QCOMPARE(next.choice(UserSetting::NotifyFromClass), u"C"_s);
     QVERIFY(!next.geometry(UserSetting::MonitorGeometry).isEmpty());
     QVERIFY(!next.geometry(UserSetting::GraphGeometry).isEmpty());
     // Never shown in this run: no place of the user's to keep.

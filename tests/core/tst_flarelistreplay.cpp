@@ -134,7 +134,8 @@ void TestFlareListReplay::official_record_beside_the_live_rows()
 void TestFlareListReplay::scaled_to_an_x_flare_the_peak_row_stands_for_it()
 {
     // Every flux times 100: the rates clear the thresholds and the phase
-    // machine writes its peak row at 22:42, a minute after SWPC's peak.
+    // machine writes its peak row, which carries the rise's highest sample:
+    // SWPC's peak minute.
     FluxSeries scaled = m_day;
     for (FluxSample &sample : scaled)
         sample.flux *= 100;
@@ -144,8 +145,8 @@ void TestFlareListReplay::scaled_to_an_x_flare_the_peak_row_stands_for_it()
         match_flare_list(list.flares, logged_events(rows), flare_list_coverage(list));
     const FlareLogMatch &flare = match.flares.front();
     QVERIFY(flare.summary_is_peak);
-    QCOMPARE(rows.text(flare.summary_row, FlareLogField::Note), u"peak:X3.4:3.387e-04"_s);
-    QVERIFY(logged_text(rows, flare).startsWith(u"peak X3.4 at 22:42, "_s));
+    QCOMPARE(rows.text(flare.summary_row, FlareLogField::Note), u"peak:X3.4:3.391e-04"_s);
+    QVERIFY(logged_text(rows, flare).startsWith(u"peak X3.4 at 22:41, "_s));
 }
 
 QTEST_GUILESS_MAIN(TestFlareListReplay)

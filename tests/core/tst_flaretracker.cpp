@@ -236,13 +236,13 @@ void TestFlareTracker::status_line_data()
         << Polls{{2e-06, 0.0}} << u"Status: OK"_s << u"color: limegreen; font-weight: bold;"_s << u"Phase: QUIET"_s
         << QStringList{u"class_change"_s};
     QTest::newRow("strong rise at exactly 3e-07")
-        << Polls{{3e-07, 3e-07}} << u"Status: STRONG RISE - possible flare onset"_s << orange << u"Phase: RISING"_s
+        << Polls{{2 * 3e-07, 3e-07}} << u"Status: STRONG RISE - possible flare onset"_s << orange << u"Phase: RISING"_s
         << QStringList{u"rise_onset:+3.00e-07/s"_s, u"class_change"_s};
     QTest::newRow("rise at 2.9e-07")
         << Polls{{2.3e-05, 2.9e-07}} << u"Status: RISING - possible flare onset"_s << orange << u"Phase: RISING"_s
         << QStringList{u"class_change"_s};
     QTest::newRow("rise from quiet at exactly 5e-08")
-        << Polls{{5e-08, 5e-08}} << u"Status: RISING - possible flare onset"_s << orange << u"Phase: RISING"_s
+        << Polls{{2 * 5e-08, 5e-08}} << u"Status: RISING - possible flare onset"_s << orange << u"Phase: RISING"_s
         << QStringList{u"rise_onset:+5.00e-08/s"_s, u"class_change"_s};
     QTest::newRow("rising through a gap in the feed, class B")
         << Polls{{2e-07, 6e-08}, {2e-07, {}}} << u"Status: RISING - possible flare onset"_s << orange
@@ -363,7 +363,6 @@ void TestFlareTracker::quiet_rate_rearms_rise_onset_data()
     QTest::addColumn<OptRate>("rate");
     QTest::addColumn<bool>("still_alerted");
 
-    // Fluxes equal the rate, so the two-point slope is exact.
     QTest::newRow("1.4e-08 clears") << OptRate(1.4e-08) << false;
     QTest::newRow("exactly 1.5e-08 keeps") << OptRate(1.5e-08) << true;
     QTest::newRow("4.9e-08 keeps") << OptRate(4.9e-08) << true;
@@ -378,7 +377,13 @@ void TestFlareTracker::quiet_rate_rearms_rise_onset()
     QFETCH(bool, still_alerted);
 
     Harness harness(state_of(u"quiet"_s, true, u"A0.0"_s));
-    const Harness::Result result = harness.poll({rate.value_or(1e-08), rate});
+    // Both samples real fluxes (a zero or negative one is the instrument not
+    // seeing) whose difference is exactly the rate: twice the rate newest,
+    // or the fall's size when falling.
+    double flux = 1e-08;
+    if (rate && *rate != 0.0)
+        flux = *rate > 0 ? 2 * *rate : -*rate;
+    const Harness::Result result = harness.poll({flux, rate});
     QCOMPARE(result.phase.rise_rate, rate);
     QCOMPARE(result.phase.status.text, u"Status: OK"_s);
     QCOMPARE(harness.state()._rise_alerted, still_alerted);

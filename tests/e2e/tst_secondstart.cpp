@@ -31,11 +31,12 @@ const QString HANDED_OVER = u"its monitor window was brought forward"_s;
 const QString FAKETIME_LIBRARY = u"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"_s;
 constexpr int START_TIMEOUT_MS = 30000;
 
-// The newest long-band sample is an M2.4: the first poll of a monitor logs one
-// class change, and an unchanged feed logs nothing more.
+// The newest long-band sample is a C2.4: the first poll of a monitor logs one
+// class change, and an unchanged feed logs nothing more. Below M, so no flare
+// balloon stands beside the window this test minimises and restores.
 const QByteArray FEED_BODY =
-    R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 2.1e-05, "energy": "0.1-0.8nm"},)"
-    R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": 2.4e-05, "energy": "0.1-0.8nm"}])";
+    R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 2.1e-06, "energy": "0.1-0.8nm"},)"
+    R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": 2.4e-06, "energy": "0.1-0.8nm"}])";
 
 // The built program, killed at the end of the test if still running.
 class Program final
@@ -97,6 +98,7 @@ public:
         QFile::setPermissions(runtime,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + runtime + u"/no-bus"_s);
         env.insert(u"VANTREL_SWPC_URL"_s, feed_url);
         env.insert(u"VANTREL_DATA_DIR"_s, data_dir);
         return env;
