@@ -27,6 +27,7 @@ FlareListClient::FlareListClient(QString url, Clock clock)
 std::shared_ptr<const FlareList> FlareListClient::fetch(HttpCancel *cancel)
 {
     try {
+        const std::lock_guard lock(m_mutex);
         return fetch_or_throw(cancel);
     } catch (...) {
         return nullptr;
@@ -36,6 +37,7 @@ std::shared_ptr<const FlareList> FlareListClient::fetch(HttpCancel *cancel)
 std::shared_ptr<const FlareList> FlareListClient::fetch_or_throw(HttpCancel *cancel)
 {
     HttpRequest request{m_url, FLARE_LIST_TIMEOUT, {}, {}};
+    request.max_body_bytes = FLARE_LIST_MAX_BODY_BYTES;
     // Validators only make sense with the list they describe at hand.
     if (m_kept) {
         request.if_none_match = m_etag;

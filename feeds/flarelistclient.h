@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // SWPC's flare list as the windows that show it fetch it, now and then: the
 // last good answer's validators go with each request, so an unchanged list
@@ -29,7 +30,8 @@ public:
     // list back with the new fetch time. Every failure (a 304 with nothing
     // kept included) is null and leaves the kept list alone. Never fails
     // towards the caller. Blocking: run it off the GUI thread; `cancel`
-    // abandons it.
+    // abandons it. An abandoned fetch may still be ending when the next one
+    // starts: the second waits for it, on its own thread.
     std::shared_ptr<const FlareList> fetch(HttpCancel *cancel = nullptr);
 
     const QString &url() const { return m_url; }
@@ -39,6 +41,7 @@ private:
 
     QString m_url;
     Clock m_clock;
+    std::mutex m_mutex; // one fetch at a time over the kept list and its validators
     QByteArray m_etag;
     QByteArray m_last_modified;
     std::shared_ptr<const FlareList> m_kept;

@@ -9,7 +9,7 @@ namespace vantrel {
 
 FlareListSource::FlareListSource(QString url, QObject *parent)
     : QObject(parent)
-    , m_client(std::move(url))
+    , m_client(std::make_shared<FlareListClient>(std::move(url)))
     , m_fetch(new BackgroundFetch(this))
     , m_timer(new QTimer(this))
 {
@@ -78,7 +78,7 @@ void FlareListSource::fetch()
 {
     m_schedule.fetch_started(FlareListSchedule::Clock::now());
     m_fetch->start<std::shared_ptr<const FlareList>>(
-        [client = &m_client](HttpCancel &cancel) { return client->fetch(&cancel); },
+        [client = m_client](HttpCancel &cancel) { return client->fetch(&cancel); },
         [this](std::shared_ptr<const FlareList> list) { answered(std::move(list)); });
     // The next one FLARE_LIST_REFRESH from now, if a window still wants it.
     reconsider();

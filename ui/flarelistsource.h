@@ -61,7 +61,9 @@ private:
     void answered(std::shared_ptr<const FlareList> list);
 
     // Used by one fetch at a time, on the fetch's thread.
-    FlareListClient m_client;
+    // Shared with each fetch: a cancelled one may still be ending after this
+    // object is gone.
+    std::shared_ptr<FlareListClient> m_client;
     // Deleted (cancelled and joined) by the destructor, before the client goes.
     BackgroundFetch *m_fetch = nullptr;
     QTimer *m_timer = nullptr;
