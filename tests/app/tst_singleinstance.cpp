@@ -5,6 +5,8 @@
 #include "app/runtimefolder.h"
 #include "app/singleinstance.h"
 
+#include "tests/support/scopedenv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -63,34 +65,6 @@ QByteArray read_all(const QString &path)
 }
 
 constexpr uid_t NOBODY = 65534;
-
-// Sets an environment variable for one scope (unsets it for a null value)
-// and puts the old value back.
-class ScopedEnv final
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    Q_DISABLE_COPY_MOVE(ScopedEnv)
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // What this process writes to its standard error while the object lives.
 class StderrCapture final

@@ -3,6 +3,8 @@
 
 #include "core/apppaths.h"
 
+#include "tests/support/scopedenv.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,33 +17,6 @@ using namespace Qt::StringLiterals;
 using namespace vantrel;
 
 namespace {
-
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv final
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    Q_DISABLE_COPY_MOVE(ScopedEnv)
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 bool touch(const QString &path)
 {
