@@ -35,12 +35,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!m_owner || !m_dialog)
+        // The type comes first: the dialog still sends events (a child
+        // removed) while it is being destroyed, and then is no QDialog.
+        const QEvent::Type type = event->type();
+        if (type != QEvent::WindowStateChange && type != QEvent::Show)
             return false;
-        if (watched == m_dialog && event->type() == QEvent::WindowStateChange && m_dialog->isMinimized()
+        if (!m_owner)
+            return false;
+        if (watched == m_dialog && type == QEvent::WindowStateChange && m_dialog->isMinimized()
             && !m_owner->isMinimized())
             m_owner->setWindowState(m_owner->windowState() | Qt::WindowMinimized);
-        else if (watched == m_owner && (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange))
+        else if (watched == m_owner)
             // Once the window's own handling has run.
             QTimer::singleShot(0, m_dialog, [this] { follow_owner(); });
         return false;
@@ -53,7 +58,7 @@ private:
             bring_back(m_dialog);
     }
 
-    QPointer<QDialog> m_dialog;
+    QWidget *const m_dialog; // our parent, so it outlives us
     QPointer<QWidget> m_owner;
 };
 
