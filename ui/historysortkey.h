@@ -4,8 +4,8 @@
 
 #include <QByteArrayView>
 
-// How the history table orders its rows: the flux by value, the two time
-// columns in time order, the other columns as text. Cells that do not read as
+// How the history table orders its rows: the flux and the class by value, the
+// two time columns in time order, the other columns as text. Cells that do not read as
 // a number or a time (a log edited by hand) come after those that do, in text
 // order among themselves.
 
@@ -14,7 +14,7 @@ namespace vantrel {
 struct HistorySortKey
 {
     bool has_value = false; // the cell reads as a number or a time
-    double value = 0.0;     // the flux, or microseconds since 1970 UTC
+    double value = 0.0;     // the flux (a class's too), or microseconds since 1970 UTC
     QByteArrayView text;    // the cell's bytes, which must outlive the key
 };
 

@@ -303,6 +303,11 @@ void TestFlareHistoryWindow::columns_sort_by_value_and_time_data()
                                    << QStringList{u"9.500e-07"_s, u"1.194e-06"_s, u"1.183e-04"_s};
     QTest::newRow("flux the log cannot read goes last")
         << 3 << QStringList{u"n/a"_s, u"2.000e-05"_s, u"3e-6"_s} << QStringList{u"3e-6"_s, u"2.000e-05"_s, u"n/a"_s};
+    // As text X10.0 would sort below X2.3; a class the log cannot read goes last.
+    QTest::newRow("class by value") << 4 << QStringList{u"X10.0"_s, u"X2.3"_s, u"M9.9"_s}
+                                    << QStringList{u"M9.9"_s, u"X2.3"_s, u"X10.0"_s};
+    QTest::newRow("class the log cannot read goes last")
+        << 4 << QStringList{u"?"_s, u"X1.0"_s, u"B1.5"_s} << QStringList{u"B1.5"_s, u"X1.0"_s, u"?"_s};
     // 07:00 UTC, 07:30 UTC, 08:00 UTC, written three ways.
     QTest::newRow("event time in time order")
         << 1 << QStringList{u"2026-08-12T08:00:00Z"_s, u"2026-08-12T09:00:00+02:00"_s, u"2026-08-12 07:30"_s}
