@@ -1,6 +1,7 @@
 #include "app/cleanuphelper.h"
 #include "app/commandline.h"
 #include "app/flareapp.h"
+#include "app/sessionbus.h"
 #include "app/singleinstance.h"
 #include "app/unixsignals.h"
 #include "core/apppaths.h"
@@ -59,6 +60,9 @@ int main(int argc, char **argv)
     if (data_dir.isEmpty())
         return report_data_folder_failure(argc, argv, error);
 
+    // Qt connects to the session bus while the window is built, and waits for
+    // it without a time limit.
+    leave_silent_session_bus();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));

@@ -1,11 +1,13 @@
-// The real program against a feed server that stops answering, and against a
-// name lookup that never answers (a dead DNS server): a quit signal while its
-// fetch hangs ends it at once with exit code 0, and the flare log keeps every
-// row written before.
+// The real program against a feed server that stops answering, against a
+// name lookup that never answers (a dead DNS server), and beside a session bus
+// that never answers (a frozen bus daemon): a quit signal while its fetch
+// hangs ends it at once with exit code 0, and the flare log keeps every row
+// written before.
 
 #include "feeds/fluxfeed.h"
 
 #include "tests/support/loopbackserver.h"
+#include "tests/support/silentsocket.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -87,9 +89,12 @@ void TestHangingFeed::quit_signal_while_the_fetch_hangs_data()
     QTest::addColumn<bool>("answer_first");
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("rows");
-    QTest::newRow("SIGINT during the first fetch") << false << int(SIGINT) << 0;
+    QTest::addColumn<bool>("silent_bus");
+    QTest::newRow("SIGINT during the first fetch") << false << int(SIGINT) << 0 << false;
     // The second poll comes one 10 s interval after the first.
-    QTest::newRow("SIGTERM during the second fetch") << true << int(SIGTERM) << 1;
+    QTest::newRow("SIGTERM during the second fetch") << true << int(SIGTERM) << 1 << false;
+    // Qt's connect to such a bus never ends; the start must not wait for it.
+    QTest::newRow("SIGTERM, session bus silent") << true << int(SIGTERM) << 1 << true;
 }
 
 void TestHangingFeed::quit_signal_while_the_fetch_hangs()
@@ -97,11 +102,15 @@ void TestHangingFeed::quit_signal_while_the_fetch_hangs()
     QFETCH(bool, answer_first);
     QFETCH(int, signal);
     QFETCH(int, rows);
+    QFETCH(bool, silent_bus);
 
     StallingFeed feed(answer_first);
     QVERIFY(feed.start());
     QTemporaryDir home;
     const QString data = home.filePath(u"data"_s);
+    const QString bus_path = home.filePath(u"bus"_s);
+    SilentSocket bus(bus_path.toStdString(), false);
+    QVERIFY(bus.listening());
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
@@ -109,6 +118,8 @@ void TestHangingFeed::quit_signal_while_the_fetch_hangs()
     env.insert(u"VANTREL_DATA_DIR"_s, data);
     env.insert(u"VANTREL_SWPC_URL"_s, feed.url());
     env.remove(u"VANTREL_EXTRACT_DIR"_s);
+    if (silent_bus)
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + bus_path);
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(VANTREL_EXECUTABLE), {});
     QVERIFY(program.waitForStarted());
@@ -129,6 +140,8 @@ void TestHangingFeed::quit_signal_while_the_fetch_hangs()
     QCOMPARE(lines.size(), rows == 0 ? 0 : rows + 1);
     if (rows > 0)
         QVERIFY2(lines[1].endsWith(u",GOES-16,2.300e-05,M2.3,class_change"_s), qPrintable(lines[1]));
+    if (silent_bus)
+        QVERIFY(program.readAllStandardError().contains("session bus (unix:path=" + bus_path.toUtf8() + ") does not answer"));
 }
 
 void TestHangingFeed::quit_signal_while_the_lookup_hangs_data()
