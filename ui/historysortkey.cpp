@@ -5,8 +5,8 @@
 #include "core/tuning.h"
 
 #include <array>
-#include <optional>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -23,8 +23,11 @@ std::string_view as_string_view(QByteArrayView bytes)
 // that X10 sorts above X2; none for a text that is no class.
 std::optional<double> class_flux(std::string_view text)
 {
-    static constexpr std::array<std::pair<char, double>, 5> BANDS{
-        {{'A', B_BAND_FLUX / 10}, {'B', B_BAND_FLUX}, {'C', C_BAND_FLUX}, {'M', M_BAND_FLUX}, {'X', X_BAND_FLUX}}};
+    static constexpr std::array<std::pair<char, double>, 5> BANDS{{{'A', B_BAND_FLUX / 10},
+                                                                   {'B', B_BAND_FLUX},
+                                                                   {'C', C_BAND_FLUX},
+                                                                   {'M', M_BAND_FLUX},
+                                                                   {'X', X_BAND_FLUX}}};
     if (text.empty())
         return std::nullopt;
     for (const auto &[letter, base] : BANDS) {

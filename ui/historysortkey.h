@@ -5,9 +5,9 @@
 #include <QByteArrayView>
 
 // How the history table orders its rows: the flux and the class by value, the
-// two time columns in time order, the other columns as text. Cells that do not read as
-// a number or a time (a log edited by hand) come after those that do, in text
-// order among themselves.
+// two time columns in time order, the other columns as text. Cells that do not
+// read as a number, a class or a time (a log edited by hand) come after those
+// that do, in text order among themselves.
 
 namespace vantrel {
 

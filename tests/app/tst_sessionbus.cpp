@@ -42,7 +42,7 @@ void TestSessionBus::a_silent_bus_is_found_out_data()
 {
     QTest::addColumn<QString>("socket_name"); // in the test's folder unless abstract
     QTest::addColumn<bool>("abstract");
-    QTest::addColumn<QString>("address");     // %1: the socket's path or name
+    QTest::addColumn<QString>("address"); // %1: the socket's path or name
     QTest::addColumn<int>("probes");
     QTest::newRow("path") << u"bus"_s << false << u"unix:path=%1,guid=0123"_s << 1;
     QTest::newRow("path with an escaped comma") << u"b,us"_s << false << u"unix:guid=0123,path=%1"_s << 1;

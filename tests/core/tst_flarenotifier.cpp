@@ -90,7 +90,8 @@ QList<FlareNotification> replay(const FluxSeries &recorded, double scale, Notify
     QList<FlareNotification> told;
     for (std::size_t minute = 0; minute < day.size(); ++minute) {
         const FluxSeries seen(day.begin(), day.begin() + std::ptrdiff_t(minute + 1));
-        const auto fetch = std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}});
+        const auto fetch =
+            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}});
         for (int poll = 0; poll < 6; ++poll) {
             clock.now += 10s;
             const PollOutcome outcome = cycle.run(fetch);

@@ -141,7 +141,8 @@ void TestHangingFeed::quit_signal_while_the_fetch_hangs()
     if (rows > 0)
         QVERIFY2(lines[1].endsWith(u",GOES-16,2.300e-05,M2.3,class_change"_s), qPrintable(lines[1]));
     if (silent_bus)
-        QVERIFY(program.readAllStandardError().contains("session bus (unix:path=" + bus_path.toUtf8() + ") does not answer"));
+        QVERIFY(program.readAllStandardError().contains("session bus (unix:path=" + bus_path.toUtf8() +
+                                                        ") does not answer"));
 }
 
 void TestHangingFeed::quit_signal_while_the_lookup_hangs_data()

@@ -196,7 +196,7 @@ void TestHttpLimits::gzip_bomb_costs_the_feed_no_more_than_its_cap()
     QCOMPARE(requests.load(), 3);
     QVERIFY(!client.has_kept_body());
 #if defined(__SANITIZE_ADDRESS__)
-    QSKIP("AddressSanitizer keeps freed buffers resident in its quarantine; the normal build checks the peak");
+    QSKIP("AddressSanitizer keeps freed buffers resident; the normal build checks the peak");
 #endif
     // The cap (16 MB) and a growth step of the buffer, with room; the bomb
     // itself would need 512 MB and more.

@@ -27,8 +27,8 @@ public:
         std::memcpy(address.sun_path + (abstract ? 1 : 0), name.data(), name.size());
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size() + 1);
-        m_listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0
-            && ::listen(m_fd, 1) == 0;
+        m_listening = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) == 0 &&
+                      ::listen(m_fd, 1) == 0;
     }
     ~SilentSocket()
     {
@@ -44,4 +44,3 @@ private:
     int m_fd = -1;
     bool m_listening = false;
 };
-
