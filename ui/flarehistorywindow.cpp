@@ -18,6 +18,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTableView>
@@ -162,7 +163,7 @@ void FlareHistoryWindow::connect_actions()
     connect(m_flare_list, &FlareListPanel::graph_jump_requested, this, &FlareHistoryWindow::graph_jump_requested);
     connect(m_flare_list, &FlareListPanel::match_changed, this, [this] {
         unlisted_cb->setEnabled(m_flare_list->has_list());
-        if (unlisted_cb->isChecked())
+        if (unlisted_cb->isChecked() && !m_following)
             _refilter();
     });
 }
@@ -226,8 +227,13 @@ void FlareHistoryWindow::follow_log()
     case FlareLog::Growth::Appended:
         break;
     }
-    // The new rows are matched with the official flares before the filter reads them.
-    m_flare_list->set_log(_rows);
+    // The new rows are matched with the official flares before the filter
+    // reads them. A row's match does not depend on the rows after it, so the
+    // rows shown stay as they are and only the new ones are added below.
+    {
+        const QScopedValueRollback following(m_following, true);
+        m_flare_list->set_log(_rows);
+    }
     // A poll adds a row or two, each inserted in place; a burst (another
     // program appending) rebuilds the table once instead.
     if (_rows.size() - known > FOLLOW_INSERT_MOST) {

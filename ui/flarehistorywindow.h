@@ -127,6 +127,7 @@ private:
     FlareHistoryModel *m_model = nullptr;
     ModalDialogs m_dialogs;
     bool m_row_height_fixed = false;
+    bool m_following = false; // follow_log puts the new rows in place itself
     FlareListPanel *m_flare_list = nullptr;
 };
 

@@ -153,8 +153,22 @@ void TestFlareListPanel::filter_keeps_the_rows_swpc_does_not_list()
     // flare. The B row and the row from November are not for the list to judge.
     QCOMPARE(window->table->model()->rowCount(), 1);
     QCOMPARE(window->table->model()->index(0, 1).data().toString(), u"2026-12-11T02:00:00Z"_s);
+
+    // Rows the monitor appends while the filter is on: the unlisted one shows
+    // once, the one inside an official flare not at all.
+    window->show();
+    QFile file(m_log);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("2026-12-11 06:00:00,2026-12-11T05:00:00Z,16,3.000e-06,C3.0,class_change\n"
+               "2026-12-12 15:05:00,2026-12-12T14:05:00Z,16,1.900e-06,C1.9,class_change\n");
+    file.close();
+    window->follow_log();
+    QCOMPARE(window->table->model()->rowCount(), 2);
+    QCOMPARE(window->table->model()->index(0, 1).data().toString(), u"2026-12-11T05:00:00Z"_s);
+    QCOMPARE(window->table->model()->index(1, 1).data().toString(), u"2026-12-11T02:00:00Z"_s);
+
     window->unlisted_cb->setChecked(false);
-    QCOMPARE(window->table->model()->rowCount(), 6);
+    QCOMPARE(window->table->model()->rowCount(), 8);
 }
 
 void TestFlareListPanel::jump_at_the_peak()
