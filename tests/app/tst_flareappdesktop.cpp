@@ -30,13 +30,6 @@ using namespace vantrel;
 
 namespace {
 
-// Two long-band samples a minute apart, the newest `newest_flux`.
-QByteArray feed_body(const char *newest_flux)
-{
-    return QByteArray(R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 5e-05, "energy": "0.1-0.8nm"},)"
-                      R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": )")
-        + newest_flux + R"(, "energy": "0.1-0.8nm"}])";
-}
 
 QDialog *open_dialog(FlareApp &app, const QString &which)
 {
@@ -420,7 +413,7 @@ void TestFlareAppDesktop::tray_icon_carries_the_class_mark()
     m_app = make_window();
     QCOMPARE(m_app->tray_mark(), TrayMark::None); // no reading yet
 
-    m_feed.set(200, feed_body(flux.constData()));
+    m_feed.set(200, two_sample_feed(flux.constData()));
     QVERIFY(poll_now(*m_app));
     QCOMPARE(int(m_app->tray_mark()), mark);
     const QImage icon = m_app->tray()->icon().pixmap(TrayIcons::ICON_SIZE).toImage();
@@ -494,7 +487,7 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     QTRY_VERIFY(!kept->flag(UserSetting::GraphSwpcFlares));
     m_app->set_notification_threshold(NotifyFrom::c);
     // A rise is tracked, and is not kept.
-    m_feed.set(200, feed_body("1.2e-04"));
+    m_feed.set(200, two_sample_feed("1.2e-04"));
     QVERIFY(poll_now(*m_app));
     const QSize monitor_size = m_app->size();
     m_app->quit_app();

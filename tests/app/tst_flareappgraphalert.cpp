@@ -21,18 +21,6 @@
 using namespace Qt::StringLiterals;
 using namespace vantrel;
 
-namespace {
-
-// Two long-band samples a minute apart: 5.0e-05 at 08:54, then `newest_flux`.
-QByteArray feed_body(const char *newest_flux)
-{
-    return QByteArray(R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 5e-05, "energy": "0.1-0.8nm"},)"
-                      R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": )")
-        + newest_flux + R"(, "energy": "0.1-0.8nm"}])";
-}
-
-} // namespace
-
 class TestFlareAppGraphAlert final : public QObject
 {
     Q_OBJECT
@@ -78,7 +66,7 @@ std::unique_ptr<FlareApp> TestFlareAppGraphAlert::make_window()
 
 void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
 {
-    m_monitor.feed.set(200, feed_body("1e-04"));
+    m_monitor.feed.set(200, two_sample_feed("1e-04"));
     const auto app = make_window(); // the constructor's own poll
     app->show();
     XClassAlertWindow *alert = app->x_alert_window();
@@ -98,7 +86,7 @@ void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
 
 void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
 {
-    m_monitor.feed.set(200, feed_body("1e-04"));
+    m_monitor.feed.set(200, two_sample_feed("1e-04"));
     const auto app = make_window();
     XClassAlertWindow *alert = app->x_alert_window();
     const QString phase = alert->phase_lbl->text();
@@ -114,9 +102,9 @@ void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
 
 void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
 {
-    m_monitor.feed.set(200, feed_body("1e-04"));
+    m_monitor.feed.set(200, two_sample_feed("1e-04"));
     const auto app = make_window();
-    m_monitor.feed.set(200, feed_body("9.9e-05"));
+    m_monitor.feed.set(200, two_sample_feed("9.9e-05"));
     QVERIFY(poll_now(*app));
     QVERIFY(app->x_alert_window()->isHidden());
     QCOMPARE(app->x_alert_window()->class_lbl->text(), u"Class: M9.9"_s);
@@ -125,7 +113,7 @@ void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
 
 void TestFlareAppGraphAlert::graph_fed_while_hidden()
 {
-    m_monitor.feed.set(200, feed_body("8e-05"));
+    m_monitor.feed.set(200, two_sample_feed("8e-05"));
     const auto app = make_window();
     FluxGraphWindow *graph = app->graph_window();
     QVERIFY(graph);
@@ -146,7 +134,7 @@ void TestFlareAppGraphAlert::graph_fed_while_hidden()
 
 void TestFlareAppGraphAlert::toggle_button_follows_the_graph()
 {
-    m_monitor.feed.set(200, feed_body("2e-06"));
+    m_monitor.feed.set(200, two_sample_feed("2e-06"));
     const auto app = make_window();
     FluxGraphWindow *graph = app->graph_window();
     QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux &Graph"_s);
@@ -165,7 +153,7 @@ void TestFlareAppGraphAlert::toggle_button_follows_the_graph()
     QCOMPARE(app->graph_window(), graph);
     QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux &Graph"_s);
 
-    m_monitor.feed.set(200, feed_body("3e-06"));
+    m_monitor.feed.set(200, two_sample_feed("3e-06"));
     QVERIFY(poll_now(*app));
     QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
     QVERIFY(graph->isVisible());
@@ -185,7 +173,7 @@ void TestFlareAppGraphAlert::alert_stays_opaque()
 
 void TestFlareAppGraphAlert::quit_closes_both_windows()
 {
-    m_monitor.feed.set(200, feed_body("1e-04"));
+    m_monitor.feed.set(200, two_sample_feed("1e-04"));
     const auto app = make_window();
     app->toggle_graph();
     QVERIFY(app->graph_window()->isVisible());

@@ -17,18 +17,6 @@
 using namespace Qt::StringLiterals;
 using namespace vantrel;
 
-namespace {
-
-// Two long-band samples a minute apart: 5.0e-05 at 08:54, then `newest_flux`.
-QByteArray feed_body(const char *newest_flux)
-{
-    return QByteArray(R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 5e-05, "energy": "0.1-0.8nm"},)"
-                      R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": )")
-        + newest_flux + R"(, "energy": "0.1-0.8nm"}])";
-}
-
-} // namespace
-
 class TestFlareAppNotify final : public QObject
 {
     Q_OBJECT
@@ -68,7 +56,7 @@ void TestFlareAppNotify::init()
     QVERIFY(m_monitor.new_data_folder());
     m_service.calls.clear();
     m_balloons.clear();
-    m_monitor.feed.set(200, feed_body("1e-06"));
+    m_monitor.feed.set(200, two_sample_feed("1e-06"));
     m_app = m_monitor.make_window();
     m_app->set_tray_availability([] { return true; });
     m_app->set_tray_balloon_sink([this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); });
@@ -86,7 +74,7 @@ void TestFlareAppNotify::hidden_monitor_hears_of_an_m_flare_within_one_poll()
 {
     m_app->hide(); // in the tray
     QVERIFY(m_service.calls.isEmpty());
-    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
     QTRY_COMPARE(m_service.calls.size(), 1);
     const NotifyCall call = m_service.calls[0];
@@ -99,7 +87,7 @@ void TestFlareAppNotify::hidden_monitor_hears_of_an_m_flare_within_one_poll()
     QVERIFY(m_balloons.empty());
 
     // The same flare at X: the same notification, now critical.
-    m_monitor.feed.set(200, feed_body("1.2e-04"));
+    m_monitor.feed.set(200, two_sample_feed("1.2e-04"));
     QVERIFY(poll_now(*m_app));
     QTRY_COMPARE(m_service.calls.size(), 2);
     QCOMPARE(m_service.calls[1].summary, u"X1.2 flare - R3 Strong radio blackout"_s);
@@ -116,7 +104,7 @@ void TestFlareAppNotify::hidden_monitor_hears_of_an_m_flare_within_one_poll()
 void TestFlareAppNotify::show_graph_brings_the_monitor_and_the_graph()
 {
     m_app->hide();
-    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
     QTRY_COMPARE(m_service.calls.size(), 1);
     QVERIFY(!m_app->graph_window()->isVisible());
@@ -136,12 +124,12 @@ void TestFlareAppNotify::threshold_x_keeps_an_m_flare_quiet()
 {
     QCOMPARE(m_app->notification_threshold(), NotifyFrom::m);
     m_app->set_notification_threshold(NotifyFrom::x);
-    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
     QTest::qWait(200);
     QVERIFY(m_service.calls.isEmpty());
 
-    m_monitor.feed.set(200, feed_body("1.2e-04"));
+    m_monitor.feed.set(200, two_sample_feed("1.2e-04"));
     QVERIFY(poll_now(*m_app));
     QTRY_COMPARE(m_service.calls.size(), 1);
     QCOMPARE(m_service.calls[0].summary, u"X1.2 flare - R3 Strong radio blackout"_s);
@@ -150,7 +138,7 @@ void TestFlareAppNotify::threshold_x_keeps_an_m_flare_quiet()
 void TestFlareAppNotify::without_a_service_the_tray_balloon_tells()
 {
     m_service.unregister();
-    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
     QTRY_COMPARE(int(m_balloons.size()), 1);
     QCOMPARE(m_balloons[0].title, u"M5.2 flare - R2 Moderate radio blackout"_s);
@@ -166,7 +154,7 @@ void TestFlareAppNotify::radio_line_under_the_class()
     QCOMPARE(m_app->radio_label()->styleSheet(), u"color: limegreen; font-weight: bold;"_s);
     QVERIFY(m_app->radio_label()->toolTip().contains(u"R5 Extreme from X20.0"_s));
 
-    m_monitor.feed.set(200, feed_body("5.2e-05"));
+    m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
     QCOMPARE(m_app->radio_label()->text(), u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
     QCOMPARE(m_app->radio_label()->styleSheet(), u"color: #ffc800; font-weight: bold;"_s);

@@ -30,3 +30,12 @@ private:
     int m_status = 503;
     std::string m_body;
 };
+
+// A feed body of two long-band samples a minute apart: 5.0e-05 at 08:54,
+// then `newest_flux` at 08:55.
+inline QByteArray two_sample_feed(const char *newest_flux)
+{
+    return QByteArray(R"([{"time_tag": "2026-08-12T08:54:00Z", "satellite": 16, "flux": 5e-05, "energy": "0.1-0.8nm"},)"
+                      R"( {"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": )")
+        + newest_flux + R"(, "energy": "0.1-0.8nm"}])";
+}

@@ -5,6 +5,8 @@
 #include "ui/flaremarks.h"
 #include "ui/fluxgraphwindow.h"
 
+#include "tests/support/graphimage.h"
+
 #include <QAction>
 #include <QImage>
 #include <QMenu>
@@ -66,14 +68,6 @@ std::vector<GraphPoint> points()
     return graph_window_points(three_days(), GRAPH_LONGEST_SPAN_SECONDS);
 }
 
-QImage render(FluxGraphWindow &window)
-{
-    window.resize(SIZE);
-    QImage image(SIZE, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    window.render(&image);
-    return image;
-}
 
 QAction *action(FluxGraphWindow &window, const QString &text)
 {
@@ -175,7 +169,7 @@ void TestFlareMarks::default_graph_stays_as_it_was()
     with_list.update_data(three_days(), 1e-08, u"B2.0"_s);
     with_list.set_flare_list(week());
     QVERIFY(!with_list.shows_flare_marks());
-    QCOMPARE(render(with_list), render(plain));
+    QCOMPARE(render_graph(with_list, SIZE), render_graph(plain, SIZE));
     QVERIFY(!action(with_list, u"Show SWPC flares"_s)->isEnabled());
 }
 
@@ -189,8 +183,8 @@ void TestFlareMarks::log_scale_shades_the_flare()
     marked.set_scale(GraphScale::Logarithmic);
     marked.set_flare_list(week());
     QVERIFY(marked.shows_flare_marks());
-    const QImage before = render(plain);
-    const QImage after = render(marked);
+    const QImage before = render_graph(plain, SIZE);
+    const QImage after = render_graph(marked, SIZE);
 
     const std::vector<GraphPoint> pts = graph_span_points(points(), 6 * 3600);
     const GraphMapping mapping(graph_plot_rect(SIZE), pts, GraphScale::Logarithmic);
@@ -220,7 +214,7 @@ void TestFlareMarks::menu_switch_turns_the_marks_off()
     FluxGraphWindow plain;
     plain.update_data(three_days(), std::nullopt, u"B2.0"_s);
     plain.set_span_hours(24);
-    QCOMPARE(render(window), render(plain));
+    QCOMPARE(render_graph(window, SIZE), render_graph(plain, SIZE));
 }
 
 void TestFlareMarks::readout_names_the_flare()

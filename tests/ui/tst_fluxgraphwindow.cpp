@@ -1,5 +1,7 @@
 #include "ui/fluxgraphwindow.h"
 
+#include "tests/support/graphimage.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
@@ -35,14 +37,6 @@ vantrel::FluxSeries ramp(double first, double last, int samples = 61)
     return series;
 }
 
-QImage render(FluxGraphWindow &window)
-{
-    window.resize(480, 240);
-    QImage image(480, 240, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    window.render(&image);
-    return image;
-}
 
 QColor pixel(const QImage &image, double x, double y)
 {
@@ -72,14 +66,6 @@ vantrel::FluxSeries three_days()
     return series;
 }
 
-QImage render_at(FluxGraphWindow &window, QSize size)
-{
-    window.resize(size);
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    window.render(&image);
-    return image;
-}
 
 QAction *menu_action(FluxGraphWindow &window, const QString &text)
 {
@@ -195,7 +181,7 @@ void TestFluxGraphWindow::waiting_text_without_frame()
 {
     FluxGraphWindow window;
     window.update_data(ramp(1e-06, 1e-06, 1), std::nullopt, u"C1.0"_s);
-    const QImage image = render(window);
+    const QImage image = render_graph(window);
     QCOMPARE(pixel(image, 56, 60), BACKGROUND);
     QCOMPARE(pixel(image, 464, 60), BACKGROUND);
     // The waiting text is drawn in the muted colour around the plot's centre.
@@ -209,7 +195,7 @@ void TestFluxGraphWindow::background_and_frame()
 {
     FluxGraphWindow window;
     window.update_data(ramp(2e-06, 2e-06), std::nullopt, u"C2.0"_s);
-    const QImage image = render(window);
+    const QImage image = render_graph(window);
     QCOMPARE(pixel(image, 472, 120), BACKGROUND); // right margin
     QCOMPARE(pixel(image, 300, 236), BACKGROUND); // below the time labels
     QCOMPARE(pixel(image, 200, 60), BACKGROUND);  // inside the plot, off every line
@@ -230,7 +216,7 @@ void TestFluxGraphWindow::threshold_line_at_its_height()
         series.push_back(sample);
     }
     window.update_data(series, std::nullopt, u"B9.0"_s);
-    const QImage image = render(window);
+    const QImage image = render_graph(window);
 
     const QRectF plot = vantrel::graph_plot_rect(QSize(480, 240));
     const vantrel::GraphMapping mapping(plot, window.points());
@@ -261,7 +247,7 @@ void TestFluxGraphWindow::line_colour_by_class()
     FluxGraphWindow window;
     // A flat series: the 2 px line covers rows 115 and 116 across the plot.
     window.update_data(ramp(2e-06, 2e-06), std::nullopt, flare_class);
-    const QImage image = render(window);
+    const QImage image = render_graph(window);
     QCOMPARE(pixel(image, 157, 115), colour);
     QCOMPARE(pixel(image, 157, 116), colour);
     // The end dot on the newest point, at the plot's right edge.
@@ -389,9 +375,9 @@ void TestFluxGraphWindow::log_scale_paints_decades_and_letters()
     // An X12 line is green, a colour no class letter has.
     window.update_data(three_days(), std::nullopt, u"X12.3"_s);
     const QSize size(480, 240);
-    const QImage linear = render_at(window, size);
+    const QImage linear = render_graph(window, size);
     window.set_scale(vantrel::GraphScale::Logarithmic);
-    const QImage log = render_at(window, size);
+    const QImage log = render_graph(window, size);
 
     const QRectF plot = vantrel::graph_plot_rect(size);
     const vantrel::GraphMapping mapping(plot, window.points(), vantrel::GraphScale::Logarithmic);
@@ -425,7 +411,7 @@ void TestFluxGraphWindow::log_scale_leaves_zero_flux_out()
         series[i].flux = i % 2 ? 0.0 : -1e-08;
     window.update_data(series, std::nullopt, u"B2.0"_s);
     window.set_scale(vantrel::GraphScale::Logarithmic);
-    const QImage image = render(window);
+    const QImage image = render_graph(window);
 
     // No point sits on the bottom edge; the gap leaves the plot's middle empty
     // while the line shows left and right of it.
@@ -467,7 +453,7 @@ void TestFluxGraphWindow::readout_follows_the_mouse()
         }
         return false;
     };
-    QVERIFY(column_has_cursor(render(window)));
+    QVERIFY(column_has_cursor(render_graph(window)));
 
     // On three days the same place reads the sample under it there, with its date.
     window.set_span_hours(72);
@@ -479,7 +465,7 @@ void TestFluxGraphWindow::readout_follows_the_mouse()
     QCoreApplication::sendEvent(&window, &leave);
     QVERIFY(!window.readout());
     window.set_span_hours(6);
-    QVERIFY(!column_has_cursor(render(window)));
+    QVERIFY(!column_has_cursor(render_graph(window)));
 
     // Over the margins there is nothing to read.
     move_mouse(window, QPointF(20, 100));
@@ -528,7 +514,7 @@ void TestFluxGraphWindow::mark_is_drawn_at_its_time_in_its_class_colour()
     const vantrel::GraphMapping mapping(vantrel::graph_plot_rect(window.size()), window.points());
     QCOMPARE(line->x, mapping.x_of(FLARE_TIME));
 
-    const QImage image = render(window);
+    const QImage image = render_graph(window);
     const QRectF plot = vantrel::graph_plot_rect(window.size());
     const QColor orange(u"#ff9800"_s);
     // Down the plot's height, well away from the flux line's spike.
@@ -544,7 +530,7 @@ void TestFluxGraphWindow::mark_is_drawn_at_its_time_in_its_class_colour()
     // On the log scale the X50 line runs 7.5 px below the plot's top, through
     // where the label sits: the label stays clear of it.
     window.set_scale(vantrel::GraphScale::Logarithmic);
-    const QImage log_image = render(window);
+    const QImage log_image = render_graph(window);
     const vantrel::GraphMapping log_mapping(plot, window.points(), vantrel::GraphScale::Logarithmic);
     const int x50_row = int(log_mapping.y_of(5e-03));
     const std::optional<vantrel::MarkerLine> log_line = window.mark_line();
@@ -585,7 +571,7 @@ void TestFluxGraphWindow::log_scale_x5_label_is_not_struck_through()
     FluxGraphWindow window;
     window.update_data(ramp(1e-07, 2e-07), std::nullopt, u"B1.0"_s);
     window.set_scale(vantrel::GraphScale::Logarithmic);
-    const QImage image = render(window);
+    const QImage image = render_graph(window);
     const vantrel::GraphMapping mapping(vantrel::graph_plot_rect(window.size()), window.points(),
                                         vantrel::GraphScale::Logarithmic);
     const auto lines = vantrel::graph_threshold_lines(mapping);

@@ -7,6 +7,8 @@
 #include "ui/fluxgraphwindow.h"
 #include "ui/shortband.h"
 
+#include "tests/support/graphimage.h"
+
 #include <QAction>
 #include <QFont>
 #include <QFontMetricsF>
@@ -46,14 +48,6 @@ Bands bands(int minutes, double long_flux, double short_flux)
     return made;
 }
 
-QImage render(FluxGraphWindow &window)
-{
-    window.resize(480, 240);
-    QImage image(480, 240, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    window.render(&image);
-    return image;
-}
 
 bool row_has_colour(const QImage &image, int y, int from_x, int to_x, const QColor &colour)
 {
@@ -232,8 +226,8 @@ void TestShortBandGraph::default_graph_is_unchanged_by_short_data()
         FluxGraphWindow with;
         with.set_scale(scale);
         with.update_data(made.series, 1e-10, u"B2.0"_s, made.short_series);
-        const QImage image = render(with);
-        QVERIFY(image == render(without));
+        const QImage image = render_graph(with);
+        QVERIFY(image == render_graph(without));
         QCOMPARE(violet_pixels(image, image.rect()), 0);
     }
 }
@@ -260,7 +254,7 @@ void TestShortBandGraph::short_line_on_both_scales_and_every_span()
     window.set_span_hours(hours);
     window.set_short_band_shown(true);
     QCOMPARE(window.short_points().size(), std::size_t(hours * 60 + 1));
-    const QImage image = render(window);
+    const QImage image = render_graph(window);
 
     // Both lines at their own height, the short one below.
     const QRectF plot = graph_plot_rect(QSize(480, 240));
@@ -286,7 +280,7 @@ void TestShortBandGraph::legend_names_both_lines()
     FluxGraphWindow window;
     window.update_data(made.series, std::nullopt, u"M1.0"_s, made.short_series);
     window.set_short_band_shown(true);
-    const QImage image = render(window);
+    const QImage image = render_graph(window);
     const QRectF plot = graph_plot_rect(QSize(480, 240));
     // The graph's label font, as the window measures it.
     const QFontMetricsF metrics(QFont(u"Consolas"_s, 8));
@@ -308,7 +302,7 @@ void TestShortBandGraph::legend_names_both_lines()
     QVERIFY(violet_pixels(image, strip) > 0);
     QVERIFY(pixels_of(image, strip, QColor(QLatin1StringView(palette::M_CLASS))) > 0);
     window.set_short_band_shown(false);
-    QCOMPARE(violet_pixels(render(window), strip), 0);
+    QCOMPARE(violet_pixels(render_graph(window), strip), 0);
 }
 
 void TestShortBandGraph::readout_gives_both_values()
@@ -339,7 +333,7 @@ void TestShortBandGraph::eclipse_gap_is_not_drawn_on_the_linear_scale()
         series[std::size_t(i)].flux = 0.0;
     FluxGraphWindow window;
     window.update_data(series, std::nullopt, u"B4.0"_s);
-    const QImage image = render(window);
+    const QImage image = render_graph(window);
     const QRectF plot = graph_plot_rect(QSize(480, 240));
     const GraphMapping mapping(plot, window.points());
     QVERIFY(mapping.range().low > 1e-07);
