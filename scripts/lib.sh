@@ -6,13 +6,14 @@ BUILD_DIR="${VANTREL_BUILD_DIR:-$VANTREL_ROOT/build}"
 
 # Debian packages the build needs (the tests' loopback servers and the
 # benchmarks are configured with it). ca-certificates: libcurl only recommends
-# it, and without it every HTTPS poll fails its TLS check.
+# it, and without it every HTTPS poll fails its TLS check. ccache: a second
+# build folder or a clone reuses what was compiled before.
 VANTREL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev
     libcurl4-openssl-dev libsimdjson-dev
     libcpp-httplib-dev libbenchmark-dev
-    fonts-dejavu-core ca-certificates
+    fonts-dejavu-core ca-certificates ccache
 )
 # What scripts/package needs beyond the build: CPack computes the Debian
 # package's Depends with dpkg-shlibdeps (dpkg-dev), after `file` has told it
@@ -93,8 +94,8 @@ ensure_locale() {
 configure_and_build() {
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
         local launcher=()
-        # ccache is not installed by the project; a developer who has it gets
-        # faster rebuilds across build folders and worktrees.
+        # ccache makes rebuilds in other build folders, clones and worktrees
+        # quick; a build folder made without it keeps building without it.
         command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
         cmake -S "$VANTREL_ROOT" -B "$BUILD_DIR" -G Ninja "${launcher[@]}"
     fi
