@@ -4,14 +4,37 @@
 #include "core/tuning.h"
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace vantrel {
 
 namespace {
 
-QString letter_with_one_decimal(char letter, double value)
+struct ClassBand
 {
-    return QChar::fromLatin1(letter) + fixed_text(value, 1);
+    char letter;
+    double base;
+};
+
+// From the top down: the first band whose base the flux reaches.
+constexpr ClassBand BANDS[] = {{'X', X_BAND_FLUX}, {'M', M_BAND_FLUX}, {'C', C_BAND_FLUX}, {'B', B_BAND_FLUX}};
+
+// The letter and the one-decimal mantissa the class text shows. A mantissa
+// that rounds to 10.0 below X is the next letter's 1.0: "C10.0" is no class.
+std::optional<std::pair<char, QString>> shown_class(double f)
+{
+    // NaN compares false everywhere and lands in X, as it always did.
+    for (std::size_t i = 0; i < std::size(BANDS); ++i) {
+        const ClassBand &band = BANDS[i];
+        if (f < band.base)
+            continue;
+        QString mantissa = fixed_text(f / band.base, 1);
+        if (i > 0 && mantissa == QLatin1StringView("10.0"))
+            return std::pair{BANDS[i - 1].letter, QStringLiteral("1.0")};
+        return std::pair{band.letter, mantissa};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -20,17 +43,23 @@ QString flux_to_class(std::optional<double> flux)
 {
     if (!flux)
         return QStringLiteral("OUTAGE");
-    const double f = *flux;
-    if (f < B_BAND_FLUX)
+    const auto shown = shown_class(*flux);
+    if (!shown)
         return QStringLiteral("A0.0");
-    if (f < C_BAND_FLUX)
-        return letter_with_one_decimal('B', f / B_BAND_FLUX);
-    if (f < M_BAND_FLUX)
-        return letter_with_one_decimal('C', f / C_BAND_FLUX);
-    if (f < X_BAND_FLUX)
-        return letter_with_one_decimal('M', f / M_BAND_FLUX);
-    // NaN lands here as well, as it compares false everywhere above.
-    return letter_with_one_decimal('X', f / X_BAND_FLUX);
+    return QChar::fromLatin1(shown->first) + shown->second;
+}
+
+std::optional<double> shown_class_flux(std::optional<double> flux)
+{
+    if (!flux || !std::isfinite(*flux))
+        return flux;
+    const auto shown = shown_class(*flux);
+    if (!shown)
+        return *flux;
+    for (const ClassBand &band : BANDS)
+        if (band.letter == shown->first)
+            return parse_number(shown->second).value_or(0.0) * band.base;
+    return *flux;
 }
 
 int _x_level(QStringView flare_class)

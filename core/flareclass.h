@@ -11,8 +11,14 @@
 namespace vantrel {
 
 // "A0.0" below the B band, else the band letter and flux / band base with one
-// decimal ("%.1f"); "OUTAGE" for an absent flux.
+// decimal ("%.1f"); "OUTAGE" for an absent flux. A mantissa that rounds to
+// 10.0 is the next letter's 1.0 (9.97e-06 is "M1.0"); X has no next letter.
 QString flux_to_class(std::optional<double> flux);
+
+// The flux the class text stands for (4.96e-05 shows "M5.0": 5.0e-05), so
+// that what reacts to a level agrees with the text at every boundary. Below
+// the B band, and for a value that is not finite, the flux itself.
+std::optional<double> shown_class_flux(std::optional<double> flux);
 
 // 50, 10, 5 or 1 for X-class texts by their number, 0 for anything not X.
 int _x_level(QStringView flare_class);

@@ -35,9 +35,11 @@ int radio_level(std::optional<double> flux)
 {
     if (!finite_flux(flux))
         return 0;
+    // Judged on the flux the class text shows, so "M5.0" is always R2.
+    const double shown = *shown_class_flux(flux);
     int level = 0;
     for (const RadioBlackoutLevel &entry : RADIO_BLACKOUT_LEVELS)
-        if (*flux >= entry.flux)
+        if (shown >= entry.flux)
             level = entry.level;
     return level;
 }
@@ -52,7 +54,7 @@ QString radio_level_text(int level)
 
 std::optional<int> hf_absorbed_mhz(std::optional<double> flux)
 {
-    if (!finite_flux(flux) || *flux < HF_ABSORPTION_MIN_FLUX)
+    if (!finite_flux(flux) || *shown_class_flux(flux) < HF_ABSORPTION_MIN_FLUX)
         return std::nullopt;
     const double mhz = HF_ABSORPTION_MHZ_PER_DECADE * std::log10(*flux) + HF_ABSORPTION_OFFSET_MHZ;
     return int(std::lround(mhz));

@@ -10,14 +10,15 @@
 
 namespace vantrel {
 
-// 0 below R1 (and for any flux that is not a finite number), else 1-5.
+// 0 below R1 (and for any flux that is not a finite number), else 1-5, by
+// the flux the class text shows (shown_class_flux): "M5.0" is R2.
 int radio_level(std::optional<double> flux);
 
 // "R2 Moderate"; empty for level 0 or a level outside 1-5.
 QString radio_level_text(int level);
 
-// Whole MHz of the highest HF frequency absorbed under the Sun, from the C
-// band up; none below it.
+// Whole MHz of the highest HF frequency absorbed under the Sun, from the
+// class text "C1.0" up; none below it.
 std::optional<int> hf_absorbed_mhz(std::optional<double> flux);
 
 // "HF up to 22 MHz absorbed on the sunlit side"; empty below the C band.

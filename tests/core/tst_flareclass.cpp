@@ -48,10 +48,17 @@ void TestFlareClass::flux_to_class_data()
     QTest::newRow("X23") << OptionalDouble(0.0023) << u"X23.0"_s;
     QTest::newRow("no upper limit") << OptionalDouble(0.05) << u"X500.0"_s;
     QTest::newRow("typical M") << OptionalDouble(2.3e-05) << u"M2.3"_s;
-    // Bounds compare the raw flux; rounding comes after the band is chosen.
-    QTest::newRow("B10.0 under the C bound") << OptionalDouble(9.97e-07) << u"B10.0"_s;
+    // A mantissa that rounds to 10.0 is the next letter's 1.0; X has none.
+    QTest::newRow("rounds into C") << OptionalDouble(9.97e-07) << u"C1.0"_s;
     QTest::newRow("B9.9") << OptionalDouble(9.949e-07) << u"B9.9"_s;
-    QTest::newRow("M10.0 under the X bound") << OptionalDouble(9.99e-05) << u"M10.0"_s;
+    QTest::newRow("C9.9 just under") << OptionalDouble(9.94e-06) << u"C9.9"_s;
+    QTest::newRow("9.95e-06 is just below C9.95") << OptionalDouble(9.95e-06) << u"C9.9"_s;
+    QTest::newRow("rounds into M") << OptionalDouble(9.97e-06) << u"M1.0"_s;
+    QTest::newRow("rounds into X") << OptionalDouble(9.97e-05) << u"X1.0"_s;
+    QTest::newRow("M10.0 under the X bound") << OptionalDouble(9.99e-05) << u"X1.0"_s;
+    QTest::newRow("X10.0 stays X") << OptionalDouble(9.96e-04) << u"X10.0"_s;
+    QTest::newRow("rounds up to M5.0") << OptionalDouble(4.96e-05) << u"M5.0"_s;
+    QTest::newRow("under B stays A") << OptionalDouble(9.97e-08) << u"A0.0"_s;
     // printf %.1f rounds the exact binary value, ties to even.
     QTest::newRow("exact tie to even") << OptionalDouble(1.25e-07) << u"B1.2"_s;
     QTest::newRow("binary just below half") << OptionalDouble(2.25e-05) << u"M2.2"_s;

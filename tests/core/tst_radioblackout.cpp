@@ -52,6 +52,13 @@ void TestRadioBlackout::scale_data()
     QTest::newRow("X19.9") << 1.99e-03 << 4 << 38 << line("R4 Severe", 38);
     QTest::newRow("X20") << 2e-03 << 5 << 38 << line("R5 Extreme", 38);
     QTest::newRow("X280") << 2.8e-02 << 5 << 49 << line("R5 Extreme", 49);
+    // The level follows the class text shown: at a boundary the rounded class.
+    QTest::newRow("C1.0 by rounding") << 9.97e-07 << 0 << 5 << line("no blackout", 5);
+    QTest::newRow("C9.9 under M") << 9.94e-06 << 0 << 15 << line("no blackout", 15);
+    QTest::newRow("M1.0 by rounding") << 9.97e-06 << 1 << 15 << line("R1 Minor", 15);
+    QTest::newRow("M5.0 by rounding") << 4.96e-05 << 2 << 22 << line("R2 Moderate", 22);
+    QTest::newRow("X1.0 by rounding") << 9.97e-05 << 3 << 25 << line("R3 Strong", 25);
+    QTest::newRow("X10.0 by rounding") << 9.96e-04 << 4 << 35 << line("R4 Severe", 35);
 }
 
 void TestRadioBlackout::scale()
