@@ -2,7 +2,6 @@
 
 #include "app/cleanuphelper.h"
 #include "core/numbertext.h"
-#include "core/satellitetext.h"
 #include "core/timetag.h"
 #include "core/traymark.h"
 #include "core/tuning.h"
@@ -194,19 +193,10 @@ void FlareApp::update_flare()
 
 void FlareApp::run_poll_stages(const SatelliteChoice &choice)
 {
-    try {
-        show_outcome(run_on_choice(m_cycle, choice));
-    } catch (...) {
-        show_outcome(PollOutcome::outage_display());
-    }
-}
-
-void FlareApp::run_poll_stages(const std::shared_ptr<const FluxFetch> &fetch)
-{
     // Nothing may escape into the event loop: a poll that throws is a lost
     // poll, and the next tick tries again.
     try {
-        show_outcome(m_cycle.run(fetch));
+        show_outcome(m_cycle.run(choice));
     } catch (...) {
         show_outcome(PollOutcome::outage_display());
     }

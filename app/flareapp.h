@@ -67,9 +67,8 @@ public:
     // One poll: starts the fetch off the GUI thread; run_poll_stages follows
     // when it answers. A tick while a fetch is in flight starts nothing.
     void update_flare();
-    // The poll cycle's stages on a fetch result, applied to the windows.
-    void run_poll_stages(const std::shared_ptr<const FluxFetch> &fetch);
-    // The same on the satellite the fail-over chose for this poll.
+    // The poll cycle's stages on the satellite the fail-over chose for this
+    // poll, applied to the windows.
     void run_poll_stages(const SatelliteChoice &choice);
     // True from the start of a fetch until its stages ran.
     bool poll_in_flight() const { return m_poll_fetch->is_running(); }

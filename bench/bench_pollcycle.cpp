@@ -64,7 +64,7 @@ public:
     // The stages, then the repaint the event loop would do next.
     void poll(const std::shared_ptr<const vantrel::FluxFetch> &fetch)
     {
-        m_app->run_poll_stages(fetch);
+        m_app->run_poll_stages(vantrel::SatelliteChoice{fetch});
         m_app->repaint();
         m_app->graph_window()->repaint();
     }

@@ -29,6 +29,12 @@ PhaseStep step_rising(double rate, bool peak_class, int counter)
     return {QString::fromLatin1(PHASE_RISING), held, PhaseEvent::none};
 }
 
+// Halfway back from the flare's top to the level before it.
+bool past_flare_end(const FlareScale &scale)
+{
+    return scale.pre_flare && scale.newest <= 0.5 * (scale.top + *scale.pre_flare);
+}
+
 } // namespace
 
 std::optional<double> compute_rise_rate(std::span<const FluxSample> series, double window_sec)
@@ -57,7 +63,7 @@ std::optional<double> compute_rise_rate(std::span<const FluxSample> series, doub
 }
 
 PhaseStep update_flare_phase(QStringView prev_phase, std::optional<double> rise_rate, QStringView flare_class,
-                             int peak_hold_count)
+                             int peak_hold_count, std::optional<FlareScale> scale)
 {
     const QString phase = prev_phase.isEmpty() ? QString::fromLatin1(PHASE_QUIET) : prev_phase.toString();
     if (!rise_rate)
@@ -82,12 +88,14 @@ PhaseStep update_flare_phase(QStringView prev_phase, std::optional<double> rise_
             return {QString::fromLatin1(PHASE_DECAY), peak_hold_count, PhaseEvent::decay};
         if (strong_up)
             return {rising(), 0, PhaseEvent::none};
+        if (scale && scale->newest <= PEAK_DECAY_FRACTION * scale->top)
+            return {QString::fromLatin1(PHASE_DECAY), peak_hold_count, PhaseEvent::decay};
         return {phase, peak_hold_count, PhaseEvent::none};
     }
     if (phase == QLatin1StringView(PHASE_DECAY)) {
         if (strong_up)
             return {rising(), 0, PhaseEvent::none};
-        if (flat && !peak_class)
+        if ((flat && !peak_class) || (scale && past_flare_end(*scale)))
             return {QString::fromLatin1(PHASE_QUIET), peak_hold_count, PhaseEvent::none};
         return {phase, peak_hold_count, PhaseEvent::none};
     }

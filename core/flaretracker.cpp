@@ -70,9 +70,13 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
     outcome.rise_rate = compute_rise_rate(series, RISE_RATE_WINDOW_SEC);
     outcome.rise = {rise_label_text(outcome.rise_rate), rise_color_style(outcome.rise_rate)};
 
-    const PhaseStep step =
-        update_flare_phase(m_state._phase, outcome.rise_rate, reading.flare_class, m_state._peak_hold);
-    follow_rise(m_state._phase, step, reading, series);
+    const bool in_flare = m_state._phase != QLatin1StringView(PHASE_QUIET) && !m_state._phase.isEmpty();
+    if (in_flare)
+        measure_flare(series);
+    const PhaseStep step = update_flare_phase(m_state._phase, outcome.rise_rate, reading.flare_class,
+                                              m_state._peak_hold, in_flare ? flare_scale(reading) : std::nullopt);
+    if (step.phase == QLatin1StringView(PHASE_RISING) && m_state._phase != QLatin1StringView(PHASE_RISING))
+        start_rise(reading, series);
     m_state._phase = step.phase;
     m_state._peak_hold = step.peak_hold;
     outcome.event = step.event;
@@ -86,28 +90,52 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
     return outcome;
 }
 
-void FlareTracker::follow_rise(const QString &prev_phase, const PhaseStep &step, const FluxReading &reading,
-                               std::span<const FluxSample> series)
+void FlareTracker::measure_flare(std::span<const FluxSample> series)
 {
-    const bool rising = step.phase == QLatin1StringView(PHASE_RISING);
-    if (rising && prev_phase != QLatin1StringView(PHASE_RISING)) {
-        // A reading without a time starts the rise at the newest sample.
-        m_state.m_rise_start = reading.dt ? reading.dt : series.empty() ? std::nullopt
-                                                                        : std::optional(series.back().time);
-        m_state.m_rise_top.reset();
-    }
-    if (!m_state.m_rise_start || (!rising && step.event != PhaseEvent::peak))
+    if (!m_state.m_rise_start || series.empty())
         return;
-    // The series is oldest first: only the rise's own samples are looked at,
-    // and polls that missed a minute still see the samples they missed.
     const UtcTime start = *m_state.m_rise_start;
-    const auto first = std::partition_point(series.begin(), series.end(),
-                                            [start](const FluxSample &sample) { return sample.time < start; });
+    const auto before = [](UtcTime time) {
+        return [time](const FluxSample &sample) { return sample.time < time; };
+    };
+    const auto first = std::partition_point(series.begin(), series.end(), before(start));
+    // A flare is measured on one satellite: after a switch its series, which
+    // holds the whole rise, replaces what the other one saw.
+    const bool same_satellite =
+        m_state.m_rise_top && m_state.m_rise_top->satellite.to_text() == series.back().satellite.to_text();
+    if (!same_satellite) {
+        m_state.m_rise_top.reset();
+        std::optional<double> lowest;
+        for (auto it = std::partition_point(series.begin(), first, before(start - PRE_FLARE_SPAN)); it != first; ++it) {
+            if (is_usable_flux(it->flux) && (!lowest || it->flux < *lowest))
+                lowest = it->flux;
+        }
+        if (lowest)
+            m_state.m_pre_flare = lowest;
+    }
+    // Polls that missed a minute still see the samples they missed. The first
+    // sample to reach the maximum is the peak.
     for (auto it = first; it != series.end(); ++it) {
-        // The first sample to reach the maximum is the peak.
         if (!m_state.m_rise_top || it->flux > m_state.m_rise_top->flux)
             m_state.m_rise_top = *it;
     }
+}
+
+std::optional<FlareScale> FlareTracker::flare_scale(const FluxReading &reading) const
+{
+    if (!m_state.m_rise_top)
+        return std::nullopt;
+    return FlareScale{std::max(m_state.m_rise_top->flux, reading.flux), m_state.m_pre_flare, reading.flux};
+}
+
+void FlareTracker::start_rise(const FluxReading &reading, std::span<const FluxSample> series)
+{
+    // A reading without a time starts the rise at the newest sample.
+    m_state.m_rise_start = reading.dt ? reading.dt : series.empty() ? std::nullopt
+                                                                    : std::optional(series.back().time);
+    m_state.m_rise_top.reset();
+    m_state.m_pre_flare.reset();
+    measure_flare(series);
 }
 
 FluxReading FlareTracker::rise_top_reading(const FluxReading &reading) const
@@ -138,7 +166,10 @@ LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &rea
     }
     if (step.phase == QLatin1StringView(PHASE_RISING)) {
         const bool strong = rate.value_or(0.0) >= RISE_STRONG_THRESHOLD;
-        if (!m_state._rise_alerted && is_a_or_b(flare_class)) {
+        // Only a poll that rises: the hold's falling polls are part of the
+        // rising phase too.
+        const bool rises = rate.value_or(0.0) >= RISE_ALERT_THRESHOLD;
+        if (!m_state._rise_alerted && rises && is_a_or_b(flare_class)) {
             row_note = u"rise_onset:"_s + format_rise_rate(rate);
             m_state._rise_alerted = true;
         }
@@ -155,9 +186,12 @@ LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &rea
     return {u"Status: OK"_s, bold_style("limegreen")};
 }
 
-ClassChangeOutcome FlareTracker::check_class_change(const FluxReading &reading)
+ClassChangeOutcome FlareTracker::check_class_change(const FluxReading &reading, bool new_satellite)
 {
     if (m_state.last_class && *m_state.last_class == reading.flare_class)
+        return {};
+    if (new_satellite && m_state.last_class
+        && alert_sound_for_class(*m_state.last_class) == alert_sound_for_class(reading.flare_class))
         return {};
     write_row(reading, u"class_change"_s);
     m_state._rise_alerted = false;

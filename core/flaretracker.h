@@ -29,10 +29,13 @@ struct TrackingState
     std::optional<QString> _peak_class; // class text at the last peak event
     bool _rise_alerted = false;         // a rise_onset row was written for this rise
     std::optional<QString> last_class;  // class text of the last successful poll
-    // The current rise: the newest sample's time when the phase last turned
-    // rising, and the highest sample since, which the peak row describes.
+    // The current flare: the newest sample's time when the phase last turned
+    // rising; the highest sample since, which the peak row describes; the
+    // lowest usable sample of the PRE_FLARE_SPAN before that time. Both come
+    // from the satellite being read: a switch measures them anew.
     std::optional<UtcTime> m_rise_start;
     std::optional<FluxSample> m_rise_top;
+    std::optional<double> m_pre_flare;
 };
 
 struct LabelLook
@@ -82,17 +85,21 @@ public:
     // which the hold completed.
     PhaseStageOutcome track_phase(const FluxReading &reading, std::span<const FluxSample> series);
     // The class_change row and the sound when the class text differs from the
-    // last successful poll's; clears the rise-onset flag then.
-    ClassChangeOutcome check_class_change(const FluxReading &reading);
+    // last successful poll's; clears the rise-onset flag then. On a poll that
+    // reads another satellite than the last, a class of the same level (the
+    // sound levels) is no change: two instruments never agree exactly.
+    ClassChangeOutcome check_class_change(const FluxReading &reading, bool new_satellite = false);
     // Remembers the class text for the next poll's comparison.
     void remember_class(const FluxReading &reading);
 
     const TrackingState &state() const { return m_state; }
 
 private:
-    // Starts a new rise at a turn to rising, then keeps its highest sample.
-    void follow_rise(const QString &prev_phase, const PhaseStep &step, const FluxReading &reading,
-                     std::span<const FluxSample> series);
+    // The flare's highest sample and pre-flare level, from this series.
+    void measure_flare(std::span<const FluxSample> series);
+    std::optional<FlareScale> flare_scale(const FluxReading &reading) const;
+    // A turn to rising starts a new flare at the newest sample.
+    void start_rise(const FluxReading &reading, std::span<const FluxSample> series);
     FluxReading rise_top_reading(const FluxReading &reading) const;
     LabelLook status_for(const PhaseStep &step, const FluxReading &reading, std::optional<double> rate,
                          std::optional<QString> &row_note);

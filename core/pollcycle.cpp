@@ -1,5 +1,7 @@
 #include "core/pollcycle.h"
 
+#include "core/satellitetext.h"
+
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
@@ -28,7 +30,37 @@ PollCycle::PollCycle(const FlareRowWriter *log, TrackingState initial, FlareNoti
 {
 }
 
-PollOutcome PollCycle::run(const std::shared_ptr<const FluxFetch> &fetch)
+PollOutcome PollCycle::run(const SatelliteChoice &choice)
+{
+    const bool new_satellite = switches_satellite(choice);
+    PollOutcome outcome = run_stages(choice.fetch, new_satellite);
+    if (!choice.fetch) {
+        // A primary that answered but cannot be read is no network outage: say so.
+        if (choice.cause != FailoverCause::primary_failed && choice.cause != FailoverCause::none)
+            outcome.status.text = u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
+                failover_cause_text(choice.cause));
+        outcome.satellite_tip = failover_cause_text(choice.cause);
+        return outcome;
+    }
+    if (choice.role == FeedRole::secondary) {
+        if (outcome.reading)
+            outcome.reading->satellite += u" (secondary)"_s;
+        outcome.satellite_tip = u"Reading the secondary satellite: "_s + failover_cause_text(choice.cause);
+    }
+    return outcome;
+}
+
+bool PollCycle::switches_satellite(const SatelliteChoice &choice)
+{
+    if (!choice.fetch || choice.fetch->reading.outage)
+        return false;
+    std::pair read{choice.role, choice.fetch->reading.sat.to_text()};
+    const bool switched = m_satellite_read && *m_satellite_read != read;
+    m_satellite_read = std::move(read);
+    return switched;
+}
+
+PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite)
 {
     if (!fetch || fetch->reading.outage)
         return PollOutcome::outage_display();
@@ -49,10 +81,13 @@ PollOutcome PollCycle::run(const std::shared_ptr<const FluxFetch> &fetch)
 
     outcome.class_style = class_color_style(reading.flare_class);
 
-    const ClassChangeOutcome change = m_tracker.check_class_change(reading);
+    const ClassChangeOutcome change = m_tracker.check_class_change(reading, new_satellite);
     if (change.changed)
         outcome.rows.append(u"class_change"_s);
     outcome.sound = change.sound;
+    // A switch within an X level takes over the shown alert: no new pop-up.
+    if (new_satellite && !change.changed && m_x_alert_shown_for && reading.flare_class.startsWith(u'X'))
+        m_x_alert_shown_for = reading.flare_class;
 
     const XAlertDecision alert = decide_x_alert(reading.flare_class, m_x_alert_shown_for);
     outcome.x_alert =

@@ -5,12 +5,14 @@
 #include "core/flaretracker.h"
 #include "core/fluxreading.h"
 #include "core/monitortext.h"
+#include "core/satellitefailover.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 // The poll cycle after its fetch, without widgets: the stages in their order,
 // from one fetch result to everything the monitor window shows, writes, plays
@@ -84,11 +86,15 @@ public:
     explicit PollCycle(const FlareRowWriter *log = nullptr, TrackingState initial = {},
                        FlareNotifier::Clock clock = {});
 
-    // The stages on one fetch result, in order: outage display or reading
-    // texts; phase tracking (rise, phase, status, a phase row); class colour;
-    // class change (its row and sound); X-class alert; desktop notification;
-    // last-class memory; graph feed. An outage (or no fetch) changes no tracking state.
-    PollOutcome run(const std::shared_ptr<const FluxFetch> &fetch);
+    // The stages on the satellite the fail-over chose, in order: outage
+    // display or reading texts; phase tracking (rise, phase, status, a phase
+    // row); class colour; class change (its row and sound); X-class alert;
+    // desktop notification; last-class memory; graph feed; the satellite
+    // read (" (secondary)" and why, or why neither could be read). An
+    // outage (or no fetch) changes no tracking state.
+    PollOutcome run(const SatelliteChoice &choice);
+    // The same on a fetch of the primary.
+    PollOutcome run(const std::shared_ptr<const FluxFetch> &fetch) { return run(SatelliteChoice{fetch}); }
 
     const TrackingState &state() const { return m_tracker.state(); }
     // The class text the alert window was last popped up for; none below X.
@@ -98,9 +104,14 @@ public:
     const FlareNotifier &notifier() const { return m_notifier; }
 
 private:
+    PollOutcome run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite);
+    // Whether this poll reads another satellite than the last successful one.
+    bool switches_satellite(const SatelliteChoice &choice);
+
     FlareTracker m_tracker;
     FlareNotifier m_notifier;
     std::optional<QString> m_x_alert_shown_for;
+    std::optional<std::pair<FeedRole, QString>> m_satellite_read;
 };
 
 } // namespace vantrel

@@ -45,9 +45,19 @@ FailoverCause SatelliteFailover::primary_fault(const std::shared_ptr<const FluxF
 
 bool SatelliteFailover::primary_ready_to_return(const FluxFetch &primary) const
 {
-    // Five usable data minutes span four minutes from the first to the last.
+    // A complete series alone proves nothing: after a failed request the
+    // primary's three days are still there. It must have delivered new
+    // minutes since, and five usable data minutes span four minutes.
     const auto run = usable_run_seconds(primary.series);
-    return run && *run >= double((PRIMARY_RETURN_MINUTES - 1) * 60);
+    return m_clean_minutes >= PRIMARY_RETURN_MINUTES && run && *run >= double((PRIMARY_RETURN_MINUTES - 1) * 60);
+}
+
+void SatelliteFailover::follow_primary(FailoverCause fault, bool new_minute)
+{
+    if (fault != FailoverCause::none)
+        m_clean_minutes = 0;
+    else if (new_minute && m_clean_minutes < PRIMARY_RETURN_MINUTES)
+        ++m_clean_minutes;
 }
 
 bool SatelliteFailover::needs_secondary(const std::shared_ptr<const FluxFetch> &primary, Instant now) const
@@ -58,11 +68,13 @@ bool SatelliteFailover::needs_secondary(const std::shared_ptr<const FluxFetch> &
 SatelliteChoice SatelliteFailover::choose(const std::shared_ptr<const FluxFetch> &primary,
                                           const std::shared_ptr<const FluxFetch> &secondary, Instant now)
 {
-    if (answered(primary) && m_primary_newest != primary->series.back().time) {
+    const bool new_minute = answered(primary) && m_primary_newest != primary->series.back().time;
+    if (new_minute) {
         m_primary_newest = primary->series.back().time;
         m_primary_newest_since = now;
     }
     FailoverCause cause = primary_fault(primary, now);
+    follow_primary(cause, new_minute);
     if (cause == FailoverCause::none && m_on_secondary && !primary_ready_to_return(*primary))
         cause = FailoverCause::primary_settling;
 

@@ -13,8 +13,9 @@
 // Which GOES satellite a poll reads. The primary is read while its newest
 // sample is usable and its time tag moves; when it fails, goes blind
 // (eclipse, calibration) or freezes, the poll reads the secondary; the
-// primary is read again once it has been usable for a few data minutes in a
-// row. A poll reads one satellite's series from end to end.
+// primary is read again once it has delivered a few new data minutes since
+// its last fault, each usable, and its newest minutes are usable in a row. A
+// poll reads one satellite's series from end to end.
 
 namespace vantrel {
 
@@ -26,7 +27,7 @@ enum class FailoverCause {
     primary_failed,   // no answer, an error status or a broken body
     primary_blind,    // its newest sample is zero, negative or at the floor
     primary_frozen,   // its newest time tag has not moved for a while
-    primary_settling, // usable again, but not yet for long enough
+    primary_settling, // usable again, but not yet for long enough since its last fault
 };
 
 struct SatelliteChoice
@@ -65,8 +66,13 @@ private:
     // Why the primary cannot be read now, or `none` when it can.
     FailoverCause primary_fault(const std::shared_ptr<const FluxFetch> &primary, Instant now) const;
     bool primary_ready_to_return(const FluxFetch &primary) const;
+    // Counts the primary's new newest time tags since its last fault.
+    void follow_primary(FailoverCause fault, bool new_minute);
 
     bool m_on_secondary = false;
+    // New data minutes the primary delivered, each usable on a poll that
+    // answered, since its last fault (a failed fetch, blind, frozen).
+    int m_clean_minutes = 0;
     // The primary's newest time tag and when (monotonic) it was first seen.
     std::optional<UtcTime> m_primary_newest;
     Instant m_primary_newest_since{};

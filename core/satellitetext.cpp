@@ -25,23 +25,4 @@ QString failover_cause_text(FailoverCause cause)
     return {};
 }
 
-PollOutcome run_on_choice(PollCycle &cycle, const SatelliteChoice &choice)
-{
-    PollOutcome outcome = cycle.run(choice.fetch);
-    if (!choice.fetch) {
-        // A primary that answered but cannot be read is no network outage: say so.
-        if (choice.cause != FailoverCause::primary_failed && choice.cause != FailoverCause::none)
-            outcome.status.text = u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
-                failover_cause_text(choice.cause));
-        outcome.satellite_tip = failover_cause_text(choice.cause);
-        return outcome;
-    }
-    if (choice.role == FeedRole::secondary) {
-        if (outcome.reading)
-            outcome.reading->satellite += u" (secondary)"_s;
-        outcome.satellite_tip = u"Reading the secondary satellite: "_s + failover_cause_text(choice.cause);
-    }
-    return outcome;
-}
-
 } // namespace vantrel

@@ -49,6 +49,13 @@ inline constexpr char PEAK_MIN_CLASS[] = "C";
 // ends a rise that never reached the peak class.
 inline constexpr int PEAK_HOLD_SAMPLES = 2;
 inline constexpr int RISE_GIVE_UP_SAMPLES = 2 * PEAK_HOLD_SAMPLES;
+// A flare's own scale, for the slow declines the rates above never see: a
+// peak whose newest flux is at or below this fraction of the flare's highest
+// sample decays; a decay ends at the midpoint between that highest sample
+// and the pre-flare level (how SWPC dates a flare's end), the lowest usable
+// sample of this many data minutes before the rise.
+inline constexpr double PEAK_DECAY_FRACTION = 0.9;
+inline constexpr std::chrono::minutes PRE_FLARE_SPAN{15};
 
 // The GOES X-ray instrument's floor: a flux at or below it (or zero,
 // negative, not finite) is the satellite not seeing, not a flux.

@@ -1,6 +1,7 @@
 // The rise rate over the newest window of the series and the flare phase
 // machine, step by step.
 
+#include "core/flareclass.h"
 #include "core/flarephase.h"
 
 #include <QtTest/QTest>
@@ -49,6 +50,8 @@ private Q_SLOTS:
 
     void phase_step_data();
     void phase_step();
+    void phase_step_by_the_flare_scale_data();
+    void phase_step_by_the_flare_scale();
     void rising_c_class_peaks_after_two_flat_steps();
     void rising_b_class_gives_up_after_four_falling_steps();
 };
@@ -198,6 +201,51 @@ void TestFlarePhase::phase_step()
     const PhaseStep step = update_flare_phase(prev, rate, flare_class, counter);
     QCOMPARE(step.phase, phase);
     QCOMPARE(step.peak_hold, new_counter);
+    QCOMPARE(step.event, event);
+}
+
+void TestFlarePhase::phase_step_by_the_flare_scale_data()
+{
+    QTest::addColumn<QString>("prev");
+    QTest::addColumn<OptRate>("rate");
+    QTest::addColumn<OptRate>("pre_flare");
+    QTest::addColumn<double>("newest"); // of an M1.0 top, 1e-05
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<PhaseEvent>("event");
+
+    const auto none = PhaseEvent::none;
+    const OptRate background(1e-06); // the midpoint back to it is 5.5e-06
+    QTest::newRow("peak, just under 90 % decays")
+        << u"peak"_s << OptRate(-1e-09) << background << 8.99e-06 << u"decay"_s << PhaseEvent::decay;
+    QTest::newRow("peak, at 91 % stays peak")
+        << u"peak"_s << OptRate(-1e-09) << background << 9.1e-06 << u"peak"_s << none;
+    QTest::newRow("peak, under 90 % but a rise alert rises")
+        << u"peak"_s << OptRate(5e-08) << background << 8e-06 << u"rising"_s << none;
+    QTest::newRow("peak, no rate changes nothing")
+        << u"peak"_s << OptRate() << background << 8e-06 << u"peak"_s << none;
+    QTest::newRow("decay, at the midpoint ends")
+        << u"decay"_s << OptRate(-1e-09) << background << 5.5e-06 << u"quiet"_s << none;
+    QTest::newRow("decay, above the midpoint stays")
+        << u"decay"_s << OptRate(-1e-09) << background << 5.6e-06 << u"decay"_s << none;
+    QTest::newRow("decay, under the midpoint but a rise alert rises")
+        << u"decay"_s << OptRate(6e-08) << background << 3e-06 << u"rising"_s << none;
+    QTest::newRow("decay, no pre-flare level: no end by the midpoint")
+        << u"decay"_s << OptRate(-1e-09) << OptRate() << 3e-06 << u"decay"_s << none;
+    QTest::newRow("quiet ignores the scale")
+        << u"quiet"_s << OptRate(1e-08) << background << 3e-06 << u"quiet"_s << none;
+}
+
+void TestFlarePhase::phase_step_by_the_flare_scale()
+{
+    QFETCH(QString, prev);
+    QFETCH(OptRate, rate);
+    QFETCH(OptRate, pre_flare);
+    QFETCH(double, newest);
+    QFETCH(QString, phase);
+    QFETCH(PhaseEvent, event);
+
+    const PhaseStep step = update_flare_phase(prev, rate, flux_to_class(newest), 0, FlareScale{1e-05, pre_flare, newest});
+    QCOMPARE(step.phase, phase);
     QCOMPARE(step.event, event);
 }
 

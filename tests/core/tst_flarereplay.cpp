@@ -106,6 +106,8 @@ private Q_SLOTS:
     void real_day_around_its_largest_flare();
     void same_day_scaled_to_an_x_flare_data();
     void same_day_scaled_to_an_x_flare();
+    void phases_end_as_swpc_dates_the_flare_data();
+    void phases_end_as_swpc_dates_the_flare();
     void drill_logs_the_peak_it_reaches_data();
     void drill_logs_the_peak_it_reaches();
 
@@ -209,6 +211,54 @@ void TestFlareReplay::same_day_scaled_to_an_x_flare()
         QCOMPARE(day.status_at.value(u"2012-06-01T22:43:00Z"_s), u"Status: DECAYING (from X3.4 peak 3.391e-04)"_s);
         QCOMPARE(day.status_at.value(u"2012-06-01T22:44:00Z"_s), u"Status: DECAY in progress"_s);
     }
+}
+
+void TestFlareReplay::phases_end_as_swpc_dates_the_flare_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("polls_per_minute");
+    QTest::addColumn<QString>("decay_row");  // the minute of the decay row and its note
+    QTest::addColumn<QString>("last_decay"); // the last minute in decay
+    QTest::addColumn<QString>("quiet_at");   // the first minute quiet again
+
+    // Times ten, the day's flare is an M3.4 whose decline never falls faster
+    // than -3e-08 W/m²/s: it decays once at 90 % of its top (3.038e-05 at
+    // 22:49) and ends at the midpoint back to its pre-flare level (23:08;
+    // SWPC's list dates the flare 22:29 / 22:41 / 23:04).
+    for (const int polls : {1, POLLS_PER_MINUTE}) {
+        QTest::addRow("M3.4, %d polls a minute", polls)
+            << 10.0 << polls << u"22:49 decay:M3.0"_s << u"23:07"_s << u"23:08"_s;
+    }
+    // Times a hundred, an X3.4 on an M1 background: the rate decays it as
+    // before, and "below C" never ended it; the midpoint does.
+    QTest::addRow("X3.4, 1 poll a minute") << 100.0 << 1 << u"22:44 decay:X3.3"_s << u"23:09"_s << u"23:10"_s;
+    QTest::addRow("X3.4, 6 polls a minute")
+        << 100.0 << POLLS_PER_MINUTE << u"22:43 decay:X3.3"_s << u"23:09"_s << u"23:10"_s;
+}
+
+void TestFlareReplay::phases_end_as_swpc_dates_the_flare()
+{
+    QFETCH(double, scale);
+    QFETCH(int, polls_per_minute);
+    QFETCH(QString, decay_row);
+    QFETCH(QString, last_decay);
+    QFETCH(QString, quiet_at);
+    FluxSeries scaled = m_day;
+    for (FluxSample &sample : scaled)
+        sample.flux *= scale;
+    const Replay day =
+        replay(scaled, m_dir.filePath(u"ending-%1-%2.csv"_s.arg(scale).arg(polls_per_minute)), polls_per_minute);
+    const auto at = [](const QString &minute) { return u"2012-06-01T%1:00Z"_s.arg(minute); };
+
+    const FlareLogRows decays = rows_with_note(rows_between(day.rows, at(u"22:30"_s), at(u"23:59"_s)), u"decay:");
+    QCOMPARE(decays.size(), 1);
+    QCOMPARE(decays.first().event_time.mid(11, 5) + u' ' + decays.first().note, decay_row);
+    QCOMPARE(rows_with_note(rows_between(day.rows, at(u"22:30"_s), at(u"23:59"_s)), u"peak:").size(), 1);
+    QCOMPARE(day.phase_at.value(at(last_decay)), u"Phase: DECAY"_s);
+    QCOMPARE(day.phase_at.value(at(quiet_at)), u"Phase: QUIET"_s);
+    QCOMPARE(day.status_at.value(at(quiet_at)), u"Status: OK"_s);
+    // And quiet it stays for the rest of the day.
+    QCOMPARE(day.phase_at.value(at(u"23:59"_s)), u"Phase: QUIET"_s);
 }
 
 void TestFlareReplay::drill_logs_the_peak_it_reaches_data()

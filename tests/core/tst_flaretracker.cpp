@@ -165,6 +165,10 @@ private Q_SLOTS:
     void peak_then_decay_remembers_the_peak();
     void peak_row_describes_the_highest_sample_of_the_rise();
     void second_rise_from_the_decay_starts_a_new_maximum();
+    void slow_decline_decays_and_ends_by_the_flare_scale();
+    void plateau_near_the_top_stays_at_peak();
+    void strong_rise_in_the_decay_measures_a_new_flare();
+    void falling_hold_writes_no_rise_onset();
 
     void quiet_rate_rearms_rise_onset_data();
     void quiet_rate_rearms_rise_onset();
@@ -247,7 +251,7 @@ void TestFlareTracker::status_line_data()
     QTest::newRow("rising through a gap in the feed, class B")
         << Polls{{2e-07, 6e-08}, {2e-07, {}}} << u"Status: RISING - possible flare onset"_s << orange
         << u"Phase: RISING"_s
-        << QStringList{u"rise_onset:+6.00e-08/s"_s, u"class_change"_s, u"rise_onset:-"_s};
+        << QStringList{u"rise_onset:+6.00e-08/s"_s, u"class_change"_s};
     QTest::newRow("rising at M2.3")
         << Polls{{2.3e-05, 4e-07}, {2.3e-05, 1e-07}} << u"Status: RISING - possible flare onset"_s << orange
         << u"Phase: RISING"_s << QStringList{u"class_change"_s};
@@ -263,8 +267,9 @@ void TestFlareTracker::status_line_data()
         << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}, {3.1e-06, -5e-08}}
         << u"Status: DECAYING (from C4.5 peak 4.500e-06)"_s << QString::fromUtf16(CYAN_BOLD) << u"Phase: DECAY"_s
         << QStringList{u"class_change"_s, u"peak:C4.5:4.500e-06"_s, u"decay:C3.1"_s, u"class_change"_s};
+    // Risen from 1.5e-06: 3.1e-06 is above the midpoint back to it.
     QTest::newRow("decay in progress")
-        << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}, {3.1e-06, -5e-08}, {3.1e-06, 0.0}}
+        << Polls{{4.5e-06, 3e-06}, {4.5e-06, 0.0}, {4.5e-06, 0.0}, {3.1e-06, -5e-08}, {3.1e-06, 0.0}}
         << u"Status: DECAY in progress"_s << QString::fromUtf16(CYAN_BOLD) << u"Phase: DECAY"_s
         << QStringList{u"class_change"_s, u"peak:C4.5:4.500e-06"_s, u"decay:C3.1"_s, u"class_change"_s};
 }
@@ -356,6 +361,107 @@ void TestFlareTracker::second_rise_from_the_decay_starts_a_new_maximum()
     QCOMPARE(peaks[1], expected);
     QCOMPARE(harness.state()._peak_class, u"M3.6"_s);
     QCOMPARE(harness.state()._peak_flux, 3.6e-05);
+}
+
+namespace {
+
+// An M5.0 flare from a C1.0 background: a rise at 08:03-08:04, then a decline
+// of 1.2e-06 W/m² a minute (-2e-08/s, never a decay by the rate) for the
+// minutes given, then whatever follows.
+QList<double> slow_m_flare(int declining_minutes, const QList<double> &after = {})
+{
+    QList<double> fluxes{1e-06, 1e-06, 1e-06, 2e-05, 5e-05};
+    for (int minute = 1; minute <= declining_minutes; ++minute)
+        fluxes.append(5e-05 - minute * 1.2e-06);
+    return fluxes + after;
+}
+
+// Polls the minutes of `series` from `from` on, once each, as the poll after
+// poll_each_minute() up to the minute before would.
+Harness::Result poll_minutes_from(Harness &harness, const FluxSeries &series, qsizetype from)
+{
+    Harness::Result last;
+    for (qsizetype minute = from; minute < qsizetype(series.size()); ++minute)
+        last = harness.poll_series(FluxSeries(series.begin(), series.begin() + minute + 1));
+    return last;
+}
+
+} // namespace
+
+void TestFlareTracker::slow_decline_decays_and_ends_by_the_flare_scale()
+{
+    // The hold completes at 08:06 (4.76e-05). At 08:09 the flux, 4.40e-05,
+    // is the first at or below 90 % of the 5.0e-05 top: the decay row. At
+    // 08:25, 2.48e-05 is the first at or below the midpoint back to the
+    // 1.0e-06 background (2.55e-05): quiet, with no row of its own.
+    const FluxSeries flare = minute_series(slow_m_flare(30));
+    Harness harness;
+    poll_each_minute(harness, FluxSeries(flare.begin(), flare.begin() + 9));
+    QCOMPARE(harness.state()._phase, u"peak"_s);
+    const Harness::Result decay = poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 10), 9);
+    QCOMPARE(decay.phase.event, PhaseEvent::decay);
+    QCOMPARE(decay.phase.status.text, u"Status: DECAYING (from M5.0 peak 5.000e-05)"_s);
+    QCOMPARE(harness.notes().filter(u"decay:"_s), QStringList{u"decay:M4.4"_s});
+    QCOMPARE(peak_rows(harness.rows()).size(), 1);
+
+    poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 25), 10);
+    QCOMPARE(harness.state()._phase, u"decay"_s);
+    const qsizetype rows_before = harness.rows().size();
+    const Harness::Result quiet = poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 26), 25);
+    QCOMPARE(quiet.phase.phase.text, u"Phase: QUIET"_s);
+    QCOMPARE(quiet.phase.status.text, u"Status: OK"_s);
+    QVERIFY(!quiet.phase.row_note);
+    QCOMPARE(harness.state().m_pre_flare, std::optional(1e-06));
+    QCOMPARE(harness.rows().size(), rows_before + 1); // the class change of 08:25 only
+}
+
+void TestFlareTracker::plateau_near_the_top_stays_at_peak()
+{
+    // Flat at 95 % of the top for a quarter of an hour: still the peak.
+    Harness harness;
+    QList<double> fluxes{1e-06, 1e-06, 1e-06, 2e-05, 5e-05};
+    for (int minute = 0; minute < 15; ++minute)
+        fluxes.append(4.75e-05);
+    const Harness::Result last = poll_each_minute(harness, minute_series(fluxes));
+    QCOMPARE(last.phase.phase.text, u"Phase: PEAK"_s);
+    QCOMPARE(last.phase.status.text, u"Status: AT PEAK - M5.0"_s);
+    QVERIFY(harness.notes().filter(u"decay:"_s).isEmpty());
+}
+
+void TestFlareTracker::strong_rise_in_the_decay_measures_a_new_flare()
+{
+    // The M5.0 decays from 08:09 and is at 3.08e-05 at 08:20, above its
+    // midpoint; a strong rise at 08:21 starts a new flare whose pre-flare
+    // level is the lowest of the 15 minutes before it (08:20), not the first
+    // flare's background, and whose top is its own (M9.0 at 08:22).
+    const FluxSeries flares = minute_series(slow_m_flare(16, {7e-05, 9e-05, 8.9e-05, 8.8e-05}));
+    Harness harness;
+    poll_each_minute(harness, FluxSeries(flares.begin(), flares.begin() + 21));
+    QCOMPARE(harness.state()._phase, u"decay"_s);
+    poll_minutes_from(harness, FluxSeries(flares.begin(), flares.begin() + 22), 21);
+    QCOMPARE(harness.state()._phase, u"rising"_s);
+    QCOMPARE(harness.state().m_rise_start, parse_time_tag(u"2026-08-12T08:21:00Z"_s));
+    QVERIFY(harness.state().m_pre_flare);
+    QCOMPARE(*harness.state().m_pre_flare, flares.at(20).flux);
+
+    poll_minutes_from(harness, flares, 22);
+    QCOMPARE(harness.state()._phase, u"peak"_s);
+    QCOMPARE(harness.state().m_rise_top->flux, 9e-05);
+    const FlareLogRows peaks = peak_rows(harness.rows());
+    QCOMPARE(peaks.size(), 2);
+    QCOMPARE(peaks.last().note, u"peak:M9.0:9.000e-05"_s);
+    QCOMPARE(peaks.last().event_time, u"2026-08-12T08:22:00Z"_s);
+}
+
+void TestFlareTracker::falling_hold_writes_no_rise_onset()
+{
+    // A C7 precursor: a strong rise at 08:02, then the flux falls back into
+    // B while the rising phase waits out its hold. Those falling polls are
+    // no rise onset.
+    Harness harness;
+    poll_each_minute(harness, minute_series({2e-07, 2e-07, 7e-06, 6e-07, 5e-07, 4e-07, 3e-07}));
+    for (const QString &note : harness.notes())
+        QVERIFY2(!note.startsWith(u"rise_onset:-"_s), qPrintable(note));
 }
 
 void TestFlareTracker::quiet_rate_rearms_rise_onset_data()

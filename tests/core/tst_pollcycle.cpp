@@ -1,6 +1,7 @@
 // The poll cycle after its fetch, without widgets: what one fetch result
 // becomes, in stage order, and what an outage leaves alone.
 
+#include "core/flareclass.h"
 #include "core/flarerowwriter.h"
 #include "core/pollcycle.h"
 
@@ -27,12 +28,12 @@ public:
 
 // A fetch whose series holds one sample every `step`, the last one the reading.
 std::shared_ptr<const FluxFetch> fetch_of(std::initializer_list<double> fluxes,
-                                          std::chrono::seconds step = std::chrono::minutes(1))
+                                          std::chrono::seconds step = std::chrono::minutes(1), double satellite = 16.0)
 {
     FluxFetch fetch;
     UtcTime time = std::chrono::sys_days{std::chrono::year{2026} / 8 / 12} + std::chrono::hours(8);
     for (const double flux : fluxes) {
-        fetch.series.push_back({time, flux, {16.0, {}}, format_time_display(time)});
+        fetch.series.push_back({time, flux, {satellite, {}}, format_time_display(time)});
         time += step;
     }
     fetch.reading = FluxReading::from_sample(fetch.series.back());
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void x_alert_decision_data();
     void x_alert_decision();
     void x_alert_memory_follows_the_polls();
+    void a_switch_of_satellite_data();
+    void a_switch_of_satellite();
 };
 
 void TestPollCycle::a_rise_writes_its_row_before_the_class_change()
@@ -196,6 +199,65 @@ void TestPollCycle::x_alert_memory_follows_the_polls()
     QCOMPARE(calls,
              (std::vector<XAlertCall>{XAlertCall::UpdateLive, XAlertCall::ShowAlert, XAlertCall::UpdateLive,
                                       XAlertCall::UpdateLive, XAlertCall::ShowAlert}));
+}
+
+Q_DECLARE_METATYPE(std::optional<AlertSound>)
+
+void TestPollCycle::a_switch_of_satellite_data()
+{
+    QTest::addColumn<double>("primary");   // the flux of the poll before the switch
+    QTest::addColumn<double>("secondary"); // the flux the secondary reads
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<std::optional<AlertSound>>("sound");
+    QTest::addColumn<bool>("pops_up");
+
+    using Sound = std::optional<AlertSound>;
+    // Two instruments never agree exactly: within a level the Sun did nothing.
+    QTest::newRow("within B") << 3.0e-07 << 3.2e-07 << QStringList{} << Sound() << false;
+    QTest::newRow("within M") << 6.6e-05 << 6.8e-05 << QStringList{} << Sound() << false;
+    QTest::newRow("within X") << 1.2e-04 << 1.1e-04 << QStringList{} << Sound() << false;
+    QTest::newRow("within X10") << 1.2e-03 << 1.4e-03 << QStringList{} << Sound() << false;
+    // Across a level it is a class change as ever, its row the secondary's.
+    QTest::newRow("B to C") << 9.0e-07 << 1.1e-06 << QStringList{u"C1.1 class_change"_s} << Sound(AlertSound::c)
+                            << false;
+    QTest::newRow("C to M") << 9.8e-06 << 1.02e-05 << QStringList{u"M1.0 class_change"_s} << Sound(AlertSound::m)
+                            << false;
+    QTest::newRow("X to X5") << 4.9e-04 << 5.1e-04 << QStringList{u"X5.1 class_change"_s}
+                             << Sound(AlertSound::x5) << true;
+}
+
+void TestPollCycle::a_switch_of_satellite()
+{
+    QFETCH(double, primary);
+    QFETCH(double, secondary);
+    QFETCH(QStringList, rows);
+    QFETCH(std::optional<AlertSound>, sound);
+    QFETCH(bool, pops_up);
+
+    RecordingWriter writer;
+    PollCycle cycle(&writer);
+    cycle.run(SatelliteChoice{fetch_of({primary, primary}), FeedRole::primary, FailoverCause::none});
+    writer.notes.clear();
+    const PollOutcome outcome = cycle.run(SatelliteChoice{fetch_of({secondary, secondary}, std::chrono::minutes(1), 18.0),
+                                                          FeedRole::secondary, FailoverCause::primary_blind});
+    QCOMPARE(QStringList(writer.notes.begin(), writer.notes.end()), rows);
+    QCOMPARE(outcome.sound, sound);
+    QCOMPARE(outcome.x_alert->call == XAlertCall::ShowAlert, pops_up);
+    // The new class is the last class from now on: the same flux again on
+    // the secondary writes nothing.
+    QCOMPARE(cycle.state().last_class, flux_to_class(secondary));
+    writer.notes.clear();
+    cycle.run(SatelliteChoice{fetch_of({secondary, secondary}, std::chrono::minutes(1), 18.0), FeedRole::secondary,
+                              FailoverCause::primary_blind});
+    QVERIFY(writer.notes.empty());
+
+    // The same two fluxes on one satellite are a class change.
+    RecordingWriter same_writer;
+    PollCycle same(&same_writer);
+    same.run(fetch_of({primary, primary}));
+    same_writer.notes.clear();
+    same.run(fetch_of({secondary, secondary}));
+    QCOMPARE(same_writer.notes.size(), std::size_t(1));
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)

@@ -3,6 +3,7 @@
 // per cent brighter), both made by the feed simulation: an eclipse across a
 // flare, a frozen primary, both satellites blind, a single floor sample.
 
+#include "core/flareclass.h"
 #include "core/pollcycle.h"
 #include "core/satellitefailover.h"
 #include "core/satellitetext.h"
@@ -16,6 +17,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -79,11 +81,14 @@ struct Run
     }
 };
 
+// Which minute of its feed the primary serves at a minute and poll (0-5):
+// a frozen feed stays on one, -1 is a fetch that failed.
+using PrimaryMinute = std::function<int(int minute, int poll)>;
+
 // Polls both feeds every 10 s from minute `from` to `to`, the secondary only
-// when the fail-over asks for it; `primary_minute` says which minute of its
-// feed the primary serves at each minute (a frozen feed stays on one).
+// when the fail-over asks for it.
 Run run(const FluxSeries &primary, const FluxSeries &secondary, int from, int to, const QString &log_path,
-        const std::function<int(int)> &primary_minute = [](int minute) { return minute; })
+        const PrimaryMinute &primary_minute = [](int minute, int) { return minute; })
 {
     const FlareLog log(log_path, [] { return QDateTime::fromString(LOGGED_AT, u"yyyy-MM-dd HH:mm:ss"_s); });
     PollCycle cycle(&log);
@@ -91,13 +96,13 @@ Run run(const FluxSeries &primary, const FluxSeries &secondary, int from, int to
     SatelliteFailover::Instant now{};
     Run result;
     for (int minute = from; minute <= to; ++minute) {
-        const auto primary_fetch = feed_at(primary, primary_minute(minute));
         const auto secondary_fetch = feed_at(secondary, minute);
         for (int poll = 0; poll < POLLS_PER_MINUTE; ++poll, now += POLL_INTERVAL) {
+            const auto primary_fetch = feed_at(primary, primary_minute(minute, poll));
             const bool wanted = failover.needs_secondary(primary_fetch, now);
             result.secondary_fetches += wanted ? 1 : 0;
             const SatelliteChoice choice = failover.choose(primary_fetch, wanted ? secondary_fetch : nullptr, now);
-            PollOutcome outcome = run_on_choice(cycle, choice);
+            PollOutcome outcome = cycle.run(choice);
             result.all.push_back(outcome);
             if (poll == 0)
                 result.polls.push_back({minute, choice, std::move(outcome), wanted});
@@ -142,6 +147,8 @@ private Q_SLOTS:
     void an_old_day_replayed_is_not_frozen();
     void both_blind_show_the_outage_display_and_write_nothing();
     void a_single_floor_sample_is_no_flux();
+    void a_primary_failing_every_other_poll_is_left_once();
+    void an_eclipse_from_the_peak_logs_the_secondary_peak();
     void usable_run_data();
     void usable_run();
 
@@ -222,7 +229,7 @@ void TestSatelliteFailover::the_primary_failing_reads_the_secondary()
 {
     // A primary that does not answer from 05:20 to 05:50 (an empty fetch is
     // what the client gives for an error status) across the flare.
-    const auto failing = [](int minute) { return minute >= ECLIPSE_FIRST && minute <= ECLIPSE_LAST ? -1 : minute; };
+    const auto failing = [](int minute, int) { return minute >= ECLIPSE_FIRST && minute <= ECLIPSE_LAST ? -1 : minute; };
     const Run day = run(m_primary, m_secondary, 5 * 60, 6 * 60, m_dir.filePath(u"failing.csv"_s), failing);
     const Poll &mid = day.at(5 * 60 + 30);
     QCOMPARE(mid.choice.role, FeedRole::secondary);
@@ -238,7 +245,7 @@ void TestSatelliteFailover::a_frozen_primary_reads_the_secondary_after_five_minu
     // From 05:00 on the primary serves its 05:00 minute again and again.
     const int frozen_at = 5 * 60;
     const Run day = run(m_primary, m_secondary, 4 * 60 + 50, 5 * 60 + 20, m_dir.filePath(u"frozen.csv"_s),
-                        [frozen_at](int minute) { return std::min(minute, frozen_at); });
+                        [frozen_at](int minute, int) { return std::min(minute, frozen_at); });
     // Five minutes of the same newest sample on the monotonic clock: 05:00 + 5 min.
     QCOMPARE(day.at(frozen_at + 4).choice.role, FeedRole::primary);
     QCOMPARE(day.at(frozen_at + 5).choice.role, FeedRole::secondary);
@@ -308,25 +315,86 @@ void TestSatelliteFailover::a_single_floor_sample_is_no_flux()
     QCOMPARE(after, rows_between(without.rows, tag(floor_minute + 2), tag(6 * 60)));
 }
 
+void TestSatelliteFailover::a_primary_failing_every_other_poll_is_left_once()
+{
+    // A flat stretch at M6.6 (the day times 100) whose primary answers an
+    // error to every other request, as a CDN does now and then. Its three
+    // days are complete after each failure, but it is no longer trusted: the
+    // poll reads the secondary for as long as that lasts, and the switch
+    // itself (M6.6 to the secondary's M6.9, one level) writes no row.
+    const int from = 2 * 60;
+    const int to = from + 10;
+    const auto every_other = [](int minute, int poll) { return poll % 2 == 1 ? -1 : minute; };
+    const Run day = run(m_primary, m_secondary, from, to, m_dir.filePath(u"flapping.csv"_s), every_other);
+
+    int switches = 0;
+    for (std::size_t i = 1; i < day.all.size(); ++i) {
+        const bool secondary_now = day.all[i].reading && day.all[i].reading->satellite.contains(u"secondary"_s);
+        const bool secondary_before =
+            day.all[i - 1].reading && day.all[i - 1].reading->satellite.contains(u"secondary"_s);
+        switches += secondary_now != secondary_before ? 1 : 0;
+    }
+    QCOMPARE(switches, 1);
+    const PollOutcome &switched = day.all.at(1);
+    QCOMPARE(switched.reading->satellite, u"Satellite: GOES-14 (secondary)"_s);
+    QCOMPARE(switched.reading->flare_class, u"Class: M6.9"_s);
+    QVERIFY(switched.rows.isEmpty());
+    QVERIFY(!switched.sound);
+    // The first poll's row is the only one of the primary; every other row
+    // is a change the secondary saw.
+    QVERIFY(!day.rows.isEmpty());
+    QCOMPARE(day.rows.first().sat, u"GOES-15"_s);
+    for (qsizetype i = 1; i < day.rows.size(); ++i)
+        QCOMPARE(day.rows.at(i).sat, u"GOES-14"_s);
+}
+
+void TestSatelliteFailover::an_eclipse_from_the_peak_logs_the_secondary_peak()
+{
+    // The primary goes blind at 05:34, the minute of the day's flare peak
+    // (X2.2 once scaled), and the secondary reads 15 % lower. The peak row
+    // is the secondary's own highest sample, never the primary's 05:33.
+    const int peak_minute = 5 * 60 + 34;
+    const FluxSeries eclipsed = series_of(
+        feedsim::eclipsed_recording(m_recording, DAY_START + peak_minute, DAY_START + ECLIPSE_LAST));
+    const FluxSeries lower = series_of(feedsim::secondary_recording(m_recording, {14, 0.85}));
+    const Run day = run(eclipsed, lower, 5 * 60, 6 * 60, m_dir.filePath(u"eclipse-at-peak.csv"_s));
+
+    FlareLogRows peaks;
+    std::copy_if(day.rows.begin(), day.rows.end(), std::back_inserter(peaks),
+                 [](const FlareLogRow &row) { return row.note.startsWith(u"peak:"_s); });
+    QCOMPARE(peaks.size(), 1);
+    const FluxSample &top = lower.at(std::size_t(peak_minute));
+    QCOMPARE(peaks.first().event_time, tag(peak_minute));
+    QCOMPARE(peaks.first().sat, u"GOES-14"_s);
+    QCOMPARE(peaks.first().flux, format_flux(top.flux));
+    QCOMPARE(peaks.first().note, u"peak:%1:%2"_s.arg(flux_to_class(top.flux), format_flux(top.flux)));
+}
+
 void TestSatelliteFailover::usable_run_data()
 {
-    QTest::addColumn<QList<double>>("fluxes"); // one a minute, the last the newest
+    QTest::addColumn<QList<double>>("fluxes"); // the last the newest
+    QTest::addColumn<QList<int>>("minutes");   // of each sample; empty: one a minute
     QTest::addColumn<double>("seconds");       // -1: none
 
-    QTest::newRow("newest at zero") << QList<double>{1e-6, 1e-6, 0.0} << -1.0;
-    QTest::newRow("newest at the floor") << QList<double>{1e-6, 1e-9} << -1.0;
-    QTest::newRow("five usable minutes") << QList<double>{0.0, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6} << 240.0;
-    QTest::newRow("negative breaks the run") << QList<double>{1e-6, -1e-6, 1e-6, 1e-6} << 60.0;
-    QTest::newRow("one sample") << QList<double>{2e-6} << 0.0;
+    QTest::newRow("newest at zero") << QList<double>{1e-6, 1e-6, 0.0} << QList<int>{} << -1.0;
+    QTest::newRow("newest at the floor") << QList<double>{1e-6, 1e-9} << QList<int>{} << -1.0;
+    QTest::newRow("five usable minutes") << QList<double>{0.0, 1e-6, 1e-6, 1e-6, 1e-6, 1e-6} << QList<int>{}
+                                         << 240.0;
+    QTest::newRow("negative breaks the run") << QList<double>{1e-6, -1e-6, 1e-6, 1e-6} << QList<int>{} << 60.0;
+    QTest::newRow("one sample") << QList<double>{2e-6} << QList<int>{} << 0.0;
+    // Minutes missing from the feed are no usable minutes either.
+    QTest::newRow("a missing minute breaks the run")
+        << QList<double>{1e-6, 1e-6, 1e-6, 1e-6} << QList<int>{0, 1, 3, 4} << 60.0;
 }
 
 void TestSatelliteFailover::usable_run()
 {
     QFETCH(QList<double>, fluxes);
+    QFETCH(QList<int>, minutes);
     QFETCH(double, seconds);
     FluxSeries series;
     for (qsizetype i = 0; i < fluxes.size(); ++i)
-        series.push_back({m_primary[std::size_t(i)].time, fluxes[i], {}, {}});
+        series.push_back({m_primary[std::size_t(minutes.isEmpty() ? i : minutes[i])].time, fluxes[i], {}, {}});
     const std::optional<double> run = usable_run_seconds(series);
     QCOMPARE(run.has_value(), seconds >= 0);
     if (run)
