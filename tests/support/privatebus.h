@@ -63,6 +63,9 @@ public:
     void unregister();
 
     QList<NotifyCall> calls;
+    QList<uint> closed; // the ids of CloseNotification calls, in order
+    // A service that gives a replacement an id of its own, as the protocol allows.
+    bool new_id_on_replace = false;
 
 public Q_SLOTS:
     uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon, const QString &summary,
