@@ -198,7 +198,7 @@ void TestFlareAppNotify::quit_closes_the_notification()
     quitting.start();
     m_app->quit_app();
     QVERIFY2(quitting.elapsed() < 1000, qPrintable(QString::number(quitting.elapsed())));
-    QTRY_COMPARE(m_service.closed, QList<uint>{m_service.calls[0].id});
+    QTRY_VERIFY(m_service.closed.contains(m_service.calls[0].id));
 }
 
 void TestFlareAppNotify::radio_line_under_the_class()

@@ -7,6 +7,7 @@
 
 #include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -244,6 +245,10 @@ void TestDesktopNotifier::a_new_service_counts_again_and_old_ids_mean_nothing()
     m_service->unregister();
     RecordingNotificationService restarted;
     const QDBusConnection restarted_bus = m_bus->connect(u"restarted-%1"_s.arg(m_round));
+    const auto release = qScopeGuard([&restarted, this] {
+        restarted.unregister();
+        QDBusConnection::disconnectFromBus(u"restarted-%1"_s.arg(m_round));
+    });
     QVERIFY(restarted.register_on(restarted_bus));
     QCOMPARE(restarted.Notify(u"Other"_s, 0, {}, u"Mail"_s, {}, {}, {}, -1), old_id);
     QTRY_COMPARE(m_notifier->service_owner(), restarted_bus.baseService());
@@ -266,8 +271,6 @@ void TestDesktopNotifier::a_new_service_counts_again_and_old_ids_mean_nothing()
     QTest::qWait(100);
     QCOMPARE(asked.size(), 1);
     QCOMPARE(m_service->calls.size(), 1);
-    restarted.unregister();
-    QDBusConnection::disconnectFromBus(u"restarted-%1"_s.arg(m_round));
 }
 
 void TestDesktopNotifier::the_flare_s_end_closes_its_notification()
