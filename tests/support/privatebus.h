@@ -22,6 +22,8 @@ public:
 
     bool is_running() const { return !m_address.isEmpty(); }
     QString address() const { return m_address; }
+    // The daemon's process, for a test that freezes it.
+    qint64 pid() const { return m_pid; }
     // A new connection to the bus under `name`.
     QDBusConnection connect(const QString &name) const;
 

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 using namespace Qt::StringLiterals;
 using namespace vantrel;
 
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void the_flare_s_end_closes_its_notification();
     void a_new_flare_closes_the_one_still_shown();
     void quit_closes_every_notification_without_waiting_on_the_bus();
+    void quit_with_a_frozen_bus_takes_no_longer();
     void without_a_service_one_balloon_a_minute();
     void without_a_service_the_fallback_tells();
     void without_a_bus_the_fallback_tells_at_once();
@@ -323,6 +326,25 @@ void TestDesktopNotifier::quit_closes_every_notification_without_waiting_on_the_
     QTRY_COMPARE(m_service->closed.size(), 2);
     QCOMPARE(QSet<uint>(m_service->closed.begin(), m_service->closed.end()),
              QSet<uint>(shown.begin(), shown.end()));
+}
+
+void TestDesktopNotifier::quit_with_a_frozen_bus_takes_no_longer()
+{
+    m_notifier->apply(note(1, u"X1.0 flare - R3 Strong radio blackout"_s, true));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    const uint id = m_notifier->service_id(1);
+
+    // The bus daemon stops answering anyone, as a frozen one does.
+    QCOMPARE(::kill(pid_t(m_bus->pid()), SIGSTOP), 0);
+    const auto thaw = qScopeGuard([this] { ::kill(pid_t(m_bus->pid()), SIGCONT); });
+    QElapsedTimer quitting;
+    quitting.start();
+    m_notifier->close_all();
+    const qint64 took = quitting.elapsed();
+    ::kill(pid_t(m_bus->pid()), SIGCONT);
+    QVERIFY2(took < 100, qPrintable(QString::number(took)));
+    // The call was out on the socket: the daemon delivers it once it runs again.
+    QTRY_COMPARE(m_service->closed, QList<uint>{id});
 }
 
 void TestDesktopNotifier::without_a_service_one_balloon_a_minute()
