@@ -227,8 +227,8 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
         m_player->play(*outcome.sound);
     if (outcome.x_alert)
         m_x_alert_window->follow(*outcome.x_alert);
-    if (outcome.notification)
-        m_notifier->notify(*outcome.notification);
+    if (outcome.notification && m_notifier)
+        m_notifier->apply(*outcome.notification);
     if (!outcome.tray_tooltip.isEmpty())
         m_tray->set_tooltip(outcome.tray_tooltip);
     // Fed whether shown or not, so that showing it shows current data at once.
@@ -272,6 +272,9 @@ void FlareApp::quit_app()
             m_poll_fetch->cancel();
             m_flare_list->stop();
             m_sounds->release();
+            // A flare's notification outlives no program to show its graph.
+            if (m_notifier)
+                m_notifier->close_all();
             keep_window_geometries();
             close_secondary_windows();
             m_tray->dispose();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -51,28 +52,47 @@ FlareNotifier::FlareNotifier(Clock clock)
 }
 
 std::optional<FlareNotification> FlareNotifier::on_poll(const FluxReading &reading, QStringView phase,
-                                                        std::optional<double> rise_rate)
+                                                        std::optional<double> rise_rate,
+                                                        const std::optional<FlarePeak> &peak)
 {
     // A flux that is no number names no flare.
     if (!std::isfinite(reading.flux)) {
         m_phase = phase.toString();
         return std::nullopt;
     }
-    const int rank = class_rank(reading.flare_class);
-    const int level = radio_level(reading.flux);
+    // With a peak, the flare is told by the highest sample of its rise, not
+    // by the reading of the poll in which the peak was found.
+    FluxReading told = reading;
+    if (peak && std::isfinite(peak->flux)) {
+        told.flux = peak->flux;
+        told.flare_class = peak->flare_class;
+    }
+    const int rank = class_rank(told.flare_class);
+    const int level = radio_level(told.flux);
     settle(rank, level);
+    if (flare_ended(phase)) {
+        m_phase = phase.toString();
+        m_in_flare = false;
+        FlareNotification close;
+        close.key = *std::exchange(m_shown, std::nullopt);
+        close.action = NotificationAction::close;
+        return close;
+    }
     const bool strong_onset = starts_new_rise(phase) && strong(rise_rate);
     m_phase = phase.toString();
     const int lowest = std::max(threshold_rank(m_from), class_rank(QString::fromLatin1(PEAK_MIN_CLASS)));
     if (m_from == NotifyFrom::off || rank < lowest)
         return std::nullopt;
+    // The peak is told on the flare's notification even at the height it
+    // shows, but a lower peak of the same flare takes nothing back.
+    const bool peak_of_shown = peak && m_in_flare && m_shown == m_key && told.flux >= m_told_flux;
     if (strong_onset)
         m_in_flare = false; // a strong new rise is a flare of its own
-    else if (rank <= m_class_rank && level <= m_radio_level)
+    else if (rank <= m_class_rank && level <= m_radio_level && !peak_of_shown)
         return std::nullopt;
     m_class_rank = std::max(m_class_rank, rank);
     m_radio_level = std::max(m_radio_level, level);
-    return request(reading, phase, rise_rate);
+    return request(told, phase, rise_rate);
 }
 
 void FlareNotifier::settle(int rank, int level)
@@ -94,6 +114,11 @@ void FlareNotifier::settle(int rank, int level)
     m_in_flare = false;
 }
 
+bool FlareNotifier::flare_ended(QStringView phase) const
+{
+    return m_shown && phase == QLatin1StringView(PHASE_QUIET) && m_phase != QLatin1StringView(PHASE_QUIET);
+}
+
 bool FlareNotifier::starts_new_rise(QStringView phase) const
 {
     return phase == QLatin1StringView(PHASE_RISING)
@@ -103,17 +128,22 @@ bool FlareNotifier::starts_new_rise(QStringView phase) const
 FlareNotification FlareNotifier::request(const FluxReading &reading, QStringView phase,
                                          std::optional<double> rise_rate)
 {
+    FlareNotification note;
+    note.action = NotificationAction::update;
     if (!m_in_flare) {
         m_in_flare = true;
         const auto now = m_clock();
-        // A flare that follows the last new notification too closely takes its place.
-        if (!m_last_new || now - *m_last_new >= NEW_NOTIFICATION_MIN_GAP) {
+        // A flare that follows a notification still shown too closely takes its place.
+        if (!m_shown || !m_last_new || now - *m_last_new >= NEW_NOTIFICATION_MIN_GAP) {
             ++m_key;
             m_last_new = now;
+            note.action = NotificationAction::notify;
+            note.closes = m_shown.value_or(0);
         }
     }
+    m_shown = m_key;
+    m_told_flux = reading.flux;
     const int level = radio_level(reading.flux);
-    FlareNotification note;
     note.key = m_key;
     note.summary = reading.flare_class + u" flare"_s;
     if (level > 0)

@@ -94,7 +94,11 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
         XAlertRequest{alert.call, reading.flare_class, reading.flux, state()._phase, reading.time};
     m_x_alert_shown_for = alert.shown_for;
 
-    outcome.notification = m_notifier.on_poll(reading, state()._phase, tracked.rise_rate);
+    // A peak row tells the flare's notification what it describes.
+    std::optional<FlarePeak> peak;
+    if (tracked.event == PhaseEvent::peak && state()._peak_class && state()._peak_flux)
+        peak = FlarePeak{*state()._peak_class, *state()._peak_flux};
+    outcome.notification = m_notifier.on_poll(reading, state()._phase, tracked.rise_rate, peak);
 
     m_tracker.remember_class(reading);
 

@@ -8,6 +8,10 @@
 #include "tests/support/monitorfixture.h"
 #include "tests/support/privatebus.h"
 
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest/QTest>
@@ -30,6 +34,8 @@ private Q_SLOTS:
     void show_graph_brings_the_monitor_and_the_graph();
     void threshold_x_keeps_an_m_flare_quiet();
     void without_a_service_the_tray_balloon_tells();
+    void drill_notification_ends_as_its_peak_and_closes();
+    void quit_closes_the_notification();
     void radio_line_under_the_class();
     void dark_window_keeps_the_reading_colours();
 
@@ -55,6 +61,7 @@ void TestFlareAppNotify::init()
 {
     QVERIFY(m_monitor.new_data_folder());
     m_service.calls.clear();
+    m_service.closed.clear();
     m_balloons.clear();
     m_monitor.feed.set(200, two_sample_feed("1e-06"));
     m_app = m_monitor.make_window();
@@ -145,6 +152,53 @@ void TestFlareAppNotify::without_a_service_the_tray_balloon_tells()
     QVERIFY(m_balloons[0].text.startsWith(u"Flux: 5.200e-05 W/m\u00b2\n"_s));
     QCOMPARE(m_balloons[0].icon, QSystemTrayIcon::Warning);
     QVERIFY(m_service.register_on(m_bus->connect(u"service"_s)));
+}
+
+void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_closes()
+{
+    // The drill, one replayed minute a poll, the monitor in the tray: one
+    // notification, replaced in place up to the X2.3 of the peak row, and
+    // closed when the flare returns to quiet.
+    const QJsonArray drill =
+        QJsonDocument::fromJson(read_fixture(source_file(u"resources/replays/x-class-drill.json"_s))).array();
+    QVERIFY(!drill.isEmpty());
+    m_app->hide();
+    QJsonArray seen;
+    for (qsizetype next = 0; next < drill.size();) {
+        const QString minute = drill[next].toObject().value(u"time_tag"_s).toString();
+        while (next < drill.size() && drill[next].toObject().value(u"time_tag"_s).toString() == minute)
+            seen.append(drill[next++]);
+        m_monitor.feed.set(200, QJsonDocument(seen).toJson(QJsonDocument::Compact));
+        QVERIFY(poll_now(*m_app));
+    }
+    QTRY_COMPARE(m_service.closed.size(), 1);
+    QTest::qWait(100);
+    QStringList told;
+    for (const NotifyCall &call : std::as_const(m_service.calls))
+        told << call.summary + u" replaces "_s + QString::number(call.replaces_id);
+    const QList<NotifyCall> &calls = m_service.calls;
+    QVERIFY2(calls.size() >= 2 && calls.first().replaces_id == 0, qPrintable(told.join(u'\n')));
+    for (const NotifyCall &call : calls.mid(1))
+        QVERIFY2(call.replaces_id == calls.first().id, qPrintable(told.join(u'\n')));
+    QCOMPARE(calls.last().summary, u"X2.3 flare - R3 Strong radio blackout"_s);
+    QVERIFY(calls.last().body.startsWith(u"Flux: 2.300e-04 W/m\u00b2\nPhase: PEAK\n"_s));
+    QCOMPARE(calls.last().urgency(), 2);
+    QCOMPARE(m_service.closed, QList<uint>{calls.first().id});
+    QCOMPARE(m_app->phase_label()->text(), u"Phase: QUIET"_s);
+}
+
+void TestFlareAppNotify::quit_closes_the_notification()
+{
+    m_app->hide();
+    m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
+    QVERIFY(poll_now(*m_app));
+    QTRY_COMPARE(m_service.calls.size(), 1);
+    QTRY_COMPARE(m_app->desktop_notifier()->service_id(1), m_service.calls[0].id); // the first flare's
+    QElapsedTimer quitting;
+    quitting.start();
+    m_app->quit_app();
+    QVERIFY2(quitting.elapsed() < 1000, qPrintable(QString::number(quitting.elapsed())));
+    QTRY_VERIFY(m_service.closed.contains(m_service.calls[0].id));
 }
 
 void TestFlareAppNotify::radio_line_under_the_class()

@@ -225,22 +225,22 @@ private slots:
             QCOMPARE(row.satellite, u"GOES-16"_s);
 
         // One flare, one notification: sent when it reaches M, replaced in
-        // place as it climbs (which steps a poll sees depends on its timing),
-        // and critical once it is X with an R3 blackout.
-        QCoreApplication::processEvents();
+        // place as it climbs (which steps a poll sees depends on its timing)
+        // and with the peak row's X2.3, critical once it is X with an R3
+        // blackout, and closed by the program's quit.
+        QTRY_VERIFY(!service.closed.isEmpty());
         const QList<NotifyCall> calls = service.calls;
         QStringList told;
         for (const NotifyCall &call : calls)
             told << call.summary + u" replaces "_s + QString::number(call.replaces_id);
         qInfo().noquote() << "notifications:" << told.join(u"; "_s);
-        QVERIFY2(!calls.isEmpty() && calls.size() <= 3, qPrintable(told.join(u'\n')));
+        QVERIFY2(!calls.isEmpty() && calls.size() <= 4, qPrintable(told.join(u'\n')));
         QVERIFY2(calls.first().replaces_id == 0 && calls.first().summary.startsWith(u'M'), qPrintable(told.join(u'\n')));
         for (const NotifyCall &call : calls.mid(1))
             QVERIFY2(call.replaces_id == calls.first().id, qPrintable(told.join(u'\n')));
-        QVERIFY2(calls.last().summary.startsWith(u'X')
-                     && calls.last().summary.endsWith(u" flare - R3 Strong radio blackout"_s),
-                 qPrintable(told.join(u'\n')));
+        QCOMPARE(calls.last().summary, u"X2.3 flare - R3 Strong radio blackout"_s);
         QCOMPARE(calls.last().urgency(), 2);
+        QCOMPARE(service.closed, QList<uint>{calls.first().id});
         QCOMPARE(calls.first().app_name, u"Vantrel"_s);
         QCOMPARE(calls.first().hints.value(u"desktop-entry"_s).toString(), u"org.vantrel.Vantrel"_s);
     }

@@ -77,7 +77,7 @@ uint RecordingNotificationService::Notify(const QString &app_name, uint replaces
                                           const QString &summary, const QString &body, const QStringList &actions,
                                           const QVariantMap &hints, int expire_timeout)
 {
-    const uint id = replaces_id != 0 ? replaces_id : ++m_next_id;
+    const uint id = replaces_id != 0 && !new_id_on_replace ? replaces_id : ++m_next_id;
     calls.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, id});
     return id;
 }
@@ -89,5 +89,6 @@ QStringList RecordingNotificationService::GetCapabilities()
 
 void RecordingNotificationService::CloseNotification(uint id)
 {
+    closed.append(id);
     Q_EMIT NotificationClosed(id, 3);
 }

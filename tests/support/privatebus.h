@@ -22,6 +22,8 @@ public:
 
     bool is_running() const { return !m_address.isEmpty(); }
     QString address() const { return m_address; }
+    // The daemon's process, for a test that freezes it.
+    qint64 pid() const { return m_pid; }
     // A new connection to the bus under `name`.
     QDBusConnection connect(const QString &name) const;
 
@@ -63,6 +65,9 @@ public:
     void unregister();
 
     QList<NotifyCall> calls;
+    QList<uint> closed; // the ids of CloseNotification calls, in order
+    // A service that gives a replacement an id of its own, as the protocol allows.
+    bool new_id_on_replace = false;
 
 public Q_SLOTS:
     uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon, const QString &summary,
