@@ -21,8 +21,7 @@ public:
     {
     }
 
-    template<typename T>
-    std::optional<T> next()
+    template <typename T> std::optional<T> next()
     {
         if (m_data.size() - m_at < qsizetype(sizeof(T)))
             return std::nullopt;

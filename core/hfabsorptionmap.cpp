@@ -49,7 +49,8 @@ GeoPoint raster_cell_centre(QSize size, int x, int y)
     return {90.0 - (y + 0.5) * 180.0 / size.height(), -180.0 + (x + 0.5) * 360.0 / size.width()};
 }
 
-HfAbsorptionRaster hf_absorption_raster(double flux, std::chrono::sys_time<std::chrono::minutes> minute, QSize size)
+HfAbsorptionRaster hf_absorption_raster(double flux, std::chrono::sys_time<std::chrono::minutes> minute,
+                                        QSize size)
 {
     HfAbsorptionRaster raster;
     raster.size = size.expandedTo(QSize(0, 0));
@@ -69,7 +70,8 @@ HfAbsorptionRaster hf_absorption_raster(double flux, std::chrono::sys_time<std::
     const double cos_dec = std::cos(raster.subsolar.lat * DEG);
     std::vector<double> cos_dlon(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
-        cos_dlon[std::size_t(x)] = std::cos((raster_cell_centre(raster.size, x, 0).lon - raster.subsolar.lon) * DEG);
+        cos_dlon[std::size_t(x)] =
+            std::cos((raster_cell_centre(raster.size, x, 0).lon - raster.subsolar.lon) * DEG);
     float *out = raster.mhz.data();
     for (int y = 0; y < height; ++y) {
         const double lat = raster_cell_centre(raster.size, 0, y).lat * DEG;
@@ -88,7 +90,8 @@ const HfAbsorptionRaster &HfAbsorptionMapCache::raster(double flux, UtcTime time
     const auto minute = std::chrono::floor<std::chrono::minutes>(time);
     size = size.expandedTo(QSize(0, 0));
     // A NaN flux never equals itself: compare the bits' meaning instead.
-    const bool same_flux = m_raster && (m_raster->flux == flux || (std::isnan(m_raster->flux) && std::isnan(flux)));
+    const bool same_flux =
+        m_raster && (m_raster->flux == flux || (std::isnan(m_raster->flux) && std::isnan(flux)));
     if (!same_flux || m_raster->minute != minute || m_raster->size != size) {
         m_raster = hf_absorption_raster(flux, minute, size);
         ++m_computations;

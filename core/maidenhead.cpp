@@ -9,9 +9,9 @@ namespace vantrel {
 
 namespace {
 
-constexpr int FIELDS = 18;      // A-R
-constexpr int SQUARES = 10;     // 0-9
-constexpr int SUBSQUARES = 24;  // A-X
+constexpr int FIELDS = 18;     // A-R
+constexpr int SQUARES = 10;    // 0-9
+constexpr int SUBSQUARES = 24; // A-X
 constexpr double FIELD_LON = 20.0;
 constexpr double FIELD_LAT = 10.0;
 constexpr double SQUARE_LON = FIELD_LON / SQUARES;

@@ -34,8 +34,8 @@ QString radio_map_title(const QString &flare_class, std::optional<UtcTime> time,
 
 QString radio_map_readout(GeoPoint where, std::optional<double> flux, GeoPoint subsolar)
 {
-    return degrees_text(where.lat, u'N', u'S') + u" "_s + degrees_text(where.lon, u'E', u'W') + DOT
-           + locator_of(where) + DOT + hf_band_text(flux, subsolar, where);
+    return degrees_text(where.lat, u'N', u'S') + u" "_s + degrees_text(where.lon, u'E', u'W') + DOT +
+           locator_of(where) + DOT + hf_band_text(flux, subsolar, where);
 }
 
 } // namespace vantrel

@@ -10,9 +10,9 @@ namespace vantrel {
 
 struct SolarPosition
 {
-    double declination = 0.0;        // degrees
-    double equation_of_time = 0.0;   // minutes, apparent minus mean solar time
-    GeoPoint subsolar;               // the point with the Sun in the zenith
+    double declination = 0.0;      // degrees
+    double equation_of_time = 0.0; // minutes, apparent minus mean solar time
+    GeoPoint subsolar;             // the point with the Sun in the zenith
 };
 
 SolarPosition solar_position(UtcTime time);

@@ -17,7 +17,8 @@ constexpr char COORDINATES_EXAMPLE[] = "latitude and longitude in degrees, like 
 
 bool looks_like_coordinates(QStringView text)
 {
-    return text.contains(u',') || (!text.isEmpty() && (text[0].isDigit() || text[0] == u'-' || text[0] == u'+'));
+    return text.contains(u',') ||
+           (!text.isEmpty() && (text[0].isDigit() || text[0] == u'-' || text[0] == u'+'));
 }
 
 StationParse parse_coordinates(QStringView text)

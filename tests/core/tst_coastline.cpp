@@ -58,8 +58,11 @@ void TestCoastline::damaged_refused_data()
 
     const QByteArray whole = committed_file();
     // One polyline of two points, the second at 180.01 E (18001 hundredths).
-    const QByteArray out_of_range =
-        QByteArray("VCOAST1\n") + QByteArray::fromHex("01000000" "0200" "00000000" "5146" "0000");
+    const QByteArray out_of_range = QByteArray("VCOAST1\n") + QByteArray::fromHex("01000000"
+                                                                                  "0200"
+                                                                                  "00000000"
+                                                                                  "5146"
+                                                                                  "0000");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("another file") << QByteArray("PNG\x0d\x0a", 5) + whole.mid(5);
     QTest::newRow("cut short") << whole.left(whole.size() - 3);

@@ -45,7 +45,8 @@ void TestHfAbsorptionMap::band_at_zenith_angle_data()
     QTest::newRow("under the Sun") << 0.0 << f0;
     QTest::newRow("60 degrees away") << 60.0 << f0 * std::pow(0.5, 0.75);
     QTest::newRow("60 degrees south") << -60.0 << f0 * std::pow(0.5, 0.75);
-    QTest::newRow("just before the line") << 89.9 << f0 * std::pow(std::cos(89.9 * std::numbers::pi / 180), 0.75);
+    QTest::newRow("just before the line")
+        << 89.9 << f0 * std::pow(std::cos(89.9 * std::numbers::pi / 180), 0.75);
     QTest::newRow("on the line") << 90.0 << -1.0;
 }
 
@@ -84,7 +85,8 @@ void TestHfAbsorptionMap::band_under_the_sun()
     QFETCH(double, flux);
     QFETCH(double, mhz);
 
-    QVERIFY2(std::abs(hf_subsolar_mhz(flux) - mhz) < 0.001, qPrintable(QString::number(hf_subsolar_mhz(flux))));
+    QVERIFY2(std::abs(hf_subsolar_mhz(flux) - mhz) < 0.001,
+             qPrintable(QString::number(hf_subsolar_mhz(flux))));
 }
 
 void TestHfAbsorptionMap::raster_follows_the_sun()

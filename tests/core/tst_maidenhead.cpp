@@ -53,8 +53,10 @@ void TestMaidenhead::reads_locator()
     const LocatorParse parse = parse_locator(locator);
     QVERIFY2(parse.centre, qPrintable(parse.error));
     QVERIFY(parse.error.isEmpty());
-    QVERIFY2(std::abs(parse.centre->lat - lat) < 1e-5, qPrintable(QString::number(parse.centre->lat, 'f', 6)));
-    QVERIFY2(std::abs(parse.centre->lon - lon) < 1e-5, qPrintable(QString::number(parse.centre->lon, 'f', 6)));
+    QVERIFY2(std::abs(parse.centre->lat - lat) < 1e-5,
+             qPrintable(QString::number(parse.centre->lat, 'f', 6)));
+    QVERIFY2(std::abs(parse.centre->lon - lon) < 1e-5,
+             qPrintable(QString::number(parse.centre->lon, 'f', 6)));
 }
 
 void TestMaidenhead::refuses_data()
@@ -65,7 +67,8 @@ void TestMaidenhead::refuses_data()
     const QString length = u"A locator has 4 or 6 characters, like JO62 or JO62qm"_s;
     const QString field = u"A locator starts with two letters from A to R, like JO62"_s;
     const QString square = u"The third and fourth characters of a locator are digits, like JO62"_s;
-    const QString subsquare = u"The fifth and sixth characters of a locator are letters from A to X, like JO62qm"_s;
+    const QString subsquare =
+        u"The fifth and sixth characters of a locator are letters from A to X, like JO62qm"_s;
     QTest::newRow("empty") << QString() << length;
     QTest::newRow("three") << u"JO6"_s << length;
     QTest::newRow("five") << u"JO62q"_s << length;

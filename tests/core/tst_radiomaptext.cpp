@@ -26,7 +26,8 @@ void TestRadioMapText::title_data()
     QTest::addColumn<bool>("stale");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("waiting") << QString() << QString() << false << u"Radio Map \u00b7 waiting for a reading"_s;
+    QTest::newRow("waiting") << QString() << QString() << false
+                             << u"Radio Map \u00b7 waiting for a reading"_s;
     QTest::newRow("reading") << u"X2.3"_s << u"2026-08-12T08:55Z"_s << false
                              << u"Radio Map \u00b7 X2.3 at 2026-08-12 08:55:00 UTC"_s;
     QTest::newRow("stale") << u"M1.0"_s << u"2026-08-12T08:55Z"_s << true
@@ -40,7 +41,8 @@ void TestRadioMapText::title()
     QFETCH(bool, stale);
     QFETCH(QString, title);
 
-    QCOMPARE(radio_map_title(flare_class, time.isEmpty() ? std::nullopt : parse_time_tag(time), stale), title);
+    QCOMPARE(radio_map_title(flare_class, time.isEmpty() ? std::nullopt : parse_time_tag(time), stale),
+             title);
 }
 
 void TestRadioMapText::readout_data()
@@ -53,7 +55,8 @@ void TestRadioMapText::readout_data()
     QTest::newRow("Munich, day side")
         << 48.14 << 11.58 << u"48.14\u00b0 N 11.58\u00b0 E \u00b7 JN58sd \u00b7 HF up to 22 MHz absorbed"_s;
     QTest::newRow("south and west, night side")
-        << -33.87 << -70.65 << u"33.87\u00b0 S 70.65\u00b0 W \u00b7 FF46qd \u00b7 night side, no absorption"_s;
+        << -33.87 << -70.65
+        << u"33.87\u00b0 S 70.65\u00b0 W \u00b7 FF46qd \u00b7 night side, no absorption"_s;
 }
 
 void TestRadioMapText::readout()

@@ -59,15 +59,19 @@ void TestStation::refuses_data()
     QTest::addColumn<QString>("error");
 
     const QString coordinates = u"Give the latitude and longitude in degrees, like 52.52, 13.40"_s;
-    QTest::newRow("empty") << u"  "_s
-                           << u"Give a locator, like JO62qm, or a latitude and longitude in degrees, like 52.52, 13.40"_s;
+    QTest::newRow("empty")
+        << u"  "_s
+        << u"Give a locator, like JO62qm, or a latitude and longitude in degrees, like 52.52, 13.40"_s;
     QTest::newRow("latitude alone") << u"52.52"_s << coordinates;
     QTest::newRow("decimal commas") << u"52,52, 13,40"_s << coordinates;
     QTest::newRow("words") << u"52.52, east"_s << coordinates;
     QTest::newRow("latitude past the pole") << u"90.5, 13.4"_s << u"The latitude is from -90 to 90 degrees"_s;
-    QTest::newRow("longitude past 180") << u"52.5, -180.01"_s << u"The longitude is from -180 to 180 degrees"_s;
-    QTest::newRow("field past R") << u"SA00"_s << u"A locator starts with two letters from A to R, like JO62"_s;
-    QTest::newRow("five characters") << u"JO62q"_s << u"A locator has 4 or 6 characters, like JO62 or JO62qm"_s;
+    QTest::newRow("longitude past 180")
+        << u"52.5, -180.01"_s << u"The longitude is from -180 to 180 degrees"_s;
+    QTest::newRow("field past R") << u"SA00"_s
+                                  << u"A locator starts with two letters from A to R, like JO62"_s;
+    QTest::newRow("five characters") << u"JO62q"_s
+                                     << u"A locator has 4 or 6 characters, like JO62 or JO62qm"_s;
 }
 
 void TestStation::refuses()
@@ -91,8 +95,10 @@ void TestStation::station_line_data()
     // cos 52.5 cos 14.91 cos 34.52 = 0.6888, so the X2.3 peak's 28.62 MHz
     // falls to 28.62 x 0.6888^0.75 = 21.64 MHz there. At 22:00 UTC Berlin is
     // on the night side.
-    QTest::newRow("day side, X2.3") << u"2026-08-12T08:55Z"_s << 2.3e-04 << u"At JO62: HF up to 22 MHz absorbed"_s;
-    QTest::newRow("night side") << u"2026-08-12T22:00Z"_s << 2.3e-04 << u"At JO62: night side, no absorption"_s;
+    QTest::newRow("day side, X2.3") << u"2026-08-12T08:55Z"_s << 2.3e-04
+                                    << u"At JO62: HF up to 22 MHz absorbed"_s;
+    QTest::newRow("night side") << u"2026-08-12T22:00Z"_s << 2.3e-04
+                                << u"At JO62: night side, no absorption"_s;
     QTest::newRow("day side, below the map's scale")
         << u"2026-08-12T08:55Z"_s << 1e-06 << u"At JO62: HF absorption under 5 MHz"_s;
     QTest::newRow("no reading") << u"2026-08-12T08:55Z"_s << std::nan("") << u"At JO62: no reading"_s;
