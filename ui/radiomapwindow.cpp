@@ -212,8 +212,13 @@ const QImage &RadioMapWindow::map_image(const RadioMapGeometry &geometry, const 
                     std::min<double>(BAND_STEPS - 1, (mhz - HF_MAP_MIN_MHZ) * STEPS_PER_MHZ))];
         }
     }
+    // The line and the Sun's mark move only with the minute: drawn here too.
     QPainter painter(&m_map_image);
     painter.drawImage(0, 0, m_coast_image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-geometry.map().topLeft());
+    paint_terminator(painter, geometry, raster.subsolar);
+    paint_sun(painter, geometry, raster.subsolar);
     m_map_image_raster = m_rasters.computations();
     return m_map_image;
 }
@@ -238,8 +243,7 @@ void RadioMapWindow::paintEvent(QPaintEvent *)
     painter.drawRect(QRectF(geometry.map()).adjusted(-0.5, -0.5, 0.5, 0.5));
 
     painter.setRenderHint(QPainter::Antialiasing);
-    paint_terminator(painter, geometry, raster.subsolar);
-    paint_marks(painter, geometry, raster.subsolar);
+    paint_station(painter, geometry);
     paint_legend(painter, geometry);
 
     painter.setFont(label_font());
@@ -249,7 +253,7 @@ void RadioMapWindow::paintEvent(QPaintEvent *)
         QFontMetricsF(painter.font()).elidedText(status_text(), Qt::ElideRight, geometry.status().width()));
 }
 
-void RadioMapWindow::paint_terminator(QPainter &painter, const RadioMapGeometry &geometry, GeoPoint sun) const
+void RadioMapWindow::paint_terminator(QPainter &painter, const RadioMapGeometry &geometry, GeoPoint sun)
 {
     const QRect map = geometry.map();
     QPolygonF line;
@@ -265,12 +269,16 @@ void RadioMapWindow::paint_terminator(QPainter &painter, const RadioMapGeometry 
     painter.setClipping(false);
 }
 
-void RadioMapWindow::paint_marks(QPainter &painter, const RadioMapGeometry &geometry, GeoPoint sun) const
+void RadioMapWindow::paint_sun(QPainter &painter, const RadioMapGeometry &geometry, GeoPoint sun)
 {
     painter.setPen(QPen(colour(palette::WINDOW_BG), 1.5));
     painter.setBrush(colour(palette::C_CLASS));
     painter.drawEllipse(geometry.to_pixel(sun), SUN_RADIUS, SUN_RADIUS);
     painter.setBrush(Qt::NoBrush);
+}
+
+void RadioMapWindow::paint_station(QPainter &painter, const RadioMapGeometry &geometry) const
+{
     if (!m_station)
         return;
     const QPointF at = geometry.to_pixel(m_station->point);

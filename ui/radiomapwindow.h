@@ -64,13 +64,15 @@ protected:
 private:
     UtcTime now() const;
     double raster_flux() const;
-    // The map layer (band, night side, coastlines) of the raster for now,
+    // The map layer (band, night side, coastlines, the day-night line and
+    // the Sun's mark) of the raster for now,
     // drawn again only when the raster or the size changed.
     const QImage &map_image(const RadioMapGeometry &geometry, const HfAbsorptionRaster &raster);
     void set_cursor(std::optional<QPointF> cursor);
 
-    void paint_terminator(QPainter &painter, const RadioMapGeometry &geometry, GeoPoint sun) const;
-    void paint_marks(QPainter &painter, const RadioMapGeometry &geometry, GeoPoint sun) const;
+    static void paint_terminator(QPainter &painter, const RadioMapGeometry &geometry, GeoPoint sun);
+    static void paint_sun(QPainter &painter, const RadioMapGeometry &geometry, GeoPoint sun);
+    void paint_station(QPainter &painter, const RadioMapGeometry &geometry) const;
     void paint_legend(QPainter &painter, const RadioMapGeometry &geometry) const;
 
     OnClosed m_on_closed;
