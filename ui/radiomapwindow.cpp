@@ -48,6 +48,7 @@ constexpr double TERMINATOR_STEP_PX = 2.0;
 constexpr double SUN_RADIUS = 5.0;
 constexpr double STATION_RADIUS = 4.0;
 constexpr int LEGEND_TICK_MHZ = 5;
+constexpr std::chrono::milliseconds MINUTE_TURN_SLACK{50};
 // The band colours by tenths of a MHz from the scale's foot to its top.
 constexpr int STEPS_PER_MHZ = 10;
 constexpr int BAND_STEPS = int(HF_MAP_MAX_MHZ - HF_MAP_MIN_MHZ) * STEPS_PER_MHZ + 1;
@@ -119,8 +120,11 @@ RadioMapWindow::RadioMapWindow(QWidget *parent, OnClosed on_closed, Clock clock)
     setStyleSheet(u"background-color: %1; color: %2;"_s.arg(QLatin1StringView(palette::WINDOW_BG),
                                                             QLatin1StringView(palette::TEXT)));
     setMouseTracking(true);
-    m_minute_timer.setInterval(std::chrono::milliseconds(RADIO_MAP_REDRAW));
-    connect(&m_minute_timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    m_minute_timer.setSingleShot(true);
+    connect(&m_minute_timer, &QTimer::timeout, this, [this] {
+        update();
+        start_minute_timer();
+    });
 }
 
 void RadioMapWindow::set_reading(std::optional<double> flux, const QString &flare_class,
@@ -326,9 +330,18 @@ void RadioMapWindow::leaveEvent(QEvent *)
     set_cursor(std::nullopt);
 }
 
+void RadioMapWindow::start_minute_timer()
+{
+    // Just past the next turn of the minute, when the raster's minute changes.
+    using namespace std::chrono;
+    const UtcTime time = now();
+    const auto next = floor<minutes>(time) + RADIO_MAP_REDRAW;
+    m_minute_timer.start(duration_cast<milliseconds>(next - time) + MINUTE_TURN_SLACK);
+}
+
 void RadioMapWindow::showEvent(QShowEvent *event)
 {
-    m_minute_timer.start();
+    start_minute_timer();
     QWidget::showEvent(event);
 }
 

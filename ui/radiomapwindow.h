@@ -42,6 +42,8 @@ public:
     // The point under the Sun as the next paint draws it.
     GeoPoint subsolar() const;
     bool redraw_timer_active() const { return m_minute_timer.isActive(); }
+    // Time left until the next redraw.
+    int redraw_in_ms() const { return m_minute_timer.remainingTime(); }
     // How many band rasters were computed so far (the paint cache at work).
     int raster_computations() const { return m_rasters.computations(); }
 
@@ -69,6 +71,7 @@ private:
     // drawn again only when the raster or the size changed.
     const QImage &map_image(const RadioMapGeometry &geometry, const HfAbsorptionRaster &raster);
     void set_cursor(std::optional<QPointF> cursor);
+    void start_minute_timer();
 
     static void paint_terminator(QPainter &painter, const RadioMapGeometry &geometry, GeoPoint sun);
     static void paint_sun(QPainter &painter, const RadioMapGeometry &geometry, GeoPoint sun);

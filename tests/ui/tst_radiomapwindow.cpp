@@ -206,10 +206,15 @@ void TestRadioMapWindow::title_says_class_time_and_stale()
 
 void TestRadioMapWindow::redraws_every_minute_only_while_shown()
 {
-    RadioMapWindow window;
+    // Shown at 08:55:20 the map redraws as the minute turns, 40 s later (a
+    // coarse timer, within 5%).
+    const UtcTime time = at("2026-08-12T08:55:20Z");
+    RadioMapWindow window(nullptr, {}, [time] { return time; });
     QVERIFY(!window.redraw_timer_active());
     window.show();
     QVERIFY(window.redraw_timer_active());
+    QVERIFY2(window.redraw_in_ms() > 39000 && window.redraw_in_ms() <= 42100,
+             qPrintable(QString::number(window.redraw_in_ms())));
     window.hide();
     QVERIFY(!window.redraw_timer_active());
 }
