@@ -111,4 +111,14 @@ inline constexpr std::chrono::milliseconds SESSION_BUS_ANSWER_WAIT{500};
 // preview still showing.
 inline constexpr double OPACITY_TOLERANCE = 0.001;
 
+// The Radio Map (D-RAP's X-ray part): away from the point under the Sun the
+// absorbed band falls as cos(zenith angle)^HF_ZENITH_EXPONENT of the band
+// there, and is nothing on the night side. The map draws it from
+// HF_MAP_MIN_MHZ (nothing under it) to HF_MAP_MAX_MHZ (the scale's top).
+inline constexpr double HF_ZENITH_EXPONENT = 0.75;
+inline constexpr double HF_MAP_MIN_MHZ = 5.0;
+inline constexpr double HF_MAP_MAX_MHZ = 35.0;
+// The Sun moves a quarter of a degree a minute: the map is redrawn each minute.
+inline constexpr std::chrono::minutes RADIO_MAP_REDRAW{1};
+
 } // namespace vantrel
