@@ -146,8 +146,8 @@ void FlareApp::create_secondary_windows()
     m_x_alert_window = new XClassAlertWindow;
     m_x_alert_window->hide();
 
-    m_regions_window = new RegionTrackerWindow(m_context.settings, [this] { _on_regions_closed(); },
-                                               desktop_url_opener(), m_context.feed_clock);
+    m_regions_window = new RegionTrackerWindow(
+        m_context.settings, [this] { _on_regions_closed(); }, desktop_url_opener(), m_context.feed_clock);
     m_regions_window->hide();
     // Its show handling refreshes the table.
     m_regions_toggle = std::make_unique<WindowToggle>(

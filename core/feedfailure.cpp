@@ -21,8 +21,8 @@ QString feed_failure_text(const FeedFailure &failure)
 
 QString feed_retry_text(QStringView feed, const FeedFailure &failure, UtcTime failed_at, UtcTime retry_at)
 {
-    return u"%1: %2 at %3 UTC, retrying at %4"_s.arg(feed, feed_failure_text(failure), format_clock_minutes(failed_at),
-                                                     format_clock_minutes(retry_at));
+    return u"%1: %2 at %3 UTC, retrying at %4"_s.arg(
+        feed, feed_failure_text(failure), format_clock_minutes(failed_at), format_clock_minutes(retry_at));
 }
 
 } // namespace vantrel

@@ -19,7 +19,10 @@ std::chrono::milliseconds FeedRetry::wait(bool shown) const
 FeedClock FeedClock::system()
 {
     return {[] { return std::chrono::steady_clock::now(); },
-            [] { return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()); }};
+            [] {
+                return std::chrono::time_point_cast<std::chrono::microseconds>(
+                    std::chrono::system_clock::now());
+            }};
 }
 
 } // namespace vantrel

@@ -80,8 +80,9 @@ void FlareListSource::fetch()
 {
     m_schedule.fetch_started(m_clock.steady());
     // A job that throws gives the default answer: no list, no answer.
-    m_fetch->start<FlareListAnswer>([client = m_client](HttpCancel &cancel) { return client->fetch_answer(&cancel); },
-                                    [this](FlareListAnswer answer) { answered(std::move(answer)); });
+    m_fetch->start<FlareListAnswer>(
+        [client = m_client](HttpCancel &cancel) { return client->fetch_answer(&cancel); },
+        [this](FlareListAnswer answer) { answered(std::move(answer)); });
     // The next one FLARE_LIST_REFRESH from now, if a window still wants it.
     reconsider();
 }
@@ -95,8 +96,8 @@ void FlareListSource::answered(FlareListAnswer answer)
         const auto wait = m_schedule.next_fetch_in(true, now).value_or(std::chrono::milliseconds(0));
         const UtcTime failed_at = m_clock.utc();
         reconsider();
-        Q_EMIT fetch_failed(feed_retry_text(u"SWPC flare list", answer.failure.value_or(FeedFailure{}), failed_at,
-                                            failed_at + wait));
+        Q_EMIT fetch_failed(feed_retry_text(u"SWPC flare list", answer.failure.value_or(FeedFailure{}),
+                                            failed_at, failed_at + wait));
         return;
     }
     m_schedule.fetch_answered();

@@ -1,10 +1,10 @@
 #include "ui/regiontrackerwindow.h"
 
-#include "ui/appicon.h"
 #include "core/feedfailure.h"
 #include "core/monitortext.h"
 #include "core/tuning.h"
 #include "feeds/regionfeed.h"
+#include "ui/appicon.h"
 #include "ui/darktable.h"
 #include "ui/onclosed.h"
 #include "ui/regiondetaildialog.h"

@@ -42,7 +42,8 @@ public:
     using OnClosed = std::function<void()>;
 
     explicit RegionTrackerWindow(const Settings &settings, OnClosed on_closed = {},
-                                 UrlOpener open_url = desktop_url_opener(), FeedClock clock = FeedClock::system());
+                                 UrlOpener open_url = desktop_url_opener(),
+                                 FeedClock clock = FeedClock::system());
     ~RegionTrackerWindow() override;
 
     // Fetches the feed off the GUI thread and shows it when it answers; a

@@ -113,7 +113,8 @@ void TestFlareAppFlareList::failed_list_is_said_then_retried_without_a_click()
     m_list_status = 404;
     app.toggle_history();
     const FlareListPanel *panel = app.history_window()->flare_list_panel();
-    QTRY_COMPARE(panel->header()->text(), u"SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:04"_s);
+    QTRY_COMPARE(panel->header()->text(),
+                 u"SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:04"_s);
     QCOMPARE(panel->header()->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
     QCOMPARE(panel->table()->rowCount(), 0);
 
@@ -123,8 +124,9 @@ void TestFlareAppFlareList::failed_list_is_said_then_retried_without_a_click()
     QVERIFY(app.flare_list_source()->fetch_timer()->isActive());
     QVERIFY(fire(app.flare_list_source()->fetch_timer()));
     QTRY_COMPARE(panel->table()->rowCount(), 9);
-    QVERIFY2(panel->header()->text().startsWith(u"SWPC flare list (7 days) - 9 flares, fetched 06-26 12:04 UTC"_s),
-             qPrintable(panel->header()->text()));
+    QVERIFY2(
+        panel->header()->text().startsWith(u"SWPC flare list (7 days) - 9 flares, fetched 06-26 12:04 UTC"_s),
+        qPrintable(panel->header()->text()));
     QCOMPARE(panel->header()->styleSheet(), QString());
     QCOMPARE(m_list_requests.load(), 2);
 

@@ -19,8 +19,8 @@ constexpr std::chrono::milliseconds REFRESH = 5min;
 
 UtcTime utc(int hour, int minute, int second)
 {
-    return std::chrono::sys_days(std::chrono::year(2026) / 6 / 26) + std::chrono::hours(hour)
-           + std::chrono::minutes(minute) + std::chrono::seconds(second);
+    return std::chrono::sys_days(std::chrono::year(2026) / 6 / 26) + std::chrono::hours(hour) +
+           std::chrono::minutes(minute) + std::chrono::seconds(second);
 }
 
 } // namespace

@@ -139,22 +139,23 @@ void TestFlareListSource::failure_retries_sooner_until_a_good_answer()
     FlareListSource source(url(), nullptr, clock.feed_clock());
     QSignalSpy changed(&source, &FlareListSource::list_changed);
     QSignalSpy failed(&source, &FlareListSource::fetch_failed);
-    // The timer is armed for the wait, give or take the time the answer took.
+    // The timer is armed for the wait: the hand clock stands still meanwhile.
     const auto armed_for = [&source](std::chrono::milliseconds wait) {
-        const int left = source.fetch_timer()->remainingTime();
-        return source.fetch_timer()->isActive() && left <= wait.count() && left > wait.count() - 5000;
+        return source.fetch_timer()->isActive() && source.fetch_timer()->interval() == wait.count();
     };
     m_status = 404;
     source.watch(&history);
     history.show();
     QTRY_COMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), u"SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:04"_s);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             u"SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:04"_s);
     QVERIFY(armed_for(1min));
 
     clock.advance(1min);
     QVERIFY(fire(source.fetch_timer()));
     QTRY_COMPARE(failed.count(), 2);
-    QCOMPARE(failed.at(1).at(0).toString(), u"SWPC flare list: server answered 404 at 12:04 UTC, retrying at 12:06"_s);
+    QCOMPARE(failed.at(1).at(0).toString(),
+             u"SWPC flare list: server answered 404 at 12:04 UTC, retrying at 12:06"_s);
     QVERIFY(armed_for(2min));
     QCOMPARE(m_requests.load(), 2);
 

@@ -226,7 +226,8 @@ void TestRegionTrackerWindow::failed_refresh_after_a_good_one_empties_the_table(
     m_server.answer(503, m_fixture);
     window.refresh();
     QTRY_VERIFY(!window.refresh_in_flight());
-    QVERIFY2(window.hdr->text().startsWith(u"Active regions: server answered 503 at "_s), qPrintable(window.hdr->text()));
+    QVERIFY2(window.hdr->text().startsWith(u"Active regions: server answered 503 at "_s),
+             qPrintable(window.hdr->text()));
     QCOMPARE(window.table->rowCount(), 0);
     QVERIFY(window.regions().empty());
     QCOMPARE(window.date_str(), std::nullopt);
@@ -240,14 +241,16 @@ void TestRegionTrackerWindow::failed_refresh_after_a_good_one_empties_the_table(
 void TestRegionTrackerWindow::failure_says_what_and_when_and_retries_sooner()
 {
     HandClock clock(twelve_oh_three());
-    RegionTrackerWindow window(m_settings, {}, [](const QUrl &) {}, clock.feed_clock());
+    RegionTrackerWindow window(
+        m_settings, {}, [](const QUrl &) {}, clock.feed_clock());
     const auto header_colour = [&window] {
         window.hdr->ensurePolished();
         return window.hdr->palette().color(window.hdr->foregroundRole());
     };
     m_server.answer(503, {});
     window.show();
-    QTRY_COMPARE(window.hdr->text(), u"Active regions: server answered 503 at 12:03 UTC, retrying at 12:04"_s);
+    QTRY_COMPARE(window.hdr->text(),
+                 u"Active regions: server answered 503 at 12:03 UTC, retrying at 12:04"_s);
     // The monitor's outage colour, not the heading's green.
     QCOMPARE(window.hdr->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
     QCOMPARE(header_colour(), QColor(Qt::red));
@@ -256,7 +259,8 @@ void TestRegionTrackerWindow::failure_says_what_and_when_and_retries_sooner()
     // The retry falls due and fails again: twice the wait.
     clock.advance(std::chrono::minutes(1));
     QVERIFY(fire(window.refresh_timer()));
-    QTRY_COMPARE(window.hdr->text(), u"Active regions: server answered 503 at 12:04 UTC, retrying at 12:06"_s);
+    QTRY_COMPARE(window.hdr->text(),
+                 u"Active regions: server answered 503 at 12:04 UTC, retrying at 12:06"_s);
     QCOMPARE(window.refresh_timer()->interval(), 120000);
 
     // Nobody looks at a hidden window: the normal pace.
@@ -319,7 +323,8 @@ void TestRegionTrackerWindow::a_refresh_keeps_what_was_shown_until_it_answers()
     QCOMPARE(window.table->rowCount(), 9);
     m_server.release();
     QTRY_VERIFY(!window.refresh_in_flight());
-    QVERIFY2(window.hdr->text().startsWith(u"Active regions: server answered 503 at "_s), qPrintable(window.hdr->text()));
+    QVERIFY2(window.hdr->text().startsWith(u"Active regions: server answered 503 at "_s),
+             qPrintable(window.hdr->text()));
 }
 
 void TestRegionTrackerWindow::closing_during_a_refresh_is_safe()
