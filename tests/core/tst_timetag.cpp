@@ -143,7 +143,8 @@ void TestTimeTag::clock_minutes_data()
     QTest::addColumn<qint64>("micros");
     QTest::addColumn<QString>("expected");
     QTest::newRow("midnight") << utc_micros(2026, 8, 12, 0, 0, 0) << u"00:00"_s;
-    QTest::newRow("seconds are dropped, not rounded") << utc_micros(2026, 8, 12, 12, 3, 59, 999999) << u"12:03"_s;
+    QTest::newRow("seconds are dropped, not rounded")
+        << utc_micros(2026, 8, 12, 12, 3, 59, 999999) << u"12:03"_s;
     QTest::newRow("last minute of the day") << utc_micros(2026, 12, 31, 23, 59, 30) << u"23:59"_s;
 }
 
