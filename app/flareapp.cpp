@@ -9,6 +9,7 @@
 #include "ui/aboutdialog.h"
 #include "ui/appicon.h"
 #include "ui/closeonescape.h"
+#include "ui/flarelistpanel.h"
 #include "ui/historyfilter.h"
 #include "ui/monitorstyle.h"
 #include "ui/keptgeometry.h"
@@ -144,7 +145,8 @@ void FlareApp::create_secondary_windows()
     m_x_alert_window = new XClassAlertWindow;
     m_x_alert_window->hide();
 
-    m_regions_window = new RegionTrackerWindow(m_context.settings, [this] { _on_regions_closed(); });
+    m_regions_window = new RegionTrackerWindow(
+        m_context.settings, [this] { _on_regions_closed(); }, desktop_url_opener(), m_context.feed_clock);
     m_regions_window->hide();
     // Its show handling refreshes the table.
     m_regions_toggle = std::make_unique<WindowToggle>(
@@ -167,7 +169,9 @@ void FlareApp::create_secondary_windows()
         m_history_window, m_toggle_history_btn,
         WindowToggle::Options{u"Show &History"_s, u"Hide &History"_s, prepare_history, true});
 
-    m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this);
+    m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this, m_context.feed_clock);
+    connect(m_flare_list, &FlareListSource::fetch_failed, m_history_window->flare_list_panel(),
+            &FlareListPanel::show_fetch_failure);
     connect(m_flare_list, &FlareListSource::list_changed, m_history_window, &FlareHistoryWindow::set_flare_list);
     connect(m_flare_list, &FlareListSource::list_changed, m_graph_window, &FluxGraphWindow::set_flare_list);
     connect(m_graph_window, &FluxGraphWindow::view_changed, m_flare_list, &FlareListSource::reconsider);

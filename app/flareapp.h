@@ -2,6 +2,7 @@
 
 #include "app/soundset.h"
 #include "core/apppaths.h"
+#include "core/feedretry.h"
 #include "core/pollcycle.h"
 #include "core/settings.h"
 #include "core/usersettings.h"
@@ -50,6 +51,8 @@ struct AppContext
     // What the user chose in earlier runs, kept as it changes; without it
     // the run starts from the defaults and keeps nothing.
     std::shared_ptr<UserSettings> user_settings = {};
+    // The clocks of the side feeds' retries and of what their windows say.
+    FeedClock feed_clock = FeedClock::system();
 };
 
 // The monitor window: fetches on every tick of its timer, hands the result to

@@ -13,7 +13,7 @@ std::optional<std::chrono::milliseconds> FlareListSchedule::next_fetch_in(bool w
         return std::nullopt;
     if (!m_last)
         return std::chrono::milliseconds(0);
-    const auto due = *m_last + FLARE_LIST_REFRESH;
+    const auto due = *m_last + m_retry.wait(true);
     return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(due - now));
 }
 

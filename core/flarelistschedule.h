@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/feedretry.h"
+#include "core/tuning.h"
+
 #include <chrono>
 #include <optional>
 
 // When SWPC's flare list is fetched: at once when a window that shows it
 // opens and the last fetch is FLARE_LIST_REFRESH old or more, then every
-// FLARE_LIST_REFRESH while one stays open; never while none is.
+// FLARE_LIST_REFRESH while one stays open; never while none is. After a
+// failed fetch the next comes sooner, as FeedRetry says.
 
 namespace vantrel {
 
@@ -22,10 +26,23 @@ public:
     // A fetch given up before it answered (its windows closed): it does not
     // count, so the next opening fetches at once.
     void fetch_abandoned() { m_last = m_before_last; }
-    // Records the answer: the attempt before it is forgotten.
-    void fetch_answered() { m_before_last = m_last; }
+    // Records a good answer: the attempt before it is forgotten.
+    void fetch_answered()
+    {
+        m_before_last = m_last;
+        m_retry.answered(true);
+    }
+    // Records a failed answer at `now`: the retry counts from it.
+    void fetch_failed(Clock::time_point now)
+    {
+        m_last = m_before_last = now;
+        m_retry.answered(false);
+    }
+    // Failed answers since the last good one.
+    int failures() const { return m_retry.failures(); }
 
 private:
+    FeedRetry m_retry{FLARE_LIST_REFRESH};
     std::optional<Clock::time_point> m_last;
     std::optional<Clock::time_point> m_before_last;
 };

@@ -156,4 +156,13 @@ QString format_time_display(const QString &text)
     return text;
 }
 
+QString format_clock_minutes(UtcTime time)
+{
+    const hh_mm_ss clock{floor<minutes>(time - floor<days>(time))};
+    const auto two_digits = [](long value) {
+        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    };
+    return two_digits(clock.hours().count()) + u':' + two_digits(clock.minutes().count());
+}
+
 } // namespace vantrel

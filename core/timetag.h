@@ -24,6 +24,8 @@ std::optional<UtcTime> parse_time_tag(QStringView tag);
 QString format_time_display(std::optional<UtcTime> time);
 // A text is parsed as a time tag first; one that cannot be read comes back unchanged.
 QString format_time_display(const QString &text);
+// "12:03": the hour and minute of an instant, UTC.
+QString format_clock_minutes(UtcTime time);
 
 // Seconds between two instants, with fractions (later minus earlier).
 inline double seconds_between(UtcTime earlier, UtcTime later)

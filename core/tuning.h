@@ -87,6 +87,12 @@ inline constexpr double REGION_ELEVATED_RISK_C = 40.0;
 inline constexpr std::chrono::minutes FLARE_LIST_REFRESH{10};
 inline constexpr std::chrono::days FLARE_LIST_SPAN{7};
 
+// The side feeds (SWPC's flare list, the active regions) after a failed
+// fetch, while a window shows them: the first retry this long after the
+// failure, each next one after twice the wait before, at most FEED_RETRY_MAX.
+inline constexpr std::chrono::minutes FEED_RETRY_FIRST{1};
+inline constexpr std::chrono::minutes FEED_RETRY_MAX{10};
+
 // The window opacity (one value for the monitor and the secondary windows)
 // and the poll interval: their start-up values and what the Settings dialog
 // lets the user choose for the run. Opacity is a fraction (the slider shows

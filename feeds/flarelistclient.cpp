@@ -24,17 +24,17 @@ FlareListClient::FlareListClient(QString url, Clock clock)
 {
 }
 
-std::shared_ptr<const FlareList> FlareListClient::fetch(HttpCancel *cancel)
+FlareListAnswer FlareListClient::fetch_answer(HttpCancel *cancel)
 {
     try {
         const std::lock_guard lock(m_mutex);
         return fetch_or_throw(cancel);
     } catch (...) {
-        return nullptr;
+        return {nullptr, FeedFailure{FeedFailure::Kind::broken_body, 0}};
     }
 }
 
-std::shared_ptr<const FlareList> FlareListClient::fetch_or_throw(HttpCancel *cancel)
+FlareListAnswer FlareListClient::fetch_or_throw(HttpCancel *cancel)
 {
     HttpRequest request{m_url, FLARE_LIST_TIMEOUT, {}, {}};
     request.max_body_bytes = FLARE_LIST_MAX_BODY_BYTES;
@@ -44,24 +44,24 @@ std::shared_ptr<const FlareList> FlareListClient::fetch_or_throw(HttpCancel *can
         request.if_modified_since = m_last_modified;
     }
     const HttpResponse response = http_get(request, cancel);
-    if (!response.ok)
-        return nullptr;
+    if (const std::optional<FeedFailure> failure = feed_failure_of(response))
+        return {nullptr, failure};
     if (response.status == HTTP_NOT_MODIFIED) {
         if (!m_kept)
-            return nullptr;
+            return {nullptr, FeedFailure{FeedFailure::Kind::status, response.status}};
         auto again = std::make_shared<FlareList>(*m_kept);
         again->fetched_at = m_clock();
         m_kept = again;
-        return m_kept;
+        return {m_kept, std::nullopt};
     }
     std::optional<FlareList> parsed = parse_flare_list(response.body);
     if (!parsed)
-        return nullptr;
+        return {nullptr, FeedFailure{FeedFailure::Kind::broken_body, response.status}};
     parsed->fetched_at = m_clock();
     m_kept = std::make_shared<const FlareList>(std::move(*parsed));
     m_etag = response.etag;
     m_last_modified = response.last_modified;
-    return m_kept;
+    return {m_kept, std::nullopt};
 }
 
 } // namespace vantrel

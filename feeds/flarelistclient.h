@@ -9,12 +9,20 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // SWPC's flare list as the windows that show it fetch it, now and then: the
 // last good answer's validators go with each request, so an unchanged list
 // costs a `304 Not Modified`. What it keeps lives in memory only.
 
 namespace vantrel {
+
+// One fetch's outcome: the list, or why there is none.
+struct FlareListAnswer
+{
+    std::shared_ptr<const FlareList> list;
+    std::optional<FeedFailure> failure; // set exactly when `list` is null
+};
 
 class FlareListClient final
 {
@@ -32,12 +40,14 @@ public:
     // towards the caller. Blocking: run it off the GUI thread; `cancel`
     // abandons it. An abandoned fetch may still be ending when the next one
     // starts: the second waits for it, on its own thread.
-    std::shared_ptr<const FlareList> fetch(HttpCancel *cancel = nullptr);
+    std::shared_ptr<const FlareList> fetch(HttpCancel *cancel = nullptr) { return fetch_answer(cancel).list; }
+    // The same, with why a failed fetch failed.
+    FlareListAnswer fetch_answer(HttpCancel *cancel = nullptr);
 
     const QString &url() const { return m_url; }
 
 private:
-    std::shared_ptr<const FlareList> fetch_or_throw(HttpCancel *cancel);
+    FlareListAnswer fetch_or_throw(HttpCancel *cancel);
 
     QString m_url;
     Clock m_clock;

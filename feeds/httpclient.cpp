@@ -251,6 +251,7 @@ HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
     }
     if (sink.over_cap || code == CURLE_FILESIZE_EXCEEDED) {
         response.error = QStringLiteral("the answer is larger than %1 bytes").arg(sink.cap);
+        response.over_cap = true;
         response.body.clear();
         return response;
     }
@@ -265,6 +266,20 @@ HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
     }
     response.ok = true;
     return response;
+}
+
+std::optional<FeedFailure> feed_failure_of(const HttpResponse &response)
+{
+    if (response.ok)
+        return std::nullopt;
+    if (response.status >= 400 && response.status <= 599)
+        return FeedFailure{FeedFailure::Kind::status, response.status};
+    if (response.over_cap)
+        return FeedFailure{FeedFailure::Kind::oversized, response.status};
+    if (response.status == 0)
+        return FeedFailure{FeedFailure::Kind::no_answer, 0};
+    // A status came, then the transfer broke off.
+    return FeedFailure{FeedFailure::Kind::broken_body, response.status};
 }
 
 } // namespace vantrel

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/feedfailure.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 // A blocking HTTP GET over libcurl, meant for a worker thread: bounded by its
 // time-outs and its body cap, redirects followed (http and https only, never
@@ -68,7 +71,11 @@ struct HttpResponse
     QByteArray etag;
     QByteArray last_modified;
     QString error;       // why it failed, for the rare place that shows it
+    bool over_cap = false; // abandoned for passing max_body_bytes
 };
+
+// Why a request failed, as a side feed's window says it; none when it did not.
+std::optional<FeedFailure> feed_failure_of(const HttpResponse &response);
 
 // Runs the request to its end, its time-out or its cancellation by `cancel`.
 HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel = nullptr);

@@ -76,19 +76,6 @@ std::optional<std::string_view> day_of(dom::object object)
     return day;
 }
 
-// The document counts as empty like a value does: null, false, zero, "", [], {}.
-bool is_empty_document(dom::element doc)
-{
-    switch (doc.type()) {
-    case dom::element_type::ARRAY:
-        return doc.get_array().value_unsafe().size() == 0;
-    case dom::element_type::OBJECT:
-        return doc.get_object().value_unsafe().size() == 0;
-    default:
-        return to_feed_value(doc).is_empty(); // scalars only: nothing to copy
-    }
-}
-
 // Parses in place when the body has room for the parser's padding (bodies
 // from the HTTP layer have), else from a padded copy.
 simdjson_result<dom::element> parse_body(dom::parser &parser, const QByteArray &body)
@@ -128,20 +115,22 @@ QString regions_url(const Settings &settings)
 
 RegionFetch parse_solar_regions(const QByteArray &body)
 {
+    const RegionFetch broken{{}, {}, FeedFailure{FeedFailure::Kind::broken_body, 0}};
     thread_local dom::parser parser;
     dom::element doc;
-    if (parse_body(parser, body).get(doc) || is_empty_document(doc))
-        return {};
+    if (parse_body(parser, body).get(doc))
+        return broken;
     dom::array array;
+    // Only an array of objects is the feed; an empty one is a day without regions.
     if (doc.get_array().get(array))
-        return {};
+        return broken;
 
     // First pass: every element must be an object; find the newest day.
     std::optional<std::string_view> newest;
     for (const dom::element element : array) {
         dom::object object;
         if (element.get_object().get(object))
-            return {};
+            return broken;
         const std::optional<std::string_view> day = day_of(object);
         if (day && (!newest || *day > *newest))
             newest = day;
@@ -157,7 +146,7 @@ RegionFetch parse_solar_regions(const QByteArray &body)
             continue;
         RankedRegion region{{}, to_record(object)};
         if (!read_sort_keys(region))
-            return {};
+            return broken;
         ranked.push_back(std::move(region));
     }
     std::stable_sort(ranked.begin(), ranked.end(),
@@ -176,8 +165,8 @@ RegionFetch fetch_solar_regions(const QString &url, HttpCancel *cancel)
     HttpRequest request{url, REGIONS_TIMEOUT, {}, {}};
     request.max_body_bytes = REGIONS_MAX_BODY_BYTES;
     const HttpResponse response = http_get(request, cancel);
-    if (!response.ok)
-        return {};
+    if (const std::optional<FeedFailure> failure = feed_failure_of(response))
+        return {{}, {}, failure};
     return parse_solar_regions(response.body);
 }
 

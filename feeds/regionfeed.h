@@ -29,13 +29,15 @@ struct RegionFetch
 {
     std::optional<QString> day; // the newest `observed_date`
     RegionList regions;         // that day's records, highest risk first
+    // Why the fetch failed; none for a good answer, one without a dated record included.
+    std::optional<FeedFailure> failure;
 };
 
 // Turns a feed body into the newest day and its regions in risk order:
 // descending x, m, c flare probability, then area, an empty value counting
 // as 0, ties in feed order. Every fault (not JSON, not an array of objects,
 // a sort key of the newest day that is neither empty nor a number) and a
-// feed without a dated record give the empty result.
+// feed without a dated record give the empty result; a fault is a broken body.
 RegionFetch parse_solar_regions(const QByteArray &body);
 
 // Fetches and parses the feed once. Never fails towards the caller: every

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the synthetic X-class fire drill: resources/replays/x-class-drill.json.
+"""Writes the synthetic X-class fire drill: resources/replays/x-class-drill.json,
+and SWPC's flare list for it: resources/replays/x-class-drill-flares.json.
 
 The recording is laid out like the SWPC three-day X-ray feed (both bands, one
 sample a minute, GOES-16) and follows a documented flare profile that takes
@@ -17,6 +18,12 @@ every alert path of the monitor:
                constant (the peak and decay rows; the X-class window hides at M)
   about 01:32  the flux is back below C and flat: the phase returns to quiet
   01:35        end of the recording
+
+The flare list holds the main flare as SWPC's definition finds it in the
+recording: begin 01:05 (the first of four strictly rising minutes above B1,
+the last over 1.4 times the first; the two-minute precursor is too short to
+be a flare), peak X2.3 at 01:14, end 01:17 (the first minute halfway back
+from the peak to the flux at the begin).
 
 scripts/run --drill replays it from 00:59 at seven minutes of data a minute:
 the flare plays in about five minutes, and each 10 s poll sees the next
@@ -63,8 +70,53 @@ def long_band_flux(minute):
     return floor + (PEAK_FLUX - floor) * math.exp(-after_peak / DECAY_TIME_CONSTANT)
 
 
+def time_tag(minute):
+    return "%sT%02d:%02d:00Z" % (DAY, minute // 60, minute % 60)
+
+
+def class_text(flux):
+    # "X2.3": the letter of the band and the flux in its units, one decimal.
+    for letter, low in (("X", 1e-04), ("M", 1e-05), ("C", 1e-06), ("B", 1e-07)):
+        if flux >= low:
+            return "%s%.1f" % (letter, flux / low)
+    return "A%.1f" % (flux / 1e-08)
+
+
+def flare_begins(minute):
+    """SWPC's begin: the first of four one-minute values above B1, strictly
+    rising, the last more than 1.4 times the first."""
+    values = [long_band_flux(m) for m in range(minute, minute + 4)]
+    return (all(v > 1e-07 for v in values) and all(a < b for a, b in zip(values, values[1:]))
+            and values[-1] > 1.4 * values[0])
+
+
+def flare_list():
+    """SWPC's list of the drill's one flare, in the layout of its 7-day list."""
+    begin = next(m for m in range(END_MINUTE - 3) if flare_begins(m))
+    assert begin > 62, "the precursor would be a flare"
+    peak = max(range(begin, END_MINUTE + 1), key=long_band_flux)
+    # The end: the first minute halfway back from the peak to the flux at the begin.
+    halfway = (long_band_flux(peak) + long_band_flux(begin)) / 2.0
+    end = next(m for m in range(peak + 1, END_MINUTE + 1) if long_band_flux(m) <= halfway)
+    integrated = sum(long_band_flux(m) * 60.0 for m in range(begin, end + 1))
+    return [{
+        "time_tag": time_tag(begin),
+        "begin_time": time_tag(begin),
+        "begin_class": class_text(long_band_flux(begin)),
+        "max_time": time_tag(peak),
+        "max_class": class_text(long_band_flux(peak)),
+        "max_xrlong": float("%.3e" % long_band_flux(peak)),
+        "max_ratio_time": time_tag(peak),
+        "max_ratio": 0.08,
+        "current_int_xrlong": round(integrated, 4),
+        "end_time": time_tag(end),
+        "end_class": class_text(long_band_flux(end)),
+        "satellite": SATELLITE,
+    }]
+
+
 def record(minute, energy, flux):
-    tag = "%sT%02d:%02d:00Z" % (DAY, minute // 60, minute % 60)
+    tag = time_tag(minute)
     return {
         "time_tag": tag,
         "satellite": SATELLITE,
@@ -87,6 +139,11 @@ def main():
     with open(path, "w", encoding="utf-8") as out:
         json.dump(records, out)
     print("wrote", path, len(records), "records")
+    flares = flare_list()
+    path = os.path.join(root, "resources", "replays", "x-class-drill-flares.json")
+    with open(path, "w", encoding="utf-8") as out:
+        json.dump(flares, out)
+    print("wrote", path, len(flares), "flare")
 
 
 if __name__ == "__main__":

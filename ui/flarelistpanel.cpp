@@ -1,6 +1,7 @@
 #include "ui/flarelistpanel.h"
 
 #include "core/flarelisttext.h"
+#include "core/monitortext.h"
 #include "core/palette.h"
 #include "log/flarelogevents.h"
 #include "ui/darktable.h"
@@ -78,6 +79,7 @@ FlareListPanel::FlareListPanel(QWidget *parent)
 void FlareListPanel::set_list(std::shared_ptr<const FlareList> list)
 {
     m_list = std::move(list);
+    m_fetch_failure.clear();
     rematch();
 }
 
@@ -85,6 +87,24 @@ void FlareListPanel::set_log(const FlareLogTable &rows)
 {
     m_rows = rows;
     rematch();
+}
+
+void FlareListPanel::show_fetch_failure(const QString &text)
+{
+    m_fetch_failure = text;
+    show_status();
+}
+
+void FlareListPanel::show_status()
+{
+    // A failed fetch is said until a good one comes, in the monitor's outage style.
+    if (!m_fetch_failure.isEmpty()) {
+        m_header->setText(m_fetch_failure);
+        m_header->setStyleSheet(QLatin1StringView(OUTAGE_STATUS_STYLE));
+    } else if (m_list) {
+        m_header->setText(flare_list_header_text(*m_list));
+        m_header->setStyleSheet({});
+    }
 }
 
 void FlareListPanel::rematch()
@@ -113,7 +133,7 @@ void FlareListPanel::fill_table()
     m_table->setRowCount(0);
     if (!m_list)
         return;
-    m_header->setText(flare_list_header_text(*m_list));
+    show_status();
     const std::size_t count = m_list->flares.size();
     m_table->setRowCount(int(count));
     for (std::size_t i = 0; i < count; ++i) {

@@ -33,6 +33,9 @@ public:
     // with; the table shares the rows, it does not copy them.
     void set_list(std::shared_ptr<const FlareList> list);
     void set_log(const FlareLogTable &rows);
+    // Says in the header, in the outage colour, that a fetch failed and when
+    // the next one is; the list on show stays until a good one.
+    void show_fetch_failure(const QString &text);
     // Lets go of the log rows until the next set_log (the table on show stays),
     // so that a re-read of the log does not hold two copies of it.
     void release_log() { m_rows = {}; }
@@ -60,10 +63,12 @@ Q_SIGNALS:
 private:
     void rematch();
     void fill_table();
+    void show_status();
 
     std::shared_ptr<const FlareList> m_list;
     FlareLogTable m_rows;
     FlareListMatch m_match;
+    QString m_fetch_failure; // what the last fetch met; empty after a good one
     QLabel *m_header = nullptr;
     QTableWidget *m_table = nullptr;
     QPushButton *m_jump_btn = nullptr;

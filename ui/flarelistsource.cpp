@@ -1,5 +1,6 @@
 #include "ui/flarelistsource.h"
 
+#include "core/feedfailure.h"
 #include "feeds/backgroundfetch.h"
 
 #include <QEvent>
@@ -7,11 +8,12 @@
 
 namespace vantrel {
 
-FlareListSource::FlareListSource(QString url, QObject *parent)
+FlareListSource::FlareListSource(QString url, QObject *parent, FeedClock clock)
     : QObject(parent)
-    , m_client(std::make_shared<FlareListClient>(std::move(url)))
+    , m_client(std::make_shared<FlareListClient>(std::move(url), clock.utc))
     , m_fetch(new BackgroundFetch(this))
     , m_timer(new QTimer(this))
+    , m_clock(std::move(clock))
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &FlareListSource::reconsider);
@@ -62,7 +64,7 @@ void FlareListSource::reconsider()
         m_fetch->cancel();
         m_schedule.fetch_abandoned();
     }
-    const auto wait = m_schedule.next_fetch_in(want, FlareListSchedule::Clock::now());
+    const auto wait = m_schedule.next_fetch_in(want, m_clock.steady());
     if (!wait) {
         m_timer->stop();
         return;
@@ -76,20 +78,31 @@ void FlareListSource::reconsider()
 
 void FlareListSource::fetch()
 {
-    m_schedule.fetch_started(FlareListSchedule::Clock::now());
-    m_fetch->start<std::shared_ptr<const FlareList>>(
-        [client = m_client](HttpCancel &cancel) { return client->fetch(&cancel); },
-        [this](std::shared_ptr<const FlareList> list) { answered(std::move(list)); });
+    m_schedule.fetch_started(m_clock.steady());
+    // A job that throws gives the default answer: no list, no answer.
+    m_fetch->start<FlareListAnswer>(
+        [client = m_client](HttpCancel &cancel) { return client->fetch_answer(&cancel); },
+        [this](FlareListAnswer answer) { answered(std::move(answer)); });
     // The next one FLARE_LIST_REFRESH from now, if a window still wants it.
     reconsider();
 }
 
-void FlareListSource::answered(std::shared_ptr<const FlareList> list)
+void FlareListSource::answered(FlareListAnswer answer)
 {
+    if (!answer.list) {
+        // The last list stays on show; the windows say what failed and when the next try is.
+        const auto now = m_clock.steady();
+        m_schedule.fetch_failed(now);
+        const auto wait = m_schedule.next_fetch_in(true, now).value_or(std::chrono::milliseconds(0));
+        const UtcTime failed_at = m_clock.utc();
+        reconsider();
+        Q_EMIT fetch_failed(feed_retry_text(u"SWPC flare list", answer.failure.value_or(FeedFailure{}),
+                                            failed_at, failed_at + wait));
+        return;
+    }
     m_schedule.fetch_answered();
-    // A failed fetch keeps the last list on show.
-    if (list && list != m_list) {
-        m_list = std::move(list);
+    if (answer.list != m_list) {
+        m_list = std::move(answer.list);
         Q_EMIT list_changed(m_list);
     }
     reconsider();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/feedretry.h"
 #include "core/flarelistschedule.h"
 #include "core/officialflare.h"
 #include "feeds/flarelistclient.h"
@@ -21,14 +22,14 @@ class BackgroundFetch;
 
 // Fetches SWPC's flare list off the GUI thread for the windows that show it:
 // when one of them opens (or starts wanting it) and every FLARE_LIST_REFRESH
-// while one is open; nothing while none is.
+// while one is open, sooner after a failure (FeedRetry); nothing while none is.
 class FlareListSource final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FlareListSource)
 
 public:
-    explicit FlareListSource(QString url, QObject *parent = nullptr);
+    explicit FlareListSource(QString url, QObject *parent = nullptr, FeedClock clock = FeedClock::system());
     ~FlareListSource() override;
 
     // Follows the window's showing and hiding. A visible window wants the list
@@ -42,9 +43,13 @@ public:
     bool is_fetching() const;
     // The last list fetched; null before the first good answer.
     std::shared_ptr<const FlareList> list() const { return m_list; }
+    // Runs until the next fetch is due.
+    const QTimer *fetch_timer() const { return m_timer; }
 
 Q_SIGNALS:
     void list_changed(std::shared_ptr<const FlareList> list);
+    // A fetch failed: "SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:04".
+    void fetch_failed(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,7 +63,7 @@ private:
 
     bool wanted() const;
     void fetch();
-    void answered(std::shared_ptr<const FlareList> list);
+    void answered(FlareListAnswer answer);
 
     // Used by one fetch at a time, on the fetch's thread.
     // Shared with each fetch: a cancelled one may still be ending after this
@@ -67,6 +72,7 @@ private:
     // Deleted (cancelled and joined) by the destructor, before the client goes.
     BackgroundFetch *m_fetch = nullptr;
     QTimer *m_timer = nullptr;
+    FeedClock m_clock;
     FlareListSchedule m_schedule;
     std::vector<Watched> m_watched;
     std::shared_ptr<const FlareList> m_list;

@@ -1,8 +1,10 @@
 #include "ui/regiontrackerwindow.h"
 
-#include "ui/appicon.h"
+#include "core/feedfailure.h"
+#include "core/monitortext.h"
 #include "core/tuning.h"
 #include "feeds/regionfeed.h"
+#include "ui/appicon.h"
 #include "ui/darktable.h"
 #include "ui/onclosed.h"
 #include "ui/regiondetaildialog.h"
@@ -12,6 +14,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPointer>
@@ -43,11 +46,14 @@ constexpr std::size_t WIDEST_COUNT = 99;
 
 } // namespace
 
-RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_closed, UrlOpener open_url)
+RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_closed, UrlOpener open_url,
+                                         FeedClock clock)
     : m_settings(settings)
     , m_feed_url(regions_url(settings))
     , m_open_url(std::move(open_url))
     , _on_closed(std::move(on_closed))
+    , m_clock(std::move(clock))
+    , m_retry(std::chrono::milliseconds(REGION_REFRESH_MS))
 {
     setWindowTitle(u"Solar Active Regions"_s);
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
@@ -138,15 +144,27 @@ void RegionTrackerWindow::refresh()
 
 void RegionTrackerWindow::show_fetch(RegionFetch fetch)
 {
+    // The next refresh: sooner after a failure while shown, else the normal pace.
+    m_retry.answered(!fetch.failure);
+    const std::chrono::milliseconds wait = m_retry.wait(isVisible());
+    _timer->start(wait);
     _date_str = std::move(fetch.day);
     _regs = std::move(fetch.regions);
     if (_regs.empty() || !_date_str) {
         _regs.clear();
         _date_str.reset();
-        hdr->setText(region_header_outage());
+        if (fetch.failure) {
+            const UtcTime now = m_clock.utc();
+            hdr->setText(feed_retry_text(u"Active regions", *fetch.failure, now, now + wait));
+        } else {
+            hdr->setText(region_header_outage());
+        }
+        // Never in the heading's colour, which reads as all well.
+        hdr->setStyleSheet(QLatin1StringView(OUTAGE_STATUS_STYLE));
         table->setRowCount(0);
         return;
     }
+    hdr->setStyleSheet({});
     hdr->setText(region_header_text(*_date_str, _regs.size()));
     table->setRowCount(int(_regs.size()));
     for (int row = 0; row < int(_regs.size()); ++row) {
@@ -190,6 +208,14 @@ void RegionTrackerWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refresh();
+}
+
+void RegionTrackerWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Retries are for a window someone looks at: hidden, the normal pace.
+    if (m_retry.failures() > 0)
+        _timer->start(m_retry.wait(false));
 }
 
 void RegionTrackerWindow::closeEvent(QCloseEvent *event)

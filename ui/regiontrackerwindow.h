@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/feedretry.h"
 #include "core/settings.h"
 #include "feeds/backgroundfetch.h"
 #include "feeds/regionfeed.h"
@@ -26,7 +27,9 @@ class RegionDetailDialog;
 
 // The table of the current NOAA active regions, newest day only, in flare
 // risk order. Refreshes on every show and every five minutes from
-// construction, shown or not. Closing it only hides it.
+// construction, shown or not; after a failed refresh, while shown, sooner
+// (FeedRetry), and its header says what failed and when the next try is.
+// Closing it only hides it.
 class RegionTrackerWindow final : public QWidget
 {
     Q_OBJECT
@@ -39,7 +42,8 @@ public:
     using OnClosed = std::function<void()>;
 
     explicit RegionTrackerWindow(const Settings &settings, OnClosed on_closed = {},
-                                 UrlOpener open_url = desktop_url_opener());
+                                 UrlOpener open_url = desktop_url_opener(),
+                                 FeedClock clock = FeedClock::system());
     ~RegionTrackerWindow() override;
 
     // Fetches the feed off the GUI thread and shows it when it answers; a
@@ -66,6 +70,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -80,6 +85,8 @@ private:
     RegionList _regs;
     std::optional<QString> _date_str;
     OnClosed _on_closed;
+    FeedClock m_clock;
+    FeedRetry m_retry;
     BackgroundFetch *m_fetch = nullptr;
     QPointer<RegionDetailDialog> m_detail;
 };

@@ -1,7 +1,8 @@
 // The monitor window fetches SWPC's flare list for History and the graph
 // from a real HTTP server on 127.0.0.1: nothing while both are closed,
 // nothing for the default six-hour linear graph, once when History opens,
-// and the list reaches both windows.
+// and the list reaches both windows. A list that answers 404 is said so in
+// the History tab, in the outage colour, and shown once the retry answers.
 
 #include "app/flareapp.h"
 #include "feeds/flarelistfeed.h"
@@ -10,10 +11,13 @@
 #include "ui/flarelistpanel.h"
 #include "ui/fluxgraphwindow.h"
 
+#include "core/monitortext.h"
+#include "tests/support/handclock.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/polling.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -36,13 +40,16 @@ class TestFlareAppFlareList final : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
     void list_only_for_the_windows_that_show_it();
+    void failed_list_is_said_then_retried_without_a_click();
 
 private:
     QTemporaryDir m_home;
     QTemporaryDir m_data;
     LoopbackServer m_server;
     std::atomic<int> m_list_requests{0};
+    std::atomic<int> m_list_status{200};
 };
 
 void TestFlareAppFlareList::initTestCase()
@@ -56,9 +63,16 @@ void TestFlareAppFlareList::initTestCase()
     const QByteArray list = read_fixture(source_file(u"tests/data/xray-flares-7-day.json"_s));
     m_server.http().Get(FLARE_LIST_PATH, [this, list](const httplib::Request &, httplib::Response &res) {
         ++m_list_requests;
+        res.status = m_list_status;
         res.set_content(list.toStdString(), "application/json");
     });
     QVERIFY(m_server.start());
+}
+
+void TestFlareAppFlareList::init()
+{
+    m_list_requests = 0;
+    m_list_status = 200;
 }
 
 void TestFlareAppFlareList::list_only_for_the_windows_that_show_it()
@@ -83,6 +97,38 @@ void TestFlareAppFlareList::list_only_for_the_windows_that_show_it()
     QVERIFY(app.graph_window()->shows_flare_marks());
     QTest::qWait(SETTLE_MS);
     QCOMPARE(m_list_requests.load(), 1);
+
+    app.quit_app();
+}
+
+void TestFlareAppFlareList::failed_list_is_said_then_retried_without_a_click()
+{
+    QTemporaryDir data;
+    QVERIFY(data.isValid());
+    Settings settings;
+    settings.set_host(Host::SwpcData, m_server.base_url());
+    HandClock clock(twelve_oh_three());
+    FlareApp app(AppContext{DataPaths::in_folder(data.path()), settings, {}, clock.feed_clock()});
+    QVERIFY(wait_for_poll(app));
+    m_list_status = 404;
+    app.toggle_history();
+    const FlareListPanel *panel = app.history_window()->flare_list_panel();
+    QTRY_COMPARE(panel->header()->text(),
+                 u"SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:04"_s);
+    QCOMPARE(panel->header()->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
+    QCOMPARE(panel->table()->rowCount(), 0);
+
+    // A minute on, the retry falls due and SWPC answers.
+    m_list_status = 200;
+    clock.advance(std::chrono::minutes(1));
+    QVERIFY(app.flare_list_source()->fetch_timer()->isActive());
+    QVERIFY(fire(app.flare_list_source()->fetch_timer()));
+    QTRY_COMPARE(panel->table()->rowCount(), 9);
+    QVERIFY2(
+        panel->header()->text().startsWith(u"SWPC flare list (7 days) - 9 flares, fetched 06-26 12:04 UTC"_s),
+        qPrintable(panel->header()->text()));
+    QCOMPARE(panel->header()->styleSheet(), QString());
+    QCOMPARE(m_list_requests.load(), 2);
 
     app.quit_app();
 }

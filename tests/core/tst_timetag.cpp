@@ -40,6 +40,8 @@ private Q_SLOTS:
     void format_time_point();
     void format_text_data();
     void format_text();
+    void clock_minutes_data();
+    void clock_minutes();
 };
 
 void TestTimeTag::parse_time_tag_data()
@@ -134,6 +136,23 @@ void TestTimeTag::format_text()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(format_time_display(text), expected);
+}
+
+void TestTimeTag::clock_minutes_data()
+{
+    QTest::addColumn<qint64>("micros");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("midnight") << utc_micros(2026, 8, 12, 0, 0, 0) << u"00:00"_s;
+    QTest::newRow("seconds are dropped, not rounded")
+        << utc_micros(2026, 8, 12, 12, 3, 59, 999999) << u"12:03"_s;
+    QTest::newRow("last minute of the day") << utc_micros(2026, 12, 31, 23, 59, 30) << u"23:59"_s;
+}
+
+void TestTimeTag::clock_minutes()
+{
+    QFETCH(qint64, micros);
+    QFETCH(QString, expected);
+    QCOMPARE(format_clock_minutes(UtcTime(microseconds(micros))), expected);
 }
 
 QTEST_GUILESS_MAIN(TestTimeTag)

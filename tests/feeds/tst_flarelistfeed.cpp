@@ -282,22 +282,27 @@ void TestFlareListFeed::failures_keep_the_kept_list_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("server error") << 503 << QByteArray("busy");
-    QTest::newRow("not found") << 404 << QByteArray();
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>");
+    QTest::addColumn<QString>("failure"); // as the History tab says it
+    QTest::newRow("server error") << 503 << QByteArray("busy") << u"server answered 503"_s;
+    QTest::newRow("not found") << 404 << QByteArray() << u"server answered 404"_s;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>") << u"a broken body"_s;
 }
 
 void TestFlareListFeed::failures_keep_the_kept_list()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
+    QFETCH(QString, failure);
     m_feed->push({200, one_flare("M2.5"), "\"a\""});
     m_feed->push({status, body, "\"b\""});
     m_feed->push({304, {}, "\"a\""});
     const auto client = make_client();
     const auto kept = client->fetch();
     QVERIFY(kept);
-    QCOMPARE(client->fetch(), nullptr);
+    const FlareListAnswer failed = client->fetch_answer();
+    QCOMPARE(failed.list, nullptr);
+    QVERIFY(failed.failure);
+    QCOMPARE(feed_failure_text(*failed.failure), failure);
     // The failed answer's validator was not taken: the kept list's one is sent again.
     const auto again = client->fetch();
     QVERIFY(again);
@@ -312,7 +317,9 @@ void TestFlareListFeed::body_over_the_cap_is_a_failure()
     m_feed->push({200, huge, "\"big\""});
     m_feed->push({200, one_flare("C1.0"), "\"c\""});
     const auto client = make_client();
-    QCOMPARE(client->fetch(), nullptr);
+    const FlareListAnswer failed = client->fetch_answer();
+    QCOMPARE(failed.list, nullptr);
+    QCOMPARE(failed.failure, std::optional(FeedFailure{FeedFailure::Kind::oversized, 200}));
     // Nothing was kept, so the next request is unconditional.
     QVERIFY(client->fetch());
     QCOMPARE(m_feed->sent(), (QList<QByteArray>{QByteArray(), QByteArray()}));

@@ -170,35 +170,45 @@ void TestRegionFeed::failures_give_the_empty_result_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("failure"); // what the window says; empty: no failure
 
     const QByteArray good = R"([{"observed_date":"2026-08-12","region":1}])";
-    QTest::newRow("404") << 404 << good;
-    QTest::newRow("503") << 503 << good;
-    QTest::newRow("not JSON") << 200 << QByteArray("<html>maintenance</html>");
-    QTest::newRow("truncated JSON") << 200 << QByteArray(R"([{"observed_date":"2026-08-12","region":1})");
-    QTest::newRow("an object, not an array") << 200 << QByteArray(R"({"observed_date":"2026-08-12"})");
-    QTest::newRow("a number, not an array") << 200 << QByteArray("7");
+    QTest::newRow("no dated record") << 200 << QByteArray(R"([{"region":1}])") << QString();
+    QTest::newRow("empty array") << 200 << QByteArray("[]") << QString();
+    QTest::newRow("404") << 404 << good << u"server answered 404"_s;
+    QTest::newRow("503") << 503 << good << u"server answered 503"_s;
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>maintenance</html>") << u"a broken body"_s;
+    QTest::newRow("truncated JSON") << 200 << QByteArray(R"([{"observed_date":"2026-08-12","region":1})")
+                                    << u"a broken body"_s;
+    QTest::newRow("an object, not an array")
+        << 200 << QByteArray(R"({"observed_date":"2026-08-12"})") << u"a broken body"_s;
+    QTest::newRow("a number, not an array") << 200 << QByteArray("7") << u"a broken body"_s;
     QTest::newRow("an element that is not an object")
-        << 200 << QByteArray(R"([{"observed_date":"2026-08-12","region":1},3])");
+        << 200 << QByteArray(R"([{"observed_date":"2026-08-12","region":1},3])") << u"a broken body"_s;
     QTest::newRow("text sort key, the only record of the newest day")
-        << 200 << QByteArray(R"([{"observed_date":"2026-08-12","region":1,"x_flare_probability":"5%"}])");
+        << 200 << QByteArray(R"([{"observed_date":"2026-08-12","region":1,"x_flare_probability":"5%"}])")
+        << u"a broken body"_s;
     QTest::newRow("text sort key among good records of the newest day")
         << 200
         << QByteArray(R"([{"observed_date":"2026-08-12","region":1,"x_flare_probability":5},)"
-                      R"({"observed_date":"2026-08-12","region":2,"area":"large"}])");
+                      R"({"observed_date":"2026-08-12","region":2,"area":"large"}])")
+        << u"a broken body"_s;
     QTest::newRow("true as a sort key")
-        << 200 << QByteArray(R"([{"observed_date":"2026-08-12","region":1,"m_flare_probability":true}])");
+        << 200 << QByteArray(R"([{"observed_date":"2026-08-12","region":1,"m_flare_probability":true}])")
+        << u"a broken body"_s;
 }
 
 void TestRegionFeed::failures_give_the_empty_result()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
+    QFETCH(QString, failure);
 
     m_server.answer(status, body);
     const RegionFetch fetch = fetch_solar_regions(m_server.feed_url());
     QCOMPARE(fetch.day, std::nullopt);
     QVERIFY(fetch.regions.empty());
+    QCOMPARE(fetch.failure ? feed_failure_text(*fetch.failure) : QString(), failure);
 }
 
 void TestRegionFeed::text_sort_key_of_an_earlier_day_is_dropped()
@@ -219,6 +229,7 @@ void TestRegionFeed::unreachable_server_gives_the_empty_result()
     const RegionFetch fetch = fetch_solar_regions(url);
     QCOMPARE(fetch.day, std::nullopt);
     QVERIFY(fetch.regions.empty());
+    QCOMPARE(fetch.failure, std::optional(FeedFailure{FeedFailure::Kind::no_answer, 0}));
 }
 
 void TestRegionFeed::display_text_data()

@@ -1,13 +1,16 @@
 // SWPC's flare list is fetched for the windows that show it, off the GUI
 // thread, against a real HTTP server on 127.0.0.1: nothing while they are
-// closed, once when one opens, not again on reopening within ten minutes.
+// closed, once when one opens, not again on reopening within ten minutes;
+// after a failure sooner, one minute, then two, and back to ten after a good answer.
 
 #include "feeds/flarelistfeed.h"
 #include "ui/flarelistsource.h"
 
+#include "tests/support/handclock.h"
 #include "tests/support/loopbackserver.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWidget>
 #include <QtTest/QTest>
 
@@ -35,6 +38,7 @@ private Q_SLOTS:
     void opening_a_window_fetches_once();
     void window_that_does_not_want_it_fetches_nothing();
     void failed_fetch_keeps_the_list_on_show();
+    void failure_retries_sooner_until_a_good_answer();
 
 private:
     QString url() const { return m_server->base_url() + QLatin1StringView(FLARE_LIST_PATH); }
@@ -125,6 +129,43 @@ void TestFlareListSource::failed_fetch_keeps_the_list_on_show()
     QTRY_VERIFY(!source.is_fetching());
     QCOMPARE(changed.count(), 0);
     QCOMPARE(source.list(), nullptr);
+}
+
+void TestFlareListSource::failure_retries_sooner_until_a_good_answer()
+{
+    using namespace std::chrono_literals;
+    HandClock clock(twelve_oh_three());
+    QWidget history;
+    FlareListSource source(url(), nullptr, clock.feed_clock());
+    QSignalSpy changed(&source, &FlareListSource::list_changed);
+    QSignalSpy failed(&source, &FlareListSource::fetch_failed);
+    // The timer is armed for the wait: the hand clock stands still meanwhile.
+    const auto armed_for = [&source](std::chrono::milliseconds wait) {
+        return source.fetch_timer()->isActive() && source.fetch_timer()->interval() == wait.count();
+    };
+    m_status = 404;
+    source.watch(&history);
+    history.show();
+    QTRY_COMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(),
+             u"SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:04"_s);
+    QVERIFY(armed_for(1min));
+
+    clock.advance(1min);
+    QVERIFY(fire(source.fetch_timer()));
+    QTRY_COMPARE(failed.count(), 2);
+    QCOMPARE(failed.at(1).at(0).toString(),
+             u"SWPC flare list: server answered 404 at 12:04 UTC, retrying at 12:06"_s);
+    QVERIFY(armed_for(2min));
+    QCOMPARE(m_requests.load(), 2);
+
+    m_status = 200;
+    clock.advance(2min);
+    QVERIFY(fire(source.fetch_timer()));
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(source.list()->flares.size(), std::size_t(9));
+    QVERIFY(armed_for(FLARE_LIST_REFRESH));
+    QCOMPARE(failed.count(), 2);
 }
 
 QTEST_MAIN(TestFlareListSource)

@@ -1,9 +1,12 @@
 // The region tracker window against a loopback feed: construction, refresh,
-// failures, show/hide/close behaviour and opening the region card.
+// failures and their retries, show/hide/close behaviour and opening the region card.
 
 #include "ui/regiontrackerwindow.h"
 
+#include "core/monitortext.h"
+#include "core/palette.h"
 #include "feeds/regionfeed.h"
+#include "tests/support/handclock.h"
 #include "tests/support/regionfeedserver.h"
 #include "ui/regiondetaildialog.h"
 
@@ -78,6 +81,7 @@ private slots:
     void refresh_shows_the_newest_day_in_risk_order();
     void start_size_fits_a_busy_day();
     void failed_refresh_after_a_good_one_empties_the_table();
+    void failure_says_what_and_when_and_retries_sooner();
     void every_show_fetches_and_hiding_keeps_the_timer();
     void a_refresh_keeps_what_was_shown_until_it_answers();
     void closing_during_a_refresh_is_safe();
@@ -222,7 +226,8 @@ void TestRegionTrackerWindow::failed_refresh_after_a_good_one_empties_the_table(
     m_server.answer(503, m_fixture);
     window.refresh();
     QTRY_VERIFY(!window.refresh_in_flight());
-    QCOMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
+    QVERIFY2(window.hdr->text().startsWith(u"Active regions: server answered 503 at "_s),
+             qPrintable(window.hdr->text()));
     QCOMPARE(window.table->rowCount(), 0);
     QVERIFY(window.regions().empty());
     QCOMPARE(window.date_str(), std::nullopt);
@@ -231,6 +236,50 @@ void TestRegionTrackerWindow::failed_refresh_after_a_good_one_empties_the_table(
     window.refresh();
     QTRY_VERIFY(!window.refresh_in_flight());
     QCOMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
+}
+
+void TestRegionTrackerWindow::failure_says_what_and_when_and_retries_sooner()
+{
+    HandClock clock(twelve_oh_three());
+    RegionTrackerWindow window(
+        m_settings, {}, [](const QUrl &) {}, clock.feed_clock());
+    const auto header_colour = [&window] {
+        window.hdr->ensurePolished();
+        return window.hdr->palette().color(window.hdr->foregroundRole());
+    };
+    m_server.answer(503, {});
+    window.show();
+    QTRY_COMPARE(window.hdr->text(),
+                 u"Active regions: server answered 503 at 12:03 UTC, retrying at 12:04"_s);
+    // The monitor's outage colour, not the heading's green.
+    QCOMPARE(window.hdr->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
+    QCOMPARE(header_colour(), QColor(Qt::red));
+    QCOMPARE(window.refresh_timer()->interval(), 60000);
+
+    // The retry falls due and fails again: twice the wait.
+    clock.advance(std::chrono::minutes(1));
+    QVERIFY(fire(window.refresh_timer()));
+    QTRY_COMPARE(window.hdr->text(),
+                 u"Active regions: server answered 503 at 12:04 UTC, retrying at 12:06"_s);
+    QCOMPARE(window.refresh_timer()->interval(), 120000);
+
+    // Nobody looks at a hidden window: the normal pace.
+    window.hide();
+    QCOMPARE(window.refresh_timer()->interval(), 300000);
+
+    // A good answer: the table, the heading's colour, the normal pace.
+    m_server.answer(200, m_fixture);
+    window.show();
+    QTRY_COMPARE(window.hdr->text(), FIXTURE_HEADER);
+    QCOMPARE(window.table->rowCount(), 9);
+    QCOMPARE(header_colour(), QColor::fromString(QLatin1StringView(palette::ACCENT)));
+    QCOMPARE(window.refresh_timer()->interval(), 300000);
+
+    // A feed that answers but leaves the table empty is no success either.
+    m_server.answer(200, "[]");
+    window.refresh();
+    QTRY_COMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
+    QCOMPARE(header_colour(), QColor(Qt::red));
 }
 
 void TestRegionTrackerWindow::every_show_fetches_and_hiding_keeps_the_timer()
@@ -274,7 +323,8 @@ void TestRegionTrackerWindow::a_refresh_keeps_what_was_shown_until_it_answers()
     QCOMPARE(window.table->rowCount(), 9);
     m_server.release();
     QTRY_VERIFY(!window.refresh_in_flight());
-    QCOMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
+    QVERIFY2(window.hdr->text().startsWith(u"Active regions: server answered 503 at "_s),
+             qPrintable(window.hdr->text()));
 }
 
 void TestRegionTrackerWindow::closing_during_a_refresh_is_safe()
