@@ -1,10 +1,11 @@
 #include "ui/aboutdialog.h"
 
 #include "core/apppaths.h"
+#include "core/palette.h"
 #include "feeds/fluxfeed.h"
 #include "feeds/httpclient.h"
 #include "feeds/regionfeed.h"
-#include "core/palette.h"
+#include "ui/urlopener.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -169,7 +170,10 @@ AboutDialog::AboutDialog(const AboutSources &sources, QWidget *parent)
     subtitle->setAlignment(Qt::AlignCenter);
 
     body = new QTextBrowser(this);
-    body->setOpenExternalLinks(true);
+    // Its links go to the browser in the user's environment, not through
+    // QDesktopServices in the run's.
+    body->setOpenLinks(false);
+    connect(body, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { open_with_desktop(url); });
     // The default link blue is unreadable on the dark background.
     body->document()->setDefaultStyleSheet(u"a { color: %1; }"_s.arg(colour(palette::ACCENT)));
     body->setHtml(about_body_html(m_sources.flux_feed_url, m_sources.region_feed_url));

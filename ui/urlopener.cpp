@@ -1,12 +1,51 @@
 #include "ui/urlopener.h"
 
+#include "core/platform.h"
+
 #include <QDesktopServices>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
+namespace {
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+QProcessEnvironment user_process_environment()
+{
+    QProcessEnvironment environment;
+    for (const std::string &entry : platform::user_environment()) {
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string::npos && equals > 0)
+            environment.insert(QString::fromLocal8Bit(entry.substr(0, equals).c_str()),
+                               QString::fromLocal8Bit(entry.substr(equals + 1).c_str()));
+    }
+    return environment;
+}
+#endif
+
+} // namespace
+
 UrlOpener desktop_url_opener()
 {
-    return [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    return [](const QUrl &url) { open_with_desktop(url); };
+}
+
+void open_with_desktop(const QUrl &url)
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // QDesktopServices would start the handler with this process's own
+    // environment; changing that back for a moment races with other threads.
+    QProcess opener;
+    opener.setProgram(u"xdg-open"_s);
+    opener.setArguments({url.isLocalFile() ? url.toLocalFile() : QString::fromUtf8(url.toEncoded())});
+    opener.setProcessEnvironment(user_process_environment());
+    if (opener.startDetached())
+        return;
+#endif
+    QDesktopServices::openUrl(url);
 }
 
 } // namespace vantrel

@@ -11,7 +11,14 @@ namespace vantrel {
 
 using UrlOpener = std::function<void(const QUrl &)>;
 
-// Opens with QDesktopServices; a failure of the desktop is not reported.
+// Opens with open_with_desktop(); a failure of the desktop is not reported.
 UrlOpener desktop_url_opener();
+
+// Hands `url` (a web address or a local file) to the desktop's handler for
+// it, in the environment the user started the program with: what the run set
+// for itself alone (a session bus left out) never reaches the browser or the
+// log's handler. Linux and the BSDs start xdg-open for it, elsewhere (or
+// without xdg-open) QDesktopServices does.
+void open_with_desktop(const QUrl &url);
 
 } // namespace vantrel
