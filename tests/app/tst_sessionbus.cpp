@@ -103,13 +103,6 @@ private:
     QByteArray m_value;
 };
 
-// The socket path of a "unix:path=...,guid=..." address.
-QString socket_path(const QString &address)
-{
-    const qsizetype start = address.indexOf(u"path="_s) + 5;
-    return address.mid(start, address.indexOf(u',', start) - start);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(vantrel::SessionBusState)
@@ -236,7 +229,7 @@ void TestSessionBus::the_start_leaves_out_each_silent_address()
         runtime_socket.emplace((run + u"/bus"_s).toStdString(), false);
         QVERIFY(runtime_socket->listening());
     } else if (runtime_bus == u"working"_s) {
-        QVERIFY(QFile::link(socket_path(bus.address()), run + u"/bus"_s));
+        QVERIFY(QFile::link(bus.socket_path(), run + u"/bus"_s));
     }
     const auto filled = [&](QString text) {
         if (text.isNull())

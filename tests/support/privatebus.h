@@ -22,6 +22,8 @@ public:
 
     bool is_running() const { return !m_address.isEmpty(); }
     QString address() const { return m_address; }
+    // The unix socket it listens on.
+    QString socket_path() const;
     // A new connection to the bus under `name`.
     QDBusConnection connect(const QString &name) const;
 
