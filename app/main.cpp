@@ -8,6 +8,7 @@
 #include "core/tuning.h"
 #include "core/usersettings.h"
 #include "feeds/backgroundfetch.h"
+#include "ui/urlopener.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -67,6 +68,8 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+    // The log's handler and the browser start in the user's environment.
+    install_desktop_url_handler();
 
     // One monitor per flare log: a later start with the same data folder
     // brings the running monitor forward and ends.

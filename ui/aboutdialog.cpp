@@ -1,11 +1,10 @@
 #include "ui/aboutdialog.h"
 
 #include "core/apppaths.h"
-#include "core/palette.h"
 #include "feeds/fluxfeed.h"
 #include "feeds/httpclient.h"
 #include "feeds/regionfeed.h"
-#include "ui/urlopener.h"
+#include "core/palette.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -170,10 +169,7 @@ AboutDialog::AboutDialog(const AboutSources &sources, QWidget *parent)
     subtitle->setAlignment(Qt::AlignCenter);
 
     body = new QTextBrowser(this);
-    // Its links go to the browser in the user's environment, not through
-    // QDesktopServices in the run's.
-    body->setOpenLinks(false);
-    connect(body, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { open_with_desktop(url); });
+    body->setOpenExternalLinks(true);
     // The default link blue is unreadable on the dark background.
     body->document()->setDefaultStyleSheet(u"a { color: %1; }"_s.arg(colour(palette::ACCENT)));
     body->setHtml(about_body_html(m_sources.flux_feed_url, m_sources.region_feed_url));

@@ -2,6 +2,7 @@
 
 #include "core/platform.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -26,18 +27,30 @@ QProcessEnvironment user_process_environment()
 }
 #endif
 
+// QDesktopServices calls a handler's slot by name.
+class DesktopUrlHandler final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { open_with_desktop(url); }
+};
+
 } // namespace
 
 UrlOpener desktop_url_opener()
 {
-    return [](const QUrl &url) { open_with_desktop(url); };
+    return [](const QUrl &url) { QDesktopServices::openUrl(url); };
 }
 
 void open_with_desktop(const QUrl &url)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // QDesktopServices would start the handler with this process's own
-    // environment; changing that back for a moment races with other threads.
+    // Qt would start the handler with this process's own environment;
+    // changing that back for a moment races with other threads.
     QProcess opener;
     opener.setProgram(u"xdg-open"_s);
     opener.setArguments({url.isLocalFile() ? url.toLocalFile() : QString::fromUtf8(url.toEncoded())});
@@ -45,7 +58,19 @@ void open_with_desktop(const QUrl &url)
     if (opener.startDetached())
         return;
 #endif
+    // Called from the handler below, this goes to Qt's own way, not back to it.
     QDesktopServices::openUrl(url);
 }
 
+void install_desktop_url_handler()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    auto *handler = new DesktopUrlHandler(QCoreApplication::instance());
+    for (const QString &scheme : {u"file"_s, u"http"_s, u"https"_s})
+        QDesktopServices::setUrlHandler(scheme, handler, "open");
+#endif
+}
+
 } // namespace vantrel
+
+#include "urlopener.moc"

@@ -67,6 +67,7 @@ void TestChildEnvironment::initTestCase()
     take_extraction_dir_from_environment();
     leave_silent_session_bus();
     QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
+    install_desktop_url_handler();
 }
 
 void TestChildEnvironment::a_child_gets_the_users_environment_data()
