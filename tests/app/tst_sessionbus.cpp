@@ -7,6 +7,7 @@
 #include "app/sessionbus.h"
 
 #include "tests/support/privatebus.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/silentsocket.h"
 
 #include <QDir>
@@ -66,42 +67,11 @@ private:
     int m_saved = -1;
 };
 
-// A variable of this process, put back as it was at the end.
-class KeptVariable final
+// A variable of this process; null when unset.
+QString variable_value(const char *name)
 {
-    Q_DISABLE_COPY_MOVE(KeptVariable)
-
-public:
-    explicit KeptVariable(const char *name)
-        : m_name(name)
-        , m_was_set(qEnvironmentVariableIsSet(name))
-        , m_value(qgetenv(name))
-    {
-    }
-    ~KeptVariable()
-    {
-        if (m_was_set)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-    void set(const QString &value) const
-    {
-        if (value.isNull())
-            qunsetenv(m_name);
-        else
-            qputenv(m_name, value.toLocal8Bit());
-    }
-    QString value() const
-    {
-        return qEnvironmentVariableIsSet(m_name) ? qEnvironmentVariable(m_name) : QString();
-    }
-
-private:
-    const char *m_name;
-    bool m_was_set;
-    QByteArray m_value;
-};
+    return qEnvironmentVariableIsSet(name) ? qEnvironmentVariable(name) : QString();
+}
 
 } // namespace
 
@@ -240,15 +210,13 @@ void TestSessionBus::the_start_leaves_out_each_silent_address()
             .replace(u"{port}"_s, QString::number(silent_tcp.port()));
     };
 
-    const KeptVariable address("DBUS_SESSION_BUS_ADDRESS");
-    const KeptVariable runtime_dir("XDG_RUNTIME_DIR");
-    address.set(filled(variable));
-    runtime_dir.set(run);
+    const ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", filled(variable).toLocal8Bit());
+    const ScopedEnv runtime_dir("XDG_RUNTIME_DIR", run.toLocal8Bit());
     StderrCapture stderr_text(dir.filePath(u"stderr"_s));
     leave_silent_session_bus();
     const QString said = stderr_text.text();
 
-    QCOMPARE(address.value(), filled(for_the_run));
+    QCOMPARE(variable_value("DBUS_SESSION_BUS_ADDRESS"), filled(for_the_run));
     const QStringList lines = said.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), left_out.size());
     for (qsizetype i = 0; i < left_out.size(); ++i)
