@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
@@ -27,13 +28,27 @@ QProcessEnvironment user_process_environment()
 }
 #endif
 
+const QStringList HANDLED_SCHEMES = {u"file"_s, u"http"_s, u"https"_s};
+
 // QDesktopServices calls a handler's slot by name.
 class DesktopUrlHandler final : public QObject
 {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(DesktopUrlHandler)
 
 public:
-    using QObject::QObject;
+    explicit DesktopUrlHandler(QObject *parent)
+        : QObject(parent)
+    {
+        for (const QString &scheme : HANDLED_SCHEMES)
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    // Qt wants a handler taken out before it goes.
+    ~DesktopUrlHandler() override
+    {
+        for (const QString &scheme : HANDLED_SCHEMES)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
 
 public Q_SLOTS:
     void open(const QUrl &url) { open_with_desktop(url); }
@@ -65,9 +80,7 @@ void open_with_desktop(const QUrl &url)
 void install_desktop_url_handler()
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    auto *handler = new DesktopUrlHandler(QCoreApplication::instance());
-    for (const QString &scheme : {u"file"_s, u"http"_s, u"https"_s})
-        QDesktopServices::setUrlHandler(scheme, handler, "open");
+    new DesktopUrlHandler(QCoreApplication::instance());
 #endif
 }
 
