@@ -133,6 +133,19 @@ void wait_for_process_exit(const std::string &pid_text, std::chrono::seconds bou
         std::this_thread::sleep_for(std::chrono::milliseconds(CLEANUP_PARENT_POLL_MS));
 }
 
+enum class Recheck { Same, Gone, Other };
+
+Recheck still_the_folder_checked(const FolderCheck &check)
+{
+    if (check.verdict != FolderVerdict::Remove)
+        return Recheck::Gone;
+    std::error_code ec;
+    if (std::filesystem::symlink_status(check.canonical, ec).type() == std::filesystem::file_type::not_found)
+        return Recheck::Gone;
+    const std::optional<platform::FolderIdentity> identity = platform::folder_identity(check.canonical);
+    return identity && *identity == check.identity ? Recheck::Same : Recheck::Other;
+}
+
 } // namespace
 
 FolderCheck check_extraction_folder(std::string_view path, const std::filesystem::path &temp_folder)
@@ -151,7 +164,7 @@ FolderCheck check_extraction_folder(std::string_view path, const std::filesystem
         // Nothing to remove, as long as it would have been ours.
         const fs::path parent = fs::canonical(fs::absolute(entry, ec).parent_path(), ec);
         if (!ec && parent == temp)
-            return {FolderVerdict::Gone, {}};
+            return {FolderVerdict::Gone, {}, {}};
         return {};
     }
     if (ec || fs::is_symlink(status) || !fs::is_directory(status))
@@ -162,7 +175,10 @@ FolderCheck check_extraction_folder(std::string_view path, const std::filesystem
     if (ec || canonical.parent_path() != temp || canonical.filename() != fs::path(name)
         || !platform::is_owned_by_current_user(canonical))
         return {};
-    return {FolderVerdict::Remove, canonical};
+    const std::optional<platform::FolderIdentity> identity = platform::folder_identity(canonical);
+    if (!identity)
+        return {};
+    return {FolderVerdict::Remove, canonical, *identity};
 }
 
 bool looks_like_extraction_folder(std::string_view path)
@@ -202,7 +218,19 @@ int _cleanup_temp_and_exit(int argc, const char *const *argv, const CleanupActio
     for (int attempt = 1;; ++attempt) {
         std::string error;
         const std::string prefix = "Attempt " + std::to_string(attempt) + ": ";
-        if (check.verdict == FolderVerdict::Gone || actions.remove_tree(check.canonical, error)) {
+        // The wait gave anyone time to remove the folder or put another in
+        // its place: only the folder checked goes.
+        switch (still_the_folder_checked(check)) {
+        case Recheck::Same:
+            break;
+        case Recheck::Gone:
+            log.write(prefix + "temp folder already gone.");
+            return 0;
+        case Recheck::Other:
+            log.write(prefix + "refusing to delete - no longer the folder checked: " + folder);
+            return 0;
+        }
+        if (actions.remove_tree(check.canonical, error)) {
             log.write(prefix + "temp folder removed OK.");
             return 0;
         }

@@ -5,6 +5,8 @@
 // end, removes the run's extraction folder (retrying while it is locked) and
 // logs what it did. Written without Qt: it runs before any Qt object exists.
 
+#include "core/platform.h"
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -41,6 +43,8 @@ struct FolderCheck
 {
     FolderVerdict verdict = FolderVerdict::Refuse;
     std::filesystem::path canonical;
+    // The folder checked, told apart from one that later takes its path.
+    platform::FolderIdentity identity;
 };
 
 // The safety test on the file system: `path` resolved to its canonical form
@@ -68,7 +72,9 @@ CleanupActions default_cleanup_actions();
 // Cleanup mode: reads pid, folder and optional log path from the command line,
 // refuses a folder that fails check_extraction_folder (temp folder from
 // platform::temp_folder()), waits for the process to end, removes the folder
-// with retries, and returns 0, whatever happened.
+// with retries, and returns 0, whatever happened. Right before each removal
+// the folder is looked at again: one gone meanwhile is logged as gone, and
+// another folder now at its path is left alone.
 int _cleanup_temp_and_exit(int argc, const char *const *argv,
                            const CleanupActions &actions = default_cleanup_actions());
 

@@ -1,6 +1,7 @@
 #include "app/flareapp.h"
 
 #include "app/cleanuphelper.h"
+#include "app/sessionbusretry.h"
 #include "core/numbertext.h"
 #include "core/timetag.h"
 #include "core/traymark.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +49,13 @@ int start_interval(const AppContext &context)
 {
     return context.user_settings ? context.user_settings->whole(UserSetting::PollInterval)
                                  : DEFAULT_POLL_INTERVAL_SEC;
+}
+
+// Without a notification service the tray balloon tells; without a tray, nothing.
+void tell_in_tray(MonitorTray *tray, const FlareNotification &note)
+{
+    if (tray->is_available())
+        tray->show_balloon(flare_balloon(note));
 }
 
 const QString LOG_SCALE_CHOICE = QStringLiteral("log");
@@ -341,13 +350,41 @@ void FlareApp::connect_tray()
 
 void FlareApp::create_desktop_notifier()
 {
-    m_notifier = new DesktopNotifier(QDBusConnection::sessionBus(), this);
-    // Without a notification service the tray balloon tells; without a tray, nothing.
-    m_notifier->set_fallback([tray = QPointer<MonitorTray>(m_tray)](const FlareNotification &note) {
-        if (tray && tray->is_available())
-            tray->show_balloon(flare_balloon(note));
-    });
+    m_bus_retry = new SessionBusRetry(m_context.session_bus_addresses, this);
+    connect(m_bus_retry, &SessionBusRetry::finished, this, &FlareApp::session_bus_tried);
+    use_notification_bus(QDBusConnection::sessionBus());
+}
+
+void FlareApp::use_notification_bus(const QDBusConnection &bus)
+{
+    if (m_notifier)
+        m_notifier->deleteLater();
+    m_notifier = new DesktopNotifier(bus, this);
+    m_notifier_has_bus = bus.isConnected();
+    m_notifier->set_fallback([this](const FlareNotification &note) { notification_not_delivered(note); });
     connect(m_notifier, &DesktopNotifier::show_graph_requested, this, &FlareApp::show_graph_from_notification);
+}
+
+void FlareApp::notification_not_delivered(const FlareNotification &note)
+{
+    // Without a bus, the note waits for one more try of the start's bus.
+    if (!m_notifier_has_bus && !m_quitting && m_bus_retry->start()) {
+        m_notes_for_the_bus.push_back(note);
+        return;
+    }
+    tell_in_tray(m_tray, note);
+}
+
+void FlareApp::session_bus_tried(const QDBusConnection &bus)
+{
+    if (bus.isConnected())
+        use_notification_bus(bus);
+    for (const FlareNotification &note : std::exchange(m_notes_for_the_bus, {})) {
+        if (m_notifier_has_bus)
+            m_notifier->notify(note);
+        else
+            tell_in_tray(m_tray, note);
+    }
 }
 
 void FlareApp::show_graph_from_notification()

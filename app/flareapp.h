@@ -22,12 +22,14 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -39,6 +41,7 @@ class QTimer;
 namespace vantrel {
 
 class AboutDialog;
+class SessionBusRetry;
 class SettingsDialog;
 class SoundPlayer;
 
@@ -53,6 +56,9 @@ struct AppContext
     std::shared_ptr<UserSettings> user_settings = {};
     // The clocks of the side feeds' retries and of what their windows say.
     FeedClock feed_clock = FeedClock::system();
+    // The session bus's addresses as the start found them; tried again for a
+    // notification while the notifier has no bus.
+    QStringList session_bus_addresses = {};
 };
 
 // The monitor window: fetches on every tick of its timer, hands the result to
@@ -194,6 +200,9 @@ private:
     void close_secondary_windows();
     void connect_tray();
     void create_desktop_notifier();
+    void use_notification_bus(const QDBusConnection &bus);
+    void notification_not_delivered(const FlareNotification &note);
+    void session_bus_tried(const QDBusConnection &bus);
     void show_outcome(const PollOutcome &outcome);
     void jump_to_graph(const QString &event_time, const QString &flare_class);
     // The open dialogs, shown, raised and given the keyboard.
@@ -248,6 +257,9 @@ private:
 
     MonitorTray *m_tray = nullptr;
     DesktopNotifier *m_notifier = nullptr;
+    bool m_notifier_has_bus = false;
+    SessionBusRetry *m_bus_retry = nullptr;
+    std::vector<FlareNotification> m_notes_for_the_bus; // due while a try of the bus runs
     // Window-modal to this window, each deleted when it closes.
     QPointer<SettingsDialog> m_settings_dlg;
     QPointer<AboutDialog> m_about_dlg;

@@ -8,6 +8,7 @@
 #include "core/tuning.h"
 #include "core/usersettings.h"
 #include "feeds/backgroundfetch.h"
+#include "ui/urlopener.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -62,11 +63,13 @@ int main(int argc, char **argv)
 
     // Qt connects to the session bus while the window is built, and waits for
     // it without a time limit.
-    leave_silent_session_bus();
+    const QStringList session_bus_addresses = leave_silent_session_bus();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setApplicationVersion(QStringLiteral(VANTREL_VERSION));
+    // The log's handler and the browser start in the user's environment.
+    install_desktop_url_handler();
 
     // One monitor per flare log: a later start with the same data folder
     // brings the running monitor forward and ends.
@@ -84,7 +87,8 @@ int main(int argc, char **argv)
         // while the window is being built still ends the run cleanly.
         UnixSignalWatcher signals_watcher;
         FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment(),
-                         std::make_shared<UserSettings>(UserSettings::default_path())});
+                         std::make_shared<UserSettings>(UserSettings::default_path()),
+                         session_bus_addresses});
         QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
         QObject::connect(&instance, &SingleInstance::show_requested, &window, &FlareApp::show_from_tray);
         window.show_after_first_poll(FIRST_POLL_SHOW_WAIT);

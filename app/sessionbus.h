@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include <chrono>
 #include <string>
 
@@ -13,17 +15,23 @@ namespace vantrel {
 enum class SessionBusState {
     Answers,    // it answered a greeting, or closed the connection at once
     Silent,     // connected, or waiting to be accepted, and no answer in time
-    NotChecked, // not a unix socket, or nothing listens: D-Bus fails fast there by itself
+    NotChecked, // not a local socket, or nothing listens: D-Bus fails fast there by itself
 };
 
 // Greets the bus at the first address of `address` (the form of
-// DBUS_SESSION_BUS_ADDRESS) and waits up to `wait` for any answer.
+// DBUS_SESSION_BUS_ADDRESS: a unix path or abstract name, or tcp on the
+// loopback) and waits up to `wait` for any answer.
 SessionBusState probe_session_bus(const std::string &address, std::chrono::milliseconds wait);
 
-// Before the application object exists: a session bus that does not answer is
-// swapped for this run for an address D-Bus refuses at once, with one line on
-// stderr. The monitor then runs without desktop notifications (the tray
-// balloon tells of a flare) and without the accessibility bridge.
-void leave_silent_session_bus();
+// Before the application object exists: every address D-Bus would use for the
+// session bus (each of DBUS_SESSION_BUS_ADDRESS's in turn or, with the
+// variable unset, $XDG_RUNTIME_DIR/bus when that socket is there) is greeted
+// up to the first that answers. One that does not answer within
+// SESSION_BUS_ANSWER_WAIT is left out of the variable for this run (the
+// programs it starts get the user's value), with one line on stderr. With
+// none left the monitor starts without desktop notifications (the tray
+// balloon tells of a flare) and without the accessibility bridge. Returns
+// every address found, for SessionBusRetry.
+QStringList leave_silent_session_bus();
 
 } // namespace vantrel

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string_view>
 #include <system_error>
 
@@ -19,6 +20,56 @@
 #endif
 
 namespace vantrel::platform {
+
+namespace {
+
+// The values the user had for the variables this run set for itself alone;
+// none for a variable the user had not set.
+std::map<std::string, std::optional<std::string>> &user_values()
+{
+    static std::map<std::string, std::optional<std::string>> values;
+    return values;
+}
+
+char **environment_entries()
+{
+#ifdef _WIN32
+    return _environ;
+#else
+    return environ;
+#endif
+}
+
+} // namespace
+
+void set_environment_for_this_run(const char *name, const char *value)
+{
+    if (!user_values().contains(name)) {
+        const char *user = std::getenv(name);
+        user_values().emplace(name, user ? std::optional<std::string>(user) : std::nullopt);
+    }
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 1);
+#endif
+}
+
+std::vector<std::string> user_environment()
+{
+    const auto &kept = user_values();
+    std::vector<std::string> entries;
+    for (char **entry = environment_entries(); entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (!kept.contains(std::string(text.substr(0, text.find('=')))))
+            entries.emplace_back(text);
+    }
+    for (const auto &[name, value] : kept) {
+        if (value)
+            entries.push_back(name + '=' + *value);
+    }
+    return entries;
+}
 
 #ifdef _WIN32
 
@@ -132,6 +183,25 @@ bool spawn_detached(const std::vector<std::string> &arguments)
     return true;
 }
 
+std::optional<FolderIdentity> folder_identity(const std::filesystem::path &path)
+{
+    // Opened as the entry itself: a junction or link is not looked through.
+    const HANDLE handle = CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const bool folder = GetFileInformationByHandle(handle, &info) &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    CloseHandle(handle);
+    if (!folder)
+        return std::nullopt;
+    return FolderIdentity{info.dwVolumeSerialNumber,
+                          (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 std::string local_timestamp()
 {
     const std::time_t now = std::time(nullptr);
@@ -209,6 +279,11 @@ bool spawn_detached(const std::vector<std::string> &arguments)
     for (const std::string &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
     argv.push_back(nullptr);
+    const std::vector<std::string> environment = user_environment();
+    std::vector<char *> envp;
+    for (const std::string &entry : environment)
+        envp.push_back(const_cast<char *>(entry.c_str()));
+    envp.push_back(nullptr);
 
     // Fork twice so the helper is adopted by init at once and never becomes a
     // zombie of a parent that goes on running. Only async-signal-safe calls
@@ -227,13 +302,27 @@ bool spawn_detached(const std::vector<std::string> &arguments)
             dup2(null_device, STDERR_FILENO);
         }
         close_range(3, ~0U, 0);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::optional<FolderIdentity> folder_identity(const std::filesystem::path &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat entry = {};
+    const bool known = fstat(fd, &entry) == 0;
+    close(fd);
+    if (!known)
+        return std::nullopt;
+    return FolderIdentity{static_cast<unsigned long long>(entry.st_dev),
+                          static_cast<unsigned long long>(entry.st_ino)};
 }
 
 std::string local_timestamp()

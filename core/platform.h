@@ -5,6 +5,7 @@
 // branches are compiled by the cross-compile check.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,37 @@ std::filesystem::path temp_folder();
 // user this process runs as. Always true on Windows, which has no such owner.
 bool is_owned_by_current_user(const std::filesystem::path &path);
 
+// Sets the variable `name` for this process alone: the programs it starts
+// get the value the user started it with (see user_environment()). For the
+// start, before any thread exists.
+void set_environment_for_this_run(const char *name, const char *value);
+
+// The environment the user started the program with, as "NAME=value"
+// entries: this process's own, with every variable set for this run alone
+// back at the user's value (or absent, when the user had none).
+std::vector<std::string> user_environment();
+
 // Starts `arguments` (the program first) as a detached process: its own
 // session (setsid) or DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP on Windows,
-// standard streams on the null device, no other inherited descriptor.
-// Does not wait. Returns false when the process could not be started.
+// standard streams on the null device, no other inherited descriptor, the
+// user's environment (user_environment(); on Windows, where the run sets
+// nothing for itself alone, this process's). Does not wait. Returns false
+// when the process could not be started.
 bool spawn_detached(const std::vector<std::string> &arguments);
+
+// What tells one folder from another that later takes its path: device and
+// inode (volume serial and file index on Windows).
+struct FolderIdentity
+{
+    unsigned long long device = 0;
+    unsigned long long node = 0;
+    bool operator==(const FolderIdentity &) const = default;
+};
+
+// The identity of the folder at `path`, opened as a folder without following
+// a link at its end; none when that is not a folder (a link included) or
+// cannot be opened.
+std::optional<FolderIdentity> folder_identity(const std::filesystem::path &path);
 
 // The local wall clock as "YYYY-MM-DD HH:MM:SS".
 std::string local_timestamp();

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -31,13 +32,20 @@ struct FakeWorld
     QList<int> waits;
     int failures_left = 0;
     std::string failure = "Device or resource busy";
+    std::function<void()> while_the_run_ends; // what others do to the folder meanwhile
+    int removals = 0;
 
     CleanupActions actions()
     {
         CleanupActions real = default_cleanup_actions();
         return {[this](std::chrono::seconds wait) { waits.append(int(wait.count())); },
-                [this](const std::string &, std::chrono::seconds bound) { waits.append(int(bound.count())); },
+                [this](const std::string &, std::chrono::seconds bound) {
+                    waits.append(int(bound.count()));
+                    if (while_the_run_ends)
+                        while_the_run_ends();
+                },
                 [this, real](const std::filesystem::path &folder, std::string &error) {
+                    ++removals;
                     if (failures_left != 0) {
                         if (failures_left > 0)
                             --failures_left;
@@ -247,14 +255,55 @@ private slots:
                                                  u"Attempt 1: temp folder removed OK."_s}));
     }
 
-    void folder_already_gone_counts_as_removed()
+    void folder_already_gone_is_logged_as_gone()
     {
         TempRoot tmp;
         const QString folder = tmp.filePath(u"vantrel-sfx-gone"_s);
         const QString log = tmp.filePath(u"cleanup.log"_s);
         FakeWorld world;
         run_helper({u"v"_s, u"--cleanup-temp"_s, u"77"_s, folder, log}, world);
-        QCOMPARE(log_messages(log).value(1), u"Attempt 1: temp folder removed OK."_s);
+        QCOMPARE(log_messages(log).value(1), u"Attempt 1: temp folder already gone."_s);
+    }
+
+    void the_folder_is_looked_at_again_after_the_wait_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // what happens to the folder while the run ends
+        QTest::addColumn<QString>("last_line"); // %1: the folder
+        QTest::newRow("removed") << u"remove"_s << u"Attempt 1: temp folder already gone."_s;
+        QTest::newRow("another folder in its place")
+            << u"swap"_s << u"Attempt 1: refusing to delete - no longer the folder checked: %1"_s;
+        QTest::newRow("a link in its place")
+            << u"link"_s << u"Attempt 1: refusing to delete - no longer the folder checked: %1"_s;
+    }
+    void the_folder_is_looked_at_again_after_the_wait()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, last_line);
+        TempRoot tmp;
+        const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-moved"_s));
+        const QString elsewhere = tmp.filePath(u"precious"_s);
+        const QString log = tmp.filePath(u"cleanup.log"_s);
+        FakeWorld world;
+        world.while_the_run_ends = [&] {
+            if (meanwhile == u"remove"_s) {
+                QDir(folder).removeRecursively();
+                return;
+            }
+            // The checked folder moves away; what takes its path must stay.
+            QDir().rename(folder, tmp.filePath(u"vantrel-sfx-away"_s));
+            make_tree(elsewhere);
+            if (meanwhile == u"swap"_s)
+                QDir().rename(elsewhere, folder);
+            else
+                QFile::link(elsewhere, folder);
+        };
+        QCOMPARE(run_helper({u"v"_s, u"--cleanup-temp"_s, u"77"_s, folder, log}, world), 0);
+        QCOMPARE(log_messages(log).value(1), QString(last_line).replace(u"%1"_s, folder));
+        QCOMPARE(world.removals, 0);
+        if (meanwhile != u"remove"_s) {
+            QVERIFY(QFileInfo::exists(folder + u"/sound/x.wav"_s));
+            QCOMPARE(QFileInfo(folder).isSymLink(), meanwhile == u"link"_s);
+        }
     }
 
     void without_log_path_removes_and_logs_nothing()

@@ -89,12 +89,16 @@ void TestHangingFeed::quit_signal_while_the_fetch_hangs_data()
     QTest::addColumn<bool>("answer_first");
     QTest::addColumn<int>("signal");
     QTest::addColumn<int>("rows");
-    QTest::addColumn<bool>("silent_bus");
-    QTest::newRow("SIGINT during the first fetch") << false << int(SIGINT) << 0 << false;
+    QTest::addColumn<QString>("silent_bus"); // where: "", "variable" or "runtime folder"
+    QTest::addColumn<qint64>("quit_within_ms");
+    QTest::newRow("SIGINT during the first fetch") << false << int(SIGINT) << 0 << QString() << PROMPTLY_MS;
     // The second poll comes one 10 s interval after the first.
-    QTest::newRow("SIGTERM during the second fetch") << true << int(SIGTERM) << 1 << false;
+    QTest::newRow("SIGTERM during the second fetch") << true << int(SIGTERM) << 1 << QString() << PROMPTLY_MS;
     // Qt's connect to such a bus never ends; the start must not wait for it.
-    QTest::newRow("SIGTERM, session bus silent") << true << int(SIGTERM) << 1 << true;
+    QTest::newRow("SIGTERM, session bus silent") << true << int(SIGTERM) << 1 << u"variable"_s << PROMPTLY_MS;
+    // With the variable unset, D-Bus uses the runtime folder's bus (dbus-user-session).
+    QTest::newRow("SIGTERM, the runtime folder's bus silent")
+        << true << int(SIGTERM) << 1 << u"runtime folder"_s << QUIT_WITHIN_MS;
 }
 
 void TestHangingFeed::quit_signal_while_the_fetch_hangs()
@@ -102,7 +106,8 @@ void TestHangingFeed::quit_signal_while_the_fetch_hangs()
     QFETCH(bool, answer_first);
     QFETCH(int, signal);
     QFETCH(int, rows);
-    QFETCH(bool, silent_bus);
+    QFETCH(QString, silent_bus);
+    QFETCH(qint64, quit_within_ms);
 
     StallingFeed feed(answer_first);
     QVERIFY(feed.start());
@@ -118,8 +123,12 @@ void TestHangingFeed::quit_signal_while_the_fetch_hangs()
     env.insert(u"VANTREL_DATA_DIR"_s, data);
     env.insert(u"VANTREL_SWPC_URL"_s, feed.url());
     env.remove(u"VANTREL_EXTRACT_DIR"_s);
-    if (silent_bus)
+    if (silent_bus == u"variable"_s)
         env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + bus_path);
+    if (silent_bus == u"runtime folder"_s) {
+        env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+        env.insert(u"XDG_RUNTIME_DIR"_s, home.path());
+    }
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(VANTREL_EXECUTABLE), {});
     QVERIFY(program.waitForStarted());
@@ -135,12 +144,12 @@ void TestHangingFeed::quit_signal_while_the_fetch_hangs()
 
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QVERIFY2(took < PROMPTLY_MS, qPrintable(u"quit took %1 ms"_s.arg(took)));
+    QVERIFY2(took < quit_within_ms, qPrintable(u"quit took %1 ms"_s.arg(took)));
     const QStringList lines = log_lines(data + u"/flares.csv"_s);
     QCOMPARE(lines.size(), rows == 0 ? 0 : rows + 1);
     if (rows > 0)
         QVERIFY2(lines[1].endsWith(u",GOES-16,2.300e-05,M2.3,class_change"_s), qPrintable(lines[1]));
-    if (silent_bus)
+    if (!silent_bus.isEmpty())
         QVERIFY(program.readAllStandardError().contains("session bus (unix:path=" + bus_path.toUtf8() +
                                                         ") does not answer"));
 }

@@ -43,13 +43,13 @@ public:
     void drop_data_folder() { m_data.reset(); }
 
     // A monitor window polling the loopback feed, its first poll (started by
-    // the constructor) answered.
-    std::unique_ptr<vantrel::FlareApp> make_window() const
+    // the constructor) answered; `session_bus_addresses` as the start found them.
+    std::unique_ptr<vantrel::FlareApp> make_window(const QStringList &session_bus_addresses = {}) const
     {
         vantrel::Settings settings;
         settings.set_host(vantrel::Host::SwpcData, m_server.base_url());
-        auto window = std::make_unique<vantrel::FlareApp>(
-            vantrel::AppContext{vantrel::DataPaths::in_folder(m_data->path()), settings});
+        auto window = std::make_unique<vantrel::FlareApp>(vantrel::AppContext{
+            vantrel::DataPaths::in_folder(m_data->path()), settings, {}, session_bus_addresses});
         wait_for_poll(*window);
         return window;
     }

@@ -54,6 +54,13 @@ PrivateBus::~PrivateBus()
         ::kill(pid_t(m_pid), SIGTERM);
 }
 
+QString PrivateBus::socket_path() const
+{
+    // "unix:path=...,guid=..."
+    const qsizetype start = m_address.indexOf(u"path="_s) + 5;
+    return m_address.mid(start, m_address.indexOf(u',', start) - start);
+}
+
 QDBusConnection PrivateBus::connect(const QString &name) const
 {
     return QDBusConnection::connectToBus(m_address, name);

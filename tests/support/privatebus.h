@@ -24,6 +24,8 @@ public:
     QString address() const { return m_address; }
     // The daemon's process, for a test that freezes it.
     qint64 pid() const { return m_pid; }
+    // The unix socket it listens on.
+    QString socket_path() const;
     // A new connection to the bus under `name`.
     QDBusConnection connect(const QString &name) const;
 

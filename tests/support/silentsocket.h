@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -43,4 +44,36 @@ private:
     std::string m_path;
     int m_fd = -1;
     bool m_listening = false;
+};
+
+// The same on 127.0.0.1, at a port of the system's choice.
+class SilentTcpSocket
+{
+    Q_DISABLE_COPY_MOVE(SilentTcpSocket)
+
+public:
+    SilentTcpSocket()
+    {
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            ::listen(m_fd, 1) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentTcpSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    // 0 when it does not listen.
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
 };
