@@ -3,8 +3,8 @@
 #include "core/officialflare.h"
 #include "feeds/fluxfeed.h"
 #include "ui/graphgeometry.h"
-#include "ui/shortband.h"
 #include "ui/graphmarker.h"
+#include "ui/shortband.h"
 
 #include <QPointF>
 #include <QString>

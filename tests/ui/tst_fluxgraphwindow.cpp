@@ -221,7 +221,8 @@ void TestFluxGraphWindow::threshold_line_at_its_height()
     const QRectF plot = vantrel::graph_plot_rect(QSize(480, 240));
     const vantrel::GraphMapping mapping(plot, window.points());
     const double y = mapping.y_of(1e-06);
-    QVERIFY(qAbs((plot.bottom() - y) / plot.height() - 0.0968) < 0.001);
+    // 8.8e-07 to 2.12e-06 rounded out to the axis's ticks: 5e-07 to 2.5e-06.
+    QVERIFY(qAbs((plot.bottom() - y) / plot.height() - 0.25) < 0.001);
     const QColor c_colour(u"#ffeb3b"_s);
     QVERIFY(row_has_colour(image, int(y), 150, 400, c_colour));
     QVERIFY(!row_has_colour(image, int(y) - 4, 150, 400, c_colour));
@@ -441,7 +442,7 @@ void TestFluxGraphWindow::readout_follows_the_mouse()
     move_mouse(window, QPointF(flare_x + 0.3, plot.bottom() - 20));
     auto readout = window.readout();
     QVERIFY(readout);
-    QCOMPARE(readout->text, u"02:41 UTC · M2.5 · 2.512e-05"_s);
+    QCOMPARE(readout->text, u"06-04 02:41 UTC · M2.5 · 2.512e-05"_s);
     QCOMPARE(readout->x, flare_x);
 
     // The cursor line is drawn at the sample's column, below the read-out's box.
