@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QHideEvent>
 #include <QFont>
 #include <QFontMetricsF>
@@ -21,6 +22,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -86,6 +90,7 @@ FluxGraphWindow::FluxGraphWindow(QWidget *parent, OnClosed on_closed)
     : QWidget(parent)
     , _flare_class(u"-"_s)
     , _on_closed(std::move(on_closed))
+    , m_dialogs(ModalDialogs::standard())
 {
     setWindowTitle(graph_window_title(m_span_hours));
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
@@ -138,6 +143,37 @@ void FluxGraphWindow::build_context_menu()
     m_flares_action->setChecked(m_show_flares);
     m_flares_action->setEnabled(graph_shows_flare_marks(m_scale, m_span_hours));
     connect(m_flares_action, &QAction::triggered, this, &FluxGraphWindow::set_show_flares);
+
+    m_menu->addSeparator();
+    QAction *save_image = m_menu->addAction(u"Save Image\u2026"_s);
+    connect(save_image, &QAction::triggered, this, &FluxGraphWindow::save_image);
+}
+
+void FluxGraphWindow::set_dialogs(ModalDialogs dialogs)
+{
+    m_dialogs = std::move(dialogs);
+}
+
+void FluxGraphWindow::save_image()
+{
+    // Named after the newest sample shown, in the user's pictures (or home) folder.
+    const UtcTime newest =
+        _points.empty()
+            ? std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())
+            : _points.back().time;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString path = m_dialogs.save_file_name(this, u"Save graph image"_s,
+                                                  QDir(folder).filePath(graph_image_file_name(newest)),
+                                                  u"PNG images (*.png)"_s);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !grab().save(&file, "PNG") || !file.commit()) {
+        m_dialogs.warning(this, u"Save Image failed"_s,
+                          u"The graph could not be written to:\n%1\n%2"_s.arg(path, file.errorString()));
+    }
 }
 
 void FluxGraphWindow::set_flare_list(std::shared_ptr<const FlareList> list)

@@ -624,4 +624,15 @@ QRectF graph_readout_box(const QRectF &plot, double cursor_x, QSizeF text_size)
     return QRectF(QPointF(left, plot.top() + READOUT_OFFSET), size);
 }
 
+QString graph_image_file_name(UtcTime time)
+{
+    const auto day = std::chrono::floor<std::chrono::days>(time);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss clock(std::chrono::floor<std::chrono::minutes>(time - day));
+    return u"vantrel-graph-%1%2%3-%4%5.png"_s.arg(
+        QString::number(int(date.year())), two_digits(int(unsigned(date.month()))),
+        two_digits(int(unsigned(date.day()))), two_digits(int(clock.hours().count())),
+        two_digits(int(clock.minutes().count())));
+}
+
 } // namespace vantrel

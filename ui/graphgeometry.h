@@ -316,4 +316,8 @@ std::optional<GraphReadout> graph_readout(const GraphMapping &mapping, std::span
 // right of the cursor line, or left of it when there is no room on the right.
 QRectF graph_readout_box(const QRectF &plot, double cursor_x, QSizeF text_size);
 
+// The name a saved picture of the graph is offered under, from the newest
+// sample's UTC time: "vantrel-graph-20261216-0327.png".
+QString graph_image_file_name(UtcTime time);
+
 } // namespace vantrel
