@@ -177,7 +177,7 @@ void BM_GraphReadout(benchmark::State &state)
     const vantrel::GraphMapping mapping(plot, points, vantrel::GraphScale::Logarithmic);
     double x = plot.left();
     for (auto _ : state) {
-        auto readout = vantrel::graph_readout(mapping, points, QPointF(x, plot.center().y()), 72);
+        auto readout = vantrel::graph_readout(mapping, points, QPointF(x, plot.center().y()));
         benchmark::DoNotOptimize(readout);
         x = x < plot.right() ? x + 7.3 : plot.left();
     }

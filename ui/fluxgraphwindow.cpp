@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QHideEvent>
 #include <QFont>
 #include <QFontMetricsF>
@@ -21,6 +22,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -41,12 +45,13 @@ constexpr int LABEL_POINT_SIZE = 8;
 constexpr double FLUX_LINE_WIDTH = 2.0;
 constexpr double SHORT_LINE_WIDTH = 1.0;
 constexpr double END_DOT_RADIUS = 4.0;
-// Axis values sit right-aligned in the left margin, 6 px clear of the plot.
-constexpr double AXIS_LABEL_X = 2;
-constexpr double AXIS_LABEL_WIDTH = GRAPH_MARGIN_LEFT - 6;
+// Axis values sit right-aligned in the left margin, 3 px clear of the plot:
+// room for a three-digit "2.95e-07".
+constexpr double AXIS_LABEL_X = 0;
+constexpr double AXIS_LABEL_WIDTH = GRAPH_MARGIN_LEFT - 3;
 constexpr double LABEL_HEIGHT = 16;
-constexpr double TIME_LABEL_WIDTH = 80;
-constexpr double TIME_LABEL_GAP = 4;
+// A time tick reaches this far below the plot's bottom edge, over its label.
+constexpr double TIME_TICK_LENGTH = 3;
 constexpr int SECONDS_PER_HOUR = 3600;
 // Background kept clear around a label's ink on the plot, in px.
 constexpr double LABEL_CLEARANCE = 1;
@@ -85,6 +90,7 @@ FluxGraphWindow::FluxGraphWindow(QWidget *parent, OnClosed on_closed)
     : QWidget(parent)
     , _flare_class(u"-"_s)
     , _on_closed(std::move(on_closed))
+    , m_dialogs(ModalDialogs::standard())
 {
     setWindowTitle(graph_window_title(m_span_hours));
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
@@ -137,6 +143,37 @@ void FluxGraphWindow::build_context_menu()
     m_flares_action->setChecked(m_show_flares);
     m_flares_action->setEnabled(graph_shows_flare_marks(m_scale, m_span_hours));
     connect(m_flares_action, &QAction::triggered, this, &FluxGraphWindow::set_show_flares);
+
+    m_menu->addSeparator();
+    QAction *save_image = m_menu->addAction(u"Save Image\u2026"_s);
+    connect(save_image, &QAction::triggered, this, &FluxGraphWindow::save_image);
+}
+
+void FluxGraphWindow::set_dialogs(ModalDialogs dialogs)
+{
+    m_dialogs = std::move(dialogs);
+}
+
+void FluxGraphWindow::save_image()
+{
+    // Named after the newest sample shown, in the user's pictures (or home) folder.
+    const UtcTime newest =
+        _points.empty()
+            ? std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())
+            : _points.back().time;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    const QString path = m_dialogs.save_file_name(this, u"Save graph image"_s,
+                                                  QDir(folder).filePath(graph_image_file_name(newest)),
+                                                  u"PNG images (*.png)"_s);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !grab().save(&file, "PNG") || !file.commit()) {
+        m_dialogs.warning(this, u"Save Image failed"_s,
+                          u"The graph could not be written to:\n%1\n%2"_s.arg(path, file.errorString()));
+    }
 }
 
 void FluxGraphWindow::set_flare_list(std::shared_ptr<const FlareList> list)
@@ -259,7 +296,7 @@ std::optional<GraphReadout> FluxGraphWindow::readout() const
 
 std::optional<GraphReadout> FluxGraphWindow::readout_on(const GraphMapping &mapping) const
 {
-    std::optional<GraphReadout> readout = graph_readout(mapping, _points, *m_cursor, m_span_hours);
+    std::optional<GraphReadout> readout = graph_readout(mapping, _points, *m_cursor);
     if (!readout)
         return readout;
     readout->text += graph_short_readout(shown_short_points(), _points[readout->index].time);
@@ -452,12 +489,20 @@ void FluxGraphWindow::paint_legend(QPainter &painter, const GraphMapping &mappin
 void FluxGraphWindow::paint_time_labels(QPainter &painter, const GraphMapping &mapping) const
 {
     const QRectF &plot = mapping.plot();
-    const double top = plot.bottom() + TIME_LABEL_GAP;
-    const auto [first, last] = graph_time_labels(mapping, m_span_hours);
-    painter.setPen(colour(palette::MUTED));
-    painter.drawText(QRectF(plot.left(), top, TIME_LABEL_WIDTH, LABEL_HEIGHT), Qt::AlignLeft, first);
-    painter.drawText(QRectF(plot.right() - TIME_LABEL_WIDTH, top, TIME_LABEL_WIDTH, LABEL_HEIGHT),
-                     Qt::AlignRight, last);
+    painter.setFont(label_font());
+    const QFontMetricsF metrics(painter.font());
+    const std::vector<TimeTick> ticks = graph_time_ticks(mapping);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(colour(palette::MUTED), 1, Qt::SolidLine));
+    for (const TimeTick &tick : ticks)
+        painter.drawLine(QPointF(tick.x, plot.bottom()), QPointF(tick.x, plot.bottom() + TIME_TICK_LENGTH));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const TimeTick &tick : ticks) {
+        // The date at midnight stands out from the clock times between.
+        painter.setPen(colour(tick.midnight ? palette::TEXT : palette::MUTED));
+        const QRectF box = graph_time_label_box(plot, tick.x, metrics.horizontalAdvance(tick.label), width());
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, tick.label);
+    }
 }
 
 void FluxGraphWindow::paint_readout(QPainter &painter, const GraphMapping &mapping) const

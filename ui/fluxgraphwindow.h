@@ -3,8 +3,9 @@
 #include "core/officialflare.h"
 #include "feeds/fluxfeed.h"
 #include "ui/graphgeometry.h"
-#include "ui/shortband.h"
 #include "ui/graphmarker.h"
+#include "ui/modaldialogs.h"
+#include "ui/shortband.h"
 
 #include <QPointF>
 #include <QString>
@@ -76,6 +77,10 @@ public:
     bool shows_flare_marks() const;
 
     QMenu *context_menu() const { return m_menu; }
+    // The dialogs "Save Image…" asks through; the real ones unless a test answers.
+    void set_dialogs(ModalDialogs dialogs);
+    // Asks for a file name and writes the graph there as a PNG at its shown size.
+    void save_image();
     // What the cursor over the plot reads out, as the next paint draws it.
     std::optional<GraphReadout> readout() const;
 
@@ -126,6 +131,7 @@ private:
     GraphScale m_scale = GraphScale::Linear;
     int m_span_hours = GRAPH_SPAN_HOURS.front();
     std::optional<QPointF> m_cursor;
+    ModalDialogs m_dialogs;
     std::optional<GraphMarker> m_mark;
     QMenu *m_menu = nullptr;
     QAction *m_log_action = nullptr;

@@ -77,12 +77,32 @@ constexpr double RADIO_MARK_STEP = 22;
 constexpr double READOUT_PADDING = 4;
 constexpr double READOUT_OFFSET = 6;
 
-constexpr int SECONDS_PER_HOUR = 3600;
 constexpr int HOURS_PER_DAY = 24;
+
+// Steps from a hundredth of the range's span up are tried; a tick on the
+// edge within this share of a step counts as on it (the range's ends carry
+// the rounding of their headroom).
+constexpr int FLUX_STEP_DECADES_BELOW_SPAN = 2;
+constexpr double FLUX_TICK_TOLERANCE = 1e-9;
+constexpr std::array<int, 3> FLUX_STEP_MANTISSAS = {1, 2, 5};
 
 QString two_digits(int value)
 {
     return QString::number(value).rightJustified(2, u'0');
+}
+
+double power_of_ten(int exponent)
+{
+    return std::pow(10.0, exponent);
+}
+
+// The decimal exponent of a finite, non-zero value: -7 for 3e-07. The printed
+// form decides, so a value a hair under a power of ten is not a decade lower.
+int decimal_exponent(double value)
+{
+    const QString text = scientific_text(value, 12);
+    const std::optional<double> exponent = parse_number(QStringView(text).sliced(text.indexOf(u'e') + 1));
+    return exponent ? int(*exponent) : 0;
 }
 
 // Builds the flux line's strokes point by point: runs broken where the axis
@@ -276,6 +296,56 @@ DecadeRange graph_decade_range(std::span<const GraphPoint> points)
     return decades;
 }
 
+double FluxTicks::value(long long k) const
+{
+    // Dividing by an exact power of ten rounds once, to the double nearest the
+    // decimal, where multiplying by 1e-07 (itself inexact) would not.
+    const double units = double(k * mantissa);
+    return exponent < 0 ? units / power_of_ten(-exponent) : units * power_of_ten(exponent);
+}
+
+FluxTicks graph_flux_ticks(FluxRange range, double plot_height)
+{
+    const long long most_steps = std::clamp(static_cast<long long>(plot_height / GRAPH_FLUX_TICK_SPACING),
+                                            static_cast<long long>(GRAPH_LEAST_FLUX_TICKS - 1),
+                                            static_cast<long long>(GRAPH_MOST_FLUX_TICKS - 1));
+    const double span = range.high - range.low;
+    if (!(span > 0.0) || !std::isfinite(span))
+        return {};
+    // The i-th step, finest first: 1, 2, 5 times 10^n from a hundredth of the
+    // span up, so each is 2 to 2.5 times the one before.
+    const int lowest_exponent = int(std::floor(std::log10(span))) - FLUX_STEP_DECADES_BELOW_SPAN;
+    const auto ticks_of_step = [&](int i) {
+        FluxTicks ticks;
+        ticks.mantissa = FLUX_STEP_MANTISSAS[std::size_t(i) % FLUX_STEP_MANTISSAS.size()];
+        ticks.exponent = lowest_exponent + i / int(FLUX_STEP_MANTISSAS.size());
+        const double step = ticks.value(1);
+        ticks.first = static_cast<long long>(std::floor(range.low / step + FLUX_TICK_TOLERANCE));
+        ticks.last = static_cast<long long>(std::ceil(range.high / step - FLUX_TICK_TOLERANCE));
+        return ticks;
+    };
+    int finest = 0;
+    while (ticks_of_step(finest).last - ticks_of_step(finest).first > most_steps)
+        ++finest;
+    // A coarser step whose labels read with two digits wins while it leaves
+    // enough ticks: "2.9e-07" to "3.2e-07" rather than "2.95e-07" to "3.15e-07",
+    // which hardly fit the margin. Without one, at most three digits.
+    for (int i = finest; ticks_of_step(i).count() >= GRAPH_LEAST_FLUX_TICKS; ++i) {
+        if (graph_flux_label_digits(ticks_of_step(i)) <= GRAPH_FLUX_LABEL_DIGITS)
+            return ticks_of_step(i);
+    }
+    int i = finest;
+    while (graph_flux_label_digits(ticks_of_step(i)) > GRAPH_MOST_FLUX_LABEL_DIGITS)
+        ++i;
+    return ticks_of_step(i);
+}
+
+int graph_flux_label_digits(const FluxTicks &ticks)
+{
+    const double largest = std::max(std::abs(ticks.value(ticks.first)), std::abs(ticks.value(ticks.last)));
+    return decimal_exponent(largest) - ticks.exponent + 1;
+}
+
 GraphMapping::GraphMapping(QRectF plot, std::span<const GraphPoint> points, GraphScale scale,
                            std::span<const GraphPoint> also_shown)
     : m_plot(plot)
@@ -295,7 +365,8 @@ GraphMapping::GraphMapping(QRectF plot, std::span<const GraphPoint> points, Grap
         m_decades = graph_decade_range(points);
         m_range = {graph_decade_flux(m_decades.low), graph_decade_flux(m_decades.high)};
     } else {
-        m_range = graph_flux_range(points);
+        m_ticks = graph_flux_ticks(graph_flux_range(points), plot.height());
+        m_range = {m_ticks.value(m_ticks.first), m_ticks.value(m_ticks.last)};
     }
 }
 
@@ -329,16 +400,24 @@ double GraphMapping::seconds_at(double x) const
     return (x - m_plot.left()) / m_plot.width() * m_span;
 }
 
-std::array<GridLine, GRAPH_GRID_LINES> graph_grid_lines(const GraphMapping &mapping)
+std::vector<GridLine> graph_grid_lines(const GraphMapping &mapping)
 {
-    std::array<GridLine, GRAPH_GRID_LINES> lines;
-    const QRectF &plot = mapping.plot();
-    const FluxRange &range = mapping.range();
-    for (int i = 0; i < GRAPH_GRID_LINES; ++i) {
-        const double frac = double(i) / (GRAPH_GRID_LINES - 1);
-        const double value = range.low + frac * (range.high - range.low);
-        lines[std::size_t(i)] = {plot.bottom() - frac * plot.height(), value, graph_axis_value(value)};
+    std::vector<GridLine> lines;
+    const FluxTicks &ticks = mapping.ticks();
+    if (mapping.scale() != GraphScale::Linear)
+        return lines;
+    for (long long k = ticks.first; k <= ticks.last; ++k) {
+        const double value = ticks.value(k);
+        QString label = u"0"_s;
+        // Within a decade every tick needs as many decimals as the step has
+        // digits below the decade's: none for 3e-07 on a 1e-07 step, one on 5e-08.
+        if (k != 0)
+            label = scientific_text(value, std::max(0, decimal_exponent(value) - ticks.exponent));
+        lines.push_back({mapping.y_of(value), value, label});
     }
+    // The edges exactly, whatever the division rounded.
+    lines.front().y = mapping.plot().bottom();
+    lines.back().y = mapping.plot().top();
     return lines;
 }
 
@@ -461,19 +540,40 @@ QString graph_dated_time_label(UtcTime time)
                                 two_digits(int(clock.minutes().count())));
 }
 
-bool graph_time_labels_dated(const GraphMapping &mapping, int span_hours)
+QString graph_date_label(UtcTime time)
 {
-    if (span_hours * SECONDS_PER_HOUR <= GRAPH_WINDOW_SECONDS)
-        return false;
-    return std::chrono::floor<std::chrono::days>(mapping.t0())
-           != std::chrono::floor<std::chrono::days>(mapping.t1());
+    const std::chrono::year_month_day date(std::chrono::floor<std::chrono::days>(time));
+    return two_digits(int(unsigned(date.month()))) + u'-' + two_digits(int(unsigned(date.day())));
 }
 
-std::array<QString, 2> graph_time_labels(const GraphMapping &mapping, int span_hours)
+std::vector<TimeTick> graph_time_ticks(const GraphMapping &mapping)
 {
-    if (graph_time_labels_dated(mapping, span_hours))
-        return {graph_dated_time_label(mapping.t0()), graph_dated_time_label(mapping.t1())};
-    return {graph_time_label(mapping.t0(), mapping.span_sec()), graph_time_label(mapping.t1(), mapping.span_sec())};
+    using std::chrono::seconds;
+    int step_sec = GRAPH_TIME_STEPS_SEC.front();
+    for (const int step : GRAPH_TIME_STEPS_SEC) {
+        if (mapping.span_sec() >= double(GRAPH_LEAST_TIME_STEPS) * step)
+            step_sec = step;
+    }
+    // Every step divides a day, so its multiples since the epoch fall on the
+    // same clock times every UTC day.
+    const seconds step(step_sec);
+    const auto first = std::chrono::ceil<seconds>(mapping.t0());
+    std::vector<TimeTick> ticks;
+    for (auto at = first + (step - first.time_since_epoch() % step) % step; at <= mapping.t1(); at += step) {
+        const UtcTime time = at;
+        const bool midnight = at.time_since_epoch() % std::chrono::days(1) == seconds(0);
+        ticks.push_back(
+            {time, mapping.x_of(time),
+             midnight ? graph_date_label(time) : graph_time_label(time, GRAPH_MINUTES_LABEL_SPAN_SEC),
+             midnight});
+    }
+    return ticks;
+}
+
+QRectF graph_time_label_box(const QRectF &plot, double tick_x, double text_width, double widget_width)
+{
+    const double left = std::clamp(tick_x - text_width / 2, 0.0, std::max(0.0, widget_width - text_width));
+    return QRectF(left, plot.bottom() + GRAPH_TIME_LABEL_GAP, text_width, GRAPH_TIME_LABEL_HEIGHT);
 }
 
 std::size_t graph_nearest_index(const GraphMapping &mapping, std::span<const GraphPoint> points, double x)
@@ -494,16 +594,16 @@ std::size_t graph_nearest_index(const GraphMapping &mapping, std::span<const Gra
     return std::size_t((to_later < to_earlier ? later : earlier) - points.begin());
 }
 
-QString graph_readout_text(const GraphPoint &point, double span_sec, bool dated)
+QString graph_readout_text(const GraphPoint &point, double span_sec)
 {
-    const QString time = dated ? graph_dated_time_label(point.time) : graph_time_label(point.time, span_sec);
+    const QString time = graph_date_label(point.time) + u' ' + graph_time_label(point.time, span_sec);
     if (!std::isfinite(point.flux))
         return u"%1 UTC \u00b7 no usable flux"_s.arg(time);
     return u"%1 UTC \u00b7 %2 \u00b7 %3"_s.arg(time, flux_to_class(point.flux), format_flux(point.flux));
 }
 
 std::optional<GraphReadout> graph_readout(const GraphMapping &mapping, std::span<const GraphPoint> points,
-                                          QPointF cursor, int span_hours)
+                                          QPointF cursor)
 {
     const QRectF &plot = mapping.plot();
     const bool inside = cursor.x() >= plot.left() && cursor.x() <= plot.right() && cursor.y() >= plot.top()
@@ -512,8 +612,7 @@ std::optional<GraphReadout> graph_readout(const GraphMapping &mapping, std::span
         return std::nullopt;
     const std::size_t index = graph_nearest_index(mapping, points, cursor.x());
     const GraphPoint &point = points[index];
-    return GraphReadout{index, mapping.x_of(point.time),
-                        graph_readout_text(point, mapping.span_sec(), graph_time_labels_dated(mapping, span_hours))};
+    return GraphReadout{index, mapping.x_of(point.time), graph_readout_text(point, mapping.span_sec())};
 }
 
 QRectF graph_readout_box(const QRectF &plot, double cursor_x, QSizeF text_size)
@@ -525,9 +624,15 @@ QRectF graph_readout_box(const QRectF &plot, double cursor_x, QSizeF text_size)
     return QRectF(QPointF(left, plot.top() + READOUT_OFFSET), size);
 }
 
-QString graph_axis_value(double flux)
+QString graph_image_file_name(UtcTime time)
 {
-    return scientific_text(flux, 1);
+    const auto day = std::chrono::floor<std::chrono::days>(time);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss clock(std::chrono::floor<std::chrono::minutes>(time - day));
+    return u"vantrel-graph-%1%2%3-%4%5.png"_s.arg(
+        QString::number(int(date.year())), two_digits(int(unsigned(date.month()))),
+        two_digits(int(unsigned(date.day()))), two_digits(int(clock.hours().count())),
+        two_digits(int(clock.minutes().count())));
 }
 
 } // namespace vantrel

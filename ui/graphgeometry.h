@@ -64,7 +64,24 @@ inline constexpr double GRAPH_ZERO_FLUX_TOP = 1e-07;
 inline constexpr double GRAPH_LEAST_SPAN_SEC = 1.0;
 // From this span on the time labels drop their seconds.
 inline constexpr double GRAPH_MINUTES_LABEL_SPAN_SEC = 3600.0;
-inline constexpr int GRAPH_GRID_LINES = 5;
+// The linear axis's ticks are whole multiples of a 1, 2 or 5 step, this many
+// pixels apart at least and at most GRAPH_MOST_FLUX_TICKS of them (eight on a
+// tall plot, seven on the window's first size).
+inline constexpr double GRAPH_FLUX_TICK_SPACING = 28.0;
+inline constexpr int GRAPH_MOST_FLUX_TICKS = 8;
+inline constexpr int GRAPH_LEAST_FLUX_TICKS = 4;
+// Significant digits of the flux labels: two where a step gives enough ticks
+// with them, never more than three ("2.95e-07" just fits the left margin).
+inline constexpr int GRAPH_FLUX_LABEL_DIGITS = 2;
+inline constexpr int GRAPH_MOST_FLUX_LABEL_DIGITS = 3;
+// The time axis's steps at whole UTC minutes and hours, in seconds: the
+// longest one that still gives GRAPH_LEAST_TIME_STEPS steps over the data,
+// so 6 hours tick every hour, 24 hours every 3 and 3 days every 12.
+inline constexpr std::array<int, 6> GRAPH_TIME_STEPS_SEC = {60, 300, 900, 3600, 3 * 3600, 12 * 3600};
+inline constexpr int GRAPH_LEAST_TIME_STEPS = 4;
+// The row of time labels under the plot: its gap below the bottom edge and its height.
+inline constexpr double GRAPH_TIME_LABEL_GAP = 4;
+inline constexpr double GRAPH_TIME_LABEL_HEIGHT = 16;
 
 // The flux of a point where the instrument saw nothing: the line breaks there.
 inline constexpr double GRAPH_NO_FLUX = std::numeric_limits<double>::quiet_NaN();
@@ -120,9 +137,32 @@ struct DecadeRange
 // in every positive, finite flux. Zero and negative fluxes are left out.
 DecadeRange graph_decade_range(std::span<const GraphPoint> points);
 
+// The linear axis's ticks: the whole multiples `first` to `last` of the step
+// mantissa × 10^exponent, the mantissa 1, 2 or 5.
+struct FluxTicks
+{
+    long long first = 0;
+    long long last = 0;
+    int mantissa = 1;
+    int exponent = 0;
+
+    int count() const { return int(last - first) + 1; }
+    // The k-th multiple of the step, as the decimal it is read as ("3e-07", not 3 × 1e-07).
+    double value(long long k) const;
+};
+
+// The ticks for `range` on a plot `plot_height` pixels tall, from the
+// multiple at or below range.low to the one at or above range.high: the
+// finest step that keeps them GRAPH_FLUX_TICK_SPACING apart (at most
+// GRAPH_MOST_FLUX_TICKS), or a coarser one whose labels need fewer digits
+// while it still gives GRAPH_LEAST_FLUX_TICKS.
+FluxTicks graph_flux_ticks(FluxRange range, double plot_height);
+// Significant digits the ticks' widest label needs: 2 for "3.5e-07" on a step of 5e-08.
+int graph_flux_label_digits(const FluxTicks &ticks);
+
 // Mapping of (time, flux) onto the plot rectangle: the first point's time at
 // the left edge, the last point's at the right, low flux at the bottom; the
-// flux axis linear or logarithmic.
+// flux axis linear (the data's range rounded out to its ticks) or logarithmic.
 class GraphMapping final
 {
 public:
@@ -145,6 +185,8 @@ public:
     const FluxRange &range() const { return m_range; }
     // The log scale's decades; meaningless on the linear scale.
     const DecadeRange &decades() const { return m_decades; }
+    // The linear scale's ticks, whose first and last are its edges; none on the log scale.
+    const FluxTicks &ticks() const { return m_ticks; }
     UtcTime t0() const { return m_t0; }
     UtcTime t1() const { return m_t1; }
     // t1 − t0 in seconds, at least GRAPH_LEAST_SPAN_SEC.
@@ -154,6 +196,7 @@ private:
     QRectF m_plot;
     GraphScale m_scale;
     DecadeRange m_decades;
+    FluxTicks m_ticks;
     FluxRange m_range;
     UtcTime m_t0;
     UtcTime m_t1;
@@ -167,8 +210,10 @@ struct GridLine
     QString label; // "1.2e-06"
 };
 
-// The five horizontal grid lines of the linear scale, bottom edge first, top edge last.
-std::array<GridLine, GRAPH_GRID_LINES> graph_grid_lines(const GraphMapping &mapping);
+// One grid line per tick of the linear scale, bottom edge first, top edge
+// last, labelled with the digits the step needs: "3e-07" with a step of
+// 1e-07, "2.5e-07" and "3.0e-07" with one of 5e-08; zero is "0".
+std::vector<GridLine> graph_grid_lines(const GraphMapping &mapping);
 
 // One grid line per decade of the log scale, bottom edge first, labelled "1e-06".
 std::vector<GridLine> graph_decade_lines(const GraphMapping &mapping);
@@ -229,18 +274,32 @@ QString graph_title(const QString &flare_class, std::optional<double> rise_rate)
 QString graph_time_label(UtcTime time, double span_sec);
 // UTC month, day and clock time: "06-07 18:00".
 QString graph_dated_time_label(UtcTime time);
-// Whether the time texts carry the date: on the spans longer than six hours
-// when the data cross midnight; the six-hour graph never does.
-bool graph_time_labels_dated(const GraphMapping &mapping, int span_hours);
-// The texts under the plot's left and right ends.
-std::array<QString, 2> graph_time_labels(const GraphMapping &mapping, int span_hours);
+// UTC month and day: "06-07".
+QString graph_date_label(UtcTime time);
+
+struct TimeTick
+{
+    UtcTime time;
+    double x = 0.0;
+    QString label; // "18:00", or the date "06-08" at UTC midnight
+    bool midnight = false;
+};
+
+// The time axis's ticks, oldest first: every whole multiple of the step
+// GRAPH_TIME_STEPS_SEC gives for the data's span, from t0 to t1 both included.
+std::vector<TimeTick> graph_time_ticks(const GraphMapping &mapping);
+
+// Where a tick's label of `text_width` goes under the plot: centred on the
+// tick, moved inside a widget `widget_width` wide where it would run out.
+QRectF graph_time_label_box(const QRectF &plot, double tick_x, double text_width, double widget_width);
 
 // The sample nearest in time to the plot column x (ties go to the older
 // one), by binary search over the points in time order. Needs at least one point.
 std::size_t graph_nearest_index(const GraphMapping &mapping, std::span<const GraphPoint> points, double x);
 
-// "06:41 UTC · M2.5 · 2.512e-05"; the date comes first when `dated`.
-QString graph_readout_text(const GraphPoint &point, double span_sec, bool dated);
+// "06-07 06:41 UTC · M2.5 · 2.512e-05": the date always, the seconds too
+// on data shorter than an hour.
+QString graph_readout_text(const GraphPoint &point, double span_sec);
 
 struct GraphReadout
 {
@@ -251,13 +310,14 @@ struct GraphReadout
 
 // The read-out for a cursor at `cursor`, or none when it is outside the plot.
 std::optional<GraphReadout> graph_readout(const GraphMapping &mapping, std::span<const GraphPoint> points,
-                                          QPointF cursor, int span_hours);
+                                          QPointF cursor);
 
 // Where the read-out's text of `text_size` goes: at the top of the plot,
 // right of the cursor line, or left of it when there is no room on the right.
 QRectF graph_readout_box(const QRectF &plot, double cursor_x, QSizeF text_size);
 
-// Scientific notation with one decimal and a two-digit signed exponent ("1.2e-06").
-QString graph_axis_value(double flux);
+// The name a saved picture of the graph is offered under, from the newest
+// sample's UTC time: "vantrel-graph-20261216-0327.png".
+QString graph_image_file_name(UtcTime time);
 
 } // namespace vantrel

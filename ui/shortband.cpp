@@ -14,9 +14,9 @@ namespace vantrel {
 
 namespace {
 
-// The legend sits under the plot between the two time labels, on their line,
-// with this much room between its entries.
-constexpr double LEGEND_DROP = 4;
+// The legend sits under the row of time labels, which runs across the whole
+// plot, with this much room between its entries.
+constexpr double LEGEND_DROP = GRAPH_TIME_LABEL_GAP + GRAPH_TIME_LABEL_HEIGHT;
 constexpr double LEGEND_GAP = 10;
 
 } // namespace

@@ -39,7 +39,7 @@ struct LegendEntry
     QRectF box;
 };
 
-// The legend under the plot, centred between the two time labels: the long
+// The legend under the plot's time labels, centred: the long
 // channel in the line colour of the class, the short one in its own colour. `text_width`
 // gives the width of a text in the legend's font.
 std::array<LegendEntry, 2> graph_legend(const QRectF &plot, const char *long_color,

@@ -6,9 +6,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -140,6 +145,8 @@ private slots:
     void mark_shows_the_shortest_span_holding_it();
     void mark_is_drawn_at_its_time_in_its_class_colour();
     void mark_stays_until_the_next_jump_or_close();
+    void save_image_writes_the_graph_as_shown_data();
+    void save_image_writes_the_graph_as_shown();
 };
 
 void TestFluxGraphWindow::window_settings()
@@ -221,7 +228,8 @@ void TestFluxGraphWindow::threshold_line_at_its_height()
     const QRectF plot = vantrel::graph_plot_rect(QSize(480, 240));
     const vantrel::GraphMapping mapping(plot, window.points());
     const double y = mapping.y_of(1e-06);
-    QVERIFY(qAbs((plot.bottom() - y) / plot.height() - 0.0968) < 0.001);
+    // 8.8e-07 to 2.12e-06 rounded out to the axis's ticks: 5e-07 to 2.5e-06.
+    QVERIFY(qAbs((plot.bottom() - y) / plot.height() - 0.25) < 0.001);
     const QColor c_colour(u"#ffeb3b"_s);
     QVERIFY(row_has_colour(image, int(y), 150, 400, c_colour));
     QVERIFY(!row_has_colour(image, int(y) - 4, 150, 400, c_colour));
@@ -330,13 +338,15 @@ void TestFluxGraphWindow::menu_items_for_screen_readers()
         QAccessibleInterface *item = menu->child(i);
         if (item->role() == QAccessible::Separator)
             continue;
-        QVERIFY(item->state().checkable);
+        // Every item but the last, "Save Image…", is a switch.
+        QCOMPARE(item->state().checkable, i + 1 < menu->childCount());
         names << item->text(QAccessible::Name);
         if (item->state().checked)
             checked << item->text(QAccessible::Name);
     }
     QCOMPARE(names, (QStringList{u"Logarithmic scale"_s, u"Show 0.05-0.4 nm"_s, u"Last 6 hours"_s,
-                                 u"Last 24 hours"_s, u"Last 3 days"_s, u"Show SWPC flares"_s}));
+                                 u"Last 24 hours"_s, u"Last 3 days"_s, u"Show SWPC flares"_s,
+                                 u"Save Image\u2026"_s}));
     QCOMPARE(checked, (QStringList{u"Last 6 hours"_s, u"Show SWPC flares"_s}));
 }
 
@@ -441,7 +451,7 @@ void TestFluxGraphWindow::readout_follows_the_mouse()
     move_mouse(window, QPointF(flare_x + 0.3, plot.bottom() - 20));
     auto readout = window.readout();
     QVERIFY(readout);
-    QCOMPARE(readout->text, u"02:41 UTC · M2.5 · 2.512e-05"_s);
+    QCOMPARE(readout->text, u"06-04 02:41 UTC · M2.5 · 2.512e-05"_s);
     QCOMPARE(readout->x, flare_x);
 
     // The cursor line is drawn at the sample's column, below the read-out's box.
@@ -596,6 +606,66 @@ void TestFluxGraphWindow::log_scale_x5_label_is_not_struck_through()
     const int on_the_label = count(label_x, label_x + 12);
     QVERIFY2(on_the_line >= 7, qPrintable(QString::number(on_the_line)));
     QVERIFY2(on_the_label <= 3, qPrintable(QString::number(on_the_label)));
+}
+
+void TestFluxGraphWindow::save_image_writes_the_graph_as_shown_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("answer"); // the file name given, in the test's folder; empty cancels
+    QTest::addColumn<bool>("written");
+    QTest::newRow("first size") << QSize(480, 240) << u"graph.png"_s << true;
+    QTest::newRow("1080p") << QSize(1920, 1080) << u"large.png"_s << true;
+    QTest::newRow("cancelled") << QSize(480, 240) << QString() << false;
+    QTest::newRow("folder missing") << QSize(480, 240) << u"missing/graph.png"_s << false;
+}
+
+void TestFluxGraphWindow::save_image_writes_the_graph_as_shown()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, answer);
+    QFETCH(bool, written);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = answer.isEmpty() ? QString() : folder.filePath(answer);
+    QStringList asked;
+    QStringList warnings;
+    vantrel::ModalDialogs dialogs;
+    dialogs.save_file_name = [&](QWidget *, const QString &caption, const QString &proposed,
+                                 const QString &filter) {
+        asked << caption << proposed << filter;
+        return path;
+    };
+    dialogs.information = [](QWidget *, const QString &, const QString &) {};
+    dialogs.warning = [&](QWidget *, const QString &title, const QString &) { warnings << title; };
+
+    FluxGraphWindow window;
+    window.set_dialogs(dialogs);
+    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.resize(size);
+    QAction *save = menu_action(window, u"Save Image\u2026"_s);
+    QVERIFY(save);
+    save->trigger();
+
+    // Offered under the newest sample's UTC time, in the pictures or home folder.
+    QCOMPARE(asked.size(), 3);
+    const QFileInfo proposed(asked[1]);
+    QCOMPARE(proposed.fileName(), u"vantrel-graph-20120604-0600.png"_s);
+    QVERIFY2(proposed.absolutePath() == QDir::homePath() ||
+                 proposed.absolutePath() ==
+                     QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+             qPrintable(asked[1]));
+    QVERIFY(asked[2].contains(u"*.png"_s));
+
+    QCOMPARE(QFileInfo::exists(path), written);
+    QCOMPARE(warnings.size(), int(!written && !answer.isEmpty()));
+    if (!written)
+        return;
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), size);
+    // The graph as painted on screen, pixel for pixel.
+    QCOMPARE(image.convertToFormat(QImage::Format_RGB32), render_graph(window, size));
 }
 
 QTEST_MAIN(TestFluxGraphWindow)

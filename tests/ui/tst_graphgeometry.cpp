@@ -1,5 +1,8 @@
 #include "ui/graphgeometry.h"
 
+#include "core/numbertext.h"
+
+#include <QSet>
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -84,6 +87,8 @@ private slots:
     void flat_line_runs_through_middle();
     void same_instant_gets_least_span();
     void grid_values_and_labels();
+    void flux_ticks_data();
+    void flux_ticks();
     void time_label_format_data();
     void time_label_format();
     void line_colour_data();
@@ -104,8 +109,8 @@ private slots:
     void span_cuts();
     void span_texts_data();
     void span_texts();
-    void span_time_labels_data();
-    void span_time_labels();
+    void time_ticks_data();
+    void time_ticks();
     void crowded_columns_keep_a_one_minute_spike_data();
     void crowded_columns_keep_a_one_minute_spike();
     void sparse_points_are_drawn_as_they_are();
@@ -214,8 +219,9 @@ void TestGraphGeometry::c_line_height()
     const auto lines = vantrel::graph_threshold_lines(mapping);
     QCOMPARE(lines.size(), std::size_t(1));
     QCOMPARE(QByteArray(lines[0].color), QByteArray("#ffeb3b"));
+    // 8.8e-07 to 2.12e-06 rounded out to the ticks: 5e-07 to 2.5e-06.
     const double share = (PLOT_480.bottom() - lines[0].y) / PLOT_480.height();
-    QVERIFY2(qAbs(share - 0.0968) < 0.0005, qPrintable(QString::number(share)));
+    QVERIFY2(qAbs(share - 0.25) < 0.0005, qPrintable(QString::number(share)));
 }
 
 void TestGraphGeometry::mapping_corners()
@@ -224,9 +230,10 @@ void TestGraphGeometry::mapping_corners()
     const vantrel::GraphMapping mapping(PLOT_480, points);
     QCOMPARE(mapping.span_sec(), 120.0);
     QCOMPARE(mapping.map(points.front().time, 0.0), PLOT_480.bottomLeft());
-    QCOMPARE(mapping.map(points.back().time, 1.11988e-05), PLOT_480.topRight());
-    QCOMPARE(mapping.map(points[1].time, 1.11988e-05 / 2).x(), PLOT_480.center().x());
-    QVERIFY(qAbs(mapping.y_of(1.11988e-05 / 2) - PLOT_480.center().y()) < 1e-9);
+    // The data's 0 to 1.11988e-05 rounded out to the ticks' step of 2e-06.
+    QCOMPARE(mapping.map(points.back().time, 1.2e-05), PLOT_480.topRight());
+    QCOMPARE(mapping.map(points[1].time, 1.2e-05 / 2).x(), PLOT_480.center().x());
+    QVERIFY(qAbs(mapping.y_of(1.2e-05 / 2) - PLOT_480.center().y()) < 1e-9);
 }
 
 void TestGraphGeometry::flat_line_runs_through_middle()
@@ -254,12 +261,108 @@ void TestGraphGeometry::grid_values_and_labels()
     QStringList labels;
     for (const auto &line : grid)
         labels << line.label;
-    QCOMPARE(labels, (QStringList{u"0.0e+00"_s, u"2.8e-06"_s, u"5.6e-06"_s, u"8.4e-06"_s, u"1.1e-05"_s}));
+    QCOMPARE(labels, (QStringList{u"0"_s, u"2e-06"_s, u"4e-06"_s, u"6e-06"_s, u"8e-06"_s, u"1.0e-05"_s,
+                                  u"1.2e-05"_s}));
     QCOMPARE(grid.front().y, PLOT_480.bottom());
     QCOMPARE(grid.back().y, PLOT_480.top());
-    QCOMPARE(grid[2].y, PLOT_480.center().y());
-    QCOMPARE(grid.back().value, 1.11988e-05);
-    QCOMPARE(vantrel::graph_axis_value(1.2e-06), u"1.2e-06"_s);
+    QCOMPARE(grid[3].y, PLOT_480.center().y());
+    QCOMPARE(grid.back().value, 1.2e-05);
+}
+
+void TestGraphGeometry::flux_ticks_data()
+{
+    QTest::addColumn<std::vector<double>>("fluxes");
+    QTest::addColumn<vantrel::GraphScale>("scale");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QStringList>("labels"); // bottom first
+    const auto linear = vantrel::GraphScale::Linear;
+    const auto log = vantrel::GraphScale::Logarithmic;
+    // Two digits read best and fit the margin: a coarser step that still
+    // gives four ticks wins over the finest one ("2.95e-07" to "3.15e-07").
+    QTest::newRow("3.0e-07 to 3.1e-07")
+        << std::vector<double>{3.0e-07, 3.05e-07, 3.1e-07} << linear << QSize(480, 240)
+        << QStringList{u"2.9e-07"_s, u"3.0e-07"_s, u"3.1e-07"_s, u"3.2e-07"_s};
+    QTest::newRow("3.0e-07 to 3.1e-07 at 1080p")
+        << std::vector<double>{3.0e-07, 3.1e-07} << linear << QSize(1920, 1080)
+        << QStringList{u"2.9e-07"_s, u"3.0e-07"_s, u"3.1e-07"_s, u"3.2e-07"_s};
+    QTest::newRow("3.00e-07 to 3.02e-07: three digits, never four")
+        << std::vector<double>{3.0e-07, 3.02e-07} << linear << QSize(480, 240)
+        << QStringList{u"2.99e-07"_s, u"3.00e-07"_s, u"3.01e-07"_s, u"3.02e-07"_s, u"3.03e-07"_s};
+    QTest::newRow("1e-06 to 9e-06") << std::vector<double>{1e-06, 9e-06} << linear << QSize(480, 240)
+                                    << QStringList{u"0"_s,     u"2e-06"_s, u"4e-06"_s,
+                                                   u"6e-06"_s, u"8e-06"_s, u"1.0e-05"_s};
+    QTest::newRow("2e-05 to 8e-05") << std::vector<double>{2e-05, 8e-05} << linear << QSize(480, 240)
+                                    << QStringList{u"0"_s,     u"2e-05"_s, u"4e-05"_s,
+                                                   u"6e-05"_s, u"8e-05"_s, u"1.0e-04"_s};
+    QTest::newRow("1e-04 to 2.5e-03") << std::vector<double>{1e-04, 2.5e-03} << linear << QSize(480, 240)
+                                      << QStringList{u"0"_s,       u"5e-04"_s,   u"1.0e-03"_s, u"1.5e-03"_s,
+                                                     u"2.0e-03"_s, u"2.5e-03"_s, u"3.0e-03"_s};
+    QTest::newRow("1e-04 to 2.5e-03 at the smallest size")
+        << std::vector<double>{1e-04, 2.5e-03} << linear << QSize(420, 220)
+        << QStringList{u"0"_s, u"1e-03"_s, u"2e-03"_s, u"3e-03"_s};
+    QTest::newRow("flat at 2e-06") << std::vector<double>{2e-06, 2e-06} << linear << QSize(480, 240)
+                                   << QStringList{u"1.8e-06"_s, u"1.9e-06"_s, u"2.0e-06"_s, u"2.1e-06"_s,
+                                                  u"2.2e-06"_s};
+    QTest::newRow("B2 to B4, 2.5e-07 needs its digit")
+        << std::vector<double>{2e-07, 4e-07} << linear << QSize(480, 240)
+        << QStringList{u"1.5e-07"_s, u"2.0e-07"_s, u"2.5e-07"_s, u"3.0e-07"_s,
+                       u"3.5e-07"_s, u"4.0e-07"_s, u"4.5e-07"_s};
+    QTest::newRow("log, quiet sun") << std::vector<double>{3e-08, 2e-07} << log << QSize(480, 240)
+                                    << QStringList{u"1e-09"_s, u"1e-08"_s, u"1e-07"_s, u"1e-06"_s,
+                                                   u"1e-05"_s, u"1e-04"_s, u"1e-03"_s, u"1e-02"_s};
+    QTest::newRow("log, from 5e-10 to X20")
+        << std::vector<double>{5e-10, 2e-03} << log << QSize(1920, 1080)
+        << QStringList{u"1e-10"_s, u"1e-09"_s, u"1e-08"_s, u"1e-07"_s, u"1e-06"_s,
+                       u"1e-05"_s, u"1e-04"_s, u"1e-03"_s, u"1e-02"_s};
+}
+
+void TestGraphGeometry::flux_ticks()
+{
+    QFETCH(std::vector<double>, fluxes);
+    QFETCH(vantrel::GraphScale, scale);
+    QFETCH(QSize, window);
+    QFETCH(QStringList, labels);
+    const QRectF plot = vantrel::graph_plot_rect(window);
+    const auto points = minute_points(fluxes);
+    const vantrel::GraphMapping mapping(plot, points, scale);
+    const auto lines = scale == vantrel::GraphScale::Linear ? vantrel::graph_grid_lines(mapping)
+                                                            : vantrel::graph_decade_lines(mapping);
+    QStringList drawn;
+    for (const auto &line : lines)
+        drawn << line.label;
+    QCOMPARE(drawn, labels);
+    QCOMPARE(QSet<QString>(drawn.begin(), drawn.end()).size(), drawn.size());
+    if (scale == vantrel::GraphScale::Linear) {
+        QVERIFY2(lines.size() >= 4 && lines.size() <= 8, qPrintable(drawn.join(u' ')));
+        // No two closer than a label's height.
+        QVERIFY((plot.height() / double(lines.size() - 1)) >= 16);
+    }
+
+    // Evenly spaced multiples of a 1, 2 or 5 step, the edges of the axis the
+    // first and last of them, each label read back as its value.
+    const double step = scale == vantrel::GraphScale::Linear ? lines[1].value - lines[0].value : 0.0;
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    if (scale == vantrel::GraphScale::Linear)
+        QVERIFY2(qAbs(mantissa - 1) < 1e-9 || qAbs(mantissa - 2) < 1e-9 || qAbs(mantissa - 5) < 1e-9,
+                 qPrintable(QString::number(step)));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto &line = lines[i];
+        const auto read = vantrel::parse_number(line.label);
+        QVERIFY2(read && qAbs(*read - line.value) <= 1e-12 * qAbs(line.value), qPrintable(line.label));
+        if (scale == vantrel::GraphScale::Linear) {
+            const double multiple = line.value / step;
+            QVERIFY2(qAbs(multiple - std::round(multiple)) < 1e-6, qPrintable(line.label));
+            if (i > 0)
+                QVERIFY(qAbs(line.value - lines[i - 1].value - step) < 1e-9 * step);
+        }
+        QVERIFY(line.value >= mapping.range().low && line.value <= mapping.range().high);
+        QVERIFY(line.y >= plot.top() - 1e-9 && line.y <= plot.bottom() + 1e-9);
+    }
+    QCOMPARE(lines.front().y, plot.bottom());
+    QVERIFY(qAbs(lines.back().y - plot.top()) < 1e-9);
+    // The data stay inside the rounded-out axis.
+    for (const double flux : fluxes)
+        QVERIFY(mapping.range().low <= flux && flux <= mapping.range().high);
 }
 
 void TestGraphGeometry::time_label_format_data()
@@ -552,37 +655,62 @@ void TestGraphGeometry::span_texts()
     QCOMPARE(vantrel::graph_span_action_text(hours), action);
 }
 
-void TestGraphGeometry::span_time_labels_data()
+void TestGraphGeometry::time_ticks_data()
 {
-    QTest::addColumn<int>("span_hours");
     QTest::addColumn<QString>("start");
     QTest::addColumn<int>("minutes");
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("last");
-    QTest::newRow("6 h across midnight: clock only")
-        << 6 << u"2012-06-07T22:00:00Z"_s << 360 << u"22:00"_s << u"04:00"_s;
-    QTest::newRow("24 h within a day: clock only")
-        << 24 << u"2012-06-07T00:00:00Z"_s << 1380 << u"00:00"_s << u"23:00"_s;
-    QTest::newRow("24 h across midnight: dated")
-        << 24 << u"2012-06-07T18:00:00Z"_s << 1440 << u"06-07 18:00"_s << u"06-08 18:00"_s;
-    QTest::newRow("24 h ending at midnight: dated")
-        << 24 << u"2012-06-07T00:00:00Z"_s << 1440 << u"06-07 00:00"_s << u"06-08 00:00"_s;
-    QTest::newRow("3 days across the month: dated")
-        << 72 << u"2012-06-29T18:30:00Z"_s << 4320 << u"06-29 18:30"_s << u"07-02 18:30"_s;
+    QTest::addColumn<int>("step_hours");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("6 h across midnight: every hour")
+        << u"2026-12-15T21:27:00Z"_s << 360 << 1
+        << QStringList{u"22:00"_s, u"23:00"_s, u"12-16"_s, u"01:00"_s, u"02:00"_s, u"03:00"_s};
+    QTest::newRow("6 h within a day, both ends on the hour")
+        << u"2012-06-07T06:00:00Z"_s << 360 << 1
+        << QStringList{u"06:00"_s, u"07:00"_s, u"08:00"_s, u"09:00"_s, u"10:00"_s, u"11:00"_s, u"12:00"_s};
+    QTest::newRow("6 h into the new year")
+        << u"2026-12-31T21:27:00Z"_s << 360 << 1
+        << QStringList{u"22:00"_s, u"23:00"_s, u"01-01"_s, u"01:00"_s, u"02:00"_s, u"03:00"_s};
+    QTest::newRow("24 h across midnight: every 3 hours")
+        << u"2026-12-15T03:27:00Z"_s << 1440 << 3
+        << QStringList{u"06:00"_s, u"09:00"_s, u"12:00"_s, u"15:00"_s,
+                       u"18:00"_s, u"21:00"_s, u"12-16"_s, u"03:00"_s};
+    QTest::newRow("3 days across the month: every 12 hours")
+        << u"2026-11-29T03:27:00Z"_s << 4320 << 12
+        << QStringList{u"12:00"_s, u"11-30"_s, u"12:00"_s, u"12-01"_s, u"12:00"_s, u"12-02"_s};
+    QTest::newRow("3 days from midnight to midnight")
+        << u"2026-12-13T00:00:00Z"_s << 4320 << 12
+        << QStringList{u"12-13"_s, u"12:00"_s, u"12-14"_s, u"12:00"_s, u"12-15"_s, u"12:00"_s, u"12-16"_s};
 }
 
-void TestGraphGeometry::span_time_labels()
+void TestGraphGeometry::time_ticks()
 {
-    QFETCH(int, span_hours);
     QFETCH(QString, start);
     QFETCH(int, minutes);
-    QFETCH(QString, first);
-    QFETCH(QString, last);
+    QFETCH(int, step_hours);
+    QFETCH(QStringList, labels);
     const auto points = minutes_from(*vantrel::parse_time_tag(start), minutes);
     const vantrel::GraphMapping mapping(PLOT_480, points);
-    const auto labels = vantrel::graph_time_labels(mapping, span_hours);
-    QCOMPARE(labels[0], first);
-    QCOMPARE(labels[1], last);
+    const auto ticks = vantrel::graph_time_ticks(mapping);
+    QStringList drawn;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        const auto &tick = ticks[i];
+        drawn << tick.label;
+        // At whole UTC hours of the step, in the plot, where the data's time maps.
+        const auto since_midnight = tick.time - std::chrono::floor<std::chrono::days>(tick.time);
+        QCOMPARE(since_midnight % std::chrono::hours(step_hours), std::chrono::microseconds(0));
+        QVERIFY(tick.time >= mapping.t0() && tick.time <= mapping.t1());
+        QCOMPARE(tick.x, mapping.x_of(tick.time));
+        QCOMPARE(tick.midnight, since_midnight == std::chrono::microseconds(0));
+        if (i > 0)
+            QCOMPARE(tick.time - ticks[i - 1].time, std::chrono::hours(step_hours));
+        // The label is centred under its tick and stays inside the window.
+        const QRectF box = vantrel::graph_time_label_box(PLOT_480, tick.x, 40, 480);
+        QVERIFY(box.left() >= 0 && box.right() <= 480);
+        QCOMPARE(box.top(), PLOT_480.bottom() + 4);
+        if (tick.x - 20 >= 0 && tick.x + 20 <= 480)
+            QCOMPARE(box.center().x(), tick.x);
+    }
+    QCOMPARE(drawn, labels);
 }
 
 void TestGraphGeometry::crowded_columns_keep_a_one_minute_spike_data()
@@ -674,43 +802,48 @@ void TestGraphGeometry::readout_text_data()
 {
     QTest::addColumn<QString>("time");
     QTest::addColumn<double>("flux");
-    QTest::addColumn<bool>("dated");
+    QTest::addColumn<double>("span_sec");
     QTest::addColumn<QString>("text");
-    QTest::newRow("M2.5") << u"2012-06-07T06:41:00Z"_s << 2.512e-05 << false
-                          << u"06:41 UTC · M2.5 · 2.512e-05"_s;
-    QTest::newRow("dated on a long span") << u"2012-06-07T06:41:00Z"_s << 2.512e-05 << true
-                                          << u"06-07 06:41 UTC · M2.5 · 2.512e-05"_s;
-    QTest::newRow("X1.0") << u"2012-06-07T23:59:00Z"_s << 1e-04 << false
-                          << u"23:59 UTC · X1.0 · 1.000e-04"_s;
-    QTest::newRow("zero flux") << u"2012-06-07T00:00:00Z"_s << 0.0 << false
-                               << u"00:00 UTC · A0.0 · 0.000e+00"_s;
+    // The date on every span, the six-hour one too.
+    QTest::newRow("M2.5 on six hours")
+        << u"2012-06-07T06:41:00Z"_s << 2.512e-05 << 6 * 3600.0 << u"06-07 06:41 UTC · M2.5 · 2.512e-05"_s;
+    QTest::newRow("on three days") << u"2012-06-07T06:41:00Z"_s << 2.512e-05 << 72 * 3600.0
+                                   << u"06-07 06:41 UTC · M2.5 · 2.512e-05"_s;
+    QTest::newRow("X1.0 before midnight")
+        << u"2026-12-15T23:59:00Z"_s << 1e-04 << 6 * 3600.0 << u"12-15 23:59 UTC · X1.0 · 1.000e-04"_s;
+    QTest::newRow("after midnight") << u"2026-12-16T03:27:00Z"_s << 3.1e-07 << 6 * 3600.0
+                                    << u"12-16 03:27 UTC · B3.1 · 3.100e-07"_s;
+    QTest::newRow("zero flux") << u"2012-06-07T00:00:00Z"_s << 0.0 << 6 * 3600.0
+                               << u"06-07 00:00 UTC · A0.0 · 0.000e+00"_s;
+    QTest::newRow("seconds on data under an hour")
+        << u"2026-12-16T03:27:30Z"_s << 2e-06 << 600.0 << u"12-16 03:27:30 UTC · C2.0 · 2.000e-06"_s;
 }
 
 void TestGraphGeometry::readout_text()
 {
     QFETCH(QString, time);
     QFETCH(double, flux);
-    QFETCH(bool, dated);
+    QFETCH(double, span_sec);
     QFETCH(QString, text);
     const GraphPoint point{*vantrel::parse_time_tag(time), flux};
-    QCOMPARE(vantrel::graph_readout_text(point, 6 * 3600.0, dated), text);
+    QCOMPARE(vantrel::graph_readout_text(point, span_sec), text);
 }
 
 void TestGraphGeometry::readout_only_inside_the_plot()
 {
     const auto points = minute_points({1e-06, 2e-06, 3e-06, 4e-06, 5e-06});
     const vantrel::GraphMapping mapping(PLOT_480, points);
-    QVERIFY(!vantrel::graph_readout(mapping, points, {PLOT_480.left() - 1, 100}, 6));
-    QVERIFY(!vantrel::graph_readout(mapping, points, {PLOT_480.right() + 1, 100}, 6));
-    QVERIFY(!vantrel::graph_readout(mapping, points, {200, PLOT_480.top() - 1}, 6));
-    QVERIFY(!vantrel::graph_readout(mapping, points, {200, PLOT_480.bottom() + 1}, 6));
+    QVERIFY(!vantrel::graph_readout(mapping, points, {PLOT_480.left() - 1, 100}));
+    QVERIFY(!vantrel::graph_readout(mapping, points, {PLOT_480.right() + 1, 100}));
+    QVERIFY(!vantrel::graph_readout(mapping, points, {200, PLOT_480.top() - 1}));
+    QVERIFY(!vantrel::graph_readout(mapping, points, {200, PLOT_480.bottom() + 1}));
 
     // A quarter of the way across is the second sample; the cursor line sits on it.
-    const auto readout = vantrel::graph_readout(mapping, points, {PLOT_480.left() + 100, 100}, 6);
+    const auto readout = vantrel::graph_readout(mapping, points, {PLOT_480.left() + 100, 100});
     QVERIFY(readout);
     QCOMPARE(readout->index, std::size_t(1));
     QCOMPARE(readout->x, PLOT_480.left() + PLOT_480.width() / 4);
-    QCOMPARE(readout->text, u"06:01:00 UTC · C2.0 · 2.000e-06"_s);
+    QCOMPARE(readout->text, u"06-01 06:01:00 UTC · C2.0 · 2.000e-06"_s);
 }
 
 void TestGraphGeometry::readout_box_stays_in_the_plot_data()

@@ -291,12 +291,17 @@ void TestShortBandGraph::legend_names_both_lines()
     QCOMPARE(QByteArray(legend[0].color), QByteArray(palette::M_CLASS));
     QCOMPARE(QByteArray(legend[1].color), QByteArray(palette::SHORT_BAND));
     QVERIFY(legend[0].box.right() < legend[1].box.left());
-    // Under the plot, clear of the time labels (80 px at either end) at the smallest size.
+    // Under the row of time labels, which runs across the plot, and inside
+    // the window at the smallest size.
     const QRectF smallest = graph_plot_rect(QSize(420, 220));
     const auto at_smallest = graph_legend(smallest, palette::M_CLASS, width, 14);
-    QVERIFY(at_smallest[0].box.left() > smallest.left() + 80);
-    QVERIFY(at_smallest[1].box.right() < smallest.right() - 80);
-    QVERIFY(at_smallest[0].box.top() > smallest.bottom());
+    QVERIFY(at_smallest[0].box.left() > smallest.left());
+    QVERIFY(at_smallest[1].box.right() < smallest.right());
+    for (const auto &tick : graph_time_ticks(GraphMapping(smallest, window.points()))) {
+        const QRectF label = graph_time_label_box(smallest, tick.x, width(tick.label), 420);
+        QVERIFY(at_smallest[0].box.top() >= label.bottom());
+    }
+    QVERIFY(at_smallest[0].box.bottom() <= 220);
     // Drawn: the strip under the plot holds both colours, which it did not without it.
     const QRect strip(int(plot.left()) + 80, int(plot.bottom()) + 2, int(plot.width()) - 160, 30);
     QVERIFY(violet_pixels(image, strip) > 0);
