@@ -79,6 +79,10 @@ inline constexpr double REGION_ELEVATED_RISK_C = 40.0;
 // a window that shows it is open.
 inline constexpr std::chrono::minutes FLARE_LIST_REFRESH{10};
 inline constexpr std::chrono::days FLARE_LIST_SPAN{7};
+// A flare the monitor logged is the official one when its peak lies within
+// this of the official begin-end: the feed's one-minute cadence and the peak
+// hold put the logged peak a few minutes off SWPC's.
+inline constexpr std::chrono::minutes FLARE_LIST_PEAK_MARGIN{5};
 
 // The window opacity (one value for the monitor and the secondary windows)
 // and the poll interval: their start-up values and what the Settings dialog

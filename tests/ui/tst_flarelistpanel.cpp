@@ -51,13 +51,14 @@ std::shared_ptr<const FlareList> list()
     return list;
 }
 
-// The monitor's rows of the M2.5 flare, a C-class row SWPC has no flare
-// for, and one from long before the list's week.
+// The monitor's rows of the M2.5 flare up to the flux back under C, a
+// C-class row SWPC has no flare for, and one from long before the list's week.
 const char LOG[] = "logged_at_local,event_time_utc,satellite,flux,class,note\n"
                    "2026-11-01 10:00:00,2026-11-01T09:00:00Z,16,3.000e-06,C3.0,class_change\n"
                    "2026-12-10 07:26:00,2026-12-10T06:26:00Z,16,8.100e-06,C8.1,rise_onset:+6.00e-08/s\n"
                    "2026-12-10 07:30:00,2026-12-10T06:30:00Z,16,1.100e-05,M1.1,class_change\n"
                    "2026-12-10 07:34:00,2026-12-10T06:34:00Z,16,2.400e-05,M2.4,peak:M2.4:2.400e-05\n"
+                   "2026-12-10 08:10:00,2026-12-10T07:10:00Z,16,9.000e-07,B9.0,class_change\n"
                    "2026-12-11 03:00:00,2026-12-11T02:00:00Z,16,4.200e-06,C4.2,class_change\n"
                    "2026-12-11 03:30:00,2026-12-11T02:30:00Z,16,5.000e-07,B5.0,class_change\n";
 
@@ -147,10 +148,11 @@ void TestFlareListPanel::filter_keeps_the_rows_swpc_does_not_list()
 {
     const auto window = make_window();
     window->set_flare_list(list());
-    QCOMPARE(window->table->model()->rowCount(), 6);
+    QCOMPARE(window->table->model()->rowCount(), 7);
     window->unlisted_cb->setChecked(true);
-    // The C4.2 row of the 11th: in the list's week, C class, in no official
-    // flare. The B row and the row from November are not for the list to judge.
+    // The C4.2 row of the 11th: in the list's week, a flare of its own (back
+    // under C by 02:30) that no official flare holds. The B rows and the row
+    // from November are not for the list to judge.
     QCOMPARE(window->table->model()->rowCount(), 1);
     QCOMPARE(window->table->model()->index(0, 1).data().toString(), u"2026-12-11T02:00:00Z"_s);
 
@@ -168,7 +170,7 @@ void TestFlareListPanel::filter_keeps_the_rows_swpc_does_not_list()
     QCOMPARE(window->table->model()->index(1, 1).data().toString(), u"2026-12-11T02:00:00Z"_s);
 
     window->unlisted_cb->setChecked(false);
-    QCOMPARE(window->table->model()->rowCount(), 8);
+    QCOMPARE(window->table->model()->rowCount(), 9);
 }
 
 void TestFlareListPanel::jump_at_the_peak()
