@@ -15,7 +15,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -77,26 +79,77 @@ FlareListPanel::FlareListPanel(QWidget *parent)
 
 void FlareListPanel::set_list(std::shared_ptr<const FlareList> list)
 {
+    const bool had_list = m_list != nullptr;
     m_list = std::move(list);
+    if (m_list) {
+        // Older rows can match no flare and are not the list's to judge.
+        const UtcTime since = flare_list_earliest(*m_list);
+        if (had_list && since >= m_events_since) {
+            // A newer list reaches back no further: the rows read hold every one it needs.
+            std::erase_if(m_events, [since](const LoggedEvent &event) { return event.time < since; });
+            m_events_since = since;
+        } else {
+            m_events_since = since;
+            read_events();
+        }
+    } else {
+        read_events();
+    }
     rematch();
+    fill_table();
+    Q_EMIT match_changed();
 }
 
-void FlareListPanel::set_log(const FlareLogTable &rows)
+void FlareListPanel::set_log(const FlareLogTable *rows)
 {
     m_rows = rows;
+    read_events();
     rematch();
+    fill_table();
+    Q_EMIT match_changed();
+}
+
+bool FlareListPanel::log_appended()
+{
+    if (!m_rows || !m_list) {
+        m_rows_read = m_rows ? m_rows->size() : 0;
+        return false;
+    }
+    const qsizetype known = m_rows_read;
+    const std::vector<LoggedEvent> added = logged_events(*m_rows, m_events_since, known);
+    m_rows_read = m_rows->size();
+    m_events.insert(m_events.end(), added.begin(), added.end());
+    const FlareListMatch before = std::exchange(m_match, {});
+    rematch();
+    // The tab shows what the log holds for each official flare: rebuilt only when that changed.
+    if (m_match.flares != before.flares)
+        fill_table();
+    Q_EMIT match_changed();
+    const auto known_end =
+        std::lower_bound(m_match.unlisted_rows.begin(), m_match.unlisted_rows.end(), known);
+    return !std::equal(before.unlisted_rows.begin(), before.unlisted_rows.end(),
+                       m_match.unlisted_rows.begin(), known_end);
+}
+
+void FlareListPanel::release_log()
+{
+    m_rows = nullptr;
+    read_events();
+}
+
+void FlareListPanel::read_events()
+{
+    m_events.clear();
+    m_rows_read = m_rows ? m_rows->size() : 0;
+    if (m_list && m_rows)
+        m_events = logged_events(*m_rows, m_events_since);
 }
 
 void FlareListPanel::rematch()
 {
     m_match = {};
-    if (m_list) {
-        // Older rows can match no flare and are not the list's to judge.
-        const std::vector<LoggedEvent> events = logged_events(m_rows, flare_list_earliest(*m_list));
-        m_match = match_flare_list(m_list->flares, events, flare_list_coverage(*m_list));
-    }
-    fill_table();
-    Q_EMIT match_changed();
+    if (m_list)
+        m_match = match_flare_list(m_list->flares, m_events, flare_list_coverage(*m_list));
 }
 
 const OfficialFlare &FlareListPanel::flare_at(int row) const
@@ -122,10 +175,10 @@ void FlareListPanel::fill_table()
         const OfficialFlare &flare = m_list->flares[index];
         const FlareLogMatch &match = m_match.flares[index];
         QString logged;
-        if (match.summary_row >= 0) {
+        if (match.summary_row >= 0 && m_rows) {
             logged = logged_match_text(
-                match.rows, match.summary_is_peak, m_rows.text(match.summary_row, FlareLogField::FlareClass),
-                parse_time_tag(m_rows.text(match.summary_row, FlareLogField::EventTime)));
+                match.rows, match.summary_is_peak, m_rows->text(match.summary_row, FlareLogField::FlareClass),
+                parse_time_tag(m_rows->text(match.summary_row, FlareLogField::EventTime)));
         } else {
             logged = logged_match_text(0, false, {}, std::nullopt);
         }
