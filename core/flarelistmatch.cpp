@@ -162,21 +162,34 @@ OfficialFlareSpans::OfficialFlareSpans(std::span<const OfficialFlare> flares, Ut
 
 std::optional<std::size_t> OfficialFlareSpans::owner_at(UtcTime time, std::chrono::microseconds margin) const
 {
+    const UtcTime latest_begin = time + margin;
+    const auto begun = std::partition_point(m_by_begin.begin(), m_by_begin.end(), [&](const Entry &entry) {
+        return entry.span.begin <= latest_begin;
+    });
+    return owner_among(std::size_t(begun - m_by_begin.begin()), time, margin);
+}
+
+std::optional<std::size_t> OfficialFlareSpans::owner_among(std::size_t begun, UtcTime time,
+                                                           std::chrono::microseconds margin) const
+{
     // The last to begin first: going back from the latest begin that can
     // hold the time, until no earlier span reaches it.
-    const UtcTime latest_begin = time + margin;
     const UtcTime earliest_end = time - margin;
-    auto at = std::partition_point(m_by_begin.begin(), m_by_begin.end(),
-                                   [&](const Entry &entry) { return entry.span.begin <= latest_begin; });
-    while (at != m_by_begin.begin()) {
-        --at;
-        const auto i = std::size_t(at - m_by_begin.begin());
+    for (std::size_t i = begun; i-- > 0;) {
         if (m_latest_end[i] < earliest_end)
             break;
-        if (at->span.end >= earliest_end)
-            return at->index;
+        if (m_by_begin[i].span.end >= earliest_end)
+            return m_by_begin[i].index;
     }
     return std::nullopt;
+}
+
+std::optional<std::size_t> OfficialFlareSpans::Sweep::owner_at(UtcTime time)
+{
+    const std::vector<Entry> &spans = m_spans.m_by_begin;
+    while (m_begun < spans.size() && spans[m_begun].span.begin <= time)
+        ++m_begun;
+    return m_spans.owner_among(m_begun, time, {});
 }
 
 FlareListMatch match_flare_list(std::span<const OfficialFlare> flares, std::span<const LoggedEvent> events,
@@ -187,14 +200,16 @@ FlareListMatch match_flare_list(std::span<const OfficialFlare> flares, std::span
     sorted.reserve(events.size());
     for (const LoggedEvent &event : events)
         sorted.push_back(&event);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const LoggedEvent *a, const LoggedEvent *b) { return a->time < b->time; });
+    const auto earlier = [](const LoggedEvent *a, const LoggedEvent *b) { return a->time < b->time; };
+    if (!std::is_sorted(sorted.begin(), sorted.end(), earlier)) // the History tab keeps them in order
+        std::stable_sort(sorted.begin(), sorted.end(), earlier);
 
     // The official flare whose hours hold each row.
     const OfficialFlareSpans spans(flares, UtcTime::max());
+    OfficialFlareSpans::Sweep sweep(spans);
     std::vector<std::size_t> owner(sorted.size(), NONE);
     for (std::size_t i = 0; i < sorted.size(); ++i)
-        owner[i] = spans.owner_at(sorted[i]->time).value_or(NONE);
+        owner[i] = sweep.owner_at(sorted[i]->time).value_or(NONE);
 
     // Each logged flare stands at its peak row, or its highest row; that
     // row's time says whose its rows outside every span are.

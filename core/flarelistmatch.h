@@ -83,7 +83,27 @@ public:
     // side, holds `time`; none outside every one.
     std::optional<std::size_t> owner_at(UtcTime time, std::chrono::microseconds margin = {}) const;
 
+    // owner_at for times in ascending order, each looked up from where the
+    // one before was found instead of searched for.
+    class Sweep final
+    {
+    public:
+        explicit Sweep(const OfficialFlareSpans &spans)
+            : m_spans(spans)
+        {
+        }
+        std::optional<std::size_t> owner_at(UtcTime time);
+
+    private:
+        const OfficialFlareSpans &m_spans;
+        std::size_t m_begun = 0; // spans that begin at or before the last time
+    };
+
 private:
+    // The owner among the first `begun` spans by begin, the last to begin first.
+    std::optional<std::size_t> owner_among(std::size_t begun, UtcTime time,
+                                           std::chrono::microseconds margin) const;
+
     struct Entry
     {
         FlareSpan span;

@@ -69,11 +69,13 @@ private:
     void read_events();
     void rematch();
     void fill_table();
+    // Writes what the log holds for flare `index` of the list into its row.
+    void show_logged(std::size_t index);
 
     std::shared_ptr<const FlareList> m_list;
     const FlareLogTable *m_rows = nullptr;
-    // The table's rows from the list's earliest time on, kept while there is
-    // a list so that a follow reads only the rows appended.
+    // The table's rows from the list's earliest time on, in time order, kept
+    // while there is a list so that a follow reads only the rows appended.
     std::vector<LoggedEvent> m_events;
     UtcTime m_events_since;
     qsizetype m_rows_read = 0; // rows of the table read into m_events
