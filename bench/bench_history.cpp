@@ -193,11 +193,11 @@ std::shared_ptr<const vantrel::FlareList> busy_week_list()
 
 // One row appended as a poll appends it, then shown by the open window: only
 // the new line is read, the row goes where the sort puts it, and nothing
-// copies the log. Budget 1 ms (scripts/bench). With argument 1 the window
-// also has SWPC's list of the log's last week in its other tab, as History
-// fetches it while open, and the new row is matched with it. The repaint
-// that follows costs the same at any length of log: it is reported apart
-// (repaint_ms), not timed.
+// copies the log. With argument 1 the window also has SWPC's list of the
+// log's last week in its other tab, as History fetches it while open, and
+// the new row is matched with it. Budget 1 ms for both (scripts/bench). The
+// repaint that follows costs the same at any length of log: it is reported
+// apart (repaint_ms), not timed.
 void BM_HistoryFollowAppendedRow(benchmark::State &state)
 {
     ensure_application();
