@@ -122,13 +122,14 @@ private:
 // the first row of class C or higher after rows below C; it holds the rows of
 // C and higher that follow, through its peak and decay, and ends before the
 // next row below C or the next rise_onset. A second peak row opens a new
-// flare: the rows just before it whose flux rises row by row are its climb,
-// the rest stays with the flare before as its tail. A decay row goes with the
-// flare before it. A logged flare stands at its peak row, or at its highest
-// row without one: when that time lies in an official span widened by
-// FLARE_LIST_PEAK_MARGIN, the flare's rows outside every span (its climb and
-// tail) belong to that official flare; otherwise, when it lies in `coverage`,
-// they are unlisted. Rows in no logged flare are never unlisted.
+// flare: the rows just before it whose flux does not fall toward it are its
+// climb, the rest stays with the flare before as its tail. A decay row goes
+// with the flare before it; a row without a class with none. A logged flare
+// stands at its peak row, or at its highest row without one: when that time
+// lies in an official span widened by FLARE_LIST_PEAK_MARGIN, the flare's
+// rows outside every span (its climb and tail) belong to that official
+// flare; otherwise, when it lies in `coverage`, they are unlisted. Rows in no
+// logged flare are never unlisted. Rows already in time order are not sorted.
 FlareListMatch match_flare_list(std::span<const OfficialFlare> flares, std::span<const LoggedEvent> events,
                                 ListCoverage coverage);
 
