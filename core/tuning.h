@@ -86,6 +86,10 @@ inline constexpr double REGION_ELEVATED_RISK_C = 40.0;
 // a window that shows it is open.
 inline constexpr std::chrono::minutes FLARE_LIST_REFRESH{10};
 inline constexpr std::chrono::days FLARE_LIST_SPAN{7};
+// A flare the monitor logged is the official one when its peak lies within
+// this of the official begin-end: the feed's one-minute cadence and the peak
+// hold put the logged peak a few minutes off SWPC's.
+inline constexpr std::chrono::minutes FLARE_LIST_PEAK_MARGIN{5};
 
 // The side feeds (SWPC's flare list, the active regions) after a failed
 // fetch, while a window shows them: the first retry this long after the

@@ -34,6 +34,13 @@ public:
     // rows added; nothing is added when the text would reach 4 GiB.
     qsizetype append(QByteArrayView more);
 
+    // Whether another table shares this one's text or line table: an append
+    // would then copy the whole log first.
+    bool shares_storage() const
+    {
+        return (!m_text.isEmpty() && !m_text.isDetached()) || (!m_lines.isEmpty() && !m_lines.isDetached());
+    }
+
     qsizetype size() const { return m_lines.size(); }
     bool isEmpty() const { return m_lines.isEmpty(); }
 

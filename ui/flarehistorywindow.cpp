@@ -180,8 +180,9 @@ void FlareHistoryWindow::set_dialogs(ModalDialogs dialogs)
 
 FlareHistoryWindow::~FlareHistoryWindow()
 {
-    // The model shows the rows without a copy of them; they go first.
+    // The model and the SWPC tab read the rows without a copy of them; they go first.
     m_model->set_rows(nullptr, {});
+    m_flare_list->release_log();
 }
 
 FlareLogTable FlareHistoryWindow::_parse_csv() const
@@ -202,15 +203,16 @@ bool FlareHistoryWindow::_class_ok(QStringView cls, int mode)
 void FlareHistoryWindow::refresh()
 {
     CurrentRecord record = current_record();
-    // Let go of the previous rows first: two copies of a year of log at once
-    // would double the peak memory.
+    // The model and the SWPC tab read the rows in place: they let go of them
+    // while they are replaced. The previous rows go before the log is read
+    // again: two copies of a year of log at once would double the peak memory.
     m_model->set_rows(nullptr, {});
     m_flare_list->release_log();
     _rows = {};
     _rows = read_log();
     record.log_row = find_record(record);
     show_rows(record);
-    m_flare_list->set_log(_rows);
+    m_flare_list->set_log(&_rows);
 }
 
 void FlareHistoryWindow::follow_log()
@@ -228,15 +230,17 @@ void FlareHistoryWindow::follow_log()
         break;
     }
     // The new rows are matched with the official flares before the filter
-    // reads them. A row's match does not depend on the rows after it, so the
-    // rows shown stay as they are and only the new ones are added below.
+    // reads them. A new row can settle which flare the rows before it belong
+    // to (a peak row takes its climb into a listed flare); only then, with the
+    // filter on, do the rows shown change, and the table is rebuilt.
+    bool earlier_moved = false;
     {
         const QScopedValueRollback following(m_following, true);
-        m_flare_list->set_log(_rows);
+        earlier_moved = m_flare_list->log_appended();
     }
     // A poll adds a row or two, each inserted in place; a burst (another
     // program appending) rebuilds the table once instead.
-    if (_rows.size() - known > FOLLOW_INSERT_MOST) {
+    if (_rows.size() - known > FOLLOW_INSERT_MOST || (earlier_moved && unlisted_cb->isChecked())) {
         show_rows(current_record());
         return;
     }

@@ -29,20 +29,27 @@ public:
 
     explicit FlareListPanel(QWidget *parent = nullptr);
 
-    // The list to show (null: none fetched yet) and the log rows to match it
-    // with; the table shares the rows, it does not copy them.
+    // The list to show (null: none fetched yet).
     void set_list(std::shared_ptr<const FlareList> list);
-    void set_log(const FlareLogTable &rows);
+    // The log rows to match the list with: the caller's table, read through
+    // the pointer and never copied (a copy would make each append to the
+    // caller's table copy the whole log). It must stay alive until the next
+    // set_log or release_log; null: no rows.
+    void set_log(const FlareLogTable *rows);
+    // The table of set_log gained rows at its end: only those are read. True
+    // when rows it had before moved in or out of unlisted_rows (a new peak row
+    // settles which flare the rows before it belong to).
+    bool log_appended();
+    // Lets go of the table until the next set_log (the table on show stays),
+    // before its owner replaces or destroys it.
+    void release_log();
     // Says in the header, in the outage colour, that a fetch failed and when
     // the next one is; the list on show stays until a good one.
     void show_fetch_failure(const QString &text);
-    // Lets go of the log rows until the next set_log (the table on show stays),
-    // so that a re-read of the log does not hold two copies of it.
-    void release_log() { m_rows = {}; }
 
     bool has_list() const { return m_list != nullptr; }
-    // Log rows of C class or higher in the list's seven days that no official
-    // flare covers, ascending; empty without a list.
+    // Rows of the flares in the log that SWPC did not list, in the list's
+    // seven days, ascending; empty without a list.
     const std::vector<qsizetype> &unlisted_rows() const { return m_match.unlisted_rows; }
     // The flare shown at table row `row`.
     const OfficialFlare &flare_at(int row) const;
@@ -61,12 +68,21 @@ Q_SIGNALS:
     void match_changed();
 
 private:
+    // Reads the rows of the table into m_events anew.
+    void read_events();
     void rematch();
     void fill_table();
     void show_status();
+    // Writes what the log holds for flare `index` of the list into its row.
+    void show_logged(std::size_t index);
 
     std::shared_ptr<const FlareList> m_list;
-    FlareLogTable m_rows;
+    const FlareLogTable *m_rows = nullptr;
+    // The table's rows from the list's earliest time on, in time order, kept
+    // while there is a list so that a follow reads only the rows appended.
+    std::vector<LoggedEvent> m_events;
+    UtcTime m_events_since;
+    qsizetype m_rows_read = 0; // rows of the table read into m_events
     FlareListMatch m_match;
     QString m_fetch_failure; // what the last fetch met; empty after a good one
     QLabel *m_header = nullptr;

@@ -69,7 +69,8 @@ private:
     // Shared with each fetch: a cancelled one may still be ending after this
     // object is gone.
     std::shared_ptr<FlareListClient> m_client;
-    // Deleted (cancelled and joined) by the destructor, before the client goes.
+    // Deleted by the destructor, which cancels a running fetch and returns at
+    // once: the fetch is never joined, it ends by itself on its own share of the client.
     BackgroundFetch *m_fetch = nullptr;
     QTimer *m_timer = nullptr;
     FeedClock m_clock;

@@ -1,5 +1,7 @@
 #include "ui/flaremarks.h"
 
+#include "core/flarelistmatch.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -11,11 +13,6 @@ constexpr double LABEL_WIDTH = 40;
 constexpr double LABEL_HEIGHT = 12;
 constexpr double LABEL_GAP = 2;
 constexpr int SIX_HOURS = GRAPH_WINDOW_SECONDS / 3600;
-
-UtcTime end_on(const GraphMapping &mapping, const OfficialFlare &flare)
-{
-    return flare.end ? *flare.end : std::max(mapping.t1(), flare.begin);
-}
 
 } // namespace
 
@@ -30,11 +27,12 @@ std::vector<FlareMark> graph_flare_marks(const GraphMapping &mapping, std::span<
     const QRectF &plot = mapping.plot();
     for (std::size_t i = 0; i < flares.size(); ++i) {
         const OfficialFlare &flare = flares[i];
-        const UtcTime end = end_on(mapping, flare);
-        if (end < mapping.t0() || flare.begin > mapping.t1())
+        // A flare in progress reaches to the newest point.
+        const FlareSpan span = official_flare_span(flare, mapping.t1());
+        if (span.end < mapping.t0() || span.begin > mapping.t1())
             continue;
-        const double left = std::max(plot.left(), mapping.x_of(flare.begin));
-        const double right = std::min(plot.right(), mapping.x_of(end));
+        const double left = std::max(plot.left(), mapping.x_of(span.begin));
+        const double right = std::min(plot.right(), mapping.x_of(span.end));
         FlareMark mark;
         mark.flare = i;
         mark.shade = QRectF(QPointF(left, plot.top()), QPointF(std::max(left, right), plot.bottom()));
@@ -62,14 +60,7 @@ std::optional<std::size_t> graph_flare_at(const GraphMapping &mapping, std::span
 {
     const UtcTime time = mapping.t0() + std::chrono::duration_cast<std::chrono::microseconds>(
                                             std::chrono::duration<double>(mapping.seconds_at(x)));
-    std::optional<std::size_t> found;
-    for (std::size_t i = 0; i < flares.size(); ++i) {
-        const OfficialFlare &flare = flares[i];
-        if (flare.begin <= time && time <= end_on(mapping, flare) &&
-            (!found || flare.begin >= flares[*found].begin))
-            found = i;
-    }
-    return found;
+    return OfficialFlareSpans(flares, mapping.t1()).owner_at(time);
 }
 
 } // namespace vantrel

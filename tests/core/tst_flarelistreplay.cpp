@@ -111,24 +111,28 @@ void TestFlareListReplay::official_record_beside_the_live_rows()
     const FlareListMatch match =
         match_flare_list(list.flares, logged_events(rows), flare_list_coverage(list));
     // The rise is too slow for the phase machine: the log holds class changes
-    // only, one for each minute whose class text moved, 22:30 (C1.3) to 23:02
-    // (C2.3); 22:29 kept the C1.2 of 22:28. The highest of them is the 22:40
-    // C3.4: 22:41, SWPC's peak minute, kept the class and wrote nothing.
-    QCOMPARE(logged_text(rows, match.flares.front()), u"highest C3.4 at 22:40, 22 rows"_s);
+    // only, one for each minute whose class text moved. The monitor reached C
+    // at 22:25, three minutes before SWPC's begin, and the slow decay stays in
+    // C class past SWPC's end to the day's last minute: 3 rows of climb, the
+    // 22 of SWPC's hours (22:30 C1.3 to 23:02 C2.3; 22:29 kept the C1.2 of
+    // 22:28) and 13 of tail from 23:05 (C2.2) to 23:58 (C1.4), all one flare.
+    // The highest of them is the 22:40 C3.4: 22:41, SWPC's peak minute, kept
+    // the class and wrote nothing.
+    QCOMPARE(logged_text(rows, match.flares.front()), u"highest C3.4 at 22:40, 38 rows"_s);
 
-    // The record holds the day's largest flare only, so the C-class rows of
-    // the smaller events (05:28, 17:05, 19:39) are not in it; around the
-    // flare, the monitor reached C three minutes before SWPC's begin, and the
-    // slow decay stays in C class after SWPC's end.
+    // The record holds the day's largest flare only, so the smaller events
+    // (05:28, 17:05, 19:39) are not in it, each with all its rows; the climb
+    // and the tail of the listed flare are its own, never unlisted.
     const QStringList unlisted = event_times(rows, match.unlisted_rows);
+    QCOMPARE(unlisted.first(), u"2012-06-01T05:28:00Z C1.1"_s);
     QVERIFY(unlisted.contains(u"2012-06-01T05:33:00Z C2.2"_s));
+    QVERIFY(unlisted.contains(u"2012-06-01T05:55:00Z C1.0"_s));
     QVERIFY(unlisted.contains(u"2012-06-01T17:10:00Z C2.4"_s));
+    QVERIFY(unlisted.contains(u"2012-06-01T19:40:00Z C1.8"_s));
     const QStringList around(std::find_if(unlisted.begin(), unlisted.end(),
                                           [](const QString &entry) { return entry >= u"2012-06-01T22"_s; }),
                              unlisted.end());
-    QCOMPARE(around.mid(0, 5), (QStringList{u"2012-06-01T22:25:00Z C1.0"_s, u"2012-06-01T22:26:00Z C1.1"_s,
-                                            u"2012-06-01T22:28:00Z C1.2"_s, u"2012-06-01T23:05:00Z C2.2"_s,
-                                            u"2012-06-01T23:07:00Z C2.1"_s}));
+    QCOMPARE(around, QStringList{});
 }
 
 void TestFlareListReplay::scaled_to_an_x_flare_the_peak_row_stands_for_it()

@@ -1,7 +1,8 @@
 // The History window's view of SWPC's flare list over a real log file: what
 // the log holds for each official flare, flares in progress and flares the
-// monitor did not log, the log view's "Not in SWPC's list" filter, and the
-// jump to the graph at a flare's peak.
+// monitor did not log, the log view's "Not in SWPC's list" filter, rows
+// followed without a copy of the log, and the jump to the graph at a flare's
+// peak.
 
 #include "core/tuning.h"
 #include "ui/flarehistorywindow.h"
@@ -51,13 +52,14 @@ std::shared_ptr<const FlareList> list()
     return list;
 }
 
-// The monitor's rows of the M2.5 flare, a C-class row SWPC has no flare
-// for, and one from long before the list's week.
+// The monitor's rows of the M2.5 flare up to the flux back under C, a
+// C-class row SWPC has no flare for, and one from long before the list's week.
 const char LOG[] = "logged_at_local,event_time_utc,satellite,flux,class,note\n"
                    "2026-11-01 10:00:00,2026-11-01T09:00:00Z,16,3.000e-06,C3.0,class_change\n"
                    "2026-12-10 07:26:00,2026-12-10T06:26:00Z,16,8.100e-06,C8.1,rise_onset:+6.00e-08/s\n"
                    "2026-12-10 07:30:00,2026-12-10T06:30:00Z,16,1.100e-05,M1.1,class_change\n"
                    "2026-12-10 07:34:00,2026-12-10T06:34:00Z,16,2.400e-05,M2.4,peak:M2.4:2.400e-05\n"
+                   "2026-12-10 08:10:00,2026-12-10T07:10:00Z,16,9.000e-07,B9.0,class_change\n"
                    "2026-12-11 03:00:00,2026-12-11T02:00:00Z,16,4.200e-06,C4.2,class_change\n"
                    "2026-12-11 03:30:00,2026-12-11T02:30:00Z,16,5.000e-07,B5.0,class_change\n";
 
@@ -81,6 +83,8 @@ private Q_SLOTS:
     void before_the_first_fetch();
     void official_flares_beside_the_log();
     void filter_keeps_the_rows_swpc_does_not_list();
+    void followed_peak_takes_its_climb_out_of_the_filter();
+    void follow_appends_without_copying_the_log();
     void jump_at_the_peak();
 
 private:
@@ -147,10 +151,11 @@ void TestFlareListPanel::filter_keeps_the_rows_swpc_does_not_list()
 {
     const auto window = make_window();
     window->set_flare_list(list());
-    QCOMPARE(window->table->model()->rowCount(), 6);
+    QCOMPARE(window->table->model()->rowCount(), 7);
     window->unlisted_cb->setChecked(true);
-    // The C4.2 row of the 11th: in the list's week, C class, in no official
-    // flare. The B row and the row from November are not for the list to judge.
+    // The C4.2 row of the 11th: in the list's week, a flare of its own (back
+    // under C by 02:30) that no official flare holds. The B rows and the row
+    // from November are not for the list to judge.
     QCOMPARE(window->table->model()->rowCount(), 1);
     QCOMPARE(window->table->model()->index(0, 1).data().toString(), u"2026-12-11T02:00:00Z"_s);
 
@@ -168,7 +173,58 @@ void TestFlareListPanel::filter_keeps_the_rows_swpc_does_not_list()
     QCOMPARE(window->table->model()->index(1, 1).data().toString(), u"2026-12-11T02:00:00Z"_s);
 
     window->unlisted_cb->setChecked(false);
-    QCOMPARE(window->table->model()->rowCount(), 8);
+    QCOMPARE(window->table->model()->rowCount(), 9);
+}
+
+void TestFlareListPanel::followed_peak_takes_its_climb_out_of_the_filter()
+{
+    const auto window = make_window();
+    window->set_flare_list(list());
+    window->show();
+    window->unlisted_cb->setChecked(true);
+    const auto shown_times = [&window] {
+        QStringList times;
+        for (int row = 0; row < window->table->model()->rowCount(); ++row)
+            times << window->table->model()->index(row, 1).data().toString();
+        return times;
+    };
+    // A climb ten minutes before SWPC's C1.9 flare of 14:00-14:12: on its
+    // own, a flare SWPC did not list.
+    QFile file(m_log);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("2026-12-12 14:50:00,2026-12-12T13:50:00Z,16,1.100e-06,C1.1,class_change\n"
+               "2026-12-12 14:53:00,2026-12-12T13:53:00Z,16,1.400e-06,C1.4,class_change\n");
+    file.flush();
+    window->follow_log();
+    QCOMPARE(shown_times(),
+             (QStringList{u"2026-12-12T13:53:00Z"_s, u"2026-12-12T13:50:00Z"_s, u"2026-12-11T02:00:00Z"_s}));
+    // Its peak row comes inside SWPC's flare: the climb is that flare's.
+    file.write("2026-12-12 15:05:00,2026-12-12T14:05:00Z,16,1.900e-06,C1.9,peak:C1.9:1.900e-06\n");
+    file.close();
+    window->follow_log();
+    QCOMPARE(shown_times(), QStringList{u"2026-12-11T02:00:00Z"_s});
+    QCOMPARE(window->flare_list_panel()->table()->item(1, FlareListPanel::Logged)->text(),
+             u"peak C1.9 at 14:05, 3 rows"_s);
+}
+
+void TestFlareListPanel::follow_appends_without_copying_the_log()
+{
+    const auto window = make_window();
+    window->set_flare_list(list());
+    window->show();
+    // The window's rows are the only copy of the log: the tab and the table
+    // read them in place, so an append copies nothing.
+    QVERIFY(!window->rows().shares_storage());
+    QFile file(m_log);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("2026-12-12 15:05:00,2026-12-12T14:05:00Z,16,1.900e-06,C1.9,class_change\n");
+    file.close();
+    window->follow_log();
+    QCOMPARE(window->rows().size(), 8);
+    QVERIFY(!window->rows().shares_storage());
+    // The tab matched the new row all the same.
+    QCOMPARE(window->flare_list_panel()->table()->item(1, FlareListPanel::Logged)->text(),
+             u"highest C1.9 at 14:05, 1 row"_s);
 }
 
 void TestFlareListPanel::jump_at_the_peak()
