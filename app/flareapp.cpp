@@ -381,7 +381,7 @@ void FlareApp::session_bus_tried(const QDBusConnection &bus)
         use_notification_bus(bus);
     for (const FlareNotification &note : std::exchange(m_notes_for_the_bus, {})) {
         if (m_notifier_has_bus)
-            m_notifier->notify(note);
+            m_notifier->apply(note);
         else
             tell_in_tray(m_tray, note);
     }
