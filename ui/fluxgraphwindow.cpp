@@ -137,6 +137,9 @@ void FluxGraphWindow::build_context_menu()
     m_flares_action->setChecked(m_show_flares);
     m_flares_action->setEnabled(graph_shows_flare_marks(m_scale, m_span_hours));
     connect(m_flares_action, &QAction::triggered, this, &FluxGraphWindow::set_show_flares);
+    // Connected after each action's own handling, so the view is taken first.
+    for (QAction *action : m_menu->actions())
+        connect(action, &QAction::triggered, this, &FluxGraphWindow::view_chosen);
 }
 
 void FluxGraphWindow::set_flare_list(std::shared_ptr<const FlareList> list)
