@@ -11,6 +11,7 @@
 #include "ui/fluxgraphwindow.h"
 
 #include "tests/support/loopbackserver.h"
+#include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
 
 #include <QApplication>
@@ -76,11 +77,11 @@ void TestFlareAppFlareList::list_only_for_the_windows_that_show_it()
     QCOMPARE(m_list_requests.load(), 0);
 
     app.toggle_history();
-    QTRY_COMPARE(app.history_window()->flare_list_panel()->table()->rowCount(), 9);
+    QTRY_COMPARE(history_window()->flare_list_panel()->table()->rowCount(), 9);
     QCOMPARE(m_list_requests.load(), 1);
     // The graph has it too, for when it turns to a view with marks.
-    app.graph_window()->set_scale(GraphScale::Logarithmic);
-    QVERIFY(app.graph_window()->shows_flare_marks());
+    graph_window()->set_scale(GraphScale::Logarithmic);
+    QVERIFY(graph_window()->shows_flare_marks());
     QTest::qWait(SETTLE_MS);
     QCOMPARE(m_list_requests.load(), 1);
 
