@@ -86,9 +86,10 @@ int main(int argc, char **argv)
         // Watch for SIGINT/SIGTERM before the first poll, so one that arrives
         // while the window is being built still ends the run cleanly.
         UnixSignalWatcher signals_watcher;
-        FlareApp window({DataPaths::in_folder(data_dir), Settings::from_environment(),
-                         std::make_shared<UserSettings>(UserSettings::default_path()),
-                         session_bus_addresses});
+        FlareApp window({.paths = DataPaths::in_folder(data_dir),
+                         .settings = Settings::from_environment(),
+                         .user_settings = std::make_shared<UserSettings>(UserSettings::default_path()),
+                         .session_bus_addresses = session_bus_addresses});
         QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
         QObject::connect(&instance, &SingleInstance::show_requested, &window, &FlareApp::show_from_tray);
         window.show_after_first_poll(FIRST_POLL_SHOW_WAIT);

@@ -38,7 +38,8 @@ std::unique_ptr<QSoundEffect> _load_sound(const QString &filename, double volume
     return effect;
 }
 
-SoundSet::SoundSet(const ResourceLookup &lookup)
+SoundSet::SoundSet(const ResourceLookup &lookup, QObject *parent)
+    : QObject(parent)
 {
     for (const SoundFile &file : SOUND_FILES)
         m_effects[std::size_t(file.sound)] = _load_sound(QString::fromLatin1(file.file_name), file.volume, lookup);

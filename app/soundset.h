@@ -3,6 +3,7 @@
 #include "core/soundplayer.h"
 #include "core/alertsound.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -42,12 +43,14 @@ using ResourceLookup = std::function<QString(const QString &file_name)>;
 std::unique_ptr<QSoundEffect> _load_sound(const QString &filename, double volume,
                                           const ResourceLookup &lookup = {});
 
-class SoundSet final : public SoundPlayer
+// A QObject so that the monitor window's tests find it among the window's children.
+class SoundSet final : public QObject, public SoundPlayer
 {
+    Q_OBJECT
     Q_DISABLE_COPY_MOVE(SoundSet)
 
 public:
-    explicit SoundSet(const ResourceLookup &lookup = {});
+    explicit SoundSet(const ResourceLookup &lookup = {}, QObject *parent = nullptr);
     ~SoundSet() override;
 
     void play(AlertSound sound) override;

@@ -7,6 +7,7 @@
 #include "core/flareclass.h"
 #include "core/timetag.h"
 #include "log/flarelog.h"
+#include "tests/support/monitorparts.h"
 #include "ui/flarehistorywindow.h"
 
 #include <benchmark/benchmark.h>
@@ -262,7 +263,7 @@ void BM_HistoryOpenThroughToggle(benchmark::State &state)
     // Nothing listens there: the monitor's first poll fails at once.
     settings.set_host(vantrel::Host::SwpcData, u"http://127.0.0.1:9"_s);
     vantrel::FlareApp monitor({vantrel::DataPaths::in_folder(data_folder().path()), settings});
-    monitor.timer()->stop();
+    poll_timer(monitor)->stop();
     static FirstRound first; // kept over the runs the library makes
     for (auto _ : state) {
         first.start();
@@ -275,7 +276,7 @@ void BM_HistoryOpenThroughToggle(benchmark::State &state)
         state.ResumeTiming();
     }
     first.report(state);
-    state.counters["rows"] = double(monitor.history_window()->rows().size());
+    state.counters["rows"] = double(history_window()->rows().size());
     report_peak_memory(state);
 }
 BENCHMARK(BM_HistoryOpenThroughToggle)->Unit(benchmark::kMillisecond);

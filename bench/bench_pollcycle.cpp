@@ -8,6 +8,7 @@
 #include "core/pollcycle.h"
 #include "core/soundplayer.h"
 #include "feeds/fluxfeed.h"
+#include "tests/support/monitorparts.h"
 #include "ui/fluxgraphwindow.h"
 
 #include <benchmark/benchmark.h>
@@ -51,10 +52,10 @@ public:
         settings.set_host(vantrel::Host::SwpcData, QStringLiteral("http://127.0.0.1:9"));
         m_app = std::make_unique<vantrel::FlareApp>(
             vantrel::AppContext{vantrel::DataPaths::in_folder(m_home.path()), settings});
-        m_app->timer()->stop();
+        poll_timer(m_app)->stop();
         m_app->set_sound_player(&m_silent);
         m_app->show();
-        m_app->graph_window()->show();
+        graph_window()->show();
         QCoreApplication::processEvents();
     }
     ~OfflineMonitor() { m_app->set_sound_player(nullptr); }
@@ -66,7 +67,7 @@ public:
     {
         m_app->run_poll_stages(vantrel::SatelliteChoice{fetch});
         m_app->repaint();
-        m_app->graph_window()->repaint();
+        graph_window()->repaint();
     }
 
 private:

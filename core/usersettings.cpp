@@ -159,6 +159,17 @@ QString UserSettings::choice(UserSetting setting) const
     return text(setting);
 }
 
+int UserSettings::choice_index(UserSetting setting) const
+{
+    const auto &choices = user_setting_spec(setting).choices;
+    const QString &chosen = text(setting);
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (!choices[i].empty() &&
+            chosen == QLatin1StringView(choices[i].data(), qsizetype(choices[i].size())))
+            return int(i);
+    return 0; // a kept choice is always one of the list
+}
+
 QByteArray UserSettings::geometry(UserSetting setting) const
 {
     return QByteArray::fromBase64(text(setting).toLatin1());
@@ -182,6 +193,15 @@ void UserSettings::set_flag(UserSetting setting, bool value)
 void UserSettings::set_choice(UserSetting setting, const QString &value)
 {
     store(setting, value);
+}
+
+void UserSettings::set_choice_index(UserSetting setting, int index)
+{
+    const auto &choices = user_setting_spec(setting).choices;
+    if (index < 0 || std::size_t(index) >= choices.size() || choices[std::size_t(index)].empty())
+        return;
+    const std::string_view choice = choices[std::size_t(index)];
+    store(setting, QLatin1StringView(choice.data(), qsizetype(choice.size())));
 }
 
 void UserSettings::set_geometry(UserSetting setting, const QByteArray &value)

@@ -92,6 +92,10 @@ public:
     double decimal(UserSetting setting) const;
     bool flag(UserSetting setting) const;
     QString choice(UserSetting setting) const;
+    // The choice as its place in the entry's list: where the choices stand
+    // for an enum's values in its order, the enum is read and written so and
+    // its spellings live only in the table.
+    int choice_index(UserSetting setting) const;
     // Empty when none was kept.
     QByteArray geometry(UserSetting setting) const;
 
@@ -100,6 +104,8 @@ public:
     void set_decimal(UserSetting setting, double value);
     void set_flag(UserSetting setting, bool value);
     void set_choice(UserSetting setting, const QString &value);
+    // An index outside the list changes nothing.
+    void set_choice_index(UserSetting setting, int index);
     void set_geometry(UserSetting setting, const QByteArray &value);
 
     // The lines written to standard error, for tests.

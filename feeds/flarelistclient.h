@@ -1,19 +1,17 @@
 #pragma once
 
 #include "core/officialflare.h"
-#include "feeds/httpclient.h"
+#include "feeds/conditionalclient.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 // SWPC's flare list as the windows that show it fetch it, now and then: the
 // last good answer's validators go with each request, so an unchanged list
-// costs a `304 Not Modified`. What it keeps lives in memory only.
+// costs a `304 Not Modified` (the rules of every feed, in ConditionalClient).
 
 namespace vantrel {
 
@@ -38,23 +36,16 @@ public:
     // list back with the new fetch time. Every failure (a 304 with nothing
     // kept included) is null and leaves the kept list alone. Never fails
     // towards the caller. Blocking: run it off the GUI thread; `cancel`
-    // abandons it. An abandoned fetch may still be ending when the next one
-    // starts: the second waits for it, on its own thread.
+    // abandons it.
     std::shared_ptr<const FlareList> fetch(HttpCancel *cancel = nullptr) { return fetch_answer(cancel).list; }
     // The same, with why a failed fetch failed.
     FlareListAnswer fetch_answer(HttpCancel *cancel = nullptr);
 
-    const QString &url() const { return m_url; }
+    const QString &url() const { return m_client.url(); }
 
 private:
-    FlareListAnswer fetch_or_throw(HttpCancel *cancel);
-
-    QString m_url;
     Clock m_clock;
-    std::mutex m_mutex; // one fetch at a time over the kept list and its validators
-    QByteArray m_etag;
-    QByteArray m_last_modified;
-    std::shared_ptr<const FlareList> m_kept;
+    ConditionalClient<FlareList> m_client;
 };
 
 } // namespace vantrel

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "feeds/conditionalclient.h"
 #include "feeds/fluxfeed.h"
-#include "feeds/httpclient.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
-#include <mutex>
 
 // The flux feed as the poll cycle fetches it, poll after poll: the last good
 // answer's validators go with each request, so an unchanged feed costs a
-// `304 Not Modified` instead of the whole body and its parse. What it keeps
-// lives in memory only and ends with the run.
+// `304 Not Modified` instead of the whole body and its parse (the rules of
+// every feed, in ConditionalClient).
 
 namespace vantrel {
 
@@ -33,20 +32,14 @@ public:
     // the client keeps is safe from both.
     std::shared_ptr<const FluxFetch> fetch(HttpCancel *cancel = nullptr);
 
-    const QString &url() const { return m_url; }
+    const QString &url() const { return m_client.url(); }
     // Validators of the kept body, empty when it came without them.
-    QByteArray etag() const;
-    QByteArray last_modified() const;
-    bool has_kept_body() const;
+    QByteArray etag() const { return m_client.etag(); }
+    QByteArray last_modified() const { return m_client.last_modified(); }
+    bool has_kept_body() const { return m_client.has_kept_value(); }
 
 private:
-    std::shared_ptr<const FluxFetch> fetch_or_throw(HttpCancel *cancel);
-
-    QString m_url;
-    mutable std::mutex m_mutex; // guards the kept body and its validators
-    QByteArray m_etag;
-    QByteArray m_last_modified;
-    std::shared_ptr<const FluxFetch> m_kept;
+    ConditionalClient<FluxFetch> m_client;
 };
 
 } // namespace vantrel

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -160,14 +161,30 @@ RegionFetch parse_solar_regions(const QByteArray &body)
     return result;
 }
 
+RegionFeedClient::RegionFeedClient(QString url)
+    : m_client({std::move(url), REGIONS_TIMEOUT, REGIONS_MAX_BODY_BYTES},
+               [](const QByteArray &body) -> std::shared_ptr<const RegionFetch> {
+                   // A body without a dated region is no body to keep.
+                   RegionFetch parsed = parse_solar_regions(body);
+                   return parsed.day ? std::make_shared<const RegionFetch>(std::move(parsed)) : nullptr;
+               })
+{
+}
+
+RegionFetch RegionFeedClient::fetch(HttpCancel *cancel)
+{
+    const ConditionalClient<RegionFetch>::Answer answer = m_client.fetch(cancel);
+    if (!answer.value) {
+        RegionFetch failed;
+        failed.failure = answer.failure;
+        return failed;
+    }
+    return *answer.value;
+}
+
 RegionFetch fetch_solar_regions(const QString &url, HttpCancel *cancel)
 {
-    HttpRequest request{url, REGIONS_TIMEOUT, {}, {}};
-    request.max_body_bytes = REGIONS_MAX_BODY_BYTES;
-    const HttpResponse response = http_get(request, cancel);
-    if (const std::optional<FeedFailure> failure = feed_failure_of(response))
-        return {{}, {}, failure};
-    return parse_solar_regions(response.body);
+    return RegionFeedClient(url).fetch(cancel);
 }
 
 std::optional<RegionRecord> parse_region_record(const QByteArray &json)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/settings.h"
-#include "feeds/httpclient.h"
+#include "feeds/conditionalclient.h"
 #include "feeds/regionrecord.h"
 
 #include <QByteArray>
@@ -40,9 +40,27 @@ struct RegionFetch
 // feed without a dated record give the empty result; a fault is a broken body.
 RegionFetch parse_solar_regions(const QByteArray &body);
 
-// Fetches and parses the feed once. Never fails towards the caller: every
-// failure is the empty result. Blocking, bounded by REGIONS_TIMEOUT: run it
-// off the GUI thread; `cancel` abandons it.
+// The feed as the region window fetches it, refresh after refresh: an
+// unchanged feed costs a `304 Not Modified` and gives the kept regions back
+// (the rules of every feed, in ConditionalClient).
+class RegionFeedClient final
+{
+    Q_DISABLE_COPY_MOVE(RegionFeedClient)
+
+public:
+    explicit RegionFeedClient(QString url);
+
+    // One fetch. Never fails towards the caller: every failure is the empty
+    // result and leaves the kept regions alone. Blocking, bounded by
+    // REGIONS_TIMEOUT: run it off the GUI thread; `cancel` abandons it. An
+    // abandoned fetch may still be ending while the next one runs.
+    RegionFetch fetch(HttpCancel *cancel = nullptr);
+
+private:
+    ConditionalClient<RegionFetch> m_client;
+};
+
+// Fetches and parses the feed once, as a new client's first fetch does.
 RegionFetch fetch_solar_regions(const QString &url, HttpCancel *cancel = nullptr);
 
 // Reads one JSON object into a record; no value when the text is not a JSON

@@ -143,6 +143,9 @@ void FluxGraphWindow::build_context_menu()
     m_flares_action->setChecked(m_show_flares);
     m_flares_action->setEnabled(graph_shows_flare_marks(m_scale, m_span_hours));
     connect(m_flares_action, &QAction::triggered, this, &FluxGraphWindow::set_show_flares);
+    // Connected after each action's own handling, so the view is taken first.
+    for (QAction *action : m_menu->actions())
+        connect(action, &QAction::triggered, this, &FluxGraphWindow::view_chosen);
 
     m_menu->addSeparator();
     QAction *save_image = m_menu->addAction(u"Save Image\u2026"_s);

@@ -90,6 +90,8 @@ Q_SIGNALS:
 
     // The scale, the span or the flare marks' switch changed.
     void view_changed();
+    // The user chose a view in the context menu; the window has taken it.
+    void view_chosen();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

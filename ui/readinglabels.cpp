@@ -5,6 +5,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
@@ -40,6 +42,18 @@ ReadingLabels::ReadingLabels(QWidget *window, QBoxLayout *column, const QString 
     m_status_label = state_label(u"Status: Waiting\u2026"_s);
     m_autoupdate_label = new QLabel(autoupdate_text, window);
     column->addWidget(m_autoupdate_label);
+    // Named as the monitor window calls them; its tests find each by name.
+    const std::pair<QLabel *, const char *> names[] = {{m_sat_label, "sat_label"},
+                                                       {m_time_label, "time_label"},
+                                                       {m_flux_label, "flux_label"},
+                                                       {m_class_label, "class_label"},
+                                                       {m_radio_label, "radio_label"},
+                                                       {m_rise_label, "rise_label"},
+                                                       {m_phase_label, "phase_label"},
+                                                       {m_status_label, "status_label"},
+                                                       {m_autoupdate_label, "autoupdate_label"}};
+    for (const auto &[label, name] : names)
+        label->setObjectName(QLatin1StringView(name));
 }
 
 void ReadingLabels::show_outcome(const PollOutcome &outcome)

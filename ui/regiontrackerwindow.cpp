@@ -49,7 +49,7 @@ constexpr std::size_t WIDEST_COUNT = 99;
 RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_closed, UrlOpener open_url,
                                          FeedClock clock)
     : m_settings(settings)
-    , m_feed_url(regions_url(settings))
+    , m_client(std::make_shared<RegionFeedClient>(regions_url(settings)))
     , m_open_url(std::move(open_url))
     , _on_closed(std::move(on_closed))
     , m_clock(std::move(clock))
@@ -138,7 +138,7 @@ void RegionTrackerWindow::build_table()
 void RegionTrackerWindow::refresh()
 {
     // A fetch that throws gives the empty result, which counts as an outage.
-    m_fetch->start<RegionFetch>([url = m_feed_url](HttpCancel &cancel) { return fetch_solar_regions(url, &cancel); },
+    m_fetch->start<RegionFetch>([client = m_client](HttpCancel &cancel) { return client->fetch(&cancel); },
                                 [this](RegionFetch fetch) { show_fetch(std::move(fetch)); });
 }
 

@@ -79,7 +79,8 @@ private:
     QSize start_size();
 
     Settings m_settings;
-    QString m_feed_url;
+    // Shared with each fetch: a cancelled one may still be ending after the window is gone.
+    std::shared_ptr<RegionFeedClient> m_client;
     UrlOpener m_open_url;
     QTimer *_timer = nullptr;
     RegionList _regs;

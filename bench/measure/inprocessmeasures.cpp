@@ -6,6 +6,7 @@
 #include "core/soundplayer.h"
 #include "feeds/fluxfeedclient.h"
 #include "feeds/httpclient.h"
+#include "tests/support/monitorparts.h"
 #include "tools/feedsim/silentserver.h"
 #include "ui/xclassalertwindow.h"
 
@@ -223,7 +224,7 @@ int measure_freeze(const RepeatedDay &day)
     Settings settings;
     settings.set_host(Host::SwpcData, QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
     FlareApp app({DataPaths::in_folder(home.path()), settings});
-    app.timer()->stop(); // the replayed hour drives the polls
+    poll_timer(app)->stop(); // the replayed hour drives the polls
     SilentPlayer silent;
     app.set_sound_player(&silent);
     app.show();

@@ -13,6 +13,7 @@
 
 #include "app/flareapp.h"
 #include "core/soundplayer.h"
+#include "tests/support/monitorparts.h"
 #include "tools/feedsim/feedserver.h"
 #include "tools/feedsim/repeatedday.h"
 #include "ui/flarehistorywindow.h"
@@ -232,7 +233,7 @@ int main(int argc, char **argv)
     // Also the region tracker's host: its five-minute refresh may fall due.
     auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
     // The run drives the polls itself, one after the other, through the event loop.
-    window->timer()->stop();
+    poll_timer(window)->stop();
     SilentPlayer player;
     window->set_sound_player(&player);
     window->show();
@@ -280,10 +281,10 @@ int main(int argc, char **argv)
         window->update_flare();
     };
     const auto on_finished = [&] {
-        if (window->status_label()->text() == outage_text)
+        if (label(window, "status_label")->text() == outage_text)
             ++outages;
         if (options.history_every > 0 && poll % options.history_every == 0)
-            window->history_window()->refresh();
+            history_window()->refresh();
         ++poll;
         if (poll % REPORT_EVERY == 0)
             print_line(stdout, u"  poll %1: RSS %2 kB, %3 fds, %4 log rows, %5 s"_s.arg(poll, 6)

@@ -8,6 +8,7 @@
 #include "app/flareapp.h"
 #include "feeds/backgroundfetch.h"
 #include "feeds/httpclient.h"
+#include "tests/support/monitorparts.h"
 #include "ui/aboutdialog.h"
 #include "ui/regiontrackerwindow.h"
 
@@ -140,7 +141,7 @@ void TestDeadResolver::changing_the_poll_interval_returns_at_once()
 
     QElapsedTimer clock;
     clock.start();
-    window->apply_settings(window->_opacity(), 60);
+    window->apply_settings(kept_choices(window)->opacity(), 60);
     window->update_flare(); // the next tick, on the new rhythm
     VERIFY_AT_ONCE(clock);
     QVERIFY(window->poll_in_flight());

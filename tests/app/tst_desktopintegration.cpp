@@ -1,4 +1,5 @@
 #include "app/flareapp.h"
+#include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
 
 #include "tests/support/loopbackserver.h"
@@ -53,9 +54,9 @@ bool same_opacity(double reported, double expected)
 // The windows whose opacity follows the Settings dialog.
 std::vector<QWidget *> following_windows(FlareApp &app)
 {
-    if (!app.graph_window() || !app.regions_window() || !app.history_window())
+    if (!graph_window() || !regions_window() || !history_window())
         qFatal("a secondary window is missing");
-    return {&app, app.graph_window(), app.regions_window(), app.history_window()};
+    return {&app, graph_window(), regions_window(), history_window()};
 }
 
 QString opacity_report(FlareApp &app)
@@ -63,7 +64,7 @@ QString opacity_report(FlareApp &app)
     QStringList parts;
     for (QWidget *window : following_windows(app))
         parts << u"%1=%2"_s.arg(window->windowTitle()).arg(window->windowOpacity());
-    parts << u"alert=%1"_s.arg(app.x_alert_window()->windowOpacity());
+    parts << u"alert=%1"_s.arg(x_alert_window()->windowOpacity());
     return parts.join(u", "_s);
 }
 
@@ -187,9 +188,10 @@ void TestDesktopIntegration::init()
     m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
     QVERIFY(wait_for_poll(*m_app));
     m_balloons.clear();
-    m_app->set_tray_balloon_sink([this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); });
+    monitor_tray(m_app)->set_balloon_sink(
+        [this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); });
     // The offscreen platform has no tray; these tests are about a desktop with one.
-    m_app->set_tray_availability([] { return true; });
+    monitor_tray(m_app)->set_availability([] { return true; });
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
 }
@@ -205,41 +207,41 @@ void TestDesktopIntegration::run_settings(const std::function<void(SettingsDialo
     // Only the dialog the window holds while it runs is driven; a failed step
     // leaves it to the driver to end.
     const ModalDriver driver([this, &steps](QDialog &active) {
-        SettingsDialog *held = m_app->_settings_dlg();
+        SettingsDialog *held = dialogs(m_app)->settings();
         if (held != &active)
             return false;
         steps(*held);
         return true;
     });
-    QTest::mouseClick(m_app->settings_btn(), Qt::LeftButton);
+    QTest::mouseClick(button(m_app, "settings_btn"), Qt::LeftButton);
     // The dialog opens without a loop of its own: the click returns at once.
     QTRY_VERIFY2(driver.drove(), "the Settings dialog did not run, or the window did not hold it while it ran");
-    QTRY_VERIFY(!m_app->_settings_dlg());
+    QTRY_VERIFY(!dialogs(m_app)->settings());
     QVERIFY2(driver.problems().isEmpty(), qPrintable(driver.problems()));
 }
 
 void TestDesktopIntegration::starts_at_default_opacity_and_not_on_top()
 {
-    QCOMPARE(m_app->_opacity(), 0.88);
-    QCOMPARE(m_app->x_alert_window()->windowOpacity(), 1.0);
+    QCOMPARE(kept_choices(m_app)->opacity(), 0.88);
+    QCOMPARE(x_alert_window()->windowOpacity(), 1.0);
     for (QWidget *window : following_windows(*m_app))
         QVERIFY2(same_opacity(window->windowOpacity(), 0.88), qPrintable(opacity_report(*m_app)));
-    QVERIFY(!m_app->always_on_top_cb()->isChecked());
-    QVERIFY(!m_app->tray_aot_action()->isChecked());
+    QVERIFY(!part<QCheckBox>(m_app, "always_on_top_cb")->isChecked());
+    QVERIFY(!monitor_tray(m_app)->always_on_top_action()->isChecked());
     QVERIFY(!m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(!m_app->_settings_dlg());
+    QVERIFY(!dialogs(m_app)->settings());
 }
 
 void TestDesktopIntegration::tray_has_its_menu()
 {
-    QVERIFY(m_app->tray());
-    QCOMPARE(m_app->tray()->toolTip(), u"Vantrel"_s);
-    QVERIFY(m_app->tray()->isVisible());
+    QVERIFY(monitor_tray(m_app)->icon());
+    QCOMPARE(monitor_tray(m_app)->icon()->toolTip(), u"Vantrel"_s);
+    QVERIFY(monitor_tray(m_app)->icon()->isVisible());
     QStringList entries;
-    for (QAction *action : m_app->tray()->contextMenu()->actions())
+    for (QAction *action : monitor_tray(m_app)->icon()->contextMenu()->actions())
         entries << (action->isSeparator() ? u"---"_s : action->text());
     QCOMPARE(entries, (QStringList{u"Show"_s, u"Always on Top"_s, u"---"_s, u"Quit"_s}));
-    QVERIFY(m_app->tray_aot_action()->isCheckable());
+    QVERIFY(monitor_tray(m_app)->always_on_top_action()->isCheckable());
 }
 
 void TestDesktopIntegration::opacity_through_preview_apply_and_close_data()
@@ -273,13 +275,13 @@ void TestDesktopIntegration::opacity_through_preview_apply_and_close()
             QVERIFY(same_opacity(dialog.windowOpacity(), preview));
             for (QWidget *window : following_windows(*m_app))
                 QVERIFY2(same_opacity(window->windowOpacity(), preview), qPrintable(opacity_report(*m_app)));
-            QCOMPARE(m_app->x_alert_window()->windowOpacity(), 1.0);
+            QCOMPARE(x_alert_window()->windowOpacity(), 1.0);
         }
         QTest::mouseClick(dialog_button(dialog, QDialogButtonBox::Close), Qt::LeftButton);
     });
 
-    QCOMPARE(m_app->_opacity(), after_close);
-    QCOMPARE(m_app->x_alert_window()->windowOpacity(), 1.0);
+    QCOMPARE(kept_choices(m_app)->opacity(), after_close);
+    QCOMPARE(x_alert_window()->windowOpacity(), 1.0);
     for (QWidget *window : following_windows(*m_app))
         QVERIFY2(same_opacity(window->windowOpacity(), after_close), qPrintable(opacity_report(*m_app)));
 
@@ -316,9 +318,9 @@ void TestDesktopIntegration::interval_through_apply_and_close()
 
     // A precise timer reports its remaining time to the millisecond; let
     // some of it pass so that a restart shows.
-    m_app->timer()->setTimerType(Qt::PreciseTimer);
-    m_app->timer()->start();
-    m_app->autoupdate_label()->setText(u"stale"_s);
+    poll_timer(m_app)->setTimerType(Qt::PreciseTimer);
+    poll_timer(m_app)->start();
+    ::label(m_app, "autoupdate_label")->setText(u"stale"_s);
     QTest::qWait(500);
 
     int remaining_ms = -1;
@@ -326,14 +328,14 @@ void TestDesktopIntegration::interval_through_apply_and_close()
         dialog.interval_spin->setValue(spin);
         if (apply)
             QTest::mouseClick(dialog_button(dialog, QDialogButtonBox::Apply), Qt::LeftButton);
-        remaining_ms = m_app->timer()->remainingTime();
+        remaining_ms = poll_timer(m_app)->remainingTime();
         QTest::mouseClick(dialog_button(dialog, QDialogButtonBox::Close), Qt::LeftButton);
     });
 
-    QCOMPARE(m_app->_update_interval_sec(), interval);
-    QCOMPARE(m_app->timer()->interval(), interval * 1000);
-    QVERIFY(m_app->timer()->isActive());
-    QCOMPARE(m_app->autoupdate_label()->text(), label);
+    QCOMPARE(kept_choices(m_app)->update_interval_sec(), interval);
+    QCOMPARE(poll_timer(m_app)->interval(), interval * 1000);
+    QVERIFY(poll_timer(m_app)->isActive());
+    QCOMPARE(::label(m_app, "autoupdate_label")->text(), label);
     if (restarted)
         QVERIFY2(remaining_ms > interval * 1000 - 400, qPrintable(QString::number(remaining_ms)));
     else
@@ -344,11 +346,11 @@ void TestDesktopIntegration::settings_dialog_is_held_only_while_it_runs()
 {
     bool held = false;
     run_settings([&](SettingsDialog &dialog) {
-        held = m_app->_settings_dlg() == &dialog && dialog.isModal() && dialog.isVisible();
+        held = dialogs(m_app)->settings() == &dialog && dialog.isModal() && dialog.isVisible();
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
     QVERIFY(held);
-    QVERIFY(!m_app->_settings_dlg());
+    QVERIFY(!dialogs(m_app)->settings());
     // Deleted once it closed.
     QTRY_VERIFY(m_app->findChildren<SettingsDialog *>().isEmpty());
 }
@@ -366,7 +368,7 @@ void TestDesktopIntegration::test_buttons_play_the_monitors_sounds()
 
     QCOMPARE(player.played, (std::vector<AlertSound>{AlertSound::x50, AlertSound::c}));
     QVERIFY(!QFile::exists(DataPaths::in_folder(m_dir->path()).flare_log_path));
-    QVERIFY(!m_app->tracking_state().last_class);
+    QVERIFY(!m_app->poll_cycle().state().last_class);
 }
 
 void TestDesktopIntegration::check_box_and_tray_entry_agree_data()
@@ -381,15 +383,15 @@ void TestDesktopIntegration::check_box_and_tray_entry_agree()
     QFETCH(bool, from_tray);
     const auto toggle = [&] {
         if (from_tray)
-            m_app->tray_aot_action()->trigger();
+            monitor_tray(m_app)->always_on_top_action()->trigger();
         else
-            m_app->always_on_top_cb()->click();
+            part<QCheckBox>(m_app, "always_on_top_cb")->click();
     };
 
     for (const bool on : {true, false}) {
         toggle();
-        QCOMPARE(m_app->always_on_top_cb()->isChecked(), on);
-        QCOMPARE(m_app->tray_aot_action()->isChecked(), on);
+        QCOMPARE(part<QCheckBox>(m_app, "always_on_top_cb")->isChecked(), on);
+        QCOMPARE(monitor_tray(m_app)->always_on_top_action()->isChecked(), on);
         QCOMPARE(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
         QVERIFY(m_app->isVisible());
     }
@@ -400,19 +402,19 @@ void TestDesktopIntegration::tray_entry_shows_a_window_hidden_in_the_tray()
     m_app->setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(!m_app->isVisible());
 
-    m_app->tray_aot_action()->trigger();
+    monitor_tray(m_app)->always_on_top_action()->trigger();
     QCoreApplication::processEvents(); // no deferred hide follows
     QVERIFY(m_app->isVisible());
     QVERIFY(m_app->windowState().testFlag(Qt::WindowMinimized));
     QVERIFY(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(m_app->always_on_top_cb()->isChecked());
+    QVERIFY(part<QCheckBox>(m_app, "always_on_top_cb")->isChecked());
 
     m_app->show_from_tray();
     QVERIFY(m_app->isVisible());
     QVERIFY(!m_app->windowState().testFlag(Qt::WindowMinimized));
     QVERIFY(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QVERIFY(m_app->always_on_top_cb()->isChecked());
-    QVERIFY(m_app->tray_aot_action()->isChecked());
+    QVERIFY(part<QCheckBox>(m_app, "always_on_top_cb")->isChecked());
+    QVERIFY(monitor_tray(m_app)->always_on_top_action()->isChecked());
 }
 
 void TestDesktopIntegration::a_click_or_double_click_restores_data()
@@ -433,7 +435,7 @@ void TestDesktopIntegration::a_click_or_double_click_restores()
     m_app->setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(!m_app->isVisible());
 
-    emit m_app->tray()->activated(QSystemTrayIcon::ActivationReason(reason));
+    emit monitor_tray(m_app)->icon()->activated(QSystemTrayIcon::ActivationReason(reason));
 
     QCOMPARE(m_app->isVisible(), restored);
     QCOMPARE(m_app->windowState().testFlag(Qt::WindowMinimized), !restored);
@@ -459,7 +461,7 @@ void TestDesktopIntegration::every_minimise_hides_and_asks_for_a_balloon()
 void TestDesktopIntegration::without_a_tray_minimising_keeps_the_window()
 {
     bool tray = false;
-    m_app->set_tray_availability([&tray] { return tray; });
+    monitor_tray(m_app)->set_availability([&tray] { return tray; });
     m_app->setWindowState(Qt::WindowMinimized);
     QTest::qWait(100); // room for a deferred hide that must not come
     QVERIFY(m_app->isVisible());
@@ -490,7 +492,7 @@ void TestDesktopIntegration::about_opens_at_its_size_and_the_monitors_opacity()
         dialog->reject();
         return true;
     });
-    QTest::mouseClick(m_app->about_btn(), Qt::LeftButton);
+    QTest::mouseClick(button(m_app, "about_btn"), Qt::LeftButton);
 
     QTRY_VERIFY2(driver.drove(), "no About dialog ran");
     QVERIFY2(driver.problems().isEmpty(), qPrintable(driver.problems()));
@@ -502,9 +504,9 @@ void TestDesktopIntegration::about_opens_at_its_size_and_the_monitors_opacity()
 
 void TestDesktopIntegration::quit_removes_the_tray_icon()
 {
-    QPointer<QSystemTrayIcon> tray = m_app->tray();
+    QPointer<QSystemTrayIcon> tray = monitor_tray(m_app)->icon();
     m_app->quit_app();
-    QVERIFY(!m_app->tray());
+    QVERIFY(!monitor_tray(m_app)->icon());
     QVERIFY(!tray->isVisible());
     QTRY_VERIFY(!tray);
 }

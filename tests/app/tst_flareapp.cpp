@@ -5,6 +5,7 @@
 #include "app/flareapp.h"
 
 #include "tests/support/monitorfixture.h"
+#include "tests/support/monitorparts.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -90,19 +91,19 @@ void TestFlareApp::first_poll_outage()
     const auto window = make_window();
 
     // The first poll ran inside the constructor and failed.
-    QCOMPARE(window->sat_label()->text(), u"Satellite: \u2026"_s);
-    QCOMPARE(window->time_label()->text(), u"Time: \u2026"_s);
-    QCOMPARE(window->flux_label()->text(), u"Flux: \u2026"_s);
-    QCOMPARE(window->class_label()->text(), u"Class: \u2026"_s);
-    QCOMPARE(window->status_label()->text(), OUTAGE_STATUS);
-    QCOMPARE(window->status_label()->styleSheet(), u"color: red; font-weight: bold;"_s);
-    QCOMPARE(window->class_label()->styleSheet(), GRAY_CLASS);
-    QCOMPARE(window->rise_label()->text(), u"Rise Rate: -"_s);
-    QCOMPARE(window->rise_label()->styleSheet(), u"color: gray;"_s);
-    QCOMPARE(window->phase_label()->text(), u"Phase: QUIET"_s);
+    QCOMPARE(label(window, "sat_label")->text(), u"Satellite: \u2026"_s);
+    QCOMPARE(label(window, "time_label")->text(), u"Time: \u2026"_s);
+    QCOMPARE(label(window, "flux_label")->text(), u"Flux: \u2026"_s);
+    QCOMPARE(label(window, "class_label")->text(), u"Class: \u2026"_s);
+    QCOMPARE(label(window, "status_label")->text(), OUTAGE_STATUS);
+    QCOMPARE(label(window, "status_label")->styleSheet(), u"color: red; font-weight: bold;"_s);
+    QCOMPARE(label(window, "class_label")->styleSheet(), GRAY_CLASS);
+    QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
+    QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(label(window, "phase_label")->text(), u"Phase: QUIET"_s);
     QCOMPARE(flare_log_size(), 0);
     // The poll timer keeps running: the next tick retries.
-    QVERIFY(window->timer()->isActive());
+    QVERIFY(poll_timer(window)->isActive());
 }
 
 void TestFlareApp::good_poll()
@@ -110,12 +111,12 @@ void TestFlareApp::good_poll()
     m_monitor.feed.set(200, feed_body("2.3e-05"));
     const auto window = make_window();
 
-    QCOMPARE(window->sat_label()->text(), u"Satellite: GOES-16"_s);
-    QCOMPARE(window->time_label()->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
-    QCOMPARE(window->flux_label()->text(), u"Flux: 2.300e-05"_s);
-    QCOMPARE(window->class_label()->text(), u"Class: M2.3"_s);
-    QCOMPARE(window->class_label()->styleSheet(), u"color: orange; font-weight: bold;"_s);
-    QVERIFY(window->status_label()->text() != OUTAGE_STATUS);
+    QCOMPARE(label(window, "sat_label")->text(), u"Satellite: GOES-16"_s);
+    QCOMPARE(label(window, "time_label")->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
+    QCOMPARE(label(window, "flux_label")->text(), u"Flux: 2.300e-05"_s);
+    QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
+    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: orange; font-weight: bold;"_s);
+    QVERIFY(label(window, "status_label")->text() != OUTAGE_STATUS);
 }
 
 void TestFlareApp::outage_after_good_poll()
@@ -127,21 +128,21 @@ void TestFlareApp::outage_after_good_poll()
     m_monitor.feed.set(404, {});
     QVERIFY(poll_now(*window));
     // The last good readings stay on screen; only the outage display changes.
-    QCOMPARE(window->sat_label()->text(), u"Satellite: GOES-16"_s);
-    QCOMPARE(window->time_label()->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
-    QCOMPARE(window->flux_label()->text(), u"Flux: 2.300e-05"_s);
-    QCOMPARE(window->class_label()->text(), u"Class: M2.3"_s);
-    QCOMPARE(window->class_label()->styleSheet(), GRAY_CLASS);
-    QCOMPARE(window->status_label()->text(), OUTAGE_STATUS);
-    QCOMPARE(window->rise_label()->text(), u"Rise Rate: -"_s);
+    QCOMPARE(label(window, "sat_label")->text(), u"Satellite: GOES-16"_s);
+    QCOMPARE(label(window, "time_label")->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
+    QCOMPARE(label(window, "flux_label")->text(), u"Flux: 2.300e-05"_s);
+    QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
+    QCOMPARE(label(window, "class_label")->styleSheet(), GRAY_CLASS);
+    QCOMPARE(label(window, "status_label")->text(), OUTAGE_STATUS);
+    QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
     QCOMPARE(flare_log_size(), log_size); // no row for an outage
 
     // The next good poll restores the class colour.
     m_monitor.feed.set(200, feed_body("0.0012"));
     QVERIFY(poll_now(*window));
-    QCOMPARE(window->class_label()->text(), u"Class: X12.0"_s);
-    QCOMPARE(window->class_label()->styleSheet(), u"color: #66FF33; font-weight: bold;"_s);
-    QVERIFY(window->status_label()->text() != OUTAGE_STATUS);
+    QCOMPARE(label(window, "class_label")->text(), u"Class: X12.0"_s);
+    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: #66FF33; font-weight: bold;"_s);
+    QVERIFY(label(window, "status_label")->text() != OUTAGE_STATUS);
 }
 
 void TestFlareApp::layout_and_texts()
@@ -150,25 +151,26 @@ void TestFlareApp::layout_and_texts()
     QCOMPARE(window->windowTitle(), u"GOES X-ray Flux - LIVE Vantrel"_s);
     QCOMPARE(window->minimumWidth(), 420);
     QVERIFY(!window->parentWidget());
-    QCOMPARE(window->_opacity(), 0.88);
-    QCOMPARE(window->_update_interval_sec(), 10);
-    QCOMPARE(window->timer()->interval(), 10000);
-    QVERIFY(window->timer()->isActive());
-    QCOMPARE(window->autoupdate_label()->text(), u"auto updates every 10 seconds"_s);
+    QCOMPARE(kept_choices(window)->opacity(), 0.88);
+    QCOMPARE(kept_choices(window)->update_interval_sec(), 10);
+    QCOMPARE(poll_timer(window)->interval(), 10000);
+    QVERIFY(poll_timer(window)->isActive());
+    QCOMPARE(label(window, "autoupdate_label")->text(), u"auto updates every 10 seconds"_s);
     QCOMPARE(window->_format_autoupdate_text(), u"auto updates every 10 seconds"_s);
-    QVERIFY(!window->always_on_top_cb()->isChecked());
+    QVERIFY(!part<QCheckBox>(window, "always_on_top_cb")->isChecked());
 
     // One vertical box: the nine labels (the radio-blackout line under the
     // class), then two rows.
     auto *column = qobject_cast<QVBoxLayout *>(window->layout());
     QVERIFY(column);
-    const QList<QLabel *> labels = {window->sat_label(),   window->time_label(),  window->flux_label(),
-                                    window->class_label(), window->radio_label(), window->rise_label(),
-                                    window->phase_label(), window->status_label(), window->autoupdate_label()};
+    const QList<QLabel *> labels = {
+        label(window, "sat_label"),   label(window, "time_label"),   label(window, "flux_label"),
+        label(window, "class_label"), label(window, "radio_label"),  label(window, "rise_label"),
+        label(window, "phase_label"), label(window, "status_label"), label(window, "autoupdate_label")};
     QVERIFY(column->count() >= labels.size() + 2);
     for (int i = 0; i < labels.size(); ++i) {
         QCOMPARE(column->itemAt(i)->widget(), labels[i]);
-        if (labels[i] != window->autoupdate_label())
+        if (labels[i] != label(window, "autoupdate_label"))
             QVERIFY(labels[i]->alignment() & Qt::AlignLeft);
     }
 
@@ -187,13 +189,13 @@ void TestFlareApp::layout_and_texts()
     auto *bottom = qobject_cast<QHBoxLayout *>(column->itemAt(int(labels.size()) + 1)->layout());
     QVERIFY(bottom);
     QCOMPARE(bottom->count(), 4);
-    QCOMPARE(bottom->itemAt(0)->widget(), window->always_on_top_cb());
-    QCOMPARE(window->always_on_top_cb()->text(), u"Always on &Top"_s);
+    QCOMPARE(bottom->itemAt(0)->widget(), part<QCheckBox>(window, "always_on_top_cb"));
+    QCOMPARE(part<QCheckBox>(window, "always_on_top_cb")->text(), u"Always on &Top"_s);
     QVERIFY(bottom->itemAt(1)->spacerItem());
-    QCOMPARE(bottom->itemAt(2)->widget(), window->settings_btn());
-    QCOMPARE(window->settings_btn()->text(), u"&Settings"_s);
-    QCOMPARE(bottom->itemAt(3)->widget(), window->about_btn());
-    QCOMPARE(window->about_btn()->text(), u"&About"_s);
+    QCOMPARE(bottom->itemAt(2)->widget(), button(window, "settings_btn"));
+    QCOMPARE(button(window, "settings_btn")->text(), u"&Settings"_s);
+    QCOMPARE(bottom->itemAt(3)->widget(), button(window, "about_btn"));
+    QCOMPARE(button(window, "about_btn")->text(), u"&About"_s);
 }
 
 void TestFlareApp::close_ends_the_event_loop()
@@ -206,8 +208,7 @@ void TestFlareApp::close_ends_the_event_loop()
     window->toggle_graph();
     window->toggle_regions();
     window->toggle_history();
-    const QList<QWidget *> secondary = {window->graph_window(), window->regions_window(),
-                                        window->history_window(), window->x_alert_window()};
+    const QList<QWidget *> secondary = {graph_window(), regions_window(), history_window(), x_alert_window()};
     for (QWidget *shown : secondary)
         QVERIFY2(shown && shown->isVisible(), shown ? shown->metaObject()->className() : "missing window");
 
@@ -221,7 +222,7 @@ void TestFlareApp::close_ends_the_event_loop()
     guard.stop();
 
     QCOMPARE(result, 0);
-    QVERIFY(!window->timer()->isActive());
+    QVERIFY(!poll_timer(window)->isActive());
     QVERIFY(!window->isVisible());
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY2(!widget->isVisible(), widget->metaObject()->className());

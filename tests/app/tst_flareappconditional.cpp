@@ -3,9 +3,10 @@
 // graph exactly what a monitor that fetched the whole body every time does.
 
 #include "app/flareapp.h"
+#include "core/soundplayer.h"
+#include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
 #include "ui/fluxgraphwindow.h"
-#include "core/soundplayer.h"
 #include "ui/xclassalertwindow.h"
 
 #include "tests/support/loopbackserver.h"
@@ -87,8 +88,10 @@ private:
 QStringList observe(const FlareApp &app, const RecordingPlayer &player, const FlareLog &log)
 {
     QStringList out;
-    for (const QLabel *label : std::initializer_list<const QLabel *>{app.sat_label(), app.time_label(), app.flux_label(), app.class_label(), app.rise_label(),
-                                app.phase_label(), app.status_label()})
+    for (const QLabel *label : std::initializer_list<const QLabel *>{
+             label(app, "sat_label"), label(app, "time_label"), label(app, "flux_label"),
+             label(app, "class_label"), label(app, "rise_label"), label(app, "phase_label"),
+             label(app, "status_label")})
         out << label->text() + u" | "_s + label->styleSheet();
     out << u"sounds %1"_s.arg(player.played.size());
     for (const AlertSound sound : player.played)
@@ -96,10 +99,10 @@ QStringList observe(const FlareApp &app, const RecordingPlayer &player, const Fl
     // The local time a row was written at differs between the two runs.
     for (const FlareLogRow &row : log.read_rows().to_list())
         out << row.event_time + u',' + row.sat + u',' + row.flux + u',' + row.flare_class + u',' + row.note;
-    out << u"graph %1 %2"_s.arg(app.graph_window()->points().size()).arg(app.graph_window()->flare_class());
-    if (!app.graph_window()->points().empty())
-        out << QString::number(app.graph_window()->points().back().flux, 'g', 17);
-    out << u"alert %1"_s.arg(app.x_alert_window()->isVisible());
+    out << u"graph %1 %2"_s.arg(graph_window()->points().size()).arg(graph_window()->flare_class());
+    if (!graph_window()->points().empty())
+        out << QString::number(graph_window()->points().back().flux, 'g', 17);
+    out << u"alert %1"_s.arg(x_alert_window()->isVisible());
     return out;
 }
 
@@ -144,7 +147,7 @@ void TestFlareAppConditional::not_modified_polls_run_as_full_ones()
         Settings settings;
         settings.set_host(Host::SwpcData, server.base_url());
         auto app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data.path()), settings});
-        app->timer()->stop(); // the test drives the polls
+        poll_timer(app)->stop(); // the test drives the polls
         wait_for_poll(*app);
         return app;
     };
@@ -154,8 +157,8 @@ void TestFlareAppConditional::not_modified_polls_run_as_full_ones()
     RecordingPlayer with_200_sounds;
     with_304->set_sound_player(&with_304_sounds);
     with_200->set_sound_player(&with_200_sounds);
-    with_304->graph_window()->show();
-    with_200->graph_window()->show();
+    graph_window()->show();
+    graph_window()->show();
     const FlareLog with_304_log(DataPaths::in_folder(conditional_data.path()).flare_log_path);
     const FlareLog with_200_log(DataPaths::in_folder(plain_data.path()).flare_log_path);
 

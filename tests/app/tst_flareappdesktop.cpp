@@ -6,6 +6,7 @@
 #include "core/usersettings.h"
 #include "tests/support/feedanswer.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
 #include "ui/aboutdialog.h"
 #include "ui/settingsdialog.h"
@@ -34,31 +35,31 @@ namespace {
 QDialog *open_dialog(FlareApp &app, const QString &which)
 {
     if (which == u"Settings"_s) {
-        QTest::mouseClick(app.settings_btn(), Qt::LeftButton);
-        return app._settings_dlg();
+        QTest::mouseClick(button(app, "settings_btn"), Qt::LeftButton);
+        return dialogs(app)->settings();
     }
-    QTest::mouseClick(app.about_btn(), Qt::LeftButton);
-    return app.about_dlg();
+    QTest::mouseClick(button(app, "about_btn"), Qt::LeftButton);
+    return dialogs(app)->about();
 }
 
-QWidget *secondary_window(FlareApp &app, const QString &which)
+QWidget *secondary_window(const QString &which)
 {
     if (which == u"graph"_s)
-        return app.graph_window();
+        return graph_window();
     if (which == u"history"_s)
-        return app.history_window();
+        return history_window();
     if (which == u"regions"_s)
-        return app.regions_window();
+        return regions_window();
     return nullptr;
 }
 
 QPushButton *toggle_button(FlareApp &app, const QString &which)
 {
     if (which == u"graph"_s)
-        return app.toggle_graph_btn();
+        return button(app, "toggle_graph_btn");
     if (which == u"history"_s)
-        return app.toggle_history_btn();
-    return app.toggle_regions_btn();
+        return button(app, "toggle_history_btn");
+    return button(app, "toggle_regions_btn");
 }
 
 } // namespace
@@ -142,8 +143,8 @@ std::unique_ptr<FlareApp> TestFlareAppDesktop::make_window(std::shared_ptr<UserS
     settings.set_host(Host::Maker, m_closed_url);
     auto app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_data->path()), settings, std::move(kept)});
     wait_for_poll(*app);
-    app->set_tray_balloon_sink([](const TrayBalloon &) {});
-    app->set_tray_availability([] { return true; });
+    monitor_tray(app)->set_balloon_sink([](const TrayBalloon &) {});
+    monitor_tray(app)->set_availability([] { return true; });
     return app;
 }
 
@@ -168,7 +169,7 @@ void TestFlareAppDesktop::dialogs_leave_the_alert_and_the_tray_working()
     QCOMPARE(open->parentWidget(), m_app.get());
 
     // An X-class flare meanwhile: its alert window takes the click on Dismiss.
-    XClassAlertWindow *alert = m_app->x_alert_window();
+    XClassAlertWindow *alert = x_alert_window();
     alert->show_alert(u"X2.3"_s, 2.3e-04, u"peak"_s, u"2026-08-12T08:55:00Z"_s);
     QVERIFY(QTest::qWaitForWindowExposed(alert));
     QTest::mouseClick(alert->dismiss_btn, Qt::LeftButton);
@@ -176,25 +177,25 @@ void TestFlareAppDesktop::dialogs_leave_the_alert_and_the_tray_working()
 
     // A secondary window takes its keys too: Esc hides the graph.
     m_app->toggle_graph();
-    m_app->graph_window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_app->graph_window()));
-    QTest::keyClick(m_app->graph_window(), Qt::Key_Escape);
-    QVERIFY(!m_app->graph_window()->isVisible());
+    graph_window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(graph_window()));
+    QTest::keyClick(graph_window(), Qt::Key_Escape);
+    QVERIFY(!graph_window()->isVisible());
     QVERIFY(open->isVisible());
 
     // The tray: a click hides the monitor and brings it back, and the menu's
     // "Always on Top" still reaches the window.
-    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    emit monitor_tray(m_app)->icon()->activated(QSystemTrayIcon::Trigger);
     QVERIFY(!m_app->isVisible());
-    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    emit monitor_tray(m_app)->icon()->activated(QSystemTrayIcon::Trigger);
     QVERIFY(m_app->isVisible());
-    m_app->tray_aot_action()->trigger();
-    QVERIFY(m_app->always_on_top_cb()->isChecked());
+    monitor_tray(m_app)->always_on_top_action()->trigger();
+    QVERIFY(part<QCheckBox>(m_app, "always_on_top_cb")->isChecked());
     QVERIFY(open->isVisible());
 
     open->reject();
     QTRY_VERIFY(!open);
-    QVERIFY(!m_app->_settings_dlg() && !m_app->about_dlg());
+    QVERIFY(!dialogs(m_app)->settings() && !dialogs(m_app)->about());
 }
 
 void TestFlareAppDesktop::showing_the_monitor_brings_its_dialog_back_data()
@@ -226,7 +227,7 @@ void TestFlareAppDesktop::showing_the_monitor_brings_its_dialog_back()
     QTRY_VERIFY(!m_app->isVisible());
 
     // The tray's "Show" brings the window back, and its dialog with it.
-    m_app->tray()->contextMenu()->actions().constFirst()->trigger();
+    monitor_tray(m_app)->icon()->contextMenu()->actions().constFirst()->trigger();
     QVERIFY(m_app->isVisible());
     QVERIFY(open);
     QVERIFY(open->isVisible());
@@ -249,13 +250,13 @@ void TestFlareAppDesktop::minimising_a_dialog_takes_its_window_to_the_tray()
     open->showMinimized();
     QTRY_VERIFY(!m_app->isVisible());
     // A click on the tray icon brings both back.
-    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    emit monitor_tray(m_app)->icon()->activated(QSystemTrayIcon::Trigger);
     QVERIFY(m_app->isVisible());
     QTRY_VERIFY(open->isVisible() && !open->isMinimized());
 
     // Without a tray the window minimises as any does; restoring it brings
     // the dialog back.
-    m_app->set_tray_availability([] { return false; });
+    monitor_tray(m_app)->set_availability([] { return false; });
     open->showMinimized();
     QTRY_VERIFY(m_app->isMinimized());
     QVERIFY(m_app->isVisible());
@@ -273,12 +274,12 @@ void TestFlareAppDesktop::a_second_open_brings_back_the_same_dialog()
     QVERIFY(first);
     first->hide();
     m_app->open_settings();
-    QCOMPARE(m_app->_settings_dlg(), first.data());
+    QCOMPARE(dialogs(m_app)->settings(), first.data());
     QVERIFY(first->isVisible());
     QCOMPARE(m_app->findChildren<SettingsDialog *>().size(), 1);
     first->reject();
     QTRY_VERIFY(!first);
-    QVERIFY(!m_app->_settings_dlg());
+    QVERIFY(!dialogs(m_app)->settings());
 }
 
 void TestFlareAppDesktop::ctrl_q_quits_from_any_window_data()
@@ -298,9 +299,9 @@ void TestFlareAppDesktop::ctrl_q_quits_from_any_window()
     if (window == u"Settings"_s || window == u"About"_s) {
         target = open_dialog(*m_app, window);
     } else if (window == u"alert"_s) {
-        m_app->x_alert_window()->show_alert(u"X1.0"_s, 1e-04, std::nullopt, u"2026-08-12T08:55:00Z"_s);
-        target = m_app->x_alert_window();
-    } else if (QWidget *secondary = secondary_window(*m_app, window)) {
+        x_alert_window()->show_alert(u"X1.0"_s, 1e-04, std::nullopt, u"2026-08-12T08:55:00Z"_s);
+        target = x_alert_window();
+    } else if (QWidget *secondary = secondary_window(window)) {
         toggle_button(*m_app, window)->click();
         target = secondary;
     }
@@ -308,8 +309,8 @@ void TestFlareAppDesktop::ctrl_q_quits_from_any_window()
 
     QTest::keyClick(target, Qt::Key_Q, Qt::ControlModifier);
     // The quit sequence ran: timer stopped, tray icon gone.
-    QVERIFY(!m_app->timer()->isActive());
-    QVERIFY(!m_app->tray());
+    QVERIFY(!poll_timer(m_app)->isActive());
+    QVERIFY(!monitor_tray(m_app)->icon());
 }
 
 void TestFlareAppDesktop::escape_hides_the_secondary_windows_data()
@@ -327,7 +328,7 @@ void TestFlareAppDesktop::escape_hides_the_secondary_windows()
     QFETCH(QString, button);
     m_app = make_window();
     m_app->show();
-    QWidget *secondary = secondary_window(*m_app, window);
+    QWidget *secondary = secondary_window(window);
     toggle_button(*m_app, window)->click();
     secondary->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(secondary));
@@ -336,7 +337,7 @@ void TestFlareAppDesktop::escape_hides_the_secondary_windows()
     QVERIFY(!secondary->isVisible());
     QCOMPARE(toggle_button(*m_app, window)->text(), button);
     // The monitor runs on.
-    QVERIFY(m_app->timer()->isActive());
+    QVERIFY(poll_timer(m_app)->isActive());
 }
 
 void TestFlareAppDesktop::alt_mnemonics_press_the_monitors_buttons_data()
@@ -362,16 +363,16 @@ void TestFlareAppDesktop::alt_mnemonics_press_the_monitors_buttons()
 
     QTest::keyClick(m_app.get(), Qt::Key(key), Qt::AltModifier);
     if (shown == u"Settings"_s) {
-        QTRY_VERIFY(m_app->_settings_dlg());
-        m_app->_settings_dlg()->reject();
+        QTRY_VERIFY(dialogs(m_app)->settings());
+        dialogs(m_app)->settings()->reject();
     } else if (shown == u"About"_s) {
-        QTRY_VERIFY(m_app->about_dlg());
-        m_app->about_dlg()->reject();
+        QTRY_VERIFY(dialogs(m_app)->about());
+        dialogs(m_app)->about()->reject();
     } else if (shown == u"on top"_s) {
         // A mnemonic clicks the way animateClick does: a moment later.
-        QTRY_VERIFY(m_app->always_on_top_cb()->isChecked());
+        QTRY_VERIFY(part<QCheckBox>(m_app, "always_on_top_cb")->isChecked());
     } else {
-        QTRY_VERIFY(secondary_window(*m_app, shown)->isVisible());
+        QTRY_VERIFY(secondary_window(shown)->isVisible());
     }
 }
 
@@ -380,17 +381,17 @@ void TestFlareAppDesktop::a_tray_click_shows_and_hides_the_monitor()
     m_app = make_window();
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
-    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    emit monitor_tray(m_app)->icon()->activated(QSystemTrayIcon::Trigger);
     QVERIFY(!m_app->isVisible());
-    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    emit monitor_tray(m_app)->icon()->activated(QSystemTrayIcon::Trigger);
     QVERIFY(m_app->isVisible());
     // A minimised window counts as out of sight: the click restores it.
     m_app->showMinimized();
-    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
+    emit monitor_tray(m_app)->icon()->activated(QSystemTrayIcon::Trigger);
     QTRY_VERIFY(m_app->isVisible() && !m_app->isMinimized());
     // The double-click some trays send after the first click leaves it shown.
-    emit m_app->tray()->activated(QSystemTrayIcon::Trigger);
-    emit m_app->tray()->activated(QSystemTrayIcon::DoubleClick);
+    emit monitor_tray(m_app)->icon()->activated(QSystemTrayIcon::Trigger);
+    emit monitor_tray(m_app)->icon()->activated(QSystemTrayIcon::DoubleClick);
     QVERIFY(m_app->isVisible());
 }
 
@@ -411,22 +412,22 @@ void TestFlareAppDesktop::tray_icon_carries_the_class_mark()
     QFETCH(int, mark);
     QFETCH(QString, colour);
     m_app = make_window();
-    QCOMPARE(m_app->tray_mark(), TrayMark::None); // no reading yet
+    QCOMPARE(monitor_tray(m_app)->mark(), TrayMark::None); // no reading yet
 
     m_feed.set(200, two_sample_feed(flux.constData()));
     QVERIFY(poll_now(*m_app));
-    QCOMPARE(int(m_app->tray_mark()), mark);
-    const QImage icon = m_app->tray()->icon().pixmap(TrayIcons::ICON_SIZE).toImage();
+    QCOMPARE(int(monitor_tray(m_app)->mark()), mark);
+    const QImage icon = monitor_tray(m_app)->icon()->icon().pixmap(TrayIcons::ICON_SIZE).toImage();
     const QColor at_mark = icon.pixelColor(TrayIcons::mark_centre().toPoint());
     if (!colour.isEmpty())
         QCOMPARE(at_mark.name(), colour);
     else
-        QCOMPARE(m_app->tray()->icon().cacheKey(), m_app->app_icon().cacheKey());
+        QCOMPARE(monitor_tray(m_app)->icon()->icon().cacheKey(), m_app->windowIcon().cacheKey());
 
     // An outage keeps the mark of the last reading.
     m_feed.set(503, {});
     QVERIFY(poll_now(*m_app));
-    QCOMPARE(int(m_app->tray_mark()), mark);
+    QCOMPARE(int(monitor_tray(m_app)->mark()), mark);
 }
 
 void TestFlareAppDesktop::starts_from_the_kept_settings()
@@ -444,27 +445,27 @@ void TestFlareAppDesktop::starts_from_the_kept_settings()
     }
     m_app = make_window(std::make_shared<UserSettings>(settings_path()));
 
-    QCOMPARE(m_app->_update_interval_sec(), 30);
-    QCOMPARE(m_app->timer()->interval(), 30000);
-    QCOMPARE(m_app->autoupdate_label()->text(), u"auto updates every 30 seconds"_s);
-    QCOMPARE(m_app->_opacity(), 0.6);
-    QVERIFY(qAbs(m_app->graph_window()->windowOpacity() - 0.6) < 0.01);
-    QCOMPARE(m_app->x_alert_window()->windowOpacity(), 1.0);
-    QVERIFY(m_app->always_on_top_cb()->isChecked());
-    QVERIFY(m_app->tray_aot_action()->isChecked());
+    QCOMPARE(kept_choices(m_app)->update_interval_sec(), 30);
+    QCOMPARE(poll_timer(m_app)->interval(), 30000);
+    QCOMPARE(label(m_app, "autoupdate_label")->text(), u"auto updates every 30 seconds"_s);
+    QCOMPARE(kept_choices(m_app)->opacity(), 0.6);
+    QVERIFY(qAbs(graph_window()->windowOpacity() - 0.6) < 0.01);
+    QCOMPARE(x_alert_window()->windowOpacity(), 1.0);
+    QVERIFY(part<QCheckBox>(m_app, "always_on_top_cb")->isChecked());
+    QVERIFY(monitor_tray(m_app)->always_on_top_action()->isChecked());
     QVERIFY(m_app->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     // Restoring the flag does not show the window before its first poll.
     QVERIFY(!m_app->isVisible());
-    QCOMPARE(m_app->graph_window()->scale(), GraphScale::Logarithmic);
-    QCOMPARE(m_app->graph_window()->span_hours(), 24);
-    QVERIFY(m_app->graph_window()->short_band_shown());
-    QVERIFY(!m_app->graph_window()->show_flares());
-    QCOMPARE(m_app->notification_threshold(), NotifyFrom::x);
+    QCOMPARE(graph_window()->scale(), GraphScale::Logarithmic);
+    QCOMPARE(graph_window()->span_hours(), 24);
+    QVERIFY(graph_window()->short_band_shown());
+    QVERIFY(!graph_window()->show_flares());
+    QCOMPARE(m_app->poll_cycle().notifier().threshold(), NotifyFrom::x);
     // Settings start from the kept values too.
     m_app->open_settings();
-    QCOMPARE(m_app->_settings_dlg()->interval_spin->value(), 30);
-    QCOMPARE(m_app->_settings_dlg()->opacity_slider->value(), 60);
-    m_app->_settings_dlg()->reject();
+    QCOMPARE(dialogs(m_app)->settings()->interval_spin->value(), 30);
+    QCOMPARE(dialogs(m_app)->settings()->opacity_slider->value(), 60);
+    dialogs(m_app)->settings()->reject();
 }
 
 void TestFlareAppDesktop::keeps_what_the_user_changes()
@@ -476,10 +477,10 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     m_app->resize(530, 310);
     m_app->toggle_graph();
     m_app->apply_settings(0.7, 45);
-    m_app->always_on_top_cb()->click();
-    m_app->graph_window()->context_menu()->actions().constFirst()->trigger(); // logarithmic
+    part<QCheckBox>(m_app, "always_on_top_cb")->click();
+    graph_window()->context_menu()->actions().constFirst()->trigger(); // logarithmic
     QTRY_COMPARE(kept->choice(UserSetting::GraphScale), u"log"_s);
-    for (QAction *action : m_app->graph_window()->context_menu()->actions()) {
+    for (QAction *action : graph_window()->context_menu()->actions()) {
         if (action->text() == u"Show 0.05-0.4 nm"_s || action->text() == u"Show SWPC flares"_s)
             action->trigger();
     }
@@ -519,8 +520,8 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     m_feed.set(503, {});
     m_app = make_window(std::make_shared<UserSettings>(settings_path()));
     QCOMPARE(m_app->size(), monitor_size);
-    QCOMPARE(m_app->_phase(), u"quiet"_s);
-    QVERIFY(!m_app->last_class());
+    QCOMPARE(m_app->poll_cycle().state()._phase, u"quiet"_s);
+    QVERIFY(!m_app->poll_cycle().state().last_class);
 }
 
 QTEST_MAIN(TestFlareAppDesktop)

@@ -14,6 +14,7 @@
 #include "core/monitortext.h"
 #include "tests/support/handclock.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
 
 #include <QApplication>
@@ -90,11 +91,11 @@ void TestFlareAppFlareList::list_only_for_the_windows_that_show_it()
     QCOMPARE(m_list_requests.load(), 0);
 
     app.toggle_history();
-    QTRY_COMPARE(app.history_window()->flare_list_panel()->table()->rowCount(), 9);
+    QTRY_COMPARE(history_window()->flare_list_panel()->table()->rowCount(), 9);
     QCOMPARE(m_list_requests.load(), 1);
     // The graph has it too, for when it turns to a view with marks.
-    app.graph_window()->set_scale(GraphScale::Logarithmic);
-    QVERIFY(app.graph_window()->shows_flare_marks());
+    graph_window()->set_scale(GraphScale::Logarithmic);
+    QVERIFY(graph_window()->shows_flare_marks());
     QTest::qWait(SETTLE_MS);
     QCOMPARE(m_list_requests.load(), 1);
 
@@ -108,11 +109,11 @@ void TestFlareAppFlareList::failed_list_is_said_then_retried_without_a_click()
     Settings settings;
     settings.set_host(Host::SwpcData, m_server.base_url());
     HandClock clock(twelve_oh_three());
-    FlareApp app(AppContext{DataPaths::in_folder(data.path()), settings, {}, clock.feed_clock()});
+    FlareApp app(AppContext{.paths = DataPaths::in_folder(data.path()), .settings = settings, .feed_clock = clock.feed_clock()});
     QVERIFY(wait_for_poll(app));
     m_list_status = 404;
     app.toggle_history();
-    const FlareListPanel *panel = app.history_window()->flare_list_panel();
+    const FlareListPanel *panel = history_window()->flare_list_panel();
     QTRY_COMPARE(panel->header()->text(),
                  u"SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:04"_s);
     QCOMPARE(panel->header()->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
@@ -121,8 +122,8 @@ void TestFlareAppFlareList::failed_list_is_said_then_retried_without_a_click()
     // A minute on, the retry falls due and SWPC answers.
     m_list_status = 200;
     clock.advance(std::chrono::minutes(1));
-    QVERIFY(app.flare_list_source()->fetch_timer()->isActive());
-    QVERIFY(fire(app.flare_list_source()->fetch_timer()));
+    QVERIFY(part<FlareListSource>(app)->fetch_timer()->isActive());
+    QVERIFY(fire(part<FlareListSource>(app)->fetch_timer()));
     QTRY_COMPARE(panel->table()->rowCount(), 9);
     QVERIFY2(
         panel->header()->text().startsWith(u"SWPC flare list (7 days) - 9 flares, fetched 06-26 12:04 UTC"_s),

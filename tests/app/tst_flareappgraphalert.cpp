@@ -7,6 +7,7 @@
 #include "ui/xclassalertwindow.h"
 
 #include "tests/support/monitorfixture.h"
+#include "tests/support/monitorparts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -69,7 +70,7 @@ void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
     m_monitor.feed.set(200, two_sample_feed("1e-04"));
     const auto app = make_window(); // the constructor's own poll
     app->show();
-    XClassAlertWindow *alert = app->x_alert_window();
+    XClassAlertWindow *alert = x_alert_window();
     QVERIFY(alert);
     QVERIFY(alert->isVisible());
     QVERIFY(alert->isWindow());
@@ -81,14 +82,14 @@ void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
     // least the 5e-08 of a strong rise, so quiet turns rising.
     QCOMPARE(alert->phase_lbl->text(), u"Phase: RISING"_s);
     QCOMPARE(alert->time_lbl->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
-    QCOMPARE(app->_x_alert_shown_for(), std::optional<QString>(u"X1.0"_s));
+    QCOMPARE(app->poll_cycle()._x_alert_shown_for(), std::optional<QString>(u"X1.0"_s));
 }
 
 void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
 {
     m_monitor.feed.set(200, two_sample_feed("1e-04"));
     const auto app = make_window();
-    XClassAlertWindow *alert = app->x_alert_window();
+    XClassAlertWindow *alert = x_alert_window();
     const QString phase = alert->phase_lbl->text();
 
     m_monitor.feed.set(503, {});
@@ -97,7 +98,7 @@ void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
     QCOMPARE(alert->class_lbl->text(), u"Class: X1.0"_s);
     QCOMPARE(alert->phase_lbl->text(), phase);
     QVERIFY(alert->pulse_timer()->isActive());
-    QCOMPARE(app->_x_alert_shown_for(), std::optional<QString>(u"X1.0"_s));
+    QCOMPARE(app->poll_cycle()._x_alert_shown_for(), std::optional<QString>(u"X1.0"_s));
 }
 
 void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
@@ -106,16 +107,16 @@ void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
     const auto app = make_window();
     m_monitor.feed.set(200, two_sample_feed("9.9e-05"));
     QVERIFY(poll_now(*app));
-    QVERIFY(app->x_alert_window()->isHidden());
-    QCOMPARE(app->x_alert_window()->class_lbl->text(), u"Class: M9.9"_s);
-    QVERIFY(!app->_x_alert_shown_for());
+    QVERIFY(x_alert_window()->isHidden());
+    QCOMPARE(x_alert_window()->class_lbl->text(), u"Class: M9.9"_s);
+    QVERIFY(!app->poll_cycle()._x_alert_shown_for());
 }
 
 void TestFlareAppGraphAlert::graph_fed_while_hidden()
 {
     m_monitor.feed.set(200, two_sample_feed("8e-05"));
     const auto app = make_window();
-    FluxGraphWindow *graph = app->graph_window();
+    FluxGraphWindow *graph = graph_window();
     QVERIFY(graph);
     QVERIFY(graph->isHidden());
     QCOMPARE(graph->points().size(), std::size_t(2));
@@ -136,29 +137,29 @@ void TestFlareAppGraphAlert::toggle_button_follows_the_graph()
 {
     m_monitor.feed.set(200, two_sample_feed("2e-06"));
     const auto app = make_window();
-    FluxGraphWindow *graph = app->graph_window();
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux &Graph"_s);
+    FluxGraphWindow *graph = graph_window();
+    QCOMPARE(button(app, "toggle_graph_btn")->text(), u"Show Flux &Graph"_s);
 
-    QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
+    QTest::mouseClick(button(app, "toggle_graph_btn"), Qt::LeftButton);
     QVERIFY(graph->isVisible());
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
-    QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
+    QCOMPARE(button(app, "toggle_graph_btn")->text(), u"Hide Flux &Graph"_s);
+    QTest::mouseClick(button(app, "toggle_graph_btn"), Qt::LeftButton);
     QVERIFY(graph->isHidden());
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux &Graph"_s);
+    QCOMPARE(button(app, "toggle_graph_btn")->text(), u"Show Flux &Graph"_s);
 
     // Closed by its title bar: only hidden, and the button says so.
-    QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
+    QTest::mouseClick(button(app, "toggle_graph_btn"), Qt::LeftButton);
     QVERIFY(!graph->close());
     QVERIFY(graph->isHidden());
-    QCOMPARE(app->graph_window(), graph);
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux &Graph"_s);
+    QCOMPARE(graph_window(), graph);
+    QCOMPARE(button(app, "toggle_graph_btn")->text(), u"Show Flux &Graph"_s);
 
     m_monitor.feed.set(200, two_sample_feed("3e-06"));
     QVERIFY(poll_now(*app));
-    QTest::mouseClick(app->toggle_graph_btn(), Qt::LeftButton);
+    QTest::mouseClick(button(app, "toggle_graph_btn"), Qt::LeftButton);
     QVERIFY(graph->isVisible());
     QCOMPARE(graph->flare_class(), u"C3.0"_s);
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
+    QCOMPARE(button(app, "toggle_graph_btn")->text(), u"Hide Flux &Graph"_s);
 }
 
 void TestFlareAppGraphAlert::alert_stays_opaque()
@@ -166,9 +167,9 @@ void TestFlareAppGraphAlert::alert_stays_opaque()
     const auto app = make_window();
     app->apply_opacity(0.5);
     // Stored in steps of 1/255, as the monitor window's own.
-    QCOMPARE(app->graph_window()->windowOpacity(), app->windowOpacity());
-    QVERIFY(qAbs(app->graph_window()->windowOpacity() - 0.5) < 0.01);
-    QCOMPARE(app->x_alert_window()->windowOpacity(), 1.0);
+    QCOMPARE(graph_window()->windowOpacity(), app->windowOpacity());
+    QVERIFY(qAbs(graph_window()->windowOpacity() - 0.5) < 0.01);
+    QCOMPARE(x_alert_window()->windowOpacity(), 1.0);
 }
 
 void TestFlareAppGraphAlert::quit_closes_both_windows()
@@ -176,16 +177,16 @@ void TestFlareAppGraphAlert::quit_closes_both_windows()
     m_monitor.feed.set(200, two_sample_feed("1e-04"));
     const auto app = make_window();
     app->toggle_graph();
-    QVERIFY(app->graph_window()->isVisible());
-    QVERIFY(app->x_alert_window()->isVisible());
+    QVERIFY(graph_window()->isVisible());
+    QVERIFY(x_alert_window()->isVisible());
 
     app->quit_app();
-    QVERIFY(app->graph_window()->isHidden());
-    QVERIFY(app->x_alert_window()->isHidden());
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Show Flux &Graph"_s);
+    QVERIFY(graph_window()->isHidden());
+    QVERIFY(x_alert_window()->isHidden());
+    QCOMPARE(button(app, "toggle_graph_btn")->text(), u"Show Flux &Graph"_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!app->graph_window());
-    QVERIFY(!app->x_alert_window());
+    QVERIFY(!graph_window());
+    QVERIFY(!x_alert_window());
 }
 
 QTEST_MAIN(TestFlareAppGraphAlert)

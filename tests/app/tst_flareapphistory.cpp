@@ -8,6 +8,7 @@
 #include "ui/fluxgraphwindow.h"
 
 #include "tests/support/monitorfixture.h"
+#include "tests/support/monitorparts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -99,7 +100,7 @@ void TestFlareAppHistory::cleanup()
 std::unique_ptr<FlareApp> TestFlareAppHistory::make_window()
 {
     auto app = m_monitor.make_window();
-    app->timer()->stop(); // the tests run the polls themselves
+    poll_timer(app)->stop(); // the tests run the polls themselves
     return app;
 }
 
@@ -115,35 +116,35 @@ void TestFlareAppHistory::toggle_shows_and_hides()
     write_log({u"2026-08-12 08:00:00,2026-08-12T08:00:00Z,GOES-16,2.000e-05,M2.0,class_change"_s,
                u"2026-08-12 08:05:00,2026-08-12T08:05:00Z,GOES-16,3.000e-06,C3.0,class_change"_s});
     const auto app = make_window();
-    FlareHistoryWindow *history = app->history_window();
+    FlareHistoryWindow *history = history_window();
     QVERIFY(history);
     QVERIFY(!history->isVisible());
-    QCOMPARE(app->toggle_history_btn()->text(), u"Show &History"_s);
+    QCOMPARE(button(app, "toggle_history_btn")->text(), u"Show &History"_s);
 
     // The toggle applies the current opacity, whatever the window had.
     app->apply_opacity(0.6);
     history->setWindowOpacity(1.0);
-    app->toggle_history_btn()->click();
+    button(app, "toggle_history_btn")->click();
     QVERIFY(history->isVisible());
-    QCOMPARE(app->toggle_history_btn()->text(), u"Hide &History"_s);
+    QCOMPARE(button(app, "toggle_history_btn")->text(), u"Hide &History"_s);
     QVERIFY(qAbs(history->windowOpacity() - 0.6) < 0.01); // stored in 1/255 steps
     QCOMPARE(shown_rows(history), 2);
     QVERIFY(history->hdr->text().startsWith(u"Flare history - 2 shown / 2 total"_s));
 
-    app->toggle_history_btn()->click();
+    button(app, "toggle_history_btn")->click();
     QVERIFY(!history->isVisible());
-    QCOMPARE(app->toggle_history_btn()->text(), u"Show &History"_s);
+    QCOMPARE(button(app, "toggle_history_btn")->text(), u"Show &History"_s);
 }
 
 void TestFlareAppHistory::close_by_title_bar_resets_the_button()
 {
     const auto app = make_window();
     app->toggle_history();
-    QCOMPARE(app->toggle_history_btn()->text(), u"Hide &History"_s);
-    QVERIFY(!app->history_window()->close());
-    QVERIFY(!app->history_window()->isVisible());
-    QVERIFY(app->history_window()); // hidden, not destroyed
-    QCOMPARE(app->toggle_history_btn()->text(), u"Show &History"_s);
+    QCOMPARE(button(app, "toggle_history_btn")->text(), u"Hide &History"_s);
+    QVERIFY(!history_window()->close());
+    QVERIFY(!history_window()->isVisible());
+    QVERIFY(history_window()); // hidden, not destroyed
+    QCOMPARE(button(app, "toggle_history_btn")->text(), u"Show &History"_s);
 }
 
 void TestFlareAppHistory::polled_row_appears_at_once()
@@ -153,7 +154,7 @@ void TestFlareAppHistory::polled_row_appears_at_once()
     m_monitor.feed.set(200, feed_body("2.3e-05"));
     const auto app = make_window(); // the first poll logs its class change
     app->toggle_history();
-    FlareHistoryWindow *history = app->history_window();
+    FlareHistoryWindow *history = history_window();
     QCOMPARE(shown_rows(history), 1);
     history->filter_combo->setCurrentIndex(7);
     history->table->sortByColumn(3, Qt::AscendingOrder);
@@ -194,10 +195,10 @@ void TestFlareAppHistory::jump_brings_up_the_graph()
     write_log({u"2026-08-12 08:55:00,"_s + event_time + u",GOES-16,2.000e-05,M2.0,class_change"_s});
     const auto app = make_window();
     app->toggle_history();
-    FlareHistoryWindow *history = app->history_window();
+    FlareHistoryWindow *history = history_window();
     QVERIFY(QTest::qWaitForWindowExposed(history));
-    QVERIFY(!app->graph_window()->isVisible());
-    const QString style_before = app->status_label()->styleSheet();
+    QVERIFY(!graph_window()->isVisible());
+    const QString style_before = label(app, "status_label")->styleSheet();
 
     // A double-click on the row is the jump.
     QTableView *table = history->table;
@@ -205,10 +206,11 @@ void TestFlareAppHistory::jump_brings_up_the_graph()
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
 
-    QVERIFY(app->graph_window()->isVisible());
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
-    QCOMPARE(app->status_label()->text(), status);
-    QCOMPARE(app->status_label()->styleSheet(), styled ? u"color: #00e5ff; font-weight: bold;"_s : style_before);
+    QVERIFY(graph_window()->isVisible());
+    QCOMPARE(button(app, "toggle_graph_btn")->text(), u"Hide Flux &Graph"_s);
+    QCOMPARE(label(app, "status_label")->text(), status);
+    QCOMPARE(label(app, "status_label")->styleSheet(),
+             styled ? u"color: #00e5ff; font-weight: bold;"_s : style_before);
 }
 
 void TestFlareAppHistory::jump_raises_a_visible_graph()
@@ -217,19 +219,19 @@ void TestFlareAppHistory::jump_raises_a_visible_graph()
     const auto app = make_window();
     app->toggle_graph();
     app->toggle_history();
-    FlareHistoryWindow *history = app->history_window();
+    FlareHistoryWindow *history = history_window();
     history->table->selectRow(0);
     history->jump_btn->click();
     // Raised, not toggled away.
-    QVERIFY(app->graph_window()->isVisible());
-    QCOMPARE(app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
-    QCOMPARE(app->status_label()->text(),
+    QVERIFY(graph_window()->isVisible());
+    QCOMPARE(button(app, "toggle_graph_btn")->text(), u"Hide Flux &Graph"_s);
+    QCOMPARE(label(app, "status_label")->text(),
              u"Status: History focus 2026-08-12T08:55:00Z - graph shows last 6h of live flux"_s);
 
     // The status names the span the graph shows now.
-    app->graph_window()->set_span_hours(72);
+    graph_window()->set_span_hours(72);
     history->jump_btn->click();
-    QCOMPARE(app->status_label()->text(),
+    QCOMPARE(label(app, "status_label")->text(),
              u"Status: History focus 2026-08-12T08:55:00Z - graph shows last 72h of live flux"_s);
 }
 
@@ -253,20 +255,20 @@ void TestFlareAppHistory::jump_marks_the_event()
     write_log({u"2000-01-01 00:00:00,"_s + event_time + u",GOES-16,2.300e-04,X2.3,peak:X2.3:2.300e-04"_s});
     const auto app = make_window();
     app->toggle_history();
-    FlareHistoryWindow *history = app->history_window();
+    FlareHistoryWindow *history = history_window();
     // The poll's own class change is the newest row; the logged peak the oldest.
     QCOMPARE(shown_rows(history), 2);
     history->table->selectRow(1);
     history->jump_btn->click();
 
-    FluxGraphWindow *graph = app->graph_window();
+    FluxGraphWindow *graph = graph_window();
     QVERIFY(graph->isVisible());
     QCOMPARE(graph->span_hours(), hours);
     QVERIFY(graph->mark());
     QCOMPARE(graph->mark()->time, *parse_time_tag(QStringView(event_time)));
     QCOMPARE(graph->mark()->flare_class, u"X2.3"_s);
     QCOMPARE(graph->mark_line().has_value(), in_view);
-    QCOMPARE(app->status_label()->text(),
+    QCOMPARE(label(app, "status_label")->text(),
              u"Status: History focus %1 - graph shows last %2h of live flux"_s.arg(event_time).arg(hours));
 
     // The next jump moves the mark; a poll leaves it; closing the graph ends it.
@@ -285,11 +287,11 @@ void TestFlareAppHistory::quit_closes_and_disposes()
 {
     const auto app = make_window();
     app->toggle_history();
-    QPointer<FlareHistoryWindow> history = app->history_window();
+    QPointer<FlareHistoryWindow> history = history_window();
     app->quit_app();
     QVERIFY(history);
     QVERIFY(!history->isVisible());
-    QCOMPARE(app->toggle_history_btn()->text(), u"Show &History"_s);
+    QCOMPARE(button(app, "toggle_history_btn")->text(), u"Show &History"_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!history);
 }

@@ -4,6 +4,7 @@
 
 #include "app/flareapp.h"
 
+#include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
 #include "tools/feedsim/silentserver.h"
 
@@ -97,8 +98,8 @@ void TestFlareAppNetwork::the_window_shows_waiting_and_keeps_answering()
     QVERIFY(window->poll_in_flight());
     window->show_after_first_poll(FIRST_POLL_SHOW_WAIT);
     QTRY_VERIFY(window->isVisible());
-    QCOMPARE(window->status_label()->text(), u"Status: Waiting\u2026"_s);
-    QCOMPARE(window->class_label()->text(), u"Class: \u2026"_s);
+    QCOMPARE(label(window, "status_label")->text(), u"Status: Waiting\u2026"_s);
+    QCOMPARE(label(window, "class_label")->text(), u"Class: \u2026"_s);
 
     QTest::qWait(1500);
     QVERIFY(window->poll_in_flight());
@@ -122,14 +123,14 @@ void TestFlareAppNetwork::a_new_interval_abandons_the_fetch()
 {
     const auto window = make_window();
     QTRY_COMPARE(m_server->connections(), 1);
-    window->apply_settings(window->_opacity(), 30);
+    window->apply_settings(kept_choices(window)->opacity(), 30);
     QVERIFY(!window->poll_in_flight());
-    QCOMPARE(window->timer()->interval(), 30000);
+    QCOMPARE(poll_timer(window)->interval(), 30000);
     // The next tick starts a fresh fetch.
     window->update_flare();
     QTRY_COMPARE(m_server->connections(), 2);
     // The same interval again abandons nothing.
-    window->apply_settings(window->_opacity(), 30);
+    window->apply_settings(kept_choices(window)->opacity(), 30);
     QVERIFY(window->poll_in_flight());
 }
 

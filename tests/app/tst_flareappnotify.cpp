@@ -6,6 +6,7 @@
 #include "ui/fluxgraphwindow.h"
 
 #include "tests/support/monitorfixture.h"
+#include "tests/support/monitorparts.h"
 #include "tests/support/privatebus.h"
 
 #include <QElapsedTimer>
@@ -65,8 +66,9 @@ void TestFlareAppNotify::init()
     m_balloons.clear();
     m_monitor.feed.set(200, two_sample_feed("1e-06"));
     m_app = m_monitor.make_window();
-    m_app->set_tray_availability([] { return true; });
-    m_app->set_tray_balloon_sink([this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); });
+    monitor_tray(m_app)->set_availability([] { return true; });
+    monitor_tray(m_app)->set_balloon_sink(
+        [this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); });
 }
 
 void TestFlareAppNotify::cleanup()
@@ -105,7 +107,7 @@ void TestFlareAppNotify::hidden_monitor_hears_of_an_m_flare_within_one_poll()
     QVERIFY(poll_now(*m_app));
     QTest::qWait(100);
     QCOMPARE(m_service.calls.size(), 2);
-    QCOMPARE(m_app->tray()->toolTip(), u"Vantrel\nX1.2 - R3 Strong radio blackout"_s);
+    QCOMPARE(monitor_tray(m_app)->icon()->toolTip(), u"Vantrel\nX1.2 - R3 Strong radio blackout"_s);
 }
 
 void TestFlareAppNotify::show_graph_brings_the_monitor_and_the_graph()
@@ -114,22 +116,22 @@ void TestFlareAppNotify::show_graph_brings_the_monitor_and_the_graph()
     m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
     QTRY_COMPARE(m_service.calls.size(), 1);
-    QVERIFY(!m_app->graph_window()->isVisible());
+    QVERIFY(!graph_window()->isVisible());
 
     Q_EMIT m_service.ActionInvoked(m_service.calls[0].id, u"show-graph"_s);
-    QTRY_VERIFY(m_app->graph_window()->isVisible());
+    QTRY_VERIFY(graph_window()->isVisible());
     QVERIFY(m_app->isVisible());
-    QCOMPARE(m_app->toggle_graph_btn()->text(), u"Hide Flux &Graph"_s);
+    QCOMPARE(button(m_app, "toggle_graph_btn")->text(), u"Hide Flux &Graph"_s);
 
     // A click on it again with the graph open leaves it open.
     Q_EMIT m_service.ActionInvoked(m_service.calls[0].id, u"default"_s);
     QTest::qWait(100);
-    QVERIFY(m_app->graph_window()->isVisible());
+    QVERIFY(graph_window()->isVisible());
 }
 
 void TestFlareAppNotify::threshold_x_keeps_an_m_flare_quiet()
 {
-    QCOMPARE(m_app->notification_threshold(), NotifyFrom::m);
+    QCOMPARE(m_app->poll_cycle().notifier().threshold(), NotifyFrom::m);
     m_app->set_notification_threshold(NotifyFrom::x);
     m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
@@ -184,7 +186,7 @@ void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_closes()
     QVERIFY(calls.last().body.startsWith(u"Flux: 2.300e-04 W/m\u00b2\nPhase: PEAK\n"_s));
     QCOMPARE(calls.last().urgency(), 2);
     QCOMPARE(m_service.closed, QList<uint>{calls.first().id});
-    QCOMPARE(m_app->phase_label()->text(), u"Phase: QUIET"_s);
+    QCOMPARE(label(m_app, "phase_label")->text(), u"Phase: QUIET"_s);
 }
 
 void TestFlareAppNotify::quit_closes_the_notification()
@@ -193,7 +195,7 @@ void TestFlareAppNotify::quit_closes_the_notification()
     m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
     QTRY_COMPARE(m_service.calls.size(), 1);
-    QTRY_COMPARE(m_app->desktop_notifier()->service_id(1), m_service.calls[0].id); // the first flare's
+    QTRY_COMPARE(part<DesktopNotifier>(m_app)->service_id(1), m_service.calls[0].id); // the first flare's
     QElapsedTimer quitting;
     quitting.start();
     m_app->quit_app();
@@ -204,21 +206,24 @@ void TestFlareAppNotify::quit_closes_the_notification()
 void TestFlareAppNotify::radio_line_under_the_class()
 {
     // The first poll read C1.0: an absorbed band, no blackout.
-    QCOMPARE(m_app->radio_label()->text(), u"Radio: no blackout \u00b7 HF up to 5 MHz absorbed on the sunlit side"_s);
-    QCOMPARE(m_app->radio_label()->styleSheet(), u"color: limegreen; font-weight: bold;"_s);
-    QVERIFY(m_app->radio_label()->toolTip().contains(u"R5 Extreme from X20.0"_s));
+    QCOMPARE(label(m_app, "radio_label")->text(),
+             u"Radio: no blackout \u00b7 HF up to 5 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(label(m_app, "radio_label")->styleSheet(), u"color: limegreen; font-weight: bold;"_s);
+    QVERIFY(label(m_app, "radio_label")->toolTip().contains(u"R5 Extreme from X20.0"_s));
 
     m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
-    QCOMPARE(m_app->radio_label()->text(), u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
-    QCOMPARE(m_app->radio_label()->styleSheet(), u"color: #ffc800; font-weight: bold;"_s);
+    QCOMPARE(label(m_app, "radio_label")->text(),
+             u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(label(m_app, "radio_label")->styleSheet(), u"color: #ffc800; font-weight: bold;"_s);
 
     // An outage keeps the last reading's text and greys it, as the class.
     m_monitor.feed.set(503, {});
     QVERIFY(poll_now(*m_app));
-    QCOMPARE(m_app->radio_label()->text(), u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
-    QCOMPARE(m_app->radio_label()->styleSheet(), u"color: gray; font-weight: bold;"_s);
-    QCOMPARE(m_app->tray()->toolTip(), u"Vantrel\nM5.2 - R2 Moderate radio blackout"_s);
+    QCOMPARE(label(m_app, "radio_label")->text(),
+             u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(label(m_app, "radio_label")->styleSheet(), u"color: gray; font-weight: bold;"_s);
+    QCOMPARE(monitor_tray(m_app)->icon()->toolTip(), u"Vantrel\nM5.2 - R2 Moderate radio blackout"_s);
 }
 
 void TestFlareAppNotify::dark_window_keeps_the_reading_colours()
@@ -228,8 +233,8 @@ void TestFlareAppNotify::dark_window_keeps_the_reading_colours()
     m_app->resize(480, 320);
     const QImage shot = m_app->grab().toImage();
     QCOMPARE(shot.pixelColor(2, 2), QColor(u"#0b1019"_s));
-    QCOMPARE(m_app->sat_label()->palette().color(QPalette::WindowText), QColor(u"#c8d4e8"_s));
-    QCOMPARE(m_app->class_label()->palette().color(QPalette::WindowText), QColor(u"yellow"_s));
+    QCOMPARE(label(m_app, "sat_label")->palette().color(QPalette::WindowText), QColor(u"#c8d4e8"_s));
+    QCOMPARE(label(m_app, "class_label")->palette().color(QPalette::WindowText), QColor(u"yellow"_s));
     // The dialogs the window owns keep their own looks.
     QVERIFY(!m_app->styleSheet().contains(u"QDialog"_s));
 
@@ -238,7 +243,7 @@ void TestFlareAppNotify::dark_window_keeps_the_reading_colours()
     qApp->setStyleSheet(u"QWidget { background-color: #2b2b2b; }"_s);
     const QImage themed = m_app->grab().toImage();
     qApp->setStyleSheet(QString());
-    const QLabel *label = m_app->sat_label();
+    const QLabel *label = ::label(m_app, "sat_label");
     const QPoint inside = label->mapTo(m_app.get(), QPoint(label->width() - 2, 1));
     QCOMPARE(themed.pixelColor(inside), QColor(u"#0b1019"_s));
 }

@@ -2,6 +2,7 @@
 // hidden by "Show Regions", and closed and disposed of by the quit sequence.
 
 #include "app/flareapp.h"
+#include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
 
 #include "tests/support/regionfeedserver.h"
@@ -63,63 +64,63 @@ void TestFlareAppRegions::cleanup()
 void TestFlareAppRegions::tracker_is_created_hidden_without_fetching()
 {
     const int before = m_server.requests();
-    QVERIFY(m_app->regions_window());
-    QVERIFY(!m_app->regions_window()->isVisible());
-    QVERIFY(m_app->regions_window()->isWindow());
-    QVERIFY(!m_app->regions_window()->parent());
-    QVERIFY(m_app->regions_window()->refresh_timer()->isActive());
-    QCOMPARE(m_app->regions_window()->hdr->text(), u"Active regions - loading\u2026"_s);
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show &Regions"_s);
+    QVERIFY(regions_window());
+    QVERIFY(!regions_window()->isVisible());
+    QVERIFY(regions_window()->isWindow());
+    QVERIFY(!regions_window()->parent());
+    QVERIFY(regions_window()->refresh_timer()->isActive());
+    QCOMPARE(regions_window()->hdr->text(), u"Active regions - loading\u2026"_s);
+    QCOMPARE(button(m_app, "toggle_regions_btn")->text(), u"Show &Regions"_s);
     QCOMPARE(m_server.requests(), before);
 }
 
 void TestFlareAppRegions::toggle_and_title_bar_close()
 {
-    RegionTrackerWindow *tracker = m_app->regions_window();
+    RegionTrackerWindow *tracker = regions_window();
     const int before = m_server.requests();
 
-    QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
+    QTest::mouseClick(button(m_app, "toggle_regions_btn"), Qt::LeftButton);
 
-    QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
+    QTRY_VERIFY(!regions_window() || !regions_window()->refresh_in_flight());
     QVERIFY(tracker->isVisible());
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Hide &Regions"_s);
+    QCOMPARE(button(m_app, "toggle_regions_btn")->text(), u"Hide &Regions"_s);
     QCOMPARE(m_server.requests(), before + 1);
     QCOMPARE(tracker->hdr->text(),
              u"Active regions - 2026-06-26 UTC  \u00b7  9 region(s)  (sorted by flare risk)  "
              u"\u00b7  double-click for detail"_s);
 
-    QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
+    QTest::mouseClick(button(m_app, "toggle_regions_btn"), Qt::LeftButton);
 
-    QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
+    QTRY_VERIFY(!regions_window() || !regions_window()->refresh_in_flight());
     QVERIFY(!tracker->isVisible());
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show &Regions"_s);
+    QCOMPARE(button(m_app, "toggle_regions_btn")->text(), u"Show &Regions"_s);
 
-    QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
+    QTest::mouseClick(button(m_app, "toggle_regions_btn"), Qt::LeftButton);
 
-    QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
+    QTRY_VERIFY(!regions_window() || !regions_window()->refresh_in_flight());
     QCOMPARE(m_server.requests(), before + 2);
     tracker->close(); // the title-bar button
     QVERIFY(!tracker->isVisible());
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show &Regions"_s);
-    QCOMPARE(m_app->regions_window(), tracker);
+    QCOMPARE(button(m_app, "toggle_regions_btn")->text(), u"Show &Regions"_s);
+    QCOMPARE(regions_window(), tracker);
 
     // One press shows it again.
-    QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
-    QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
+    QTest::mouseClick(button(m_app, "toggle_regions_btn"), Qt::LeftButton);
+    QTRY_VERIFY(!regions_window() || !regions_window()->refresh_in_flight());
     QVERIFY(tracker->isVisible());
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Hide &Regions"_s);
+    QCOMPARE(button(m_app, "toggle_regions_btn")->text(), u"Hide &Regions"_s);
 }
 
 void TestFlareAppRegions::quit_closes_and_disposes_of_the_tracker()
 {
-    QTest::mouseClick(m_app->toggle_regions_btn(), Qt::LeftButton);
-    QTRY_VERIFY(!m_app->regions_window() || !m_app->regions_window()->refresh_in_flight());
-    QVERIFY(m_app->regions_window()->isVisible());
+    QTest::mouseClick(button(m_app, "toggle_regions_btn"), Qt::LeftButton);
+    QTRY_VERIFY(!regions_window() || !regions_window()->refresh_in_flight());
+    QVERIFY(regions_window()->isVisible());
 
     m_app->quit_app();
-    QVERIFY(!m_app->regions_window() || !m_app->regions_window()->isVisible());
-    QCOMPARE(m_app->toggle_regions_btn()->text(), u"Show &Regions"_s);
-    QTRY_VERIFY(!m_app->regions_window());
+    QVERIFY(!regions_window() || !regions_window()->isVisible());
+    QCOMPARE(button(m_app, "toggle_regions_btn")->text(), u"Show &Regions"_s);
+    QTRY_VERIFY(!regions_window());
 }
 
 QTEST_MAIN(TestFlareAppRegions)

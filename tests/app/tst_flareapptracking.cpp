@@ -4,9 +4,10 @@
 // Log" button and the release of the sound set at quit.
 
 #include "app/flareapp.h"
-#include "tests/support/polling.h"
 #include "core/soundplayer.h"
 #include "log/flarelog.h"
+#include "tests/support/monitorparts.h"
+#include "tests/support/polling.h"
 
 #include "tests/support/feedanswer.h"
 #include "tests/support/loopbackserver.h"
@@ -143,7 +144,7 @@ void TestFlareAppTracking::first_poll_writes_header_and_class_change()
     QCOMPARE(fields.size(), 6);
     QVERIFY(QDateTime::fromString(QString::fromLatin1(fields[0]), u"yyyy-MM-dd HH:mm:ss"_s).isValid());
     QCOMPARE(fields.mid(1), (QList<QByteArray>{"2026-08-12T08:55:00Z", "GOES-16", "2.300e-05", "M2.3", "class_change"}));
-    QCOMPARE(window->tracking_state().last_class, u"M2.3"_s);
+    QCOMPARE(window->poll_cycle().state().last_class, u"M2.3"_s);
 }
 
 void TestFlareAppTracking::poll_shows_rise_and_phase()
@@ -151,19 +152,19 @@ void TestFlareAppTracking::poll_shows_rise_and_phase()
     // +1e-06 W/m² in a minute: a strong rise from quiet at class M.
     m_feed.set(200, feed_body(2.2e-05, 2.32e-05));
     const auto window = make_window();
-    QCOMPARE(window->rise_label()->text(), u"Rise Rate: +2.00e-08/s"_s);
+    QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: +2.00e-08/s"_s);
 
     m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
     QVERIFY(poll_now(*window));
-    QCOMPARE(window->rise_label()->text(), u"Rise Rate: +4.00e-07/s"_s);
-    QCOMPARE(window->rise_label()->styleSheet(), u"color: #ff3131; font-weight: bold;"_s);
-    QCOMPARE(window->phase_label()->text(), u"Phase: RISING"_s);
-    QCOMPARE(window->phase_label()->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
-    QCOMPARE(window->status_label()->text(), u"Status: STRONG RISE - possible flare onset"_s);
-    QCOMPARE(window->status_label()->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
-    QCOMPARE(window->_phase(), u"rising"_s);
+    QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: +4.00e-07/s"_s);
+    QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: #ff3131; font-weight: bold;"_s);
+    QCOMPARE(label(window, "phase_label")->text(), u"Phase: RISING"_s);
+    QCOMPARE(label(window, "phase_label")->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
+    QCOMPARE(label(window, "status_label")->text(), u"Status: STRONG RISE - possible flare onset"_s);
+    QCOMPARE(label(window, "status_label")->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
+    QCOMPARE(window->poll_cycle().state()._phase, u"rising"_s);
     // The class colour stage still runs after the tracking stage.
-    QCOMPARE(window->class_label()->styleSheet(), u"color: orange; font-weight: bold;"_s);
+    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: orange; font-weight: bold;"_s);
 }
 
 void TestFlareAppTracking::class_changes_play_their_sounds()
@@ -195,7 +196,7 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
     const auto window = make_window();
     RecordingPlayer player;
     window->set_sound_player(&player);
-    QCOMPARE(window->_phase(), u"rising"_s);
+    QCOMPARE(window->poll_cycle().state()._phase, u"rising"_s);
     const QByteArray log_before = [this] {
         QFile log(flare_log_path());
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
@@ -203,11 +204,11 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
 
     m_feed.set(503, {});
     QVERIFY(poll_now(*window));
-    QCOMPARE(window->rise_label()->text(), u"Rise Rate: -"_s);
-    QCOMPARE(window->rise_label()->styleSheet(), u"color: gray;"_s);
-    QCOMPARE(window->phase_label()->text(), u"Phase: RISING"_s);
-    QCOMPARE(window->_phase(), u"rising"_s);
-    QCOMPARE(window->tracking_state().last_class, u"M4.6"_s);
+    QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
+    QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(label(window, "phase_label")->text(), u"Phase: RISING"_s);
+    QCOMPARE(window->poll_cycle().state()._phase, u"rising"_s);
+    QCOMPARE(window->poll_cycle().state().last_class, u"M4.6"_s);
 
     // Back with the same class: no row, no sound.
     m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
@@ -224,13 +225,13 @@ void TestFlareAppTracking::open_flare_log_button()
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(u"file"_s, &catcher, "open");
     const auto window = make_window();
-    QCOMPARE(window->open_log_btn()->toolTip(), flare_log_path());
+    QCOMPARE(button(window, "open_log_btn")->toolTip(), flare_log_path());
 
     QFile log(flare_log_path());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray content = log.readAll();
     log.close();
-    QTest::mouseClick(window->open_log_btn(), Qt::LeftButton);
+    QTest::mouseClick(button(window, "open_log_btn"), Qt::LeftButton);
     QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(flare_log_path())});
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), content);
@@ -265,19 +266,21 @@ void TestFlareAppTracking::quit_releases_the_sound_set()
     const auto window = make_window(false);
     // The quit sequence would hand a set extraction folder to the cleanup helper.
     qunsetenv("VANTREL_EXTRACT_DIR");
-    const QList<QSoundEffect *> effects = {window->c_sound(),  window->m_sound(),   window->x_sound(),
-                                           window->x5_sound(), window->x10_sound(), window->x50_sound()};
+    const QList<QSoundEffect *> effects = {
+        sound_effect(window, AlertSound::c),   sound_effect(window, AlertSound::m),
+        sound_effect(window, AlertSound::x),   sound_effect(window, AlertSound::x5),
+        sound_effect(window, AlertSound::x10), sound_effect(window, AlertSound::x50)};
     for (QSoundEffect *effect : effects)
         QVERIFY(!effect->source().isEmpty());
-    QCOMPARE(window->x50_sound()->source().fileName(), u"x50-class-flare-detected.wav"_s);
-    QCOMPARE(window->m_sound()->volume(), 0.9f);
+    QCOMPARE(sound_effect(window, AlertSound::x50)->source().fileName(), u"x50-class-flare-detected.wav"_s);
+    QCOMPARE(sound_effect(window, AlertSound::m)->volume(), 0.9f);
     // The first poll's class, M2.3, plays the M sound; looped, so that it is
     // still playing at quit on a machine with a real audio device too.
-    window->m_sound()->setLoopCount(QSoundEffect::Infinite);
+    sound_effect(window, AlertSound::m)->setLoopCount(QSoundEffect::Infinite);
     QVERIFY(wait_for_poll(*window));
-    QTRY_VERIFY(window->m_sound()->isPlaying());
+    QTRY_VERIFY(sound_effect(window, AlertSound::m)->isPlaying());
     window->quit_app();
-    QVERIFY(!window->m_sound()->isPlaying());
+    QVERIFY(!sound_effect(window, AlertSound::m)->isPlaying());
     for (QSoundEffect *effect : effects) {
         QVERIFY(!effect->isPlaying());
         QVERIFY(effect->source().isEmpty());

@@ -6,8 +6,9 @@
 // recover.
 
 #include "app/flareapp.h"
-#include "tests/support/polling.h"
 #include "core/soundplayer.h"
+#include "tests/support/monitorparts.h"
+#include "tests/support/polling.h"
 
 #include "tests/support/loopbackserver.h"
 #include "tests/support/nothreads.h"
@@ -305,14 +306,14 @@ const Shown QUIET_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-08-12 09:00:00 U
 
 void compare_display(const FlareApp &window, const Shown &expected)
 {
-    QCOMPARE(window.sat_label()->text(), expected.sat);
-    QCOMPARE(window.time_label()->text(), expected.time);
-    QCOMPARE(window.flux_label()->text(), expected.flux);
-    QCOMPARE(window.class_label()->text(), expected.flare_class);
-    QCOMPARE(window.class_label()->styleSheet(), expected.class_style);
-    QCOMPARE(window.rise_label()->text(), expected.rise);
-    QCOMPARE(window.status_label()->text(), expected.status);
-    QCOMPARE(window.phase_label()->text(), u"Phase: QUIET"_s);
+    QCOMPARE(label(window, "sat_label")->text(), expected.sat);
+    QCOMPARE(label(window, "time_label")->text(), expected.time);
+    QCOMPARE(label(window, "flux_label")->text(), expected.flux);
+    QCOMPARE(label(window, "class_label")->text(), expected.flare_class);
+    QCOMPARE(label(window, "class_label")->styleSheet(), expected.class_style);
+    QCOMPARE(label(window, "rise_label")->text(), expected.rise);
+    QCOMPARE(label(window, "status_label")->text(), expected.status);
+    QCOMPARE(label(window, "phase_label")->text(), u"Phase: QUIET"_s);
 }
 
 QByteArray read_bytes(const QString &path)
@@ -459,7 +460,7 @@ std::unique_ptr<FlareApp> TestPollFaults::make_window(const QString &data_dir)
     auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
     wait_for_poll(*window);
     // Polls happen only when the test calls them.
-    window->timer()->stop();
+    poll_timer(window)->stop();
     window->set_sound_player(&m_player);
     return window;
 }
@@ -529,7 +530,7 @@ void TestPollFaults::feed_fault_then_recovery()
     compare_log(read_bytes(log_path()), {BEFORE_ROW});
     if (QTest::currentTestFailed())
         return;
-    const TrackingState before = window->tracking_state();
+    const TrackingState before = window->poll_cycle().state();
 
     m_feed.set(answer, body);
     QVERIFY(poll_now(*window));
@@ -539,7 +540,7 @@ void TestPollFaults::feed_fault_then_recovery()
     QStringList rows{BEFORE_ROW};
     if (outage) {
         // An outage leaves the flare tracking exactly as it was.
-        const TrackingState &after = window->tracking_state();
+        const TrackingState &after = window->poll_cycle().state();
         QCOMPARE(after._phase, before._phase);
         QCOMPARE(after._peak_hold, before._peak_hold);
         QCOMPARE(after._rise_alerted, before._rise_alerted);
@@ -608,7 +609,7 @@ void TestPollFaults::log_fault_loses_only_the_row()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_player.played, QList<AlertSound>{AlertSound::m});
-    QCOMPARE(window->tracking_state().last_class, std::optional<QString>(u"M2.3"_s));
+    QCOMPARE(window->poll_cycle().state().last_class, std::optional<QString>(u"M2.3"_s));
     switch (fault) {
     case LogFault::folder_removed:
         QVERIFY(!QFileInfo::exists(data_dir));

@@ -7,6 +7,7 @@
 #include "ui/fluxgraphwindow.h"
 
 #include "tests/support/monitorfixture.h"
+#include "tests/support/monitorparts.h"
 #include "tests/support/privatebus.h"
 #include "tests/support/silentsocket.h"
 
@@ -52,8 +53,8 @@ void TestSessionBusRetry::a_bus_that_answers_later_gets_the_notifications()
     m_monitor.feed.set(200, two_sample_feed("1e-06"));
     const std::unique_ptr<FlareApp> app = m_monitor.make_window({u"unix:path="_s + path});
     std::vector<TrayBalloon> balloons;
-    app->set_tray_availability([] { return true; });
-    app->set_tray_balloon_sink([&balloons](const TrayBalloon &balloon) { balloons.push_back(balloon); });
+    monitor_tray(app)->set_availability([] { return true; });
+    monitor_tray(app)->set_balloon_sink([&balloons](const TrayBalloon &balloon) { balloons.push_back(balloon); });
     app->hide();
 
     // Still silent: after the try the tray balloon tells.
@@ -77,7 +78,7 @@ void TestSessionBusRetry::a_bus_that_answers_later_gets_the_notifications()
     QCOMPARE(m_service.calls[1].replaces_id, m_service.calls[0].id);
     QCOMPARE(balloons.size(), std::size_t(1));
     Q_EMIT m_service.ActionInvoked(m_service.calls[1].id, u"show-graph"_s);
-    QTRY_VERIFY(app->graph_window()->isVisible());
+    QTRY_VERIFY(graph_window()->isVisible());
 
     app->quit_app();
 }

@@ -43,6 +43,7 @@ private Q_SLOTS:
     void nonsense_gives_the_default_and_one_line_data();
     void nonsense_gives_the_default_and_one_line();
     void refused_values_change_nothing();
+    void a_choice_reads_and_writes_as_its_place_in_the_list();
     void oversized_file_is_neither_read_nor_overwritten();
     void unreadable_file_gives_the_defaults();
     void folder_in_place_of_the_file_gives_the_defaults();
@@ -187,6 +188,27 @@ void TestUserSettings::refused_values_change_nothing()
     QCOMPARE(settings.choice(UserSetting::GraphSpan), u"6"_s);
     QVERIFY(settings.geometry(UserSetting::MonitorGeometry).isEmpty());
     QVERIFY(!QFile::exists(m_path));
+}
+
+void TestUserSettings::a_choice_reads_and_writes_as_its_place_in_the_list()
+{
+    UserSettings settings(m_path);
+    // The defaults: "linear" is the first scale, "M" the third class.
+    QCOMPARE(settings.choice_index(UserSetting::GraphScale), 0);
+    QCOMPARE(settings.choice_index(UserSetting::NotifyFromClass), 2);
+    settings.set_choice_index(UserSetting::GraphScale, 1);
+    settings.set_choice_index(UserSetting::NotifyFromClass, 0);
+    QCOMPARE(settings.choice(UserSetting::GraphScale), u"log"_s);
+    QCOMPARE(settings.choice(UserSetting::NotifyFromClass), u"Off"_s);
+    QCOMPARE(settings.choice_index(UserSetting::GraphScale), 1);
+    // Past the end of the list, or an empty place in it: nothing changes.
+    settings.set_choice_index(UserSetting::GraphScale, 2);
+    settings.set_choice_index(UserSetting::GraphScale, -1);
+    QCOMPARE(settings.choice(UserSetting::GraphScale), u"log"_s);
+
+    const UserSettings next(m_path);
+    QCOMPARE(next.choice_index(UserSetting::GraphScale), 1);
+    QCOMPARE(next.choice_index(UserSetting::NotifyFromClass), 0);
 }
 
 void TestUserSettings::oversized_file_is_neither_read_nor_overwritten()

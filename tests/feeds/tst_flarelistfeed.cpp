@@ -7,69 +7,14 @@
 #include "feeds/flarelistfeed.h"
 
 #include "tests/support/loopbackserver.h"
-#include "tools/feedsim/gzip.h"
+#include "tests/support/scriptedfeed.h"
 
 #include <QtTest/QTest>
-
-#include <deque>
-#include <mutex>
 
 using namespace Qt::StringLiterals;
 using namespace vantrel;
 
 namespace {
-
-struct Answer
-{
-    int status = 200;
-    QByteArray body;
-    std::string etag;
-    bool gzipped = false;
-};
-
-// Answers each request with the next scripted answer and notes the
-// If-None-Match it carried.
-class ScriptedList final
-{
-public:
-    void push(const Answer &answer)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_script.push_back(answer);
-    }
-    QList<QByteArray> sent() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_sent;
-    }
-    void answer(const httplib::Request &req, httplib::Response &res)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_sent.push_back(QByteArray::fromStdString(req.get_header_value("If-None-Match")));
-        if (m_script.empty()) {
-            res.status = 500;
-            return;
-        }
-        const Answer answer = m_script.front();
-        m_script.pop_front();
-        res.status = answer.status;
-        if (!answer.etag.empty())
-            res.set_header("ETag", answer.etag);
-        if (answer.status == 304)
-            return;
-        if (answer.gzipped) {
-            res.set_header("Content-Encoding", "gzip");
-            res.set_content(feedsim::gzip(answer.body, 6).toStdString(), "application/json");
-        } else {
-            res.set_content(answer.body.toStdString(), "application/json");
-        }
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::deque<Answer> m_script;
-    QList<QByteArray> m_sent;
-};
 
 QByteArray week()
 {
@@ -123,14 +68,14 @@ private Q_SLOTS:
 private:
     std::unique_ptr<FlareListClient> make_client();
 
-    std::unique_ptr<ScriptedList> m_feed;
+    std::unique_ptr<ScriptedFeed> m_feed;
     std::unique_ptr<LoopbackServer> m_server;
     UtcTime m_now = fixed_now();
 };
 
 void TestFlareListFeed::init()
 {
-    m_feed = std::make_unique<ScriptedList>();
+    m_feed = std::make_unique<ScriptedFeed>();
     m_server = std::make_unique<LoopbackServer>();
     m_server->http().Get(FLARE_LIST_PATH, [this](const httplib::Request &req, httplib::Response &res) {
         m_feed->answer(req, res);
@@ -256,8 +201,8 @@ void TestFlareListFeed::address_follows_the_data_host_setting()
 
 void TestFlareListFeed::not_modified_gives_the_kept_list_with_a_new_fetch_time()
 {
-    m_feed->push({200, week(), "\"w1\""});
-    m_feed->push({304, {}, "\"w1\""});
+    m_feed->push({200, week(), "\"w1\"", {}});
+    m_feed->push({304, {}, "\"w1\"", {}});
     const auto client = make_client();
     const auto first = client->fetch();
     QVERIFY(first);
@@ -267,12 +212,12 @@ void TestFlareListFeed::not_modified_gives_the_kept_list_with_a_new_fetch_time()
     QVERIFY(second);
     QCOMPARE(second->flares, first->flares);
     QCOMPARE(second->fetched_at, m_now);
-    QCOMPARE(m_feed->sent(), (QList<QByteArray>{QByteArray(), "\"w1\""}));
+    QCOMPARE(m_feed->sent_etags(), (QList<QByteArray>{QByteArray(), "\"w1\""}));
 }
 
 void TestFlareListFeed::gzipped_body_is_read()
 {
-    m_feed->push({200, week(), {}, true});
+    m_feed->push({200, week(), {}, {}, true});
     const auto list = make_client()->fetch();
     QVERIFY(list);
     QCOMPARE(list->flares.size(), std::size_t(9));
@@ -293,9 +238,9 @@ void TestFlareListFeed::failures_keep_the_kept_list()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, failure);
-    m_feed->push({200, one_flare("M2.5"), "\"a\""});
-    m_feed->push({status, body, "\"b\""});
-    m_feed->push({304, {}, "\"a\""});
+    m_feed->push({200, one_flare("M2.5"), "\"a\"", {}});
+    m_feed->push({status, body, "\"b\"", {}});
+    m_feed->push({304, {}, "\"a\"", {}});
     const auto client = make_client();
     const auto kept = client->fetch();
     QVERIFY(kept);
@@ -307,22 +252,22 @@ void TestFlareListFeed::failures_keep_the_kept_list()
     const auto again = client->fetch();
     QVERIFY(again);
     QCOMPARE(again->flares, kept->flares);
-    QCOMPARE(m_feed->sent().back(), QByteArray("\"a\""));
+    QCOMPARE(m_feed->sent_etags().back(), QByteArray("\"a\""));
 }
 
 void TestFlareListFeed::body_over_the_cap_is_a_failure()
 {
     QByteArray huge = one_flare("M2.5");
     huge.append(QByteArray(FLARE_LIST_MAX_BODY_BYTES, ' '));
-    m_feed->push({200, huge, "\"big\""});
-    m_feed->push({200, one_flare("C1.0"), "\"c\""});
+    m_feed->push({200, huge, "\"big\"", {}});
+    m_feed->push({200, one_flare("C1.0"), "\"c\"", {}});
     const auto client = make_client();
     const FlareListAnswer failed = client->fetch_answer();
     QCOMPARE(failed.list, nullptr);
     QCOMPARE(failed.failure, std::optional(FeedFailure{FeedFailure::Kind::oversized, 200}));
     // Nothing was kept, so the next request is unconditional.
     QVERIFY(client->fetch());
-    QCOMPARE(m_feed->sent(), (QList<QByteArray>{QByteArray(), QByteArray()}));
+    QCOMPARE(m_feed->sent_etags(), (QList<QByteArray>{QByteArray(), QByteArray()}));
 }
 
 QTEST_GUILESS_MAIN(TestFlareListFeed)

@@ -5,71 +5,14 @@
 #include "feeds/fluxfeedclient.h"
 
 #include "tests/support/loopbackserver.h"
+#include "tests/support/scriptedfeed.h"
 
 #include <QtTest/QTest>
-
-#include <deque>
-#include <mutex>
 
 using namespace Qt::StringLiterals;
 using namespace vantrel;
 
 namespace {
-
-struct Answer
-{
-    int status = 200;
-    QByteArray body;
-    std::string etag;
-    std::string last_modified;
-};
-
-// What one request carried.
-struct Sent
-{
-    QByteArray if_none_match;
-    QByteArray if_modified_since;
-};
-
-// Answers each request with the next scripted answer and notes its validators.
-class ScriptedFeed final
-{
-public:
-    void push(const Answer &answer)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_script.push_back(answer);
-    }
-    std::vector<Sent> sent() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_sent;
-    }
-    void answer(const httplib::Request &req, httplib::Response &res)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_sent.push_back({QByteArray::fromStdString(req.get_header_value("If-None-Match")),
-                          QByteArray::fromStdString(req.get_header_value("If-Modified-Since"))});
-        if (m_script.empty()) {
-            res.status = 500;
-            return;
-        }
-        const Answer answer = m_script.front();
-        m_script.pop_front();
-        res.status = answer.status;
-        if (!answer.etag.empty())
-            res.set_header("ETag", answer.etag);
-        if (!answer.last_modified.empty())
-            res.set_header("Last-Modified", answer.last_modified);
-        if (answer.status != 304)
-            res.set_content(answer.body.toStdString(), "application/json");
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::deque<Answer> m_script;
-    std::vector<Sent> m_sent;
-};
 
 QByteArray feed_body(const char *newest_flux)
 {
@@ -237,7 +180,7 @@ void TestFluxFeedClient::last_modified_alone()
 
     QCOMPARE(second->reading.flare_class, u"C4.5"_s);
     QCOMPARE(describe(*second), describe(*first));
-    const Sent sent = m_feed->sent()[1];
+    const ScriptedFeed::Sent sent = m_feed->sent()[1];
     QVERIFY(sent.if_none_match.isEmpty());
     QCOMPARE(sent.if_modified_since, QByteArray::fromStdString(MODIFIED_A));
 }
@@ -254,7 +197,7 @@ void TestFluxFeedClient::body_without_validators_asks_unconditionally()
     QCOMPARE(client->fetch()->reading.flare_class, u"M3.1"_s);
 
     // The stale validators of the first body must not ride along with the third request.
-    const Sent sent = m_feed->sent()[2];
+    const ScriptedFeed::Sent sent = m_feed->sent()[2];
     QVERIFY(sent.if_none_match.isEmpty());
     QVERIFY(sent.if_modified_since.isEmpty());
 }

@@ -1,10 +1,12 @@
-// The active region feed: newest-day selection, risk order, failures and the
-// display text of feed values, against a real HTTP server on 127.0.0.1.
+// The active region feed: newest-day selection, risk order, failures, the
+// display text of feed values and the client's conditional requests, against
+// a real HTTP server on 127.0.0.1.
 
 #include "feeds/fluxfeed.h"
 #include "feeds/regionfeed.h"
 
 #include "tests/support/regionfeedserver.h"
+#include "tests/support/scriptedfeed.h"
 
 #include <QtTest/QTest>
 
@@ -43,6 +45,8 @@ private slots:
     void display_text();
     void repeated_key_keeps_its_last_value();
     void address_follows_the_data_host_setting();
+    void unchanged_feed_costs_a_304_and_gives_the_kept_regions_data();
+    void unchanged_feed_costs_a_304_and_gives_the_kept_regions();
 
 private:
     RegionFeedServer m_server;
@@ -292,6 +296,49 @@ void TestRegionFeed::address_follows_the_data_host_setting()
     QCOMPARE(regions_url(settings), u"http://127.0.0.1:8080/json/solar_regions.json"_s);
     // The flux feed lives on the same host.
     QCOMPARE(regions_url(settings).section(u'/', 0, 2), flux_feed_url(settings).section(u'/', 0, 2));
+}
+
+void TestRegionFeed::unchanged_feed_costs_a_304_and_gives_the_kept_regions_data()
+{
+    QTest::addColumn<int>("between");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("nothing between") << 0 << QByteArray();
+    QTest::newRow("a failure between") << 503 << QByteArray("busy");
+    QTest::newRow("a body without a dated region between") << 200 << QByteArray("[]");
+}
+
+void TestRegionFeed::unchanged_feed_costs_a_304_and_gives_the_kept_regions()
+{
+    QFETCH(int, between);
+    QFETCH(QByteArray, body);
+    ScriptedFeed feed;
+    LoopbackServer server;
+    server.http().Get(REGIONS_PATH, [&feed](const httplib::Request &req, httplib::Response &res) {
+        feed.answer(req, res);
+    });
+    QVERIFY(server.start());
+    const std::string modified = "Wed, 12 Aug 2026 08:55:30 GMT";
+    feed.push(
+        {200,
+         R"([{"observed_date":"2026-08-12","region":1},{"observed_date":"2026-08-12","region":2,"area":90}])",
+         "\"r-1\"", modified});
+    if (between != 0)
+        feed.push({between, body, "\"r-2\"", {}});
+    feed.push({304, {}, "\"r-1\"", modified});
+    RegionFeedClient client(server.base_url() + QLatin1StringView(REGIONS_PATH));
+
+    const RegionFetch first = client.fetch();
+    QCOMPARE(region_numbers(first.regions), QStringList({u"2"_s, u"1"_s}));
+    if (between != 0)
+        QVERIFY(client.fetch().regions.empty());
+    const RegionFetch again = client.fetch();
+    QCOMPARE(again.day, first.day);
+    QCOMPARE(region_numbers(again.regions), region_numbers(first.regions));
+    // The kept body's validators went out, never those of an answer not kept.
+    const ScriptedFeed::Sent last = feed.sent().back();
+    QCOMPARE(last.if_none_match, QByteArray("\"r-1\""));
+    QCOMPARE(last.if_modified_since, QByteArray::fromStdString(modified));
+    QVERIFY(feed.sent().front().if_none_match.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRegionFeed)

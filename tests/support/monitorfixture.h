@@ -48,8 +48,10 @@ public:
     {
         vantrel::Settings settings;
         settings.set_host(vantrel::Host::SwpcData, m_server.base_url());
-        auto window = std::make_unique<vantrel::FlareApp>(vantrel::AppContext{
-            vantrel::DataPaths::in_folder(m_data->path()), settings, {}, session_bus_addresses});
+        auto window = std::make_unique<vantrel::FlareApp>(
+            vantrel::AppContext{.paths = vantrel::DataPaths::in_folder(m_data->path()),
+                                .settings = settings,
+                                .session_bus_addresses = session_bus_addresses});
         wait_for_poll(*window);
         return window;
     }

@@ -134,6 +134,8 @@ private slots:
     void failing_notification_is_ignored();
 
     void menu_check_states();
+    void a_menu_choice_is_reported_once_taken_data();
+    void a_menu_choice_is_reported_once_taken();
     void menu_items_for_screen_readers();
     void menu_opens_from_mouse_and_keyboard_data();
     void menu_opens_from_mouse_and_keyboard();
@@ -325,6 +327,40 @@ void TestFluxGraphWindow::menu_check_states()
     window.set_span_hours(24);
     window.set_scale(vantrel::GraphScale::Logarithmic);
     QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Last 24 hours"_s, u"Show SWPC flares"_s}));
+}
+
+void TestFluxGraphWindow::a_menu_choice_is_reported_once_taken_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("scale") << u"Logarithmic scale"_s << u"linear 6 h, flares"_s;
+    QTest::newRow("span") << u"Last 3 days"_s << u"log 72 h, flares"_s;
+    QTest::newRow("short channel") << u"Show 0.05-0.4 nm"_s << u"log 6 h, short, flares"_s;
+    QTest::newRow("SWPC flares") << u"Show SWPC flares"_s << u"log 6 h"_s;
+}
+
+void TestFluxGraphWindow::a_menu_choice_is_reported_once_taken()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, seen);
+    FluxGraphWindow window;
+    // What the window shows when it reports the choice: the choice taken.
+    QStringList reports;
+    connect(&window, &FluxGraphWindow::view_chosen, &window, [&] {
+        reports << (window.scale() == vantrel::GraphScale::Logarithmic ? u"log "_s : u"linear "_s) +
+                       QString::number(window.span_hours()) + u" h"_s +
+                       (window.short_band_shown() ? u", short"_s : QString()) +
+                       (window.show_flares() ? u", flares"_s : QString());
+    });
+    // Set from outside, as the kept view and a jump from History set it: not
+    // the user's choice. The log scale lets "Show SWPC flares" be chosen.
+    window.set_scale(vantrel::GraphScale::Logarithmic);
+    window.set_span_hours(24);
+    window.set_span_hours(6);
+    QVERIFY(reports.isEmpty());
+
+    menu_action(window, item)->trigger();
+    QCOMPARE(reports, QStringList{seen});
 }
 
 void TestFluxGraphWindow::menu_items_for_screen_readers()

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/flarenotifier.h"
+#include "core/usersettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace vantrel {
+
+class FluxGraphWindow;
+
+// The choices the user makes that outlive the run: what this run chose so far
+// (it starts from the earlier runs'), each written to the settings file as it
+// changes, the windows' places when the run ends. The one class of the
+// windows that reads or writes the settings table. Without a file (the tests'
+// windows) it starts from the defaults and keeps nothing.
+class KeptChoices final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(KeptChoices)
+
+public:
+    KeptChoices(std::shared_ptr<UserSettings> file, QObject *parent);
+
+    // The windows' opacity and the poll interval as they are now.
+    double opacity() const { return m_opacity; }
+    int update_interval_sec() const { return m_update_interval_sec; }
+    // The opacity shown now, a preview included; only keep_settings writes it.
+    void set_opacity(double opacity) { m_opacity = opacity; }
+    bool always_on_top() const;
+    // From which class letter flares reach the desktop, as last chosen.
+    NotifyFrom notify_from() const;
+
+    // The graph's view as last chosen; from now on kept each time the user
+    // chooses another in the graph's menu.
+    void restore_graph_view(FluxGraphWindow *graph);
+    // Each window where it was at the end of the last run; keep_places
+    // keeps where they are now.
+    void restore_place(QWidget *window, UserSetting setting);
+    void keep_places();
+
+    // The Settings dialog's opacity and interval, already within their ranges.
+    void keep_settings(double opacity, int interval_sec);
+    void keep_always_on_top(bool on);
+    void keep_notify_from(NotifyFrom from);
+
+private:
+    void keep_graph_view();
+
+    struct Place
+    {
+        QPointer<QWidget> window;
+        UserSetting setting;
+    };
+
+    std::shared_ptr<UserSettings> m_file;
+    double m_opacity;
+    int m_update_interval_sec;
+    QPointer<FluxGraphWindow> m_graph;
+    std::vector<Place> m_places;
+};
+
+} // namespace vantrel
