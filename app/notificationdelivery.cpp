@@ -22,6 +22,12 @@ NotificationDelivery::NotificationDelivery(QStringList bus_addresses, MonitorTra
 
 void NotificationDelivery::apply(const FlareNotification &note)
 {
+    // Without a bus, a note that is due first waits for one more try of the
+    // start's bus; the notifier then paces what reaches the tray.
+    if (!m_has_bus && !m_closed && m_bus_retry->start()) {
+        m_held.push_back(note);
+        return;
+    }
     m_notifier->apply(note);
 }
 
@@ -37,30 +43,16 @@ void NotificationDelivery::use_bus(const QDBusConnection &bus)
         m_notifier->deleteLater();
     m_notifier = new DesktopNotifier(bus, this);
     m_has_bus = bus.isConnected();
-    m_notifier->set_fallback([this](const FlareNotification &note) { not_delivered(note); });
+    m_notifier->set_fallback([this](const FlareNotification &note) { tell_in_tray(note); });
     connect(m_notifier, &DesktopNotifier::show_graph_requested, this, &NotificationDelivery::show_graph_requested);
-}
-
-void NotificationDelivery::not_delivered(const FlareNotification &note)
-{
-    // Without a bus, the note waits for one more try of the start's bus.
-    if (!m_has_bus && !m_closed && m_bus_retry->start()) {
-        m_held.push_back(note);
-        return;
-    }
-    tell_in_tray(note);
 }
 
 void NotificationDelivery::bus_tried(const QDBusConnection &bus)
 {
     if (bus.isConnected())
         use_bus(bus);
-    for (const FlareNotification &note : std::exchange(m_held, {})) {
-        if (m_has_bus)
-            m_notifier->apply(note);
-        else
-            tell_in_tray(note);
-    }
+    for (const FlareNotification &note : std::exchange(m_held, {}))
+        m_notifier->apply(note);
 }
 
 void NotificationDelivery::tell_in_tray(const FlareNotification &note)

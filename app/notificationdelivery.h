@@ -40,7 +40,6 @@ Q_SIGNALS:
 
 private:
     void use_bus(const QDBusConnection &bus);
-    void not_delivered(const FlareNotification &note);
     void bus_tried(const QDBusConnection &bus);
     void tell_in_tray(const FlareNotification &note);
 

@@ -50,9 +50,14 @@ public:
         std::optional<FeedFailure> failure; // why: set exactly when `value` is null
     };
 
-    ConditionalClient(ConditionalFeed feed, Parse parse)
+    // Whether a parsed value replaces the kept one; one that does not is
+    // still given to the caller, once.
+    using Keep = std::function<bool(const Value &)>;
+
+    ConditionalClient(ConditionalFeed feed, Parse parse, Keep keep = {})
         : m_feed(std::move(feed))
         , m_parse(std::move(parse))
+        , m_keep(std::move(keep))
     {
     }
 
@@ -121,6 +126,8 @@ private:
         // A body that gives nothing says nothing about the kept one.
         if (!parsed)
             return broken(response.status);
+        if (m_keep && !m_keep(*parsed))
+            return {parsed, false, std::nullopt};
         const std::lock_guard lock(m_mutex);
         m_kept = parsed;
         m_etag = response.etag;
@@ -130,6 +137,7 @@ private:
 
     const ConditionalFeed m_feed;
     const Parse m_parse;
+    const Keep m_keep;
     mutable std::mutex m_mutex; // guards the kept value and its validators
     QByteArray m_etag;
     QByteArray m_last_modified;

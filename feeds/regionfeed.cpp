@@ -164,10 +164,11 @@ RegionFetch parse_solar_regions(const QByteArray &body)
 RegionFeedClient::RegionFeedClient(QString url)
     : m_client({std::move(url), REGIONS_TIMEOUT, REGIONS_MAX_BODY_BYTES},
                [](const QByteArray &body) -> std::shared_ptr<const RegionFetch> {
-                   // A body without a dated region is no body to keep.
                    RegionFetch parsed = parse_solar_regions(body);
-                   return parsed.day ? std::make_shared<const RegionFetch>(std::move(parsed)) : nullptr;
-               })
+                   return parsed.failure ? nullptr : std::make_shared<const RegionFetch>(std::move(parsed));
+               },
+               // A body without a dated region is told, but not kept.
+               [](const RegionFetch &parsed) { return parsed.day.has_value(); })
 {
 }
 

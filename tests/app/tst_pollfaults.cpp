@@ -488,13 +488,15 @@ void TestPollFaults::feed_fault_then_recovery_data()
     QTest::newRow("body never ends") << Answer::never_ends << satellite_switch_body() << true << OUTAGE_DISPLAY
                                      << QString();
     // Equal time tags from both satellites: the later one in the feed is the
-    // reading, and the rate spans both satellites' newest minutes.
+    // reading, and the rate spans both satellites' newest minutes. C2.0 on
+    // GOES-16, then C2.2 on GOES-18: a switch within a level, no change of
+    // the Sun, so no row.
     QTest::newRow("satellite switch") << Answer::good << satellite_switch_body() << false
                                       << Shown{u"Satellite: GOES-18"_s, u"Time: 2026-08-12 23:59:00 UTC"_s,
                                                  u"Flux: 2.200e-06"_s, u"Class: C2.2"_s,
                                                  u"color: yellow; font-weight: bold;"_s,
                                                  u"Rise Rate: +3.33e-09/s"_s, u"Status: OK"_s}
-                                      << u"2026-08-12T23:59:00Z,GOES-18,2.200e-06,C2.2,class_change"_s;
+                                      << QString();
     // Zeros are the satellite not seeing, not a flux: with no secondary to
     // read (this server has none), the outage display says why; no row.
     QTest::newRow("eclipse zeros") << Answer::good << eclipse_body() << true
@@ -545,7 +547,7 @@ void TestPollFaults::feed_fault_then_recovery()
         QCOMPARE(after._peak_hold, before._peak_hold);
         QCOMPARE(after._rise_alerted, before._rise_alerted);
         QCOMPARE(after.last_class, before.last_class);
-    } else {
+    } else if (!row.isEmpty()) {
         rows.append(row);
     }
     compare_log(read_bytes(log_path()), rows);

@@ -124,7 +124,8 @@ void TestFlareListReplay::official_record_beside_the_live_rows()
     // (05:28, 17:05, 19:39) are not in it, each with all its rows; the climb
     // and the tail of the listed flare are its own, never unlisted.
     const QStringList unlisted = event_times(rows, match.unlisted_rows);
-    QCOMPARE(unlisted.first(), u"2012-06-01T05:28:00Z C1.1"_s);
+    // 05:27's 9.963e-07 shows as C1.0, the first C row of the morning's flare.
+    QCOMPARE(unlisted.first(), u"2012-06-01T05:27:00Z C1.0"_s);
     QVERIFY(unlisted.contains(u"2012-06-01T05:33:00Z C2.2"_s));
     QVERIFY(unlisted.contains(u"2012-06-01T05:55:00Z C1.0"_s));
     QVERIFY(unlisted.contains(u"2012-06-01T17:10:00Z C2.4"_s));

@@ -394,24 +394,34 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
     // M3.4 at 22:42) update the flare's notification in place.
     const QString r1 = u" flare - R1 Minor radio blackout"_s;
     const QList<Heard> expected = {
-        {1, u"M1.1"_s + r1, false, u"2012-06-01 05:28"_s}, {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s},
-        {2, u"M1.1"_s + r1, false, u"2012-06-01 07:41"_s}, {3, u"M1.0"_s + r1, false, u"2012-06-01 10:42"_s},
-        {4, u"M1.1"_s + r1, false, u"2012-06-01 12:55"_s}, {5, u"M1.0"_s + r1, false, u"2012-06-01 13:20"_s},
-        {6, u"M1.2"_s + r1, false, u"2012-06-01 17:05"_s}, {6, u"M2.4"_s + r1, false, u"2012-06-01 17:11"_s},
-        {7, u"M1.0"_s + r1, false, u"2012-06-01 18:50"_s}, {7, u"M1.8"_s + r1, false, u"2012-06-01 19:41"_s},
-        {8, u"M1.0"_s + r1, false, u"2012-06-01 21:09"_s}, {9, u"M1.0"_s + r1, false, u"2012-06-01 22:25"_s},
+        {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
+        {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s},
+        {2, u"M1.1"_s + r1, false, u"2012-06-01 07:41"_s},
+        {2, {}, false, {}},
+        {3, u"M1.0"_s + r1, false, u"2012-06-01 10:42"_s},
+        {4, u"M1.1"_s + r1, false, u"2012-06-01 12:55"_s},
+        {5, u"M1.0"_s + r1, false, u"2012-06-01 13:20"_s},
+        {6, u"M1.2"_s + r1, false, u"2012-06-01 17:05"_s},
+        {6, u"M2.4"_s + r1, false, u"2012-06-01 17:11"_s},
+        {6, {}, false, {}},
+        {7, u"M1.0"_s + r1, false, u"2012-06-01 18:50"_s},
+        {7, u"M1.8"_s + r1, false, u"2012-06-01 19:41"_s},
+        {7, {}, false, {}},
+        {8, u"M1.0"_s + r1, false, u"2012-06-01 21:09"_s},
+        {9, u"M1.0"_s + r1, false, u"2012-06-01 22:25"_s},
         {9, u"M3.4"_s + r1, false, u"2012-06-01 22:42"_s},
+        {9, {}, false, {}},
     };
     const QList<FlareNotification> told = replay(recorded_day(), 10, NotifyFrom::m);
     QCOMPARE(heard(told), expected);
-    QCOMPARE(told.first().body, u"Flux: 1.135e-05 W/m\u00b2\nPhase: QUIET\nTime: 2012-06-01 05:28:00 UTC\n"
-                                u"HF up to 16 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(told.first().body, u"Flux: 9.963e-06 W/m\u00b2\nPhase: QUIET\nTime: 2012-06-01 05:27:00 UTC\n"
+                                u"HF up to 15 MHz absorbed on the sunlit side"_s);
 
     // From C, the C8 background of the whole day is one flare that reaches
     // M: its notification is replaced, not joined by a new one.
     const QList<Heard> from_c = heard(replay(recorded_day(), 10, NotifyFrom::c)).mid(0, 3);
     QCOMPARE(from_c, QList<Heard>({{1, u"C8.1 flare"_s, false, u"2012-06-01 00:00"_s},
-                                   {1, u"M1.1"_s + r1, false, u"2012-06-01 05:28"_s},
+                                   {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
                                    {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s}}));
     QVERIFY(replay(recorded_day(), 10, NotifyFrom::x).isEmpty());
     QVERIFY(replay(recorded_day(), 10, NotifyFrom::off).isEmpty());
@@ -428,31 +438,55 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
     const QString r2 = u" flare - R2 Moderate radio blackout"_s;
     const QString r3 = u" flare - R3 Strong radio blackout"_s;
     const QList<Heard> expected = {
-        {1, u"M8.1"_s + r2, false, u"2012-06-01 00:00"_s}, {2, u"M5.0"_s + r2, false, u"2012-06-01 03:59"_s},
-        {3, u"M5.1"_s + r2, false, u"2012-06-01 04:21"_s}, {3, u"M6.4"_s + r2, false, u"2012-06-01 04:25"_s},
-        {3, u"M7.3"_s + r2, false, u"2012-06-01 04:48"_s}, {3, u"M7.6"_s + r2, false, u"2012-06-01 04:51"_s},
-        {3, u"M8.1"_s + r2, false, u"2012-06-01 04:54"_s}, {3, u"X1.1"_s + r3, true, u"2012-06-01 05:28"_s},
-        {3, u"X2.2"_s + r3, true, u"2012-06-01 05:35"_s},  {4, u"X1.1"_s + r3, true, u"2012-06-01 07:40"_s},
-        {4, u"X1.1"_s + r3, true, u"2012-06-01 07:41"_s},  {5, u"X1.0"_s + r3, true, u"2012-06-01 10:42"_s},
-        {5, u"X1.1"_s + r3, true, u"2012-06-01 10:48"_s},  {6, u"X1.1"_s + r3, true, u"2012-06-01 12:55"_s},
-        {6, u"X1.1"_s + r3, true, u"2012-06-01 13:00"_s},  {7, u"X1.0"_s + r3, true, u"2012-06-01 13:20"_s},
-        {7, u"X1.0"_s + r3, true, u"2012-06-01 13:23"_s},  {8, u"X1.2"_s + r3, true, u"2012-06-01 17:05"_s},
-        {8, u"X2.4"_s + r3, true, u"2012-06-01 17:11"_s},  {9, u"X1.0"_s + r3, true, u"2012-06-01 18:50"_s},
-        {9, u"X1.3"_s + r3, true, u"2012-06-01 18:53"_s},  {9, u"X1.4"_s + r3, true, u"2012-06-01 19:13"_s},
-        {9, u"X1.8"_s + r3, true, u"2012-06-01 19:41"_s},  {10, u"X1.0"_s + r3, true, u"2012-06-01 21:09"_s},
-        {10, u"X1.0"_s + r3, true, u"2012-06-01 21:10"_s}, {11, u"X1.0"_s + r3, true, u"2012-06-01 22:25"_s},
-        {11, u"X3.4"_s + r3, true, u"2012-06-01 22:42"_s},
+        {1, u"M8.1"_s + r2, false, u"2012-06-01 00:00"_s},
+        {1, {}, false, {}},
+        {2, u"M5.0"_s + r2, false, u"2012-06-01 03:56"_s},
+        {3, u"M5.0"_s + r2, false, u"2012-06-01 04:20"_s},
+        {3, u"M6.4"_s + r2, false, u"2012-06-01 04:25"_s},
+        {3, u"M7.3"_s + r2, false, u"2012-06-01 04:48"_s},
+        {3, u"M7.6"_s + r2, false, u"2012-06-01 04:51"_s},
+        {3, u"M8.1"_s + r2, false, u"2012-06-01 04:54"_s},
+        {3, {}, false, {}},
+        {4, u"X1.0"_s + r3, true, u"2012-06-01 05:27"_s},
+        {4, u"X2.2"_s + r3, true, u"2012-06-01 05:35"_s},
+        {4, {}, false, {}},
+        {5, u"X1.1"_s + r3, true, u"2012-06-01 07:40"_s},
+        {5, u"X1.1"_s + r3, true, u"2012-06-01 07:41"_s},
+        {5, {}, false, {}},
+        {6, u"X1.0"_s + r3, true, u"2012-06-01 10:42"_s},
+        {6, u"X1.1"_s + r3, true, u"2012-06-01 10:48"_s},
+        {6, {}, false, {}},
+        {7, u"X1.1"_s + r3, true, u"2012-06-01 12:55"_s},
+        {7, u"X1.1"_s + r3, true, u"2012-06-01 13:00"_s},
+        {8, u"X1.0"_s + r3, true, u"2012-06-01 13:20"_s},
+        {8, u"X1.0"_s + r3, true, u"2012-06-01 13:23"_s},
+        {8, {}, false, {}},
+        {9, u"X1.2"_s + r3, true, u"2012-06-01 17:05"_s},
+        {9, u"X2.4"_s + r3, true, u"2012-06-01 17:11"_s},
+        {9, {}, false, {}},
+        {10, u"X1.0"_s + r3, true, u"2012-06-01 18:50"_s},
+        {10, u"X1.3"_s + r3, true, u"2012-06-01 18:53"_s},
+        {10, {}, false, {}},
+        {11, u"X1.0"_s + r3, true, u"2012-06-01 21:09"_s},
+        {11, u"X1.0"_s + r3, true, u"2012-06-01 21:10"_s},
+        {11, {}, false, {}},
+        {12, u"X1.0"_s + r3, true, u"2012-06-01 22:25"_s},
+        {12, u"X3.4"_s + r3, true, u"2012-06-01 22:42"_s},
+        {12, {}, false, {}},
     };
     const QList<FlareNotification> told = replay(recorded_day(), 100, NotifyFrom::m);
     QCOMPARE(heard(told), expected);
     // The 07:40 and 17:05 flares start with a strong rise, and say so.
-    QVERIFY(told[9].body.contains(u"Phase: RISING (strong rise)"_s));
-    QVERIFY(told[17].body.contains(u"Phase: RISING (strong rise)"_s));
+    QVERIFY(told[12].body.contains(u"Phase: RISING (strong rise)"_s));
+    QVERIFY(told[23].body.contains(u"Phase: RISING (strong rise)"_s));
     QVERIFY(!told[7].body.contains(u"strong"_s));
-    // Every new one closes the one before, which no return to quiet closed.
-    for (const FlareNotification &note : told) {
-        if (note.action == NotificationAction::notify)
-            QCOMPARE(note.closes, note.key - 1);
+    // Every new one closes the one before, unless a return to quiet closed it.
+    for (qsizetype i = 1; i < told.size(); ++i) {
+        const FlareNotification &note = told[i];
+        if (note.action == NotificationAction::notify) {
+            const bool closed_before = told[i - 1].action == NotificationAction::close;
+            QCOMPARE(note.closes, closed_before ? 0 : note.key - 1);
+        }
     }
 }
 

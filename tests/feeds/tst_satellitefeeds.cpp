@@ -139,11 +139,15 @@ void TestSatelliteFeeds::the_primary_failing_with_http_errors_reads_the_secondar
     QCOMPARE(at(ECLIPSE_FIRST).cause, FailoverCause::primary_failed);
     QCOMPARE(at(ECLIPSE_FIRST).fetch->reading.sat.to_text(), u"14"_s);
     QCOMPARE(at(ECLIPSE_LAST).role, FeedRole::secondary);
-    // The primary answers again with its whole, good, history: back at once
-    // on the first poll that reads it, as its newest minutes were all usable.
-    QCOMPARE(at(ECLIPSE_LAST + 1).role, FeedRole::primary);
-    // Asked on every poll of the outage, and once more by the poll that returns.
-    QCOMPARE(sky.server().secondary_requests(), 2 * int(ECLIPSE_LAST - ECLIPSE_FIRST + 1) + 1);
+    // The primary answers again with its whole, good, history, but a series
+    // that was complete all along proves nothing: it is read again once it
+    // has delivered five new minutes since it failed.
+    QCOMPARE(at(ECLIPSE_LAST + 1).role, FeedRole::secondary);
+    QCOMPARE(at(ECLIPSE_LAST + 4).role, FeedRole::secondary);
+    QCOMPARE(at(ECLIPSE_LAST + 4).cause, FailoverCause::primary_settling);
+    QCOMPARE(at(ECLIPSE_LAST + 5).role, FeedRole::primary);
+    // Asked on every poll until then, and once more by the poll that returns.
+    QCOMPARE(sky.server().secondary_requests(), 2 * int(ECLIPSE_LAST + 4 - ECLIPSE_FIRST + 1) + 1);
 }
 
 void TestSatelliteFeeds::an_eclipse_polls_both_with_conditional_requests()
