@@ -172,7 +172,7 @@ private slots:
             QSKIP("libfaketime is not installed (scripts/test installs it)");
     }
 
-    void drill_writes_every_kind_of_row_in_order()
+    void drill_writes_its_rows_in_order()
     {
         // The desktop: a session bus of the test's own and a notification
         // service that records what the program tells it.
@@ -193,12 +193,13 @@ private slots:
         const QList<LogRow> rows = monitor.rows();
         QCOMPARE(monitor.header(), u"logged_at_local,event_time_utc,satellite,flux,class,note"_s);
         QCOMPARE(rows.first().note, u"class_change"_s);
-        const int onset = first_index(rows, u"rise_onset:"_s);
         const int peak = first_index(rows, u"peak:X"_s);
         const int decay = first_index(rows, u"decay:"_s);
-        QVERIFY2(onset > 0 && onset < peak && peak < decay, qPrintable(describe(rows)));
-        QVERIFY2(rows[onset].flare_class.startsWith(u'B'), qPrintable(describe(rows)));
-        QVERIFY2(rows[onset].note.contains(u"/s"_s), qPrintable(rows[onset].note));
+        QVERIFY2(peak > 0 && peak < decay, qPrintable(describe(rows)));
+        // The C7 precursor's fall back into B while its rise held is no rise
+        // onset; and a one-minute feed cannot rise at the alert rate (3e-06
+        // W/m² a minute) and still read A or B, so the drill writes none.
+        QVERIFY2(first_index(rows, u"rise_onset:"_s) < 0, qPrintable(describe(rows)));
         QCOMPARE(rows[peak].note, u"peak:%1:%2"_s.arg(rows[peak].flare_class, rows[peak].flux));
         // The flare's top, not the reading of the poll that completed the hold.
         QCOMPARE(rows[peak].note, u"peak:X2.3:2.300e-04"_s);
