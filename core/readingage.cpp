@@ -48,12 +48,15 @@ QString ReadingAge::age_text() const
 QString ReadingAge::status_text() const
 {
     switch (state()) {
-    case State::no_data_yet: return u"No data yet - waiting for the first reading"_s;
-    case State::fresh: return {};
-    case State::stale: break;
+    case State::no_data_yet:
+        return u"No data yet - waiting for the first reading"_s;
+    case State::fresh:
+        return {};
+    case State::stale:
+        break;
     }
-    return u"No data since "_s + format_clock_minutes(*m_last_utc) + u" UTC ("_s + age_duration_text(*age())
-        + u") - retrying"_s;
+    return u"No data since "_s + format_clock_minutes(*m_last_utc) + u" UTC ("_s + age_duration_text(*age()) +
+           u") - retrying"_s;
 }
 
 QString ReadingAge::tray_tooltip() const

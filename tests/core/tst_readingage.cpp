@@ -33,14 +33,15 @@ private Q_SLOTS:
 void TestReadingAge::staleness_data()
 {
     QTest::addColumn<int>("interval_sec");
-    QTest::addColumn<QList<int>>("poll_ms");    // time of each poll after the one before
-    QTest::addColumn<QList<bool>>("usable");    // did that poll bring a usable reading
+    QTest::addColumn<QList<int>>("poll_ms"); // time of each poll after the one before
+    QTest::addColumn<QList<bool>>("usable"); // did that poll bring a usable reading
     QTest::addColumn<bool>("stale");
     QTest::addColumn<QString>("age_text");
     QTest::addColumn<QString>("tooltip");
 
     const QString fresh_tip;
-    QTest::newRow("fresh") << 10 << QList<int>{10'000} << QList<bool>{true} << false << QString() << fresh_tip;
+    QTest::newRow("fresh") << 10 << QList<int>{10'000} << QList<bool>{true} << false << QString()
+                           << fresh_tip;
     QTest::newRow("one poll late") << 10 << QList<int>{20'000} << QList<bool>{false} << false << QString()
                                    << fresh_tip;
     QTest::newRow("exactly two intervals and a minute: not yet")
@@ -56,12 +57,14 @@ void TestReadingAge::staleness_data()
     QTest::newRow("recovery: the first good reading clears it")
         << 10 << long_outage << recovered << false << QString() << fresh_tip;
     QTest::newRow("at 120 s, four minutes off is not stale")
-        << 120 << QList<int>{120'000, 120'000} << QList<bool>{false, false} << false << QString() << fresh_tip;
+        << 120 << QList<int>{120'000, 120'000} << QList<bool>{false, false} << false << QString()
+        << fresh_tip;
     QTest::newRow("at 120 s, five minutes and a second off is")
         << 120 << QList<int>{120'000, 120'000, 61'000} << QList<bool>{false, false, false} << true
         << u"(5 min old)"_s << u"Vantrel\nNo data since 12:03 UTC (5 min) - retrying"_s;
     QTest::newRow("a day off") << 10 << QList<int>(25, 3'600'000) << QList<bool>(25, false) << true
-                               << u"(1 d 1 h old)"_s << u"Vantrel\nNo data since 12:03 UTC (1 d 1 h) - retrying"_s;
+                               << u"(1 d 1 h old)"_s
+                               << u"Vantrel\nNo data since 12:03 UTC (1 d 1 h) - retrying"_s;
 }
 
 void TestReadingAge::staleness()
