@@ -142,7 +142,6 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     , m_sounds(sounds)
 {
     setWindowTitle(u"Settings"_s);
-    setMinimumWidth(SETTINGS_MIN_WIDTH);
     setWindowIcon(_parent ? _parent->windowIcon() : QIcon());
     setStyleSheet(settings_style_sheet());
 
@@ -159,6 +158,9 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     layout->addWidget(build_notification_group());
     layout->addWidget(build_sound_group());
     layout->addWidget(buttons);
+    // A minimum width of our own stops the layout from setting its own: the
+    // test buttons' texts (the widest row) would clip.
+    setMinimumWidth(std::max(SETTINGS_MIN_WIDTH, layout->totalMinimumSize().width()));
 
     setWindowOpacity(std::clamp(opacity, MIN_OPACITY, MAX_OPACITY));
 }

@@ -74,6 +74,7 @@ private slots:
     void spin_arrows_stand_out_on_the_dark_buttons();
     void says_when_there_is_no_audio_output();
     void dialog_buttons_carry_no_dark_icons();
+    void test_button_texts_show_whole();
 };
 
 void TestSettingsDialog::opens_with_the_values_in_force_without_previewing_data()
@@ -359,6 +360,18 @@ void TestSettingsDialog::dialog_buttons_carry_no_dark_icons()
             QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
     }
     QApplication::setStyle(style_name);
+}
+
+// "Test near Carrington event" and its five neighbours fit the dialog as it opens.
+void TestSettingsDialog::test_button_texts_show_whole()
+{
+    SettingsDialog dialog(nullptr, 0.88, 10, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (QPushButton *button : {dialog.test_c_btn, dialog.test_m_btn, dialog.test_x_btn, dialog.test_x5_btn,
+                                dialog.test_x10_btn, dialog.test_x50_btn})
+        QVERIFY2(button->width() >= button->sizeHint().width(),
+                 qPrintable(u"%1: %2 < %3"_s.arg(button->text()).arg(button->width()).arg(button->sizeHint().width())));
 }
 
 QTEST_MAIN(TestSettingsDialog)
