@@ -49,7 +49,17 @@ SoundSet::~SoundSet() = default;
 
 void SoundSet::play(AlertSound sound)
 {
-    effect(sound)->play();
+    if (!m_muted)
+        effect(sound)->play();
+}
+
+void SoundSet::set_muted(bool muted)
+{
+    m_muted = muted;
+    if (!muted)
+        return;
+    for (const auto &effect : m_effects)
+        effect->stop();
 }
 
 QSoundEffect *SoundSet::effect(AlertSound sound) const

@@ -53,14 +53,21 @@ public:
     explicit SoundSet(const ResourceLookup &lookup = {}, QObject *parent = nullptr);
     ~SoundSet() override;
 
+    // Plays nothing while muted; everything else (which sound a poll asks
+    // for, the log, the windows) goes on as before.
     void play(AlertSound sound) override;
     QSoundEffect *effect(AlertSound sound) const;
+
+    // Muting also stops a sound that is playing; the effects stay loaded.
+    void set_muted(bool muted);
+    bool muted() const { return m_muted; }
 
     // Stops each effect and clears its source, C first, X50 last.
     void release();
 
 private:
     std::array<std::unique_ptr<QSoundEffect>, ALERT_SOUND_COUNT> m_effects;
+    bool m_muted = false;
 };
 
 } // namespace vantrel

@@ -3,6 +3,9 @@
 #include "core/flareclass.h"
 #include "core/palette.h"
 #include "core/radioblackout.h"
+#include "core/tuning.h"
+
+#include <cmath>
 
 namespace vantrel {
 
@@ -16,7 +19,12 @@ ReadingTexts reading_texts(const FluxReading &reading)
 
 LabelLook radio_look(std::optional<double> flux)
 {
-    return {radio_line_text(flux), radio_color_style(radio_level(flux))};
+    // The class line's colour, so the two lines never disagree (R1's own
+    // yellow beside M's orange did).
+    const std::optional<double> shown = flux && std::isfinite(*flux) ? shown_class_flux(flux) : std::nullopt;
+    const QString style =
+        shown && *shown >= C_BAND_FLUX ? class_color_style(flux_to_class(flux)) : radio_color_style(0);
+    return {radio_line_text(flux), style};
 }
 
 QString tray_tooltip_text(const FluxReading &reading)

@@ -20,7 +20,9 @@ struct ReadingTexts
 
 ReadingTexts reading_texts(const FluxReading &reading);
 
-// The radio-blackout line under the class: its text and colour.
+// The radio-blackout line under the class: its text, and the colour of the
+// class the flux shows (one scale with the class line: C yellow, M orange,
+// X red, X5/X10 and X50 their own), limegreen "no blackout" below C.
 LabelLook radio_look(std::optional<double> flux);
 
 // The tray icon's tooltip after a reading: "Vantrel", then the class with

@@ -68,11 +68,23 @@ QString hf_absorbed_text(std::optional<double> flux)
     return u"HF up to "_s + fixed_text(*mhz, 0) + u" MHz absorbed on the sunlit side"_s;
 }
 
+QString hf_band_text(std::optional<double> flux)
+{
+    if (radio_level(flux) > 0)
+        return hf_absorbed_text(flux);
+    // Below R1 the lower HF band is only degraded: "absorbed" beside "no
+    // blackout" would read as a contradiction.
+    const std::optional<int> mhz = hf_absorbed_mhz(flux);
+    if (!mhz)
+        return {};
+    return u"HF below "_s + fixed_text(*mhz, 0) + u" MHz weakened on the sunlit side"_s;
+}
+
 QString radio_line_text(std::optional<double> flux)
 {
     const int level = radio_level(flux);
     QString text = u"Radio: "_s + (level > 0 ? radio_level_text(level) : u"no blackout"_s);
-    const QString hf = hf_absorbed_text(flux);
+    const QString hf = hf_band_text(flux);
     if (!hf.isEmpty())
         text += u" \u00b7 "_s + hf;
     return text;

@@ -24,8 +24,14 @@ std::optional<int> hf_absorbed_mhz(std::optional<double> flux);
 // "HF up to 22 MHz absorbed on the sunlit side"; empty below the C band.
 QString hf_absorbed_text(std::optional<double> flux);
 
+// The HF part of the radio line: from R1 up the band absorbed ("HF up to 22
+// MHz absorbed on the sunlit side"), below it from C1 only a weakening ("HF
+// below 11 MHz weakened on the sunlit side"); empty below the C band.
+QString hf_band_text(std::optional<double> flux);
+
 // The monitor's radio line: "Radio: R2 Moderate · HF up to 22 MHz absorbed
-// on the sunlit side", "Radio: no blackout" (with the HF part from C1 up).
+// on the sunlit side", "Radio: no blackout · HF below 11 MHz weakened on the
+// sunlit side" from C1 up, "Radio: no blackout" below.
 QString radio_line_text(std::optional<double> flux);
 
 // The level's colour as a style-sheet colour: limegreen below R1 (and

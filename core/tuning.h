@@ -108,6 +108,10 @@ inline constexpr int DEFAULT_POLL_INTERVAL_SEC = 10;
 inline constexpr int MIN_POLL_INTERVAL_SEC = 10;
 inline constexpr int MAX_POLL_INTERVAL_SEC = 120;
 inline constexpr int POLL_INTERVAL_STEP_SEC = 5;
+// A reading is stale once the last usable one arrived more than this many
+// poll intervals plus STALE_GRACE_SEC ago (by the monotonic clock).
+inline constexpr int STALE_POLL_INTERVALS = 2;
+inline constexpr int STALE_GRACE_SEC = 60;
 // How long a start may wait for the first poll's answer before the monitor
 // window shows anyway, so a normal start shows a filled-in window.
 inline constexpr std::chrono::milliseconds FIRST_POLL_SHOW_WAIT{300};

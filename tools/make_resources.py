@@ -4,7 +4,9 @@
 Writes the six 16-bit PCM WAV alert sounds into resources/sound/, the icon
 solar_flare_icon.png (128 px) into resources/images/, and the desktop icons
 the installation puts into the hicolor theme, vantrel-48.png, vantrel-128.png
-and vantrel-256.png, into packaging/icons/. Only the standard library is used,
+and vantrel-256.png, into packaging/icons/, and the Settings dialog's spin-box
+arrows spin-up.png and spin-down.png (light on the dark theme) into
+resources/images/. Only the standard library is used,
 and the output is the same on every run, so the generated files can be
 committed and regenerated at will:
 
@@ -144,6 +146,22 @@ def icon_pixel(x, y, s):
     return rgb, alpha
 
 
+ARROW_SIZE = 16  # drawn at 8 px by the style sheet: sharp on a 2x screen too
+ARROW_RGB = (200.0, 212.0, 232.0)  # the palette's text colour, #c8d4e8
+
+
+def arrow_pixel(up):
+    """A centred triangle pointing up or down, its edges antialiased."""
+    def pixel(x, y, s):
+        # Rows from the tip: the triangle is s/2 high and s wide at its base.
+        top, height = s * 0.25, s * 0.5
+        row = (y + 0.5 - top) if up else (top + height - (y + 0.5))
+        half = row / height * (s * 0.5)
+        inside = min(row, height - row + 1.0, half - abs(x + 0.5 - s / 2) + 0.5)
+        return ARROW_RGB, max(0.0, min(1.0, inside))
+    return pixel
+
+
 def write_png(path, size, pixel):
     rows = bytearray()
     for y in range(size):
@@ -180,6 +198,8 @@ def main():
     for name, spec in SOUNDS.items():
         write_wav(os.path.join(sound_dir, name), render(spec))
     write_png(os.path.join(image_dir, "solar_flare_icon.png"), ICON_SIZE, icon_pixel)
+    write_png(os.path.join(image_dir, "spin-up.png"), ARROW_SIZE, arrow_pixel(True))
+    write_png(os.path.join(image_dir, "spin-down.png"), ARROW_SIZE, arrow_pixel(False))
     os.makedirs(args.icons_out, exist_ok=True)
     for size in DESKTOP_ICON_SIZES:
         write_png(os.path.join(args.icons_out, "vantrel-%d.png" % size), size, icon_pixel)

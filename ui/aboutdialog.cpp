@@ -105,14 +105,18 @@ QString about_style_sheet()
 QString about_body_html(const QString &flux_feed_url, const QString &region_feed_url)
 {
     static const char *const features[] = {
-        "Live class, flux, rise rate, and flare phase",
-        "Sound alerts for C, M, X, X5, X10, X50 class flares",
-        "Prominent X-class popup alert",
-        "Flux graph (last 6 hours of 0.1-0.8&nbsp;nm channel)",
-        "Active region tracker with C/M/X probabilities",
-        "Flare history log (CSV) with filter and export",
+        "Live class, flux, rise rate and flare phase",
+        "Radio line: NOAA's radio-blackout level (R1-R5) and the HF band the flare absorbs",
+        "Sound alerts for C, M, X, X5, X10 and X50 class flares",
+        "Desktop notifications from a chosen class, and an always-on-top X-class alert window",
+        "Fail-over to the secondary GOES satellite when the primary is blind or its feed fails",
+        "Flux graph over 6 hours, 24 hours or 3 days, linear or logarithmic, with the "
+        "0.05-0.4&nbsp;nm channel and SWPC's flares marked",
+        "Flare history log (CSV) with filter and export, beside SWPC's flare list",
+        "Active regions with their C/M/X flare probabilities",
+        "Radio Map of the HF absorbed on the sunlit side, with your station",
         "Adjustable window opacity and poll interval",
-        "System tray support (minimize to tray)",
+        "Lives in the system tray, its icon marked with the class colour",
     };
     QString items;
     for (const char *feature : features)

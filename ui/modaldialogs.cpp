@@ -5,6 +5,18 @@
 
 namespace vantrel {
 
+namespace {
+
+// The text can be selected and copied: a path or an error to paste elsewhere.
+void message_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+}
+
+} // namespace
+
 ModalDialogs ModalDialogs::standard()
 {
     ModalDialogs dialogs;
@@ -13,10 +25,10 @@ ModalDialogs ModalDialogs::standard()
         return QFileDialog::getSaveFileName(parent, caption, proposed_name, filter);
     };
     dialogs.information = [](QWidget *parent, const QString &title, const QString &text) {
-        QMessageBox::information(parent, title, text);
+        message_box(parent, QMessageBox::Information, title, text);
     };
     dialogs.warning = [](QWidget *parent, const QString &title, const QString &text) {
-        QMessageBox::warning(parent, title, text);
+        message_box(parent, QMessageBox::Warning, title, text);
     };
     return dialogs;
 }

@@ -1,7 +1,9 @@
 #include "ui/settingsdialog.h"
 
+#include "core/numbertext.h"
 #include "core/palette.h"
 #include "core/tuning.h"
+#include "ui/audiooutput.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -9,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +50,55 @@ QString colour(const char *hex)
     return QLatin1StringView(hex);
 }
 
+QString seconds_text(int seconds)
+{
+    return fixed_text(seconds, 0) + u" s"_s;
+}
+
+// The number in a spin box's text ("150 s", "150"), if it is one.
+std::optional<int> typed_seconds(QString text)
+{
+    text = text.trimmed();
+    if (text.endsWith(u" s"_s))
+        text.chop(2);
+    const std::optional<double> value = parse_number(text.trimmed());
+    if (!value || *value != std::floor(*value))
+        return std::nullopt;
+    return int(*value);
+}
+
+// A spin box that keeps an out-of-range number on screen instead of
+// swallowing the keystroke, so the dialog can say why it is refused.
+class RangeSpinBox final : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        const QValidator::State state = QSpinBox::validate(input, pos);
+        if (state == QValidator::Invalid && typed_seconds(input))
+            return QValidator::Intermediate;
+        return state;
+    }
+};
+
 } // namespace
+
+QString interval_range_text()
+{
+    return fixed_text(MIN_POLL_INTERVAL_SEC, 0) + u"-"_s + seconds_text(MAX_POLL_INTERVAL_SEC);
+}
+
+QString interval_refusal_text(int typed, std::optional<int> set_to)
+{
+    if (typed >= MIN_POLL_INTERVAL_SEC && typed <= MAX_POLL_INTERVAL_SEC)
+        return {};
+    QString text = seconds_text(typed) + u" is out of range ("_s + interval_range_text() + u")"_s;
+    if (set_to)
+        text += u": set to "_s + seconds_text(*set_to);
+    return text;
+}
 
 QString settings_style_sheet()
 {
@@ -68,7 +120,19 @@ QString settings_style_sheet()
         + rule("QComboBox QAbstractItemView", u"background: %1; color: %2; selection-background-color: %3;"_s.arg(
                                                   colour(BUTTON_BG), colour(TEXT), colour(SELECTED_ROW)))
         + rule("QSpinBox", u"background: %1; color: %2; border: 1px solid %3; padding: 4px;"_s.arg(
-                               colour(TABLE_BG), colour(TEXT), colour(BORDER)));
+                               colour(TABLE_BG), colour(TEXT), colour(BORDER)))
+        // The base style's arrows come out dark on the dark buttons: light
+        // triangles (tools/make_resources.py) on buttons of their own.
+        + rule("QSpinBox::up-button, QSpinBox::down-button",
+               u"subcontrol-origin: border; width: 18px; background: %1; border-left: 1px solid %2;"_s.arg(
+                   colour(BUTTON_BG), colour(BORDER)))
+        + rule("QSpinBox::up-button", u"subcontrol-position: top right;"_s)
+        + rule("QSpinBox::down-button", u"subcontrol-position: bottom right;"_s)
+        + rule("QSpinBox::up-button:hover, QSpinBox::down-button:hover",
+               u"background: %1;"_s.arg(colour(BUTTON_HOVER)))
+        + rule("QSpinBox::up-arrow", u"image: url(:/images/spin-up.png); width: 8px; height: 8px;"_s)
+        + rule("QSpinBox::down-arrow", u"image: url(:/images/spin-down.png); width: 8px; height: 8px;"_s)
+        + rule("QLabel#interval_hint, QLabel#no_audio", u"color: %1;"_s.arg(colour(M_CLASS)));
 }
 
 SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec, SoundPlayer *sounds)
@@ -78,11 +142,13 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     , m_sounds(sounds)
 {
     setWindowTitle(u"Settings"_s);
-    setMinimumWidth(SETTINGS_MIN_WIDTH);
     setWindowIcon(_parent ? _parent->windowIcon() : QIcon());
     setStyleSheet(settings_style_sheet());
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Apply | QDialogButtonBox::Close, this);
+    // A desktop theme's dark icons vanish on the dark buttons: words only.
+    for (QAbstractButton *button : buttons->buttons())
+        button->setIcon(QIcon());
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &SettingsDialog::_apply);
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
 
@@ -92,6 +158,9 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     layout->addWidget(build_notification_group());
     layout->addWidget(build_sound_group());
     layout->addWidget(buttons);
+    // A minimum width of our own stops the layout from setting its own: the
+    // test buttons' texts (the widest row) would clip.
+    setMinimumWidth(std::max(SETTINGS_MIN_WIDTH, layout->totalMinimumSize().width()));
 
     setWindowOpacity(std::clamp(opacity, MIN_OPACITY, MAX_OPACITY));
 }
@@ -123,16 +192,51 @@ QWidget *SettingsDialog::build_opacity_group(double opacity)
 QWidget *SettingsDialog::build_interval_group(int interval_sec)
 {
     auto *group = new QGroupBox(u"Auto-update Interval"_s, this);
-    interval_spin = new QSpinBox(group);
+    interval_spin = new RangeSpinBox(group);
     interval_spin->setRange(MIN_POLL_INTERVAL_SEC, MAX_POLL_INTERVAL_SEC);
     interval_spin->setSingleStep(POLL_INTERVAL_STEP_SEC);
     interval_spin->setValue(interval_sec);
     interval_spin->setSuffix(u" s"_s);
+    interval_spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     interval_spin->setToolTip(u"How often to poll GOES X-ray data (10-120 seconds)"_s);
+    interval_range_lbl = new QLabel(interval_range_text(), group);
+    interval_hint_lbl = new QLabel(group);
+    interval_hint_lbl->setObjectName(u"interval_hint"_s);
+    interval_hint_lbl->setWordWrap(true);
+    interval_hint_lbl->hide();
+    connect(interval_spin->findChild<QLineEdit *>(), &QLineEdit::textEdited, this,
+            &SettingsDialog::typed_interval);
+    connect(interval_spin, &QSpinBox::editingFinished, this, &SettingsDialog::interval_edited);
 
+    auto *row = new QHBoxLayout;
+    row->addWidget(interval_spin);
+    row->addWidget(interval_range_lbl);
+    row->addStretch();
     auto *form = new QFormLayout(group);
-    form->addRow(u"Poll every:"_s, interval_spin);
+    form->addRow(u"Poll every:"_s, row);
+    form->addRow(interval_hint_lbl);
     return group;
+}
+
+void SettingsDialog::typed_interval(const QString &text)
+{
+    const std::optional<int> typed = typed_seconds(text);
+    const QString refusal = typed ? interval_refusal_text(*typed) : QString();
+    m_refused_interval = refusal.isEmpty() ? std::nullopt : typed;
+    interval_hint_lbl->setText(refusal);
+    interval_hint_lbl->setVisible(!refusal.isEmpty());
+}
+
+void SettingsDialog::interval_edited()
+{
+    if (!m_refused_interval)
+        return;
+    // QSpinBox falls back to its minimum for any refused text; the nearest
+    // bound is what the user meant, and the hint says what became of it.
+    const int typed = *std::exchange(m_refused_interval, std::nullopt);
+    interval_spin->setValue(std::clamp(typed, MIN_POLL_INTERVAL_SEC, MAX_POLL_INTERVAL_SEC));
+    interval_hint_lbl->setText(interval_refusal_text(typed, interval_spin->value()));
+    interval_hint_lbl->show();
 }
 
 QWidget *SettingsDialog::build_notification_group()
@@ -169,12 +273,26 @@ QWidget *SettingsDialog::build_sound_group()
     test_x10_btn = test_button(u"Test X10"_s, AlertSound::x10);
     test_x50_btn = test_button(u"Test near Carrington event"_s, AlertSound::x50);
 
-    auto *row = new QHBoxLayout(group);
+    no_audio_lbl = new QLabel(group);
+    no_audio_lbl->setObjectName(u"no_audio"_s);
+    no_audio_lbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *column = new QVBoxLayout(group);
+    auto *row = new QHBoxLayout;
     for (QPushButton *button : {test_c_btn, test_m_btn, test_x_btn, test_x5_btn, test_x10_btn, test_x50_btn}) {
         button->setParent(group);
         row->addWidget(button);
     }
+    column->addLayout(row);
+    column->addWidget(no_audio_lbl);
+    set_audio_output_available(audio_output_available());
     return group;
+}
+
+void SettingsDialog::set_audio_output_available(bool available)
+{
+    no_audio_lbl->setText(no_audio_output_text(available));
+    no_audio_lbl->setVisible(!available);
 }
 
 QPushButton *SettingsDialog::test_button(const QString &text, AlertSound sound)

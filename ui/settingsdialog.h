@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -40,6 +42,9 @@ public:
     QSlider *opacity_slider = nullptr;
     QLabel *opacity_value_lbl = nullptr;
     QSpinBox *interval_spin = nullptr;
+    // "10-120 s" beside the spin box, and the refusal of a value outside it.
+    QLabel *interval_range_lbl = nullptr;
+    QLabel *interval_hint_lbl = nullptr;
     QComboBox *notify_combo = nullptr;
     QPushButton *test_c_btn = nullptr;
     QPushButton *test_m_btn = nullptr;
@@ -47,6 +52,11 @@ public:
     QPushButton *test_x5_btn = nullptr;
     QPushButton *test_x10_btn = nullptr;
     QPushButton *test_x50_btn = nullptr;
+    // "No audio output: sounds cannot play here", shown only then.
+    QLabel *no_audio_lbl = nullptr;
+
+    // Whether the machine has an audio output (read when the dialog is built).
+    void set_audio_output_available(bool available);
 
     double _applied_opacity;
 
@@ -59,6 +69,9 @@ Q_SIGNALS:
     void notification_threshold_applied(vantrel::NotifyFrom from);
 
 private:
+    void typed_interval(const QString &text);
+    void interval_edited();
+
     QWidget *build_opacity_group(double opacity);
     QWidget *build_interval_group(int interval_sec);
     QWidget *build_notification_group();
@@ -67,9 +80,18 @@ private:
 
     QPointer<QWidget> _parent;
     SoundPlayer *m_sounds;
+    // An out-of-range number typed and not yet corrected.
+    std::optional<int> m_refused_interval;
 };
 
 // The dialog's style sheet, from the dark palette.
 QString settings_style_sheet();
+
+// "10-120 s": the poll interval's range.
+QString interval_range_text();
+// What the hint says of a typed interval outside the range ("5 s is out of
+// range (10-120 s)"), and once it was set to the nearest bound ("... : set
+// to 10 s"); empty inside the range.
+QString interval_refusal_text(int typed, std::optional<int> set_to = std::nullopt);
 
 } // namespace vantrel

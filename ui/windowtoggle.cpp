@@ -1,5 +1,8 @@
 #include "ui/windowtoggle.h"
 
+#include "ui/bringforward.h"
+
+#include <QEvent>
 #include <QPushButton>
 
 namespace vantrel {
@@ -9,30 +12,63 @@ WindowToggle::WindowToggle(QWidget *window, QPushButton *button, Options options
     , m_button(button)
     , m_options(std::move(options))
 {
+    if (m_window)
+        m_window->installEventFilter(this);
+    show_text_for(window_shown());
+}
+
+bool WindowToggle::window_shown() const
+{
+    return m_window && m_window->isVisible() && !m_window->isMinimized();
 }
 
 void WindowToggle::toggle()
 {
     if (!m_window || !m_button)
         return;
-    if (m_window->isVisible()) {
+    if (window_shown()) {
         m_window->hide();
-        m_button->setText(m_options.show_text);
+        show_text_for(false);
         return;
     }
-    if (m_options.before_show)
+    // A minimised window is still shown: only a hidden one is refreshed first.
+    if (!m_window->isVisible() && m_options.before_show)
         m_options.before_show();
-    m_window->show();
-    m_window->raise();
     if (m_options.activate)
-        m_window->activateWindow();
-    m_button->setText(m_options.hide_text);
+        bring_forward(m_window);
+    else
+        restore_and_raise(m_window);
+    show_text_for(window_shown());
 }
 
 void WindowToggle::on_closed()
 {
+    show_text_for(false);
+}
+
+bool WindowToggle::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window) {
+        switch (event->type()) {
+        // Hide comes before the window stops counting as visible.
+        case QEvent::Hide:
+            show_text_for(false);
+            break;
+        case QEvent::Show:
+        case QEvent::WindowStateChange:
+            show_text_for(window_shown());
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowToggle::show_text_for(bool shown)
+{
     if (m_button)
-        m_button->setText(m_options.show_text);
+        m_button->setText(shown ? m_options.hide_text : m_options.show_text);
 }
 
 } // namespace vantrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -11,15 +12,20 @@ class QPushButton;
 namespace vantrel {
 
 // A secondary window and the monitor's button that shows and hides it. The
-// button always names what its next click does ("Show …" / "Hide …").
-class WindowToggle final
+// button always names what its next click does: "Hide …" while the window is
+// shown and not minimised, "Show …" while it is minimised or hidden, however
+// it got there (this toggle, its own title-bar buttons, Esc).
+class WindowToggle final : public QObject
 {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WindowToggle)
+
 public:
     struct Options
     {
         QString show_text;
         QString hide_text;
-        // Runs before the window is shown (the history window refreshes here).
+        // Runs before a hidden window is shown (the history window refreshes here).
         std::function<void()> before_show;
         // Also give the shown window the keyboard focus.
         bool activate = false;
@@ -27,12 +33,20 @@ public:
 
     WindowToggle(QWidget *window, QPushButton *button, Options options);
 
-    // Hides a visible window, shows and raises a hidden one.
+    // Hides a window that is shown and not minimised; brings a hidden or
+    // minimised one back, normal and raised, where it was.
     void toggle();
     // The window's on-closed notification: it hid itself.
     void on_closed();
+    // Shown and not minimised: what the button's "Hide …" stands for.
+    bool window_shown() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void show_text_for(bool shown);
+
     QPointer<QWidget> m_window;
     QPointer<QPushButton> m_button;
     Options m_options;

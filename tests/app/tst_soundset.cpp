@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <array>
 #include <cstdio>
 
 #include <unistd.h>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void volume_is_clamped_data();
     void volume_is_clamped();
     void release_stops_and_clears_every_effect();
+    void muted_plays_nothing_and_changes_nothing_else();
     void shipped_sounds_decode();
 
 private:
@@ -158,6 +160,40 @@ void TestSoundSet::volume_is_clamped()
     write_all_sounds();
     const auto effect = _load_sound(u"c-class-flare-detected.wav"_s, given, lookup_in(m_dir->path()));
     QCOMPARE(effect->volume(), volume);
+}
+
+// Off means no sound at all: a playing sound stops, none starts, and each
+// effect keeps its file and volume for when the sound is on again.
+void TestSoundSet::muted_plays_nothing_and_changes_nothing_else()
+{
+    write_all_sounds();
+    SoundSet sounds(lookup_in(m_dir->path()));
+    // What each effect holds once loaded, for the mute to leave alone.
+    std::array<float, ALERT_SOUND_COUNT> volumes{};
+    for (const SoundFile &file : SOUND_FILES) {
+        QTRY_COMPARE(sounds.effect(file.sound)->status(), QSoundEffect::Ready);
+        volumes[std::size_t(file.sound)] = sounds.effect(file.sound)->volume();
+    }
+    QSoundEffect *x = sounds.effect(AlertSound::x);
+    x->setLoopCount(QSoundEffect::Infinite);
+    sounds.play(AlertSound::x);
+    QTRY_VERIFY(x->isPlaying());
+
+    sounds.set_muted(true);
+    QVERIFY(sounds.muted());
+    QTRY_VERIFY(!x->isPlaying());
+    for (const SoundFile &file : SOUND_FILES) {
+        sounds.play(file.sound);
+        QTest::qWait(50);
+        QVERIFY2(!sounds.effect(file.sound)->isPlaying(), file.file_name);
+        QCOMPARE(sounds.effect(file.sound)->source(),
+                 QUrl::fromLocalFile(m_dir->filePath(QString::fromLatin1(file.file_name))));
+        QCOMPARE(sounds.effect(file.sound)->volume(), volumes[std::size_t(file.sound)]);
+    }
+
+    sounds.set_muted(false);
+    sounds.play(AlertSound::m);
+    QTRY_VERIFY(sounds.effect(AlertSound::m)->isPlaying());
 }
 
 void TestSoundSet::release_stops_and_clears_every_effect()

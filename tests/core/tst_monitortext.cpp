@@ -2,6 +2,8 @@
 
 #include "core/monitortext.h"
 
+#include "core/flareclass.h"
+
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -18,6 +20,8 @@ class TestMonitorText final : public QObject
 private Q_SLOTS:
     void class_color_data();
     void class_color();
+    void radio_line_takes_the_class_colour_data();
+    void radio_line_takes_the_class_colour();
     void autoupdate_data();
     void autoupdate();
     void reading_texts_of_a_sample();
@@ -56,6 +60,56 @@ void TestMonitorText::class_color()
     QFETCH(QString, flare_class);
     QFETCH(QString, style);
     QCOMPARE(class_color_style(flare_class), style);
+}
+
+// One colour scale for the class and radio lines: the radio line's colour is
+// the class's (M orange beside R1, never R1's own yellow), limegreen below C.
+void TestMonitorText::radio_line_takes_the_class_colour_data()
+{
+    QTest::addColumn<double>("flux");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("colour");
+
+    QTest::newRow("B5.0") << 5e-07 << u"Radio: no blackout"_s << u"limegreen"_s;
+    QTest::newRow("C4.2") << 4.2e-06
+                          << u"Radio: no blackout \u00b7 HF below 11 MHz weakened on the sunlit side"_s
+                          << u"yellow"_s;
+    QTest::newRow("C1.0 by rounding")
+        << 9.97e-07 << u"Radio: no blackout \u00b7 HF below 5 MHz weakened on the sunlit side"_s
+        << u"yellow"_s;
+    QTest::newRow("M1.0 R1") << 1e-05
+                             << u"Radio: R1 Minor \u00b7 HF up to 15 MHz absorbed on the sunlit side"_s
+                             << u"orange"_s;
+    QTest::newRow("M5.2 R2") << 5.2e-05
+                             << u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s
+                             << u"orange"_s;
+    QTest::newRow("X2.0 R3") << 2e-04
+                             << u"Radio: R3 Strong \u00b7 HF up to 28 MHz absorbed on the sunlit side"_s
+                             << u"red"_s;
+    QTest::newRow("X5.0 R3") << 5e-04
+                             << u"Radio: R3 Strong \u00b7 HF up to 32 MHz absorbed on the sunlit side"_s
+                             << u"#66FF33"_s;
+    QTest::newRow("X20 R5") << 2e-03
+                            << u"Radio: R5 Extreme \u00b7 HF up to 38 MHz absorbed on the sunlit side"_s
+                            << u"#66FF33"_s;
+    QTest::newRow("X50 R5") << 5e-03
+                            << u"Radio: R5 Extreme \u00b7 HF up to 42 MHz absorbed on the sunlit side"_s
+                            << u"#ff00ff"_s;
+    QTest::newRow("no reading") << std::numeric_limits<double>::quiet_NaN() << u"Radio: no blackout"_s
+                                << u"limegreen"_s;
+}
+
+void TestMonitorText::radio_line_takes_the_class_colour()
+{
+    QFETCH(double, flux);
+    QFETCH(QString, text);
+    QFETCH(QString, colour);
+
+    const LabelLook look = radio_look(flux);
+    QCOMPARE(look.text, text);
+    QCOMPARE(look.style, u"color: "_s + colour + u"; font-weight: bold;"_s);
+    if (std::isfinite(flux) && flux >= 9.95e-07)
+        QCOMPARE(look.style, class_color_style(flux_to_class(flux)));
 }
 
 void TestMonitorText::autoupdate_data()

@@ -113,7 +113,8 @@ void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
     // The radio line, the tray's tooltip and the desktop's notification of this poll.
     QVERIFY(outcome.radio);
     QCOMPARE(outcome.radio->text, u"Radio: R3 Strong \u00b7 HF up to 29 MHz absorbed on the sunlit side"_s);
-    QCOMPARE(outcome.radio->style, u"color: #ff9600; font-weight: bold;"_s);
+    QCOMPARE(outcome.radio->style, u"color: red; font-weight: bold;"_s);
+    QCOMPARE(outcome.radio->style, outcome.class_style);
     QCOMPARE(outcome.tray_tooltip, u"Vantrel\nX2.6 - R3 Strong radio blackout"_s);
     QVERIFY(outcome.notification);
     QCOMPARE(outcome.notification->summary, u"X2.6 flare - R3 Strong radio blackout"_s);

@@ -31,9 +31,12 @@ void TestRadioBlackout::scale_data()
     QTest::addColumn<int>("mhz"); // -1: no band shown
     QTest::addColumn<QString>("line");
 
+    // Below R1 the band is weakened, from R1 up absorbed.
     const auto line = [](const char *level, int mhz) {
         QString text = u"Radio: "_s + QLatin1StringView(level);
-        if (mhz >= 0)
+        if (mhz >= 0 && text.endsWith(u"no blackout"_s))
+            text += u" \u00b7 HF below %1 MHz weakened on the sunlit side"_s.arg(mhz);
+        else if (mhz >= 0)
             text += u" \u00b7 HF up to %1 MHz absorbed on the sunlit side"_s.arg(mhz);
         return text;
     };

@@ -1,12 +1,17 @@
 #include "ui/settingsdialog.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
-#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QStyleOptionSpinBox>
 #include <QtTest/QTest>
 
 #include <vector>
@@ -63,6 +68,13 @@ private slots:
     void without_an_owner_only_the_dialog_previews();
     void notification_class_shown_and_applied_data();
     void notification_class_shown_and_applied();
+    void interval_states_its_range();
+    void out_of_range_interval_is_refused_visibly_data();
+    void out_of_range_interval_is_refused_visibly();
+    void spin_arrows_stand_out_on_the_dark_buttons();
+    void says_when_there_is_no_audio_output();
+    void dialog_buttons_carry_no_dark_icons();
+    void test_button_texts_show_whole();
 };
 
 void TestSettingsDialog::opens_with_the_values_in_force_without_previewing_data()
@@ -214,6 +226,152 @@ void TestSettingsDialog::notification_class_shown_and_applied()
     dialog._apply();
     QCOMPARE(reported.size(), 1);
     QCOMPARE(reported[0][0].value<NotifyFrom>(), applied);
+}
+
+void TestSettingsDialog::interval_states_its_range()
+{
+    SettingsDialog dialog(nullptr, 0.88, 10, nullptr);
+    QVERIFY(dialog.interval_range_lbl);
+    QCOMPARE(dialog.interval_range_lbl->text(), u"10-120 s"_s);
+    QCOMPARE(dialog.interval_range_lbl->parentWidget(), dialog.interval_spin->parentWidget());
+}
+
+void TestSettingsDialog::out_of_range_interval_is_refused_visibly_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("while_typing"); // the hint before Enter, empty: hidden
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("after"); // the hint after Enter, empty: hidden
+
+    QTest::newRow("inside") << u"60"_s << QString() << 60 << QString();
+    QTest::newRow("below") << u"5"_s << u"5 s is out of range (10-120 s)"_s << 10
+                           << u"5 s is out of range (10-120 s): set to 10 s"_s;
+    QTest::newRow("above") << u"200"_s << u"200 s is out of range (10-120 s)"_s << 120
+                           << u"200 s is out of range (10-120 s): set to 120 s"_s;
+    QTest::newRow("far above") << u"999"_s << u"999 s is out of range (10-120 s)"_s << 120
+                               << u"999 s is out of range (10-120 s): set to 120 s"_s;
+}
+
+void TestSettingsDialog::out_of_range_interval_is_refused_visibly()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, while_typing);
+    QFETCH(int, value);
+    QFETCH(QString, after);
+
+    QWidget monitor;
+    OwnerLog log;
+    SettingsDialog dialog(&monitor, 0.88, 30, nullptr);
+    log.listen_to(dialog, &monitor);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QTRY_VERIFY(dialog.isActiveWindow());
+    dialog.interval_spin->setFocus();
+    QTRY_VERIFY(dialog.interval_spin->hasFocus());
+    dialog.interval_spin->selectAll();
+    QTest::keyClicks(dialog.interval_spin, typed);
+    // What was typed stays on screen, with the reason it will not do.
+    QVERIFY2(dialog.interval_spin->text().startsWith(typed), qPrintable(dialog.interval_spin->text()));
+    QCOMPARE(dialog.interval_hint_lbl->isVisible(), !while_typing.isEmpty());
+    if (!while_typing.isEmpty())
+        QCOMPARE(dialog.interval_hint_lbl->text(), while_typing);
+
+    // On to the next field (Enter would also press the dialog's default button).
+    QTest::keyClick(dialog.interval_spin, Qt::Key_Tab);
+    QVERIFY(!dialog.interval_spin->hasFocus());
+    QCOMPARE(dialog.interval_spin->value(), value);
+    QCOMPARE(dialog.interval_hint_lbl->isVisible(), !after.isEmpty());
+    if (!after.isEmpty())
+        QCOMPARE(dialog.interval_hint_lbl->text(), after);
+    dialog._apply();
+    QCOMPARE(log.settings.back().second, value);
+}
+
+// The arrows are drawn light on the dark button: a pixel of the text colour
+// in the middle of each button's rectangle.
+void TestSettingsDialog::spin_arrows_stand_out_on_the_dark_buttons()
+{
+    SettingsDialog dialog(nullptr, 1.0, 60, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSpinBox *spin = dialog.interval_spin;
+    const QImage image = spin->grab().toImage();
+    QStyleOptionSpinBox option;
+    option.initFrom(spin);
+    option.subControls = QStyle::SC_All;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    option.frame = spin->hasFrame();
+    for (const QStyle::SubControl control : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+        const QRect button = spin->style()->subControlRect(QStyle::CC_SpinBox, &option, control, spin);
+        QVERIFY(!button.isEmpty());
+        int brightest = 0;
+        for (int y = button.top(); y <= button.bottom(); ++y)
+            for (int x = button.left(); x <= button.right(); ++x)
+                brightest = std::max(brightest, qGray(image.pixel(x * image.width() / spin->width(),
+                                                                  y * image.height() / spin->height())));
+        // The buttons are #121820 (gray 22); the arrows the text colour #c8d4e8 (gray 210).
+        QVERIFY2(brightest > 150, qPrintable(u"brightest gray %1"_s.arg(brightest)));
+    }
+}
+
+void TestSettingsDialog::says_when_there_is_no_audio_output()
+{
+    SettingsDialog dialog(nullptr, 0.88, 10, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.set_audio_output_available(false);
+    QVERIFY(dialog.no_audio_lbl->isVisible());
+    QCOMPARE(dialog.no_audio_lbl->text(), u"No audio output: sounds cannot play here"_s);
+    QCOMPARE(dialog.no_audio_lbl->parentWidget(), dialog.test_c_btn->parentWidget());
+    dialog.set_audio_output_available(true);
+    QVERIFY(!dialog.no_audio_lbl->isVisible());
+}
+
+namespace {
+
+// A desktop whose theme puts icons on dialog buttons (as KDE's does).
+class IconButtonsStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *data) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
+// The theme's close icon is dark: on the dark buttons the words stand alone.
+void TestSettingsDialog::dialog_buttons_carry_no_dark_icons()
+{
+    const QString style_name = QApplication::style()->name();
+    QApplication::setStyle(new IconButtonsStyle(QStyleFactory::create(style_name)));
+    {
+        SettingsDialog dialog(nullptr, 0.88, 10, nullptr);
+        auto *box = dialog.findChild<QDialogButtonBox *>();
+        QVERIFY(box);
+        QVERIFY(!QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton).isNull());
+        for (QAbstractButton *button : box->buttons())
+            QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+    }
+    QApplication::setStyle(style_name);
+}
+
+// "Test near Carrington event" and its five neighbours fit the dialog as it opens.
+void TestSettingsDialog::test_button_texts_show_whole()
+{
+    SettingsDialog dialog(nullptr, 0.88, 10, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (QPushButton *button : {dialog.test_c_btn, dialog.test_m_btn, dialog.test_x_btn, dialog.test_x5_btn,
+                                dialog.test_x10_btn, dialog.test_x50_btn})
+        QVERIFY2(button->width() >= button->sizeHint().width(),
+                 qPrintable(u"%1: %2 < %3"_s.arg(button->text()).arg(button->width()).arg(button->sizeHint().width())));
 }
 
 QTEST_MAIN(TestSettingsDialog)

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Bringing a window back to the user: out of the minimised state, in front,
+// where it was; and where a secondary window first appears.
+
+namespace vantrel {
+
+// Restores `window` from minimised (keeping maximised), shows it and raises
+// it, at the place and size it had: a window manager that moves it on the
+// way is put right.
+void restore_and_raise(QWidget *window);
+
+// restore_and_raise, then gives it the keyboard focus: the notification's
+// action, a second start and the tray use it.
+void bring_forward(QWidget *window);
+
+// A frame of `size` beside `anchor` on `screen` (available geometry), with
+// `gap` between: right of it if it fits, else left, else below, else above;
+// when none fits, the side with the most room, kept on the screen. Never
+// at the screen's corner unless the anchor sits there.
+QRect place_beside(const QRect &anchor, QSize size, const QRect &screen, int gap = 8);
+
+// Moves a window that has no kept place beside `anchor` (its frame) on the
+// anchor's screen, before its first show.
+void place_first_beside(QWidget *window, const QWidget *anchor);
+
+} // namespace vantrel
