@@ -114,7 +114,6 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
         "0.05-0.4&nbsp;nm channel and SWPC's flares marked",
         "Flare history log (CSV) with filter and export, beside SWPC's flare list",
         "Active regions with their C/M/X flare probabilities",
-        "Radio Map of the HF absorbed on the sunlit side, with your station",
         "Adjustable window opacity and poll interval",
         "Lives in the system tray, its icon marked with the class colour",
     };

@@ -166,14 +166,13 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
                                                       u"or logarithmic, with the 0.05-0.4\u00a0nm channel "
                                                       u"and SWPC's flares marked"_s));
     // What the program does now: the radio line, notifications, the second
-    // satellite, SWPC's list, the regions, the Radio Map and the tray.
+    // satellite, SWPC's list, the regions and the tray.
     for (const QString &feature :
          {u"Radio line: NOAA's radio-blackout level (R1-R5) and the HF band the flare absorbs"_s,
           u"Desktop notifications from a chosen class, and an always-on-top X-class alert window"_s,
           u"Fail-over to the secondary GOES satellite when the primary is blind or its feed fails"_s,
           u"Flare history log (CSV) with filter and export, beside SWPC's flare list"_s,
           u"Active regions with their C/M/X flare probabilities"_s,
-          u"Radio Map of the HF absorbed on the sunlit side, with your station"_s,
           u"Lives in the system tray, its icon marked with the class colour"_s})
         QVERIFY2(text.contains(feature), qPrintable(feature));
     QVERIFY(!text.contains(u"last 6 hours"_s));
