@@ -296,7 +296,8 @@ void FlareApp::show_from_tray()
 
 void FlareApp::changeEvent(QEvent *event)
 {
-    if (!m_tray_behaviour->take_minimise(event))
+    // Change events come from the constructor too (the title), before the tray exists.
+    if (!m_tray_behaviour || !m_tray_behaviour->take_minimise(event))
         QWidget::changeEvent(event);
 }
 
