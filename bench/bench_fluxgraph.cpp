@@ -3,6 +3,7 @@
 // size and at a large one, for each span on both scales; and the cursor
 // read-out's nearest-sample lookup over three days of one-minute points.
 
+#include "bench/benchapplication.h"
 #include "ui/fluxgraphwindow.h"
 #include "ui/graphgeometry.h"
 
@@ -14,18 +15,6 @@
 #include <cmath>
 
 namespace {
-
-void ensure_graph_application()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vantrel_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 vantrel::FluxSeries three_day_series()
 {
@@ -42,7 +31,7 @@ vantrel::FluxSeries three_day_series()
 
 void BM_GraphUpdateData(benchmark::State &state)
 {
-    ensure_graph_application();
+    ensure_bench_application();
     const vantrel::FluxSeries series = three_day_series();
     vantrel::FluxGraphWindow window;
     for (auto _ : state) {
@@ -54,7 +43,7 @@ BENCHMARK(BM_GraphUpdateData)->Unit(benchmark::kMicrosecond);
 
 void BM_GraphPaint(benchmark::State &state)
 {
-    ensure_graph_application();
+    ensure_bench_application();
     vantrel::FluxGraphWindow window;
     window.update_data(three_day_series(), 4e-07, QStringLiteral("C2.5"));
     const QSize size(int(state.range(0)), int(state.range(1)));
@@ -69,7 +58,7 @@ BENCHMARK(BM_GraphPaint)->Args({480, 240})->Args({1920, 1080})->Unit(benchmark::
 // One paint of the given span (hours) and size on either scale.
 void paint_span(benchmark::State &state, vantrel::GraphScale scale)
 {
-    ensure_graph_application();
+    ensure_bench_application();
     vantrel::FluxGraphWindow window;
     window.update_data(three_day_series(), 4e-07, QStringLiteral("C2.5"));
     window.set_scale(scale);
@@ -123,7 +112,7 @@ vantrel::ShortBandSeries three_day_short_series(const vantrel::FluxSeries &serie
 // first argument (0 linear, 1 log); the last argument 1 for the flickering short channel.
 void BM_GraphPaintBothChannels(benchmark::State &state)
 {
-    ensure_graph_application();
+    ensure_bench_application();
     vantrel::FluxGraphWindow window;
     const vantrel::FluxSeries series = three_day_series();
     window.update_data(series, 4e-07, QStringLiteral("C2.5"), three_day_short_series(series, state.range(3) != 0));

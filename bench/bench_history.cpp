@@ -3,6 +3,7 @@
 // followed as a poll appends it, sorting, and opening it through the
 // monitor's toggle (which refreshes twice).
 
+#include "bench/benchapplication.h"
 #include "app/flareapp.h"
 #include "core/flareclass.h"
 #include "core/timetag.h"
@@ -31,22 +32,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int YEAR_OF_ROWS = 300000;
-
-// Widgets need an application object; the benchmark main makes none.
-void ensure_application()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vantrel_bench";
-    static char *argv[] = {name, nullptr};
-    // Never destroyed: at exit it would go after Qt's own global objects, and
-    // its input devices would crash on the way out.
-    [[maybe_unused]] static const auto *app = new QApplication(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-}
 
 // A log as a year of activity writes it: one row a minute, classes from A to
 // X50, and the four kinds of note.
@@ -145,7 +130,7 @@ BENCHMARK(BM_HistoryReadFlareLog)->Unit(benchmark::kMillisecond);
 
 void BM_HistoryRefresh(benchmark::State &state)
 {
-    ensure_application();
+    ensure_bench_application();
     vantrel::FlareHistoryWindow window(log_path());
     window.show(); // its first refresh
     QCoreApplication::processEvents();
@@ -201,7 +186,7 @@ std::shared_ptr<const vantrel::FlareList> busy_week_list()
 // apart (repaint_ms), not timed.
 void BM_HistoryFollowAppendedRow(benchmark::State &state)
 {
-    ensure_application();
+    ensure_bench_application();
     QTemporaryDir dir; // rows are added: a log of its own
     const QString path = dir.filePath(u"flares.csv"_s);
     QFile::copy(log_path(), path);
@@ -242,7 +227,7 @@ BENCHMARK(BM_HistoryFollowAppendedRow)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 // the event time in time order (1), the class as text (4).
 void BM_HistorySortByColumn(benchmark::State &state)
 {
-    ensure_application();
+    ensure_bench_application();
     vantrel::FlareHistoryWindow window(log_path());
     window.show();
     QCoreApplication::processEvents();
@@ -258,7 +243,7 @@ BENCHMARK(BM_HistorySortByColumn)->Arg(3)->Arg(1)->Arg(4)->Unit(benchmark::kMill
 
 void BM_HistoryOpenThroughToggle(benchmark::State &state)
 {
-    ensure_application();
+    ensure_bench_application();
     vantrel::Settings settings;
     // Nothing listens there: the monitor's first poll fails at once.
     settings.set_host(vantrel::Host::SwpcData, u"http://127.0.0.1:9"_s);

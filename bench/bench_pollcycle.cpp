@@ -3,6 +3,7 @@
 // the flux graph window shown, repaint of both windows included. Each also on
 // the fetch a 304 gives, which skips the parse.
 
+#include "bench/benchapplication.h"
 #include "app/flareapp.h"
 #include "bench/threedaybody.h"
 #include "core/pollcycle.h"
@@ -20,19 +21,6 @@
 #include <memory>
 namespace {
 
-void ensure_application()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vantrel_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-}
-
 class SilentPlayer final : public vantrel::SoundPlayer
 {
 public:
@@ -46,7 +34,7 @@ class OfflineMonitor final
 public:
     OfflineMonitor()
     {
-        ensure_application();
+        ensure_bench_application();
         qputenv("HOME", m_home.path().toLocal8Bit());
         vantrel::Settings settings;
         settings.set_host(vantrel::Host::SwpcData, QStringLiteral("http://127.0.0.1:9"));

@@ -2,6 +2,7 @@
 // band raster of the minute cached (every repaint but one a minute), and the
 // repaint that computes a new minute's raster and map image.
 
+#include "bench/benchapplication.h"
 #include "ui/radiomapwindow.h"
 
 #include <benchmark/benchmark.h>
@@ -13,18 +14,6 @@
 #include <memory>
 
 namespace {
-
-void ensure_map_application()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vantrel_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 const vantrel::UtcTime DRILL_PEAK = *vantrel::parse_time_tag(std::string_view("2026-08-12T08:55:00Z"));
 
@@ -38,7 +27,7 @@ QSize bench_size(const benchmark::State &state)
 // Args {0, 0}: the window's default size.
 void BM_RadioMapPaint(benchmark::State &state)
 {
-    ensure_map_application();
+    ensure_bench_application();
     vantrel::RadioMapWindow window(nullptr, {}, [] { return DRILL_PEAK; });
     window.set_reading(2.3e-04, QStringLiteral("X2.3"), DRILL_PEAK, false);
     window.set_station(vantrel::parse_station(u"JO62qm").station);
@@ -56,7 +45,7 @@ BENCHMARK(BM_RadioMapPaint)->Args({0, 0})->Args({1920, 1080})->Unit(benchmark::k
 // A new minute each paint: the raster and the map image made again.
 void BM_RadioMapNewMinute(benchmark::State &state)
 {
-    ensure_map_application();
+    ensure_bench_application();
     auto now = std::make_shared<vantrel::UtcTime>(DRILL_PEAK);
     vantrel::RadioMapWindow window(nullptr, {}, [now] { return *now; });
     window.set_reading(2.3e-04, QStringLiteral("X2.3"), DRILL_PEAK, false);

@@ -1,6 +1,7 @@
 // The active region feed on the real 30-day fixture: the parse every refresh
 // does, and the table fill of the tracker window.
 
+#include "bench/benchapplication.h"
 #include "feeds/regionfeed.h"
 #include "ui/regiontrackerwindow.h"
 
@@ -11,20 +12,6 @@
 #include <QTableWidget>
 
 namespace {
-
-// Widgets need an application object; the benchmark main makes none.
-void ensure_application()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "vantrel_bench";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-}
 
 // 312 records over 30 days, about 198 KB; the newest day holds 9 regions.
 QByteArray region_feed_body()
@@ -54,7 +41,7 @@ BENCHMARK(BM_ParseRegionFeed)->Unit(benchmark::kMicrosecond);
 // A refresh without the network: parse, then fill the table of a shown window.
 void BM_TrackerRefresh(benchmark::State &state)
 {
-    ensure_application();
+    ensure_bench_application();
     const QByteArray body = region_feed_body();
     vantrel::RegionTrackerWindow window{vantrel::Settings()};
     window.show_fetch(vantrel::parse_solar_regions(body));

@@ -5,6 +5,7 @@
 #include "ui/appicon.h"
 #include "ui/flaremarks.h"
 #include "ui/onclosed.h"
+#include "ui/plotlook.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -29,6 +30,7 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+using namespace vantrel::plotlook;
 
 namespace vantrel {
 
@@ -40,8 +42,6 @@ constexpr int MIN_WIDTH = 420;
 constexpr int MIN_HEIGHT = 220;
 
 constexpr QPointF TITLE_ORIGIN(8, 18);
-constexpr int TITLE_POINT_SIZE = 10;
-constexpr int LABEL_POINT_SIZE = 8;
 constexpr double FLUX_LINE_WIDTH = 2.0;
 constexpr double SHORT_LINE_WIDTH = 1.0;
 constexpr double END_DOT_RADIUS = 4.0;
@@ -55,23 +55,6 @@ constexpr double TIME_TICK_LENGTH = 3;
 constexpr int SECONDS_PER_HOUR = 3600;
 // Background kept clear around a label's ink on the plot, in px.
 constexpr double LABEL_CLEARANCE = 1;
-
-QColor colour(const char *hex)
-{
-    return QColor(QLatin1StringView(hex));
-}
-
-QFont title_font()
-{
-    QFont font(u"Segoe UI"_s, TITLE_POINT_SIZE);
-    font.setBold(true);
-    return font;
-}
-
-QFont label_font()
-{
-    return QFont(u"Consolas"_s, LABEL_POINT_SIZE);
-}
 
 // Text with its baseline starting at `at`, on a patch of background around
 // its ink, so that no line drawn before runs through it.

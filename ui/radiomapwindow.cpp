@@ -8,6 +8,7 @@
 #include "core/tuning.h"
 #include "ui/appicon.h"
 #include "ui/onclosed.h"
+#include "ui/plotlook.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <cmath>
 
 using namespace Qt::StringLiterals;
+using namespace vantrel::plotlook;
 
 namespace vantrel {
 
@@ -35,8 +37,6 @@ constexpr int INITIAL_WIDTH = 760;
 constexpr int INITIAL_HEIGHT = 470;
 constexpr int MIN_WIDTH = 420;
 constexpr int MIN_HEIGHT = 300;
-constexpr int TITLE_POINT_SIZE = 10;
-constexpr int LABEL_POINT_SIZE = 8;
 
 // The map's own shades: the day side a little lighter than the window, the
 // night side darker; the band is laid over the day side at BAND_OPACITY.
@@ -52,23 +52,6 @@ constexpr std::chrono::milliseconds MINUTE_TURN_SLACK{50};
 // The band colours by tenths of a MHz from the scale's foot to its top.
 constexpr int STEPS_PER_MHZ = 10;
 constexpr int BAND_STEPS = int(HF_MAP_MAX_MHZ - HF_MAP_MIN_MHZ) * STEPS_PER_MHZ + 1;
-
-QColor colour(const char *hex)
-{
-    return QColor(QLatin1StringView(hex));
-}
-
-QFont title_font()
-{
-    QFont font(u"Segoe UI"_s, TITLE_POINT_SIZE);
-    font.setBold(true);
-    return font;
-}
-
-QFont label_font()
-{
-    return QFont(u"Consolas"_s, LABEL_POINT_SIZE);
-}
 
 UtcTime system_now()
 {
