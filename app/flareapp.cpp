@@ -8,13 +8,15 @@
 #include "feeds/flarelistfeed.h"
 #include "ui/aboutdialog.h"
 #include "ui/appicon.h"
+#include "ui/audiooutput.h"
+#include "ui/buttonrows.h"
 #include "ui/dialogkeeper.h"
-#include "ui/flarelistpanel.h"
 #include "ui/historyfilter.h"
 #include "ui/keptchoices.h"
 #include "ui/monitorstyle.h"
 #include "ui/openlog.h"
 #include "ui/quitkey.h"
+#include "ui/readingfreshness.h"
 #include "ui/settingsdialog.h"
 #include "ui/traybehaviour.h"
 
@@ -34,13 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-namespace {
-
-constexpr int MONITOR_MIN_WIDTH = 420;
-
-
-} // namespace
-
 FlareApp::FlareApp(AppContext context)
     : m_context(std::move(context))
     , m_app_icon(application_icon())
@@ -50,7 +45,6 @@ FlareApp::FlareApp(AppContext context)
     , m_flare_log(m_context.paths.flare_log_path)
 {
     setWindowTitle(u"GOES X-ray Flux - LIVE Vantrel"_s);
-    setMinimumWidth(MONITOR_MIN_WIDTH);
     setWindowIcon(m_app_icon);
     // The dark palette of every other window; the reading labels keep their colours.
     setObjectName(QLatin1StringView(MONITOR_OBJECT_NAME));
@@ -63,11 +57,17 @@ FlareApp::FlareApp(AppContext context)
     build_widgets();
     // The poll cycle starts quiet: no peak, rise-onset flag clear, no last class.
     create_secondary_windows();
+    fit_width_to_buttons();
     apply_opacity(m_kept->opacity());
     m_tray = new MonitorTray(m_app_icon, this);
+    m_freshness = new ReadingFreshness(m_labels.get(), m_tray, std::chrono::seconds(m_kept->update_interval_sec()),
+                                       m_context.feed_clock, this);
+    connect(m_freshness, &ReadingFreshness::stale_changed, m_windows->radio_map(), &RadioMapWindow::set_stale);
     m_dialogs = new DialogKeeper(this);
     m_tray_behaviour = new TrayBehaviour(this, m_tray, m_always_on_top_cb, m_dialogs);
     connect(m_tray, &MonitorTray::quit_requested, this, &FlareApp::quit_app);
+    connect(m_tray, &MonitorTray::radio_map_requested, this, [this] { m_windows->bring_radio_map_forward(); });
+    connect(m_tray, &MonitorTray::sounds_triggered, this, &FlareApp::set_sounds_on);
     create_desktop_notifier();
     restore_kept_choices();
     connect(new QuitKey(this), &QuitKey::quit_requested, this, &FlareApp::quit_app);
@@ -83,7 +83,8 @@ FlareApp::FlareApp(AppContext context)
 FlareApp::~FlareApp() = default;
 
 // The reading and state labels with the auto-update text, then the row of
-// four buttons and the row with "Always on Top", "Settings" and "About".
+// four buttons and the row with "Always on Top", "Radio Map", "Settings" and
+// "About".
 void FlareApp::build_widgets()
 {
     auto *layout = new QVBoxLayout(this);
@@ -114,29 +115,35 @@ void FlareApp::build_widgets()
     m_always_on_top_cb->setObjectName(u"always_on_top_cb"_s);
     bottom->addWidget(m_always_on_top_cb);
     bottom->addStretch();
+    // One text whatever the state; pressed while the map shows.
+    m_radio_map_btn = button(bottom, "radio_map_btn", u"Radio &Map"_s, &FlareApp::toggle_radio_map);
+    m_radio_map_btn->setCheckable(true);
     button(bottom, "settings_btn", u"&Settings"_s, &FlareApp::open_settings);
     button(bottom, "about_btn", u"&About"_s, &FlareApp::open_about);
     layout->addLayout(bottom);
+    m_button_row = buttons;
+}
+
+void FlareApp::fit_width_to_buttons()
+{
+    // In the font and style in use, so that no button's text ever clips.
+    ensurePolished();
+    const auto named = [this](const char *name) { return findChild<QPushButton *>(QLatin1StringView(name)); };
+    const QList<QList<QWidget *>> rows{
+        {named("open_log_btn"), m_toggle_graph_btn, m_toggle_regions_btn, m_toggle_history_btn},
+        {m_always_on_top_cb, m_radio_map_btn, named("settings_btn"), named("about_btn")}};
+    setMinimumWidth(button_rows_min_width(rows, std::max(0, m_button_row->spacing()), layout()->contentsMargins()));
 }
 
 void FlareApp::create_secondary_windows()
 {
     m_windows = std::make_unique<SecondaryWindows>(
         m_context.settings, m_context.paths.flare_log_path,
-        SecondaryWindows::Buttons{m_toggle_graph_btn, m_toggle_regions_btn, m_toggle_history_btn},
+        SecondaryWindows::Buttons{m_toggle_graph_btn, m_toggle_regions_btn, m_toggle_history_btn, m_radio_map_btn},
         m_context.feed_clock);
     connect(m_windows->history(), &FlareHistoryWindow::graph_jump_requested, this, &FlareApp::jump_to_graph);
-
-    FluxGraphWindow *graph = m_windows->graph();
     m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this, m_context.feed_clock);
-    connect(m_flare_list, &FlareListSource::fetch_failed, m_windows->history()->flare_list_panel(),
-            &FlareListPanel::show_fetch_failure);
-    connect(m_flare_list, &FlareListSource::list_changed, m_windows->history(),
-            &FlareHistoryWindow::set_flare_list);
-    connect(m_flare_list, &FlareListSource::list_changed, graph, &FluxGraphWindow::set_flare_list);
-    connect(graph, &FluxGraphWindow::view_changed, m_flare_list, &FlareListSource::reconsider);
-    m_flare_list->watch(m_windows->history());
-    m_flare_list->watch(graph, [graph = QPointer(graph)] { return graph && graph->shows_flare_marks(); });
+    m_windows->follow_flare_list(m_flare_list);
 }
 
 void FlareApp::update_flare()
@@ -185,20 +192,25 @@ void FlareApp::show_after_first_poll(std::chrono::milliseconds limit)
 void FlareApp::show_outcome(const PollOutcome &outcome)
 {
     m_labels->show_outcome(outcome);
-    // An outage keeps the last class, and so the mark.
-    m_tray->show_mark(tray_mark_for(m_cycle.state().last_class));
-    if (outcome.sound)
+    if (!outcome.tray_tooltip.isEmpty())
+        m_tray->set_tooltip(outcome.tray_tooltip);
+    // An outage keeps the last class, and so its mark until the reading is old.
+    m_freshness->poll_shown(outcome, tray_mark_for(m_cycle.state().last_class));
+    // Sounds off: nothing plays; everything else happens as always.
+    if (outcome.sound && m_kept->sounds_on())
         m_player->play(*outcome.sound);
     if (outcome.x_alert)
         m_windows->x_alert()->follow(*outcome.x_alert);
     if (outcome.notification)
         m_notifications->apply(*outcome.notification);
-    if (!outcome.tray_tooltip.isEmpty())
-        m_tray->set_tooltip(outcome.tray_tooltip);
-    // Fed whether shown or not, so that showing it shows current data at once.
-    if (outcome.graph)
-        m_windows->graph()->update_data(outcome.graph->fetch->series, outcome.graph->rise_rate,
-                                        outcome.graph->flare_class, outcome.graph->fetch->short_series);
+    // Fed whether shown or not, so that showing them shows current data at once.
+    if (outcome.graph) {
+        const FluxFetch &fetch = *outcome.graph->fetch;
+        m_windows->graph()->update_data(fetch.series, outcome.graph->rise_rate, outcome.graph->flare_class,
+                                        fetch.short_series);
+        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class, fetch.reading.dt,
+                                            m_freshness->stale());
+    }
     // An open history shows the rows this poll wrote.
     if (!outcome.rows.isEmpty())
         m_windows->history()->follow_log();
@@ -221,7 +233,7 @@ void FlareApp::set_sound_player(SoundPlayer *player)
 
 void FlareApp::open_flare_log()
 {
-    open_flare_log_file(m_context.paths.flare_log_path);
+    open_flare_log_file(m_context.paths.flare_log_path, this, ModalDialogs::standard());
 }
 
 void FlareApp::quit_app()
@@ -258,17 +270,7 @@ void FlareApp::closeEvent(QCloseEvent *event)
 
 void FlareApp::jump_to_graph(const QString &event_time, const QString &flare_class)
 {
-    FluxGraphWindow *graph = m_windows->graph();
-    if (!graph)
-        return;
-    m_windows->bring_graph_forward();
-    // The event marked on the shortest span that holds it; a row without a
-    // readable time takes the mark of an earlier jump away.
-    if (const std::optional<UtcTime> time = parse_time_tag(QStringView(event_time)))
-        graph->mark_event(*time, flare_class);
-    else
-        graph->clear_mark();
-    const HistoryJumpStatus status = history_jump_status(event_time, graph->span_hours());
+    const HistoryJumpStatus status = m_windows->jump_to_graph(event_time, flare_class);
     m_labels->status_label()->setText(status.text);
     if (!status.style.isEmpty())
         m_labels->status_label()->setStyleSheet(status.style);
@@ -323,6 +325,22 @@ void FlareApp::apply_settings(double opacity, int interval_sec)
         m_poll_fetch->cancel();
     }
     m_labels->autoupdate_label()->setText(_format_autoupdate_text());
+    m_freshness->set_poll_interval(std::chrono::seconds(interval));
+}
+
+void FlareApp::set_sounds_on(bool on)
+{
+    m_kept->keep_sounds_on(on);
+    m_sounds->set_muted(!on);
+    m_tray->show_sounds(on, audio_output_available());
+}
+
+void FlareApp::set_station(const QString &text)
+{
+    m_kept->keep_station_text(text);
+    const std::optional<Station> station = m_kept->station();
+    m_cycle.set_station(station, m_windows->utc_clock());
+    m_windows->radio_map()->set_station(station);
 }
 
 void FlareApp::set_notification_threshold(NotifyFrom from)
@@ -340,6 +358,10 @@ void FlareApp::open_settings()
         dialog->set_notification_threshold(m_cycle.notifier().threshold());
         connect(dialog, &SettingsDialog::notification_threshold_applied, this,
                 &FlareApp::set_notification_threshold);
+        dialog->set_sounds_on(m_kept->sounds_on());
+        connect(dialog, &SettingsDialog::sounds_applied, this, &FlareApp::set_sounds_on);
+        dialog->set_station_text(m_kept->station_text());
+        connect(dialog, &SettingsDialog::station_applied, this, &FlareApp::set_station);
         return dialog;
     });
 }
@@ -356,11 +378,19 @@ void FlareApp::restore_kept_choices()
     connect(m_tray_behaviour, &TrayBehaviour::always_on_top_changed, m_kept,
             &KeptChoices::keep_always_on_top);
     m_cycle.notifier().set_threshold(m_kept->notify_from());
+    set_sounds_on(m_kept->sounds_on());
+    set_station(m_kept->station_text());
     m_kept->restore_graph_view(m_windows->graph());
     m_kept->restore_place(this, UserSetting::MonitorGeometry);
-    m_kept->restore_place(m_windows->graph(), UserSetting::GraphGeometry);
-    m_kept->restore_place(m_windows->history(), UserSetting::HistoryGeometry);
-    m_kept->restore_place(m_windows->regions(), UserSetting::RegionsGeometry);
+    // A window without a place of its own first shows beside the monitor.
+    m_windows->place_first_beside(this);
+    const std::pair<QWidget *, UserSetting> places[] = {{m_windows->graph(), UserSetting::GraphGeometry},
+                                                        {m_windows->history(), UserSetting::HistoryGeometry},
+                                                        {m_windows->regions(), UserSetting::RegionsGeometry},
+                                                        {m_windows->radio_map(), UserSetting::RadioMapGeometry}};
+    for (const auto &[window, setting] : places)
+        if (m_kept->restore_place(window, setting))
+            m_windows->keep_own_place(window);
 }
 
 } // namespace vantrel

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QPushButton;
 class QTimer;
@@ -33,6 +34,7 @@ namespace vantrel {
 class DialogKeeper;
 class KeptChoices;
 class NotificationDelivery;
+class ReadingFreshness;
 class SoundPlayer;
 class TrayBehaviour;
 
@@ -85,6 +87,7 @@ public:
     void toggle_graph() { m_windows->toggle_graph(); }
     void toggle_history() { m_windows->toggle_history(); }
     void toggle_regions() { m_windows->toggle_regions(); }
+    void toggle_radio_map() { m_windows->toggle_radio_map(); }
 
     // The window (and its open dialogs) brought back, as the tray's "Show" does.
     void show_from_tray();
@@ -95,6 +98,11 @@ public:
     void apply_settings(double opacity, int interval_sec);
     // From which class letter flares reach the desktop as notifications.
     void set_notification_threshold(NotifyFrom from);
+    // Alert sounds on or off, kept between runs; off plays nothing at all.
+    void set_sounds_on(bool on);
+    // The user's station ("JO62qm", "52.52, 13.40"; empty for none), kept
+    // between runs; one the parser refuses changes nothing.
+    void set_station(const QString &text);
     void open_settings();
     void open_about();
 
@@ -119,6 +127,8 @@ protected:
 
 private:
     void build_widgets();
+    // The minimum width that shows every button's text whole.
+    void fit_width_to_buttons();
     void create_secondary_windows();
     void create_desktop_notifier();
     // The choices of earlier runs, applied before the window first shows.
@@ -153,7 +163,9 @@ private:
     QPushButton *m_toggle_graph_btn = nullptr;
     QPushButton *m_toggle_regions_btn = nullptr;
     QPushButton *m_toggle_history_btn = nullptr;
+    QPushButton *m_radio_map_btn = nullptr;
     QCheckBox *m_always_on_top_cb = nullptr;
+    QBoxLayout *m_button_row = nullptr;
     QTimer *m_timer = nullptr;
 
     std::unique_ptr<SecondaryWindows> m_windows;
@@ -163,6 +175,8 @@ private:
     MonitorTray *m_tray = nullptr;
     TrayBehaviour *m_tray_behaviour = nullptr;
     NotificationDelivery *m_notifications = nullptr;
+    // How old the reading is: dimmed labels and the tray's outage mark.
+    ReadingFreshness *m_freshness = nullptr;
     // Settings and About, window-modal to this window.
     DialogKeeper *m_dialogs = nullptr;
 };

@@ -40,5 +40,7 @@ QString autoupdate_text(int interval_sec);
 inline constexpr char16_t OUTAGE_STATUS_TEXT[] = u"Status: DATA OUTAGE - auto-retrying\u2026";
 inline constexpr char OUTAGE_STATUS_STYLE[] = "color: red; font-weight: bold;";
 inline constexpr char OUTAGE_CLASS_STYLE[] = "color: gray; font-weight: bold;";
+// The reading's plain lines while the reading is out of date.
+inline constexpr char STALE_READING_STYLE[] = "color: gray;";
 
 } // namespace vantrel

@@ -1,6 +1,8 @@
 #include "core/pollcycle.h"
 
+#include "core/feedretry.h"
 #include "core/satellitetext.h"
+#include "core/solarposition.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +62,12 @@ bool PollCycle::switches_satellite(const SatelliteChoice &choice)
     return switched;
 }
 
+void PollCycle::set_station(std::optional<Station> station, std::function<UtcTime()> now)
+{
+    m_station = std::move(station);
+    m_now = now ? std::move(now) : FeedClock::system().utc;
+}
+
 PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite)
 {
     if (!fetch || fetch->reading.outage)
@@ -101,6 +109,16 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
     outcome.notification = m_notifier.on_poll(reading, state()._phase, tracked.rise_rate, peak);
 
     m_tracker.remember_class(reading);
+
+    if (m_station) {
+        // The Sun of the current minute, as the map draws it.
+        const GeoPoint sun = subsolar_point(std::chrono::floor<std::chrono::minutes>(m_now()));
+        const QString line = station_line_text(*m_station, reading.flux, sun);
+        outcome.radio->text += u'\n' + line;
+        outcome.tray_tooltip += u'\n' + line;
+        if (outcome.notification && outcome.notification->action != NotificationAction::close)
+            outcome.notification->body += u'\n' + line;
+    }
 
     outcome.graph = GraphFeed{fetch, tracked.rise_rate, reading.flare_class};
     return outcome;

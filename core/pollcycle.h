@@ -6,10 +6,13 @@
 #include "core/fluxreading.h"
 #include "core/monitortext.h"
 #include "core/satellitefailover.h"
+#include "core/station.h"
+#include "core/timetag.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -103,6 +106,13 @@ public:
     FlareNotifier &notifier() { return m_notifier; }
     const FlareNotifier &notifier() const { return m_notifier; }
 
+    // The user's station, or none: its line ("At JO62: HF up to 17 MHz
+    // absorbed") joins the radio line, the tray tooltip and the flare's
+    // notification, for the Sun where `now` places it (the system clock when
+    // empty), as the Radio Map draws it.
+    void set_station(std::optional<Station> station, std::function<UtcTime()> now = {});
+    const std::optional<Station> &station() const { return m_station; }
+
 private:
     PollOutcome run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite);
     // Whether this poll reads another satellite than the last successful one.
@@ -112,6 +122,8 @@ private:
     FlareNotifier m_notifier;
     std::optional<QString> m_x_alert_shown_for;
     std::optional<std::pair<FeedRole, QString>> m_satellite_read;
+    std::optional<Station> m_station;
+    std::function<UtcTime()> m_now;
 };
 
 } // namespace vantrel

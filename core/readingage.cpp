@@ -16,8 +16,11 @@ ReadingAge::ReadingAge(std::chrono::seconds poll_interval, FeedClock clock)
 {
 }
 
-void ReadingAge::usable_reading()
+void ReadingAge::usable_reading(UtcTime time_tag)
 {
+    if (m_last_tag == time_tag)
+        return;
+    m_last_tag = time_tag;
     m_last_steady = m_clock.steady();
     m_last_utc = m_clock.utc();
 }

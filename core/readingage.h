@@ -24,8 +24,10 @@ public:
 
     // The poll interval the threshold is measured in (the Settings choice).
     void set_poll_interval(std::chrono::seconds interval) { m_interval = interval; }
-    // A poll brought a usable reading: fresh again from now.
-    void usable_reading();
+    // A poll brought a usable reading whose newest sample has `time_tag`:
+    // fresh again from now, unless the tag is the one already counted (a
+    // frozen feed repeats its newest sample, which is no new reading).
+    void usable_reading(UtcTime time_tag);
 
     // Stale once the last usable reading lies more than two poll intervals
     // and a minute back; no_data_yet until the first one.
@@ -48,6 +50,7 @@ private:
     FeedClock m_clock;
     std::optional<std::chrono::steady_clock::time_point> m_last_steady;
     std::optional<UtcTime> m_last_utc;
+    std::optional<UtcTime> m_last_tag;
 };
 
 // "7 min", "2 h 5 min", "3 d 4 h": a whole-minute duration, rounded down.

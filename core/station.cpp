@@ -3,6 +3,7 @@
 #include "core/hfabsorptionmap.h"
 #include "core/maidenhead.h"
 #include "core/numbertext.h"
+#include "core/radioblackout.h"
 #include "core/tuning.h"
 
 #include <cmath>
@@ -63,7 +64,11 @@ QString hf_band_text(std::optional<double> flux, GeoPoint subsolar, GeoPoint whe
         return u"night side, no absorption"_s;
     if (*mhz < HF_MAP_MIN_MHZ)
         return u"HF absorption under "_s + fixed_text(HF_MAP_MIN_MHZ, 0) + u" MHz"_s;
-    return u"HF up to "_s + fixed_text(std::floor(*mhz + 0.5), 0) + u" MHz absorbed"_s;
+    const QString band = fixed_text(std::floor(*mhz + 0.5), 0);
+    // Below a radio blackout the band is weakened, as the radio line says.
+    if (radio_level(flux) == 0)
+        return u"HF below "_s + band + u" MHz weakened"_s;
+    return u"HF up to "_s + band + u" MHz absorbed"_s;
 }
 
 QString station_line_text(const Station &station, std::optional<double> flux, GeoPoint subsolar)

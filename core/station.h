@@ -29,9 +29,10 @@ struct StationParse
 // Empty text is an error: the caller decides whether it means no station.
 StationParse parse_station(QStringView text);
 
-// The band at `where`: "HF up to 17 MHz absorbed", "night side, no
-// absorption", "HF absorption under 5 MHz" on the day side below the map's
-// scale, "no reading" without a usable flux.
+// The band at `where`: "HF up to 17 MHz absorbed" in a radio blackout, "HF
+// below 9 MHz weakened" short of one, "night side, no absorption", "HF
+// absorption under 5 MHz" on the day side below the map's scale, "no
+// reading" without a usable flux.
 QString hf_band_text(std::optional<double> flux, GeoPoint subsolar, GeoPoint where);
 
 // "At JO62: HF up to 17 MHz absorbed", "At JO62: night side, no absorption".

@@ -30,6 +30,7 @@ const char *tray_mark_colour(TrayMark mark)
     case TrayMark::C: return palette::C_CLASS;
     case TrayMark::M: return palette::M_CLASS;
     case TrayMark::X: return palette::X_CLASS;
+    case TrayMark::Outage: return palette::MUTED;
     case TrayMark::None: break;
     }
     return nullptr;

@@ -7,10 +7,11 @@
 namespace vantrel {
 
 // The small coloured mark the tray icon carries, so that a glance at the
-// panel tells the current class level: none below C.
-enum class TrayMark { None, C, M, X };
+// panel tells the current class level: none below C. Outage is no class:
+// the reading is too old to tell one.
+enum class TrayMark { None, C, M, X, Outage };
 
-inline constexpr int TRAY_MARK_COUNT = 4;
+inline constexpr int TRAY_MARK_COUNT = 5;
 
 // The mark of the current class text; none when there is no class yet.
 TrayMark tray_mark_for(const std::optional<QString> &flare_class);

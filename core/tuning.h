@@ -112,6 +112,8 @@ inline constexpr int POLL_INTERVAL_STEP_SEC = 5;
 // poll intervals plus STALE_GRACE_SEC ago (by the monotonic clock).
 inline constexpr int STALE_POLL_INTERVALS = 2;
 inline constexpr int STALE_GRACE_SEC = 60;
+// How often the monitor checks the reading's age between polls.
+inline constexpr std::chrono::seconds FRESHNESS_CHECK_INTERVAL{5};
 // How long a start may wait for the first poll's answer before the monitor
 // window shows anyway, so a normal start shows a filled-in window.
 inline constexpr std::chrono::milliseconds FIRST_POLL_SHOW_WAIT{300};

@@ -1,6 +1,7 @@
 #include "core/usersettings.h"
 
 #include "core/numbertext.h"
+#include "core/station.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,6 +75,12 @@ std::optional<QString> valid_user_setting_text(const UserSettingSpec &spec, cons
         return std::nullopt;
     case UserSettingKind::Geometry:
         return valid_geometry(text);
+    case UserSettingKind::Station:
+        if (text.isEmpty())
+            return text;
+        if (text.size() > UserSettings::MAX_STATION_CHARS || !parse_station(text).station)
+            return std::nullopt;
+        return text.trimmed();
     }
     return std::nullopt;
 }
@@ -207,6 +214,11 @@ void UserSettings::set_choice_index(UserSetting setting, int index)
 void UserSettings::set_geometry(UserSetting setting, const QByteArray &value)
 {
     store(setting, QString::fromLatin1(value.toBase64()));
+}
+
+void UserSettings::set_text(UserSetting setting, const QString &value)
+{
+    store(setting, value);
 }
 
 void UserSettings::store(UserSetting setting, const QString &text)

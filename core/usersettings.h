@@ -30,6 +30,9 @@ enum class UserSetting {
     GraphGeometry,
     HistoryGeometry,
     RegionsGeometry,
+    Sounds,
+    Station,
+    RadioMapGeometry,
 };
 
 enum class UserSettingKind {
@@ -38,6 +41,7 @@ enum class UserSettingKind {
     Flag,     // "true" or "false"
     Choice,   // one of `choices`
     Geometry, // a window's saved geometry, base64, at most MAX_GEOMETRY_BYTES
+    Station,  // empty, or a station the parser takes, at most MAX_STATION_CHARS
 };
 
 struct UserSettingSpec
@@ -66,6 +70,9 @@ inline constexpr std::array USER_SETTINGS = {
     UserSettingSpec{UserSetting::GraphGeometry, "windows/graph", UserSettingKind::Geometry, ""},
     UserSettingSpec{UserSetting::HistoryGeometry, "windows/history", UserSettingKind::Geometry, ""},
     UserSettingSpec{UserSetting::RegionsGeometry, "windows/regions", UserSettingKind::Geometry, ""},
+    UserSettingSpec{UserSetting::Sounds, "alerts/sounds", UserSettingKind::Flag, "true"},
+    UserSettingSpec{UserSetting::Station, "station/location", UserSettingKind::Station, ""},
+    UserSettingSpec{UserSetting::RadioMapGeometry, "windows/radio_map", UserSettingKind::Geometry, ""},
 };
 
 class UserSettings final
@@ -74,6 +81,7 @@ public:
     // A file larger than this is not read: defaults, and nothing is written over it.
     static constexpr qint64 MAX_FILE_BYTES = 64 * 1024;
     static constexpr qsizetype MAX_GEOMETRY_BYTES = 1024;
+    static constexpr qsizetype MAX_STATION_CHARS = 64;
 
     // Where the settings live: Vantrel/Vantrel.conf in the desktop's config
     // folder (~/.config on Linux), or settings.conf in VANTREL_DATA_DIR when
@@ -98,6 +106,8 @@ public:
     int choice_index(UserSetting setting) const;
     // Empty when none was kept.
     QByteArray geometry(UserSetting setting) const;
+    // A Station entry's text as kept: empty, or one the station parser takes.
+    QString text_value(UserSetting setting) const { return text(setting); }
 
     // Each change is written at once. A value the table refuses changes nothing.
     void set_whole(UserSetting setting, int value);
@@ -107,6 +117,8 @@ public:
     // An index outside the list changes nothing.
     void set_choice_index(UserSetting setting, int index);
     void set_geometry(UserSetting setting, const QByteArray &value);
+    // A text the entry refuses changes nothing.
+    void set_text(UserSetting setting, const QString &value);
 
     // The lines written to standard error, for tests.
     const QStringList &problems() const { return m_problems; }

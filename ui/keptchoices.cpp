@@ -23,7 +23,14 @@ KeptChoices::KeptChoices(std::shared_ptr<UserSettings> file, QObject *parent)
     , m_file(std::move(file))
     , m_opacity(m_file ? m_file->decimal(UserSetting::Opacity) : DEFAULT_OPACITY)
     , m_update_interval_sec(m_file ? m_file->whole(UserSetting::PollInterval) : DEFAULT_POLL_INTERVAL_SEC)
+    , m_sounds_on(!m_file || m_file->flag(UserSetting::Sounds))
+    , m_station_text(m_file ? m_file->text_value(UserSetting::Station) : QString())
 {
+}
+
+std::optional<Station> KeptChoices::station() const
+{
+    return m_station_text.isEmpty() ? std::nullopt : parse_station(m_station_text).station;
 }
 
 bool KeptChoices::always_on_top() const
@@ -58,11 +65,10 @@ void KeptChoices::keep_graph_view()
     m_file->set_flag(UserSetting::GraphSwpcFlares, m_graph->show_flares());
 }
 
-void KeptChoices::restore_place(QWidget *window, UserSetting setting)
+bool KeptChoices::restore_place(QWidget *window, UserSetting setting)
 {
     m_places.push_back({window, setting});
-    if (m_file)
-        restore_geometry(window, *m_file, setting);
+    return m_file && restore_geometry(window, *m_file, setting);
 }
 
 void KeptChoices::keep_places()
@@ -93,6 +99,23 @@ void KeptChoices::keep_notify_from(NotifyFrom from)
 {
     if (m_file)
         m_file->set_choice_index(UserSetting::NotifyFromClass, int(from));
+}
+
+void KeptChoices::keep_sounds_on(bool on)
+{
+    m_sounds_on = on;
+    if (m_file)
+        m_file->set_flag(UserSetting::Sounds, on);
+}
+
+void KeptChoices::keep_station_text(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty() && !parse_station(trimmed).station)
+        return;
+    m_station_text = trimmed;
+    if (m_file)
+        m_file->set_text(UserSetting::Station, trimmed);
 }
 
 } // namespace vantrel

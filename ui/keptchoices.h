@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/flarenotifier.h"
+#include "core/station.h"
 #include "core/usersettings.h"
 
 #include <QObject>
@@ -35,19 +36,27 @@ public:
     bool always_on_top() const;
     // From which class letter flares reach the desktop, as last chosen.
     NotifyFrom notify_from() const;
+    // Whether alert sounds play (on unless the user turned them off).
+    bool sounds_on() const { return m_sounds_on; }
+    // The user's station as typed ("JO62qm", "52.52, 13.40"); empty for none.
+    QString station_text() const { return m_station_text; }
+    std::optional<Station> station() const;
 
     // The graph's view as last chosen; from now on kept each time the user
     // chooses another in the graph's menu.
     void restore_graph_view(FluxGraphWindow *graph);
     // Each window where it was at the end of the last run; keep_places
-    // keeps where they are now.
-    void restore_place(QWidget *window, UserSetting setting);
+    // keeps where they are now. True when a kept place was restored.
+    bool restore_place(QWidget *window, UserSetting setting);
     void keep_places();
 
     // The Settings dialog's opacity and interval, already within their ranges.
     void keep_settings(double opacity, int interval_sec);
     void keep_always_on_top(bool on);
     void keep_notify_from(NotifyFrom from);
+    void keep_sounds_on(bool on);
+    // Empty for none; a text the station parser refuses changes nothing.
+    void keep_station_text(const QString &text);
 
 private:
     void keep_graph_view();
@@ -61,6 +70,8 @@ private:
     std::shared_ptr<UserSettings> m_file;
     double m_opacity;
     int m_update_interval_sec;
+    bool m_sounds_on;
+    QString m_station_text;
     QPointer<FluxGraphWindow> m_graph;
     std::vector<Place> m_places;
 };

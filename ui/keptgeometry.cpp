@@ -4,11 +4,10 @@
 
 namespace vantrel {
 
-void restore_geometry(QWidget *window, const UserSettings &settings, UserSetting setting)
+bool restore_geometry(QWidget *window, const UserSettings &settings, UserSetting setting)
 {
     const QByteArray geometry = settings.geometry(setting);
-    if (window && !geometry.isEmpty())
-        window->restoreGeometry(geometry);
+    return window && !geometry.isEmpty() && window->restoreGeometry(geometry);
 }
 
 void keep_geometry(const QWidget *window, UserSettings &settings, UserSetting setting)

@@ -1,5 +1,7 @@
 #include "ui/monitortray.h"
 
+#include "ui/audiooutput.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -22,10 +24,18 @@ MonitorTray::MonitorTray(const QIcon &icon, QWidget *owner)
     m_always_on_top->setCheckable(true);
     m_always_on_top->setChecked(false);
     connect(m_always_on_top, &QAction::triggered, this, &MonitorTray::always_on_top_triggered);
+    auto *radio_map_action = new QAction(u"Radio Map"_s, owner);
+    connect(radio_map_action, &QAction::triggered, this, &MonitorTray::radio_map_requested);
+    m_sounds = new QAction(sounds_item_text(true), owner);
+    m_sounds->setCheckable(true);
+    m_sounds->setChecked(true);
+    connect(m_sounds, &QAction::triggered, this, &MonitorTray::sounds_triggered);
     auto *quit_action = new QAction(u"Quit"_s, owner);
     connect(quit_action, &QAction::triggered, this, &MonitorTray::quit_requested);
     menu->addAction(show_action);
+    menu->addAction(radio_map_action);
     menu->addAction(m_always_on_top);
+    menu->addAction(m_sounds);
     menu->addSeparator();
     menu->addAction(quit_action);
     connect(m_icon, &QObject::destroyed, menu, &QObject::deleteLater);
@@ -57,6 +67,13 @@ void MonitorTray::show_mark(TrayMark mark)
         return;
     m_mark = mark;
     m_icon->setIcon(m_icons.icon(mark));
+}
+
+void MonitorTray::show_sounds(bool on, bool audio_output)
+{
+    // Setting the state does not trigger the action, so nothing loops.
+    m_sounds->setChecked(on);
+    m_sounds->setText(sounds_item_text(audio_output));
 }
 
 bool MonitorTray::is_available() const

@@ -15,8 +15,8 @@ class QIcon;
 
 namespace vantrel {
 
-// The monitor window's tray icon and its menu: "Show", "Always on Top",
-// a separator, "Quit". It reports the user's choices with signals; the
+// The monitor window's tray icon and its menu: "Show", "Radio Map",
+// "Always on Top", "Sounds", a separator, "Quit". It reports the user's choices with signals; the
 // monitor window decides what they do.
 class MonitorTray final : public QObject
 {
@@ -33,6 +33,11 @@ public:
     QSystemTrayIcon *icon() const { return m_icon; }
     // The menu's checkable "Always on Top" entry.
     QAction *always_on_top_action() const { return m_always_on_top; }
+    // The menu's checkable "Sounds" entry.
+    QAction *sounds_action() const { return m_sounds; }
+    // Checks "Sounds" when on; without an audio output it reads "Sounds (no
+    // audio output)".
+    void show_sounds(bool on, bool audio_output);
 
     // The icon's tooltip: "Vantrel" and the latest reading.
     void set_tooltip(const QString &text);
@@ -57,12 +62,15 @@ public:
 Q_SIGNALS:
     void show_requested();
     void always_on_top_triggered(bool checked);
+    void radio_map_requested();
+    void sounds_triggered(bool on);
     void quit_requested();
     void activated(QSystemTrayIcon::ActivationReason reason);
 
 private:
     QPointer<QSystemTrayIcon> m_icon;
     QAction *m_always_on_top = nullptr;
+    QAction *m_sounds = nullptr;
     BalloonSink m_balloon_sink;
     std::function<bool()> m_availability;
     TrayIcons m_icons;

@@ -121,6 +121,15 @@ void RadioMapWindow::set_reading(std::optional<double> flux, const QString &flar
     update();
 }
 
+void RadioMapWindow::set_stale(bool stale)
+{
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    setWindowTitle(title());
+    update();
+}
+
 void RadioMapWindow::set_station(std::optional<Station> station)
 {
     m_station = std::move(station);

@@ -52,6 +52,8 @@ public Q_SLOTS:
     // time tag, and whether it is old (the feed has stopped moving).
     void set_reading(std::optional<double> flux, const QString &flare_class, std::optional<UtcTime> time,
                      bool stale);
+    // The reading has grown old (or is current again) since it was set.
+    void set_stale(bool stale);
     // The user's station, or none.
     void set_station(std::optional<vantrel::Station> station);
 

@@ -33,6 +33,7 @@ ReadingLabels::ReadingLabels(QWidget *window, QBoxLayout *column, const QString 
     };
     m_sat_label = state_label(u"Satellite: \u2026"_s);
     m_time_label = state_label(u"Time: \u2026"_s);
+    m_time_text = m_time_label->text();
     m_flux_label = state_label(u"Flux: \u2026"_s);
     m_class_label = state_label(u"Class: \u2026"_s);
     m_radio_label = state_label(u"Radio: \u2026"_s);
@@ -40,6 +41,8 @@ ReadingLabels::ReadingLabels(QWidget *window, QBoxLayout *column, const QString 
     m_rise_label = state_label(u"Rise Rate: -"_s);
     m_phase_label = state_label(u"Phase: QUIET"_s);
     m_status_label = state_label(u"Status: Waiting\u2026"_s);
+    // A long status (a history jump's) wraps rather than being cut.
+    m_status_label->setWordWrap(true);
     m_autoupdate_label = new QLabel(autoupdate_text, window);
     column->addWidget(m_autoupdate_label);
     // Named as the monitor window calls them; its tests find each by name.
@@ -60,20 +63,36 @@ void ReadingLabels::show_outcome(const PollOutcome &outcome)
 {
     if (outcome.reading) {
         m_sat_label->setText(outcome.reading->satellite);
-        m_time_label->setText(outcome.reading->time);
+        m_time_text = outcome.reading->time;
         m_flux_label->setText(outcome.reading->flux);
         m_class_label->setText(outcome.reading->flare_class);
     }
     m_sat_label->setToolTip(outcome.satellite_tip);
-    if (outcome.radio)
-        apply_look(m_radio_label, *outcome.radio);
-    else if (outcome.outage)
-        m_radio_label->setStyleSheet(QLatin1StringView(OUTAGE_CLASS_STYLE));
+    if (outcome.radio) {
+        m_radio_label->setText(outcome.radio->text);
+        m_radio_style = outcome.radio->style;
+    } else if (outcome.outage) {
+        m_radio_style = QLatin1StringView(OUTAGE_CLASS_STYLE);
+    }
     apply_look(m_rise_label, outcome.rise);
     if (outcome.phase)
         apply_look(m_phase_label, *outcome.phase);
     apply_look(m_status_label, outcome.status);
-    m_class_label->setStyleSheet(outcome.class_style);
+    m_class_style = outcome.class_style;
+    show_age(m_age_text);
+}
+
+void ReadingLabels::show_age(const QString &age_text)
+{
+    m_age_text = age_text;
+    const bool old = !age_text.isEmpty();
+    m_time_label->setText(old ? m_time_text + u' ' + age_text : m_time_text);
+    const QString plain = old ? QLatin1StringView(STALE_READING_STYLE) : QString();
+    for (QLabel *label : {m_sat_label, m_time_label, m_flux_label})
+        label->setStyleSheet(plain);
+    const QString dimmed = QLatin1StringView(OUTAGE_CLASS_STYLE);
+    m_class_label->setStyleSheet(old ? dimmed : m_class_style);
+    m_radio_label->setStyleSheet(old ? dimmed : m_radio_style);
 }
 
 } // namespace vantrel

@@ -22,6 +22,11 @@ public:
     // The reading texts (none on an outage), the rise, phase and status
     // looks and the class colour of the outcome.
     void show_outcome(const PollOutcome &outcome);
+    // While `age_text` ("(7 min old)") is not empty the reading is out of
+    // date: its lines are dimmed and the time line says how old it is; empty
+    // brings back the looks of the last outcome.
+    void show_age(const QString &age_text);
+    bool dimmed() const { return !m_age_text.isEmpty(); }
 
     QLabel *sat_label() const { return m_sat_label; }
     QLabel *time_label() const { return m_time_label; }
@@ -43,6 +48,11 @@ private:
     QLabel *m_phase_label = nullptr;
     QLabel *m_status_label = nullptr;
     QLabel *m_autoupdate_label = nullptr;
+    // What the last outcome showed, for when the reading is no longer old.
+    QString m_time_text;
+    QString m_class_style;
+    QString m_radio_style;
+    QString m_age_text;
 };
 
 } // namespace vantrel

@@ -2,9 +2,12 @@
 
 #include "core/numbertext.h"
 #include "core/palette.h"
+#include "core/station.h"
 #include "core/tuning.h"
+#include "core/usersettings.h"
 #include "ui/audiooutput.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -111,6 +114,10 @@ QString settings_style_sheet()
         + rule("QPushButton", u"background: %1; color: %2; border: 1px solid %3; padding: 6px 12px;"_s.arg(
                                   colour(BUTTON_BG), colour(TEXT), colour(BORDER)))
         + rule("QPushButton:hover", u"background: %1;"_s.arg(colour(BUTTON_HOVER)))
+        + rule("QPushButton:disabled", u"color: %1;"_s.arg(colour(MUTED)))
+        + rule("QCheckBox", u"color: %1;"_s.arg(colour(TEXT)))
+        + rule("QLineEdit", u"background: %1; color: %2; border: 1px solid %3; padding: 4px;"_s.arg(
+                                colour(TABLE_BG), colour(TEXT), colour(BORDER)))
         + rule("QSlider::groove:horizontal",
                u"height: 6px; background: %1; border-radius: 3px;"_s.arg(colour(BORDER)))
         + rule("QSlider::handle:horizontal",
@@ -132,7 +139,7 @@ QString settings_style_sheet()
                u"background: %1;"_s.arg(colour(BUTTON_HOVER)))
         + rule("QSpinBox::up-arrow", u"image: url(:/images/spin-up.png); width: 8px; height: 8px;"_s)
         + rule("QSpinBox::down-arrow", u"image: url(:/images/spin-down.png); width: 8px; height: 8px;"_s)
-        + rule("QLabel#interval_hint, QLabel#no_audio", u"color: %1;"_s.arg(colour(M_CLASS)));
+        + rule("QLabel#interval_hint, QLabel#no_audio, QLabel#station_hint", u"color: %1;"_s.arg(colour(M_CLASS)));
 }
 
 SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec, SoundPlayer *sounds)
@@ -156,6 +163,7 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     layout->addWidget(build_opacity_group(opacity));
     layout->addWidget(build_interval_group(interval_sec));
     layout->addWidget(build_notification_group());
+    layout->addWidget(build_station_group());
     layout->addWidget(build_sound_group());
     layout->addWidget(buttons);
     // A minimum width of our own stops the layout from setting its own: the
@@ -265,7 +273,10 @@ void SettingsDialog::set_notification_threshold(NotifyFrom from)
 
 QWidget *SettingsDialog::build_sound_group()
 {
-    auto *group = new QGroupBox(u"Test Alert Sounds"_s, this);
+    auto *group = new QGroupBox(u"Alert Sounds"_s, this);
+    sounds_cb = new QCheckBox(u"Sounds"_s, group);
+    sounds_cb->setChecked(true);
+    sounds_cb->setToolTip(u"Off: no sound at all; alerts, notifications and the flare log go on"_s);
     test_c_btn = test_button(u"Test C"_s, AlertSound::c);
     test_m_btn = test_button(u"Test M"_s, AlertSound::m);
     test_x_btn = test_button(u"Test X"_s, AlertSound::x);
@@ -278,6 +289,7 @@ QWidget *SettingsDialog::build_sound_group()
     no_audio_lbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *column = new QVBoxLayout(group);
+    column->addWidget(sounds_cb);
     auto *row = new QHBoxLayout;
     for (QPushButton *button : {test_c_btn, test_m_btn, test_x_btn, test_x5_btn, test_x10_btn, test_x50_btn}) {
         button->setParent(group);
@@ -286,7 +298,55 @@ QWidget *SettingsDialog::build_sound_group()
     column->addLayout(row);
     column->addWidget(no_audio_lbl);
     set_audio_output_available(audio_output_available());
+    // Off means no sound at all, tests included.
+    connect(sounds_cb, &QCheckBox::toggled, this, [this](bool on) {
+        for (QPushButton *button : {test_c_btn, test_m_btn, test_x_btn, test_x5_btn, test_x10_btn, test_x50_btn})
+            button->setEnabled(on);
+    });
     return group;
+}
+
+QWidget *SettingsDialog::build_station_group()
+{
+    auto *group = new QGroupBox(u"Your Station"_s, this);
+    station_edit = new QLineEdit(group);
+    station_edit->setPlaceholderText(u"JO62qm, or 52.52, 13.40"_s);
+    station_edit->setMaxLength(int(UserSettings::MAX_STATION_CHARS));
+    station_edit->setClearButtonEnabled(true);
+    station_edit->setToolTip(u"A Maidenhead locator (4 or 6 characters) or latitude and longitude in degrees, "
+                             "north and east positive; empty for none. The radio line, the tray and "
+                             "notifications then tell the band absorbed there."_s);
+    station_hint_lbl = new QLabel(group);
+    station_hint_lbl->setObjectName(u"station_hint"_s);
+    station_hint_lbl->setWordWrap(true);
+    station_hint_lbl->hide();
+    connect(station_edit, &QLineEdit::textEdited, station_hint_lbl, &QLabel::hide);
+
+    auto *form = new QFormLayout(group);
+    form->addRow(u"Locator or lat, lon:"_s, station_edit);
+    form->addRow(station_hint_lbl);
+    return group;
+}
+
+void SettingsDialog::set_sounds_on(bool on)
+{
+    sounds_cb->setChecked(on);
+}
+
+void SettingsDialog::set_station_text(const QString &text)
+{
+    station_edit->setText(text);
+}
+
+bool SettingsDialog::station_accepted()
+{
+    const QString text = station_edit->text().trimmed();
+    const QString error = text.isEmpty() ? QString() : parse_station(text).error;
+    station_hint_lbl->setText(error.isEmpty() ? QString() : u"Not a station: "_s + error);
+    station_hint_lbl->setVisible(!error.isEmpty());
+    if (!error.isEmpty())
+        station_edit->setFocus();
+    return error.isEmpty();
 }
 
 void SettingsDialog::set_audio_output_available(bool available)
@@ -316,11 +376,14 @@ void SettingsDialog::_live_opacity(int value)
 
 void SettingsDialog::_apply()
 {
-    if (!_parent)
+    // A station that is none applies nothing: the user corrects it first.
+    if (!_parent || !station_accepted())
         return;
     const double opacity = opacity_slider->value() / 100.0;
     Q_EMIT settings_applied(opacity, interval_spin->value());
     Q_EMIT notification_threshold_applied(notification_threshold());
+    Q_EMIT sounds_applied(sounds_cb->isChecked());
+    Q_EMIT station_applied(station_edit->text().trimmed());
     _applied_opacity = opacity;
 }
 

@@ -8,7 +8,9 @@
 
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -16,8 +18,8 @@ class QSpinBox;
 
 namespace vantrel {
 
-// Opacity (previewed live on every window), poll interval and the six test
-// sounds, for the current run only. The monitor window that owns it applies
+// Opacity (previewed live on every window), poll interval, desktop
+// notifications, the station, sounds on or off and the six test sounds. The monitor window that owns it applies
 // what the dialog reports; without an owner the preview reaches only the
 // dialog itself and Apply reports nothing.
 class SettingsDialog final : public QDialog
@@ -38,6 +40,10 @@ public:
     // "Desktop notifications from class": shown as chosen, reported on Apply.
     NotifyFrom notification_threshold() const;
     void set_notification_threshold(NotifyFrom from);
+    // "Sounds" and the station ("JO62qm", "52.52, 13.40", empty for none):
+    // shown as chosen, reported on Apply.
+    void set_sounds_on(bool on);
+    void set_station_text(const QString &text);
 
     QSlider *opacity_slider = nullptr;
     QLabel *opacity_value_lbl = nullptr;
@@ -46,6 +52,10 @@ public:
     QLabel *interval_range_lbl = nullptr;
     QLabel *interval_hint_lbl = nullptr;
     QComboBox *notify_combo = nullptr;
+    QLineEdit *station_edit = nullptr;
+    // Why the station typed is refused; hidden while it is fine.
+    QLabel *station_hint_lbl = nullptr;
+    QCheckBox *sounds_cb = nullptr;
     QPushButton *test_c_btn = nullptr;
     QPushButton *test_m_btn = nullptr;
     QPushButton *test_x_btn = nullptr;
@@ -67,6 +77,9 @@ Q_SIGNALS:
     void settings_applied(double opacity, int interval_sec);
     // Apply: the lowest class that notifies the desktop from now on.
     void notification_threshold_applied(vantrel::NotifyFrom from);
+    // Apply: whether alert sounds play, and the station (empty for none).
+    void sounds_applied(bool on);
+    void station_applied(const QString &text);
 
 private:
     void typed_interval(const QString &text);
@@ -76,6 +89,9 @@ private:
     QWidget *build_interval_group(int interval_sec);
     QWidget *build_notification_group();
     QWidget *build_sound_group();
+    QWidget *build_station_group();
+    // Shows why the station text is refused; false then.
+    bool station_accepted();
     QPushButton *test_button(const QString &text, AlertSound sound);
 
     QPointer<QWidget> _parent;

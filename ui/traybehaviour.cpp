@@ -1,5 +1,6 @@
 #include "ui/traybehaviour.h"
 
+#include "ui/bringforward.h"
 #include "ui/dialogkeeper.h"
 #include "ui/monitortray.h"
 
@@ -27,9 +28,8 @@ TrayBehaviour::TrayBehaviour(QWidget *monitor, MonitorTray *tray, QCheckBox *alw
 
 void TrayBehaviour::show_from_tray()
 {
-    m_monitor->showNormal();
-    m_monitor->raise();
-    m_monitor->activateWindow();
+    // Where it was, at the size it had.
+    bring_forward(m_monitor);
     // A dialog minimised or hidden with the window comes back with it.
     if (m_dialogs)
         m_dialogs->bring_back_all();
@@ -48,9 +48,14 @@ void TrayBehaviour::on_tray_activated(QSystemTrayIcon::ActivationReason reason)
 
 void TrayBehaviour::toggle_always_on_top(bool checked)
 {
+    // Changing a flag hides a top-level window and may lose its place: a
+    // plain show keeps its state, and its place and size are put back.
+    const QRect place = m_monitor->geometry();
+    const bool shown = m_monitor->isVisible();
     m_monitor->setWindowFlag(Qt::WindowStaysOnTopHint, checked);
-    // Changing a flag hides a top-level window; a plain show keeps its state.
     m_monitor->show();
+    if (shown && !m_monitor->isMaximized() && m_monitor->geometry() != place)
+        m_monitor->setGeometry(place);
     // Setting the state does not trigger the action, so nothing loops.
     if (m_tray && m_tray->always_on_top_action())
         m_tray->always_on_top_action()->setChecked(checked);

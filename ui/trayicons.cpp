@@ -46,6 +46,12 @@ QImage TrayIcons::draw(const QIcon &base, TrayMark mark)
         painter.setBrush(QColor::fromString(QLatin1StringView(colour)));
         painter.drawEllipse(mark_centre(), mark_radius(), mark_radius());
     }
+    if (mark == TrayMark::Outage) {
+        // A bar across the grey dot: no reading, unlike any class's plain dot.
+        const double half = mark_radius() * 0.6;
+        painter.setPen(QPen(Qt::white, ICON_SIZE * RING_SHARE * 1.6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(mark_centre() - QPointF(half, 0), mark_centre() + QPointF(half, 0));
+    }
     return image;
 }
 

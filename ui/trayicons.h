@@ -12,7 +12,8 @@ class QImage;
 namespace vantrel {
 
 // The tray icon of each class level: the application icon with a small dot
-// of the class colour in its lower right corner, none below C. Each variant
+// of the class colour in its lower right corner, none below C; a grey dot
+// barred white while the reading is out of date. Each variant
 // is drawn once, when first asked for.
 class TrayIcons final
 {

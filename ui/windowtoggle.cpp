@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace vantrel {
 
 WindowToggle::WindowToggle(QWidget *window, QPushButton *button, Options options)
@@ -14,7 +16,23 @@ WindowToggle::WindowToggle(QWidget *window, QPushButton *button, Options options
 {
     if (m_window)
         m_window->installEventFilter(this);
+    reserve_width();
     show_text_for(window_shown());
+}
+
+void WindowToggle::reserve_width()
+{
+    if (!m_button)
+        return;
+    // One width for both texts: the row never jumps, and neither text clips
+    // at the width the monitor computes from its buttons.
+    m_button->ensurePolished();
+    int widest = 0;
+    for (const QString &text : {m_options.show_text, m_options.hide_text}) {
+        m_button->setText(text);
+        widest = std::max(widest, m_button->sizeHint().width());
+    }
+    m_button->setMinimumWidth(widest);
 }
 
 bool WindowToggle::window_shown() const
@@ -67,8 +85,12 @@ bool WindowToggle::eventFilter(QObject *watched, QEvent *event)
 
 void WindowToggle::show_text_for(bool shown)
 {
-    if (m_button)
-        m_button->setText(shown ? m_options.hide_text : m_options.show_text);
+    if (!m_button)
+        return;
+    m_button->setText(shown ? m_options.hide_text : m_options.show_text);
+    // A checkable button with one text for both states shows the state pressed.
+    if (m_button->isCheckable())
+        m_button->setChecked(shown);
 }
 
 } // namespace vantrel

@@ -46,6 +46,7 @@ protected:
 
 private:
     void show_text_for(bool shown);
+    void reserve_width();
 
     QPointer<QWidget> m_window;
     QPointer<QPushButton> m_button;

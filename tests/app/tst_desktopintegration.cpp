@@ -4,6 +4,7 @@
 
 #include "tests/support/loopbackserver.h"
 #include "ui/aboutdialog.h"
+#include "ui/audiooutput.h"
 #include "ui/flarehistorywindow.h"
 #include "ui/fluxgraphwindow.h"
 #include "ui/regiontrackerwindow.h"
@@ -235,13 +236,16 @@ void TestDesktopIntegration::starts_at_default_opacity_and_not_on_top()
 void TestDesktopIntegration::tray_has_its_menu()
 {
     QVERIFY(monitor_tray(m_app)->icon());
-    QCOMPARE(monitor_tray(m_app)->icon()->toolTip(), u"Vantrel"_s);
+    QVERIFY(monitor_tray(m_app)->icon()->toolTip().startsWith(u"Vantrel"_s));
     QVERIFY(monitor_tray(m_app)->icon()->isVisible());
     QStringList entries;
     for (QAction *action : monitor_tray(m_app)->icon()->contextMenu()->actions())
         entries << (action->isSeparator() ? u"---"_s : action->text());
-    QCOMPARE(entries, (QStringList{u"Show"_s, u"Always on Top"_s, u"---"_s, u"Quit"_s}));
+    QCOMPARE(entries, (QStringList{u"Show"_s, u"Radio Map"_s, u"Always on Top"_s,
+                                   sounds_item_text(audio_output_available()), u"---"_s, u"Quit"_s}));
     QVERIFY(monitor_tray(m_app)->always_on_top_action()->isCheckable());
+    QVERIFY(monitor_tray(m_app)->sounds_action()->isCheckable());
+    QVERIFY(monitor_tray(m_app)->sounds_action()->isChecked());
 }
 
 void TestDesktopIntegration::opacity_through_preview_apply_and_close_data()

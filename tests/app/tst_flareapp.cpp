@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void good_poll();
     void outage_after_good_poll();
     void layout_and_texts();
+    void no_button_clips_at_the_minimum_width_data();
+    void no_button_clips_at_the_minimum_width();
     void close_ends_the_event_loop();
 
 private:
@@ -149,7 +152,6 @@ void TestFlareApp::layout_and_texts()
 {
     const auto window = make_window();
     QCOMPARE(window->windowTitle(), u"GOES X-ray Flux - LIVE Vantrel"_s);
-    QCOMPARE(window->minimumWidth(), 420);
     QVERIFY(!window->parentWidget());
     QCOMPARE(kept_choices(window)->opacity(), 0.88);
     QCOMPARE(kept_choices(window)->update_interval_sec(), 10);
@@ -188,14 +190,66 @@ void TestFlareApp::layout_and_texts()
 
     auto *bottom = qobject_cast<QHBoxLayout *>(column->itemAt(int(labels.size()) + 1)->layout());
     QVERIFY(bottom);
-    QCOMPARE(bottom->count(), 4);
+    QCOMPARE(bottom->count(), 5);
     QCOMPARE(bottom->itemAt(0)->widget(), part<QCheckBox>(window, "always_on_top_cb"));
     QCOMPARE(part<QCheckBox>(window, "always_on_top_cb")->text(), u"Always on &Top"_s);
     QVERIFY(bottom->itemAt(1)->spacerItem());
-    QCOMPARE(bottom->itemAt(2)->widget(), button(window, "settings_btn"));
+    QCOMPARE(bottom->itemAt(2)->widget(), button(window, "radio_map_btn"));
+    QCOMPARE(button(window, "radio_map_btn")->text(), u"Radio &Map"_s);
+    QCOMPARE(bottom->itemAt(3)->widget(), button(window, "settings_btn"));
     QCOMPARE(button(window, "settings_btn")->text(), u"&Settings"_s);
-    QCOMPARE(bottom->itemAt(3)->widget(), button(window, "about_btn"));
+    QCOMPARE(bottom->itemAt(4)->widget(), button(window, "about_btn"));
     QCOMPARE(button(window, "about_btn")->text(), u"&About"_s);
+}
+
+void TestFlareApp::no_button_clips_at_the_minimum_width_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("point_size"); // 0: the default font
+    QTest::newRow("en") << u"en_US"_s << 0;
+    QTest::newRow("de_DE") << u"de_DE"_s << 0;
+    QTest::newRow("de_DE, 15 pt") << u"de_DE"_s << 15;
+}
+
+// At its minimum width, in either state of the toggles, every button and the
+// check box get at least the width their text needs.
+void TestFlareApp::no_button_clips_at_the_minimum_width()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, point_size);
+    const QLocale before;
+    const QFont font_before = QApplication::font();
+    const auto restore = qScopeGuard([&] {
+        QLocale::setDefault(before);
+        QApplication::setFont(font_before);
+    });
+    QLocale::setDefault(QLocale(locale));
+    if (point_size > 0) {
+        QFont font = font_before;
+        font.setPointSize(point_size);
+        QApplication::setFont(font);
+    }
+
+    const auto window = make_window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto check = [&](const char *state) {
+        window->resize(window->minimumWidth(), window->height());
+        window->layout()->activate();
+        for (QAbstractButton *control : window->findChildren<QAbstractButton *>()) {
+            if (!control->isVisible())
+                continue;
+            QVERIFY2(control->width() >= control->sizeHint().width(),
+                     qPrintable(u"%1: \"%2\" is %3 px, needs %4 px"_s.arg(QLatin1StringView(state), control->text())
+                                    .arg(control->width())
+                                    .arg(control->sizeHint().width())));
+        }
+    };
+    check("all hidden");
+    for (const char *name : {"toggle_graph_btn", "toggle_regions_btn", "toggle_history_btn", "radio_map_btn"})
+        button(window.get(), name)->click();
+    QCOMPARE(button(window.get(), "toggle_graph_btn")->text(), u"Hide Flux &Graph"_s);
+    check("all shown");
 }
 
 void TestFlareApp::close_ends_the_event_loop()

@@ -4,6 +4,7 @@
 #include "core/flareclass.h"
 #include "core/flarerowwriter.h"
 #include "core/pollcycle.h"
+#include "core/radioblackout.h"
 
 #include <QtTest/QTest>
 
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void x_alert_memory_follows_the_polls();
     void a_switch_of_satellite_data();
     void a_switch_of_satellite();
+    void the_station_line_data();
+    void the_station_line();
 };
 
 void TestPollCycle::a_rise_writes_its_row_before_the_class_change()
@@ -259,6 +262,44 @@ void TestPollCycle::a_switch_of_satellite()
     same_writer.notes.clear();
     same.run(fetch_of({secondary, secondary}));
     QCOMPARE(same_writer.notes.size(), std::size_t(1));
+}
+
+// The station's own band joins what the Sun did, for the minute the map draws.
+void TestPollCycle::the_station_line_data()
+{
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("station"); // empty: none set
+    QTest::addColumn<QString>("line");    // empty: no station line anywhere
+
+    // The Sun stands over 14.91 N 47.52 E at 08:55: JO62 is on the day
+    // side (see tst_station); at 22:00 it is night there.
+    QTest::newRow("day side") << u"2026-08-12T08:55:40Z"_s << u"JO62"_s << u"At JO62: HF up to 22 MHz absorbed"_s;
+    QTest::newRow("night side") << u"2026-08-12T22:00Z"_s << u"JO62"_s << u"At JO62: night side, no absorption"_s;
+    QTest::newRow("no station") << u"2026-08-12T08:55Z"_s << QString() << QString();
+}
+
+void TestPollCycle::the_station_line()
+{
+    QFETCH(QString, now);
+    QFETCH(QString, station);
+    QFETCH(QString, line);
+
+    PollCycle cycle;
+    const UtcTime clock = *parse_time_tag(now);
+    cycle.set_station(station.isEmpty() ? std::nullopt : parse_station(station).station, [clock] { return clock; });
+    const PollOutcome outcome = cycle.run(fetch_of({1.0e-06, 2.3e-04}));
+
+    const QString radio = radio_line_text(2.3e-04);
+    QVERIFY(outcome.notification && !outcome.notification->body.isEmpty());
+    if (line.isEmpty()) {
+        QCOMPARE(outcome.radio->text, radio);
+        QVERIFY(!outcome.tray_tooltip.contains(u"At "_s));
+        QVERIFY(!outcome.notification->body.contains(u"At "_s));
+        return;
+    }
+    QCOMPARE(outcome.radio->text, radio + u'\n' + line);
+    QVERIFY2(outcome.tray_tooltip.endsWith(u'\n' + line), qPrintable(outcome.tray_tooltip));
+    QVERIFY2(outcome.notification->body.endsWith(u'\n' + line), qPrintable(outcome.notification->body));
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)

@@ -97,6 +97,9 @@ void TestStation::station_line_data()
     // on the night side.
     QTest::newRow("day side, X2.3") << u"2026-08-12T08:55Z"_s << 2.3e-04
                                     << u"At JO62: HF up to 22 MHz absorbed"_s;
+    // A C5 gives 11.99 MHz under the Sun, 9.07 MHz there: no blackout, so
+    // the band is weakened, as the radio line says below M1.
+    QTest::newRow("day side, C5") << u"2026-08-12T08:55Z"_s << 5e-06 << u"At JO62: HF below 9 MHz weakened"_s;
     QTest::newRow("night side") << u"2026-08-12T22:00Z"_s << 2.3e-04
                                 << u"At JO62: night side, no absorption"_s;
     QTest::newRow("day side, below the map's scale")

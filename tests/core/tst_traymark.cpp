@@ -16,6 +16,7 @@ private Q_SLOTS:
     void mark_of_a_class_data();
     void mark_of_a_class();
     void no_reading_yet_has_no_mark();
+    void the_outage_mark_is_no_class_colour();
 };
 
 void TestTrayMark::mark_of_a_class_data()
@@ -47,6 +48,15 @@ void TestTrayMark::mark_of_a_class()
 void TestTrayMark::no_reading_yet_has_no_mark()
 {
     QCOMPARE(tray_mark_for(std::optional<QString>()), TrayMark::None);
+}
+
+// The outage mark is drawn in none of the class colours.
+void TestTrayMark::the_outage_mark_is_no_class_colour()
+{
+    const QString outage = QString::fromLatin1(tray_mark_colour(TrayMark::Outage)).toLower();
+    QVERIFY(!outage.isEmpty());
+    for (const TrayMark mark : {TrayMark::C, TrayMark::M, TrayMark::X})
+        QVERIFY(outage != QString::fromLatin1(tray_mark_colour(mark)).toLower());
 }
 
 QTEST_GUILESS_MAIN(TestTrayMark)

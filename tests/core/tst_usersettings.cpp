@@ -99,6 +99,8 @@ void TestUserSettings::what_is_set_is_read_by_the_next_run()
         settings.set_choice(UserSetting::GraphScale, u"log"_s);
         settings.set_choice(UserSetting::GraphSpan, u"72"_s);
         settings.set_geometry(UserSetting::GraphGeometry, geometry);
+        settings.set_flag(UserSetting::Sounds, false);
+        settings.set_text(UserSetting::Station, u"JO62qm"_s);
         // Written as each changes, not only at the end of the run.
         QVERIFY(QFile::exists(m_path));
     }
@@ -111,6 +113,8 @@ void TestUserSettings::what_is_set_is_read_by_the_next_run()
     QCOMPARE(next.choice(UserSetting::GraphSpan), u"72"_s);
     QCOMPARE(next.geometry(UserSetting::GraphGeometry), geometry);
     QVERIFY(next.geometry(UserSetting::MonitorGeometry).isEmpty());
+    QCOMPARE(next.flag(UserSetting::Sounds), false);
+    QCOMPARE(next.text_value(UserSetting::Station), u"JO62qm"_s);
     // Plain text a user can read, with a "." decimal point in every locale.
     const QByteArray text = read_file(m_path);
     QVERIFY2(text.contains("opacity=0.60"), text.constData());
@@ -150,6 +154,9 @@ void TestUserSettings::nonsense_gives_the_default_and_one_line_data()
     QTest::newRow("geometry not base64") << QByteArray("[windows]\nmonitor=%%%not base64%%%") << 10 << 0.88 << u"6"_s;
     QTest::newRow("geometry far too long")
         << QByteArray("[windows]\nmonitor=") + QByteArray(4096, 'A') << 10 << 0.88 << u"6"_s;
+    QTest::newRow("station not a locator") << QByteArray("[station]\nlocation=ZZ99") << 10 << 0.88 << u"6"_s;
+    QTest::newRow("station far too long")
+        << QByteArray("[station]\nlocation=") + QByteArray(200, '1') << 10 << 0.88 << u"6"_s;
     QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[\x01=\x02\n\xc3(", 10) << 10 << 0.88 << u"6"_s;
 }
 
@@ -183,10 +190,12 @@ void TestUserSettings::refused_values_change_nothing()
     settings.set_decimal(UserSetting::Opacity, 1.5);
     settings.set_choice(UserSetting::GraphSpan, u"12"_s);
     settings.set_geometry(UserSetting::MonitorGeometry, QByteArray(4096, 'x'));
+    settings.set_text(UserSetting::Station, u"JO62zz"_s);
     QCOMPARE(settings.whole(UserSetting::PollInterval), 10);
     QCOMPARE(settings.decimal(UserSetting::Opacity), 0.88);
     QCOMPARE(settings.choice(UserSetting::GraphSpan), u"6"_s);
     QVERIFY(settings.geometry(UserSetting::MonitorGeometry).isEmpty());
+    QVERIFY(settings.text_value(UserSetting::Station).isEmpty());
     QVERIFY(!QFile::exists(m_path));
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 // What the monitor-window tests share: HOME in a temporary folder, a loopback
 // X-ray feed whose answer the test switches, and a fresh data folder per test.
@@ -44,13 +45,18 @@ public:
 
     // A monitor window polling the loopback feed, its first poll (started by
     // the constructor) answered; `session_bus_addresses` as the start found them.
-    std::unique_ptr<vantrel::FlareApp> make_window(const QStringList &session_bus_addresses = {}) const
+    // `clock` and `kept` replace the system clocks and a run without kept choices.
+    std::unique_ptr<vantrel::FlareApp> make_window(const QStringList &session_bus_addresses = {},
+                                                   std::optional<vantrel::FeedClock> clock = {},
+                                                   std::shared_ptr<vantrel::UserSettings> kept = {}) const
     {
         vantrel::Settings settings;
         settings.set_host(vantrel::Host::SwpcData, m_server.base_url());
         auto window = std::make_unique<vantrel::FlareApp>(
             vantrel::AppContext{.paths = vantrel::DataPaths::in_folder(m_data->path()),
                                 .settings = settings,
+                                .user_settings = std::move(kept),
+                                .feed_clock = clock.value_or(vantrel::FeedClock::system()),
                                 .session_bus_addresses = session_bus_addresses});
         wait_for_poll(*window);
         return window;

@@ -65,6 +65,10 @@ inline vantrel::FlareHistoryWindow *history_window()
 {
     return top_window<vantrel::FlareHistoryWindow>("history_window");
 }
+inline vantrel::RadioMapWindow *radio_map_window()
+{
+    return top_window<vantrel::RadioMapWindow>("radio_map_window");
+}
 
 template <typename Owner> QLabel *label(const Owner &app, const char *name)
 {

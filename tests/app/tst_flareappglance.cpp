@@ -1,0 +1,174 @@
+// What the monitor says at a glance over a long run: how old its reading
+// is, sounds on or off, and the band absorbed at the user's station.
+
+#include "app/flareapp.h"
+#include "core/monitortext.h"
+#include "core/radioblackout.h"
+#include "core/solarposition.h"
+#include "core/usersettings.h"
+#include "tests/support/handclock.h"
+#include "tests/support/monitorfixture.h"
+#include "tests/support/monitorparts.h"
+#include "ui/radiomapwindow.h"
+
+#include <QAction>
+#include <QSystemTrayIcon>
+#include <QtTest/QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+using namespace vantrel;
+
+namespace {
+
+// A feed whose newest 0.1-0.8 nm sample is `flux` at `time_tag`.
+QByteArray feed_at(const char *time_tag, const char *flux)
+{
+    return QByteArray(R"([{"time_tag": ")") + time_tag + R"(", "satellite": 16, "flux": )" + flux +
+           R"(, "energy": "0.1-0.8nm"}])";
+}
+
+class RecordingPlayer final : public SoundPlayer
+{
+public:
+    void play(AlertSound sound) override { played.append(sound); }
+    QList<AlertSound> played;
+};
+
+} // namespace
+
+class TestFlareAppGlance final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_monitor.start()); }
+    void init() { QVERIFY(m_monitor.new_data_folder()); }
+    void cleanup() { m_monitor.drop_data_folder(); }
+
+    void a_start_without_data_says_so_in_the_tray();
+    void an_old_reading_is_dimmed_until_a_new_one_comes();
+    void sounds_off_plays_nothing_else_changes_and_is_kept();
+    void the_station_line_data();
+    void the_station_line();
+
+private:
+    MonitorFixture m_monitor;
+};
+
+void TestFlareAppGlance::a_start_without_data_says_so_in_the_tray()
+{
+    const auto window = m_monitor.make_window();
+    QCOMPARE(monitor_tray(window)->icon()->toolTip(), u"Vantrel\nNo data yet - waiting for the first reading"_s);
+    QCOMPARE(monitor_tray(window)->mark(), TrayMark::None);
+}
+
+// An outage, then a feed that answers but repeats its newest sample: the
+// reading grows old by the monotonic clock; a new sample brings it back.
+void TestFlareAppGlance::an_old_reading_is_dimmed_until_a_new_one_comes()
+{
+    HandClock clock(twelve_oh_three());
+    m_monitor.feed.set(200, feed_at("2026-08-12T08:55:00Z", "2.3e-05"));
+    const auto window = m_monitor.make_window({}, clock.feed_clock());
+    const QString time_line = u"Time: 2026-08-12 08:55:00 UTC"_s;
+    QCOMPARE(label(window, "time_label")->text(), time_line);
+    QCOMPARE(monitor_tray(window)->mark(), TrayMark::M);
+    const QString class_style = label(window, "class_label")->styleSheet();
+
+    m_monitor.feed.set(503, {});
+    clock.advance(80s);
+    QVERIFY(poll_now(*window));
+    QCOMPARE(label(window, "time_label")->text(), time_line); // two intervals and a minute: not yet
+    QCOMPARE(monitor_tray(window)->mark(), TrayMark::M);
+
+    // The feed is back but frozen: the same newest sample is no new reading.
+    m_monitor.feed.set(200, feed_at("2026-08-12T08:55:00Z", "2.3e-05"));
+    clock.advance(7min);
+    QVERIFY(poll_now(*window));
+    QCOMPARE(label(window, "time_label")->text(), time_line + u" (8 min old)"_s);
+    for (const char *name : {"sat_label", "time_label", "flux_label"})
+        QCOMPARE(label(window, name)->styleSheet(), QLatin1StringView(STALE_READING_STYLE));
+    for (const char *name : {"class_label", "radio_label"})
+        QCOMPARE(label(window, name)->styleSheet(), QLatin1StringView(OUTAGE_CLASS_STYLE));
+    QCOMPARE(monitor_tray(window)->mark(), TrayMark::Outage);
+    QCOMPARE(monitor_tray(window)->icon()->toolTip(), u"Vantrel\nNo data since 12:03 UTC (8 min) - retrying"_s);
+    QVERIFY2(radio_map_window()->title().endsWith(u"stale reading"_s), qPrintable(radio_map_window()->title()));
+
+    m_monitor.feed.set(200, feed_at("2026-08-12T08:56:00Z", "2.4e-05"));
+    QVERIFY(poll_now(*window));
+    QCOMPARE(label(window, "time_label")->text(), u"Time: 2026-08-12 08:56:00 UTC"_s);
+    QCOMPARE(label(window, "flux_label")->styleSheet(), QString());
+    QCOMPARE(label(window, "class_label")->styleSheet(), class_style);
+    QCOMPARE(label(window, "radio_label")->styleSheet(), radio_look(2.4e-05).style);
+    QCOMPARE(monitor_tray(window)->mark(), TrayMark::M);
+    QCOMPARE(monitor_tray(window)->icon()->toolTip(), u"Vantrel\nM2.4 - R1 Minor radio blackout"_s);
+    QVERIFY(!radio_map_window()->title().contains(u"stale"_s));
+}
+
+void TestFlareAppGlance::sounds_off_plays_nothing_else_changes_and_is_kept()
+{
+    const QString settings_path = m_monitor.data_file(u"settings.conf"_s);
+    RecordingPlayer player;
+    {
+        auto window = m_monitor.make_window({}, {}, std::make_shared<UserSettings>(settings_path));
+        window->set_sound_player(&player);
+        QVERIFY(monitor_tray(window)->sounds_action()->isChecked());
+        monitor_tray(window)->sounds_action()->trigger(); // off, from the tray
+        QVERIFY(!kept_choices(window)->sounds_on());
+
+        m_monitor.feed.set(200, feed_at("2026-08-12T08:55:00Z", "2.3e-05"));
+        QVERIFY(poll_now(*window));
+        QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
+        QVERIFY(player.played.isEmpty());
+        QVERIFY(QFile(m_monitor.data_file(u"flares.csv"_s)).size() > 0);
+        window->set_sound_player(nullptr);
+    }
+    auto next = m_monitor.make_window({}, {}, std::make_shared<UserSettings>(settings_path));
+    next->set_sound_player(&player);
+    QVERIFY(!kept_choices(next)->sounds_on());
+    QVERIFY(!monitor_tray(next)->sounds_action()->isChecked());
+    m_monitor.feed.set(200, feed_at("2026-08-12T08:56:00Z", "1.2e-04"));
+    QVERIFY(poll_now(*next));
+    QVERIFY(player.played.isEmpty());
+
+    next->set_sounds_on(true);
+    m_monitor.feed.set(200, feed_at("2026-08-12T08:57:00Z", "5.5e-04"));
+    QVERIFY(poll_now(*next));
+    QCOMPARE(player.played, QList<AlertSound>{AlertSound::x5});
+    next->set_sound_player(nullptr);
+}
+
+void TestFlareAppGlance::the_station_line_data()
+{
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("line");
+    // The Sun over 14.91 N 47.52 E at 08:55 UTC: JO62 sees the X2.3's
+    // 28.6 MHz fall to 22 MHz; at 22:00 UTC it is night there.
+    QTest::newRow("day side") << u"2026-08-12T08:55:20Z"_s << u"At JO62: HF up to 22 MHz absorbed"_s;
+    QTest::newRow("night side") << u"2026-08-12T22:00:20Z"_s << u"At JO62: night side, no absorption"_s;
+}
+
+void TestFlareAppGlance::the_station_line()
+{
+    QFETCH(QString, now);
+    QFETCH(QString, line);
+    HandClock clock(*parse_time_tag(now));
+    m_monitor.feed.set(200, feed_at("2026-08-12T08:55:00Z", "2.3e-04"));
+    const auto window = m_monitor.make_window({}, clock.feed_clock());
+    QCOMPARE(label(window, "radio_label")->text(), radio_line_text(2.3e-04));
+
+    window->set_station(u"ZZ99"_s); // not a locator: no station
+    window->set_station(u"jo62"_s);
+    QVERIFY(poll_now(*window));
+    QCOMPARE(label(window, "radio_label")->text(), radio_line_text(2.3e-04) + u'\n' + line);
+    QVERIFY(monitor_tray(window)->icon()->toolTip().endsWith(u'\n' + line));
+    QCOMPARE(radio_map_window()->subsolar().lat, subsolar_point(std::chrono::floor<std::chrono::minutes>(
+                                                                   *parse_time_tag(now))).lat);
+
+    window->set_station({});
+    QVERIFY(poll_now(*window));
+    QCOMPARE(label(window, "radio_label")->text(), radio_line_text(2.3e-04));
+}
+
+QTEST_MAIN(TestFlareAppGlance)
+#include "tst_flareappglance.moc"
