@@ -8,9 +8,9 @@
 #include <vector>
 
 // The world's coastlines as the Radio Map draws them: polylines of
-// latitude and longitude, none crossing 180 degrees. The data are
-// resources/coastline/coastline.bin (made by tools/make_coastline.py, whose
-// header describes the format).
+// latitude and longitude, none crossing 180 degrees. The data are the
+// resource ":/coastline/coastline.bin", drawn by the build with
+// tools/make_coastline.py (whose header describes the format).
 
 namespace vantrel {
 

@@ -7,13 +7,16 @@ BUILD_DIR="${VANTREL_BUILD_DIR:-$VANTREL_ROOT/build}"
 # Debian packages the build needs (the tests' loopback servers and the
 # benchmarks are configured with it). ca-certificates: libcurl only recommends
 # it, and without it every HTTPS poll fails its TLS check. ccache: a second
-# build folder or a clone reuses what was compiled before.
+# build folder or a clone reuses what was compiled before. gmt-gshhg-low,
+# netcdf-bin and python3: the build draws the Radio Map's coastline from
+# GSHHG's shorelines (tools/make_coastline.py).
 VANTREL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev
     libcurl4-openssl-dev libsimdjson-dev
     libcpp-httplib-dev libbenchmark-dev
     fonts-dejavu-core ca-certificates ccache
+    gmt-gshhg-low netcdf-bin python3
 )
 # What scripts/package needs beyond the build: CPack computes the Debian
 # package's Depends with dpkg-shlibdeps (dpkg-dev), after `file` has told it

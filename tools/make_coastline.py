@@ -5,11 +5,11 @@ Reads GMT's binned netCDF file of the low resolution (Debian's gmt-gshhg-low,
 /usr/share/gmt-gshhg/binned_GSHHS_l.nc) through `ncdump` (Debian's
 netcdf-bin), keeps the shorelines of land and lakes, simplifies each piece
 with Douglas-Peucker to TOLERANCE degrees and writes them as
-resources/coastline/coastline.bin. Standard library only; the output is the
-same on every run, so it is committed and the build never runs this:
+the coastline resource. Standard library only; the output is the same on
+every run. The build runs it (CMakeLists.txt); by hand:
 
     apt-get install gmt-gshhg-low netcdf-bin
-    python3 tools/make_coastline.py [--source FILE] [--out FILE] [--tolerance DEG]
+    python3 tools/make_coastline.py --out FILE [--source FILE] [--tolerance DEG]
 
 The file (all little-endian):
     8 bytes  "VCOAST1\\n"
@@ -144,9 +144,8 @@ def polylines(values, tolerance):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--source", default=SOURCE)
-    parser.add_argument("--out", default=os.path.join(root, "resources", "coastline", "coastline.bin"))
+    parser.add_argument("--out", required=True)
     parser.add_argument("--tolerance", type=float, default=TOLERANCE)
     args = parser.parse_args()
 

@@ -107,6 +107,7 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
     static const char *const features[] = {
         "Live class, flux, rise rate and flare phase",
         "Radio line: NOAA's radio-blackout level (R1-R5) and the HF band the flare absorbs",
+        "Radio Map of the HF absorbed on the sunlit side, with your station",
         "Sound alerts for C, M, X, X5, X10 and X50 class flares",
         "Desktop notifications from a chosen class, and an always-on-top X-class alert window",
         "Fail-over to the secondary GOES satellite when the primary is blind or its feed fails",
@@ -114,8 +115,9 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
         "0.05-0.4&nbsp;nm channel and SWPC's flares marked",
         "Flare history log (CSV) with filter and export, beside SWPC's flare list",
         "Active regions with their C/M/X flare probabilities",
-        "Adjustable window opacity and poll interval",
-        "Lives in the system tray, its icon marked with the class colour",
+        "Adjustable window opacity and poll interval; sounds on or off",
+        "Lives in the system tray, its icon marked with the class colour, or marked as out of date "
+        "when no new reading comes",
     };
     QString items;
     for (const char *feature : features)
@@ -130,7 +132,8 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
         + u"<ul>"_s + items + u"</ul>"_s
         + u"<p><b>Data sources</b></p><ul>"_s
         + u"<li>GOES X-rays: "_s + link(flux_feed_url, u"SWPC xrays-3-day.json"_s) + u"</li>"_s
-        + u"<li>Solar regions: "_s + link(region_feed_url, u"SWPC solar_regions.json"_s) + u"</li></ul>"_s
+        + u"<li>Solar regions: "_s + link(region_feed_url, u"SWPC solar_regions.json"_s) + u"</li>"_s
+        + u"<li>Coastlines: GSHHG 2.3.7 by Paul Wessel and Walter H. F. Smith (LGPL-3+)</li></ul>"_s
         + u"<p style=\"color:#6b7a8f; font-size:12px;\">Not an official NOAA product. For situational "_s
           u"awareness only - always confirm critical space-weather decisions with SWPC forecasts</p>"_s
           u"</div>"_s;

@@ -1,5 +1,5 @@
-// The Radio Map's coastline resource: the committed file reads whole, and a
-// damaged one is refused rather than drawn in part.
+// The Radio Map's coastline resource: the file the build drew reads whole,
+// and a damaged one is refused rather than drawn in part.
 
 #include "core/coastline.h"
 
@@ -15,9 +15,9 @@ using namespace vantrel;
 
 namespace {
 
-QByteArray committed_file()
+QByteArray built_file()
 {
-    QFile file(source_file(u"resources/coastline/coastline.bin"_s));
+    QFile file(QStringLiteral(VANTREL_COASTLINE_FILE));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
@@ -30,14 +30,14 @@ class TestCoastline final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void committed_file_reads();
+    void built_file_reads();
     void damaged_refused_data();
     void damaged_refused();
 };
 
-void TestCoastline::committed_file_reads()
+void TestCoastline::built_file_reads()
 {
-    const std::optional<Coastline> coastline = parse_coastline(committed_file());
+    const std::optional<Coastline> coastline = parse_coastline(built_file());
     QVERIFY(coastline);
     std::size_t points = 0;
     bool gibraltar = false;
@@ -56,7 +56,7 @@ void TestCoastline::damaged_refused_data()
 {
     QTest::addColumn<QByteArray>("data");
 
-    const QByteArray whole = committed_file();
+    const QByteArray whole = built_file();
     // One polyline of two points, the second at 180.01 E (18001 hundredths).
     const QByteArray out_of_range = QByteArray("VCOAST1\n") + QByteArray::fromHex("01000000"
                                                                                   "0200"

@@ -169,11 +169,14 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
     // satellite, SWPC's list, the regions and the tray.
     for (const QString &feature :
          {u"Radio line: NOAA's radio-blackout level (R1-R5) and the HF band the flare absorbs"_s,
+          u"Radio Map of the HF absorbed on the sunlit side, with your station"_s,
+          u"Coastlines: GSHHG 2.3.7 by Paul Wessel and Walter H. F. Smith (LGPL-3+)"_s,
           u"Desktop notifications from a chosen class, and an always-on-top X-class alert window"_s,
           u"Fail-over to the secondary GOES satellite when the primary is blind or its feed fails"_s,
           u"Flare history log (CSV) with filter and export, beside SWPC's flare list"_s,
           u"Active regions with their C/M/X flare probabilities"_s,
-          u"Lives in the system tray, its icon marked with the class colour"_s})
+          u"Lives in the system tray, its icon marked with the class colour, or marked as out of date "
+          u"when no new reading comes"_s})
         QVERIFY2(text.contains(feature), qPrintable(feature));
     QVERIFY(!text.contains(u"last 6 hours"_s));
     QVERIFY(text.endsWith(u"always confirm critical space-weather decisions with SWPC forecasts"_s));

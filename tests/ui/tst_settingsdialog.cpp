@@ -1,10 +1,12 @@
 #include "ui/settingsdialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -73,6 +75,9 @@ private slots:
     void out_of_range_interval_is_refused_visibly();
     void spin_arrows_stand_out_on_the_dark_buttons();
     void says_when_there_is_no_audio_output();
+    void sounds_off_silences_the_tests_and_is_applied();
+    void station_is_applied_or_refused_data();
+    void station_is_applied_or_refused();
     void dialog_buttons_carry_no_dark_icons();
     void test_button_texts_show_whole();
 };
@@ -326,6 +331,69 @@ void TestSettingsDialog::says_when_there_is_no_audio_output()
     QCOMPARE(dialog.no_audio_lbl->parentWidget(), dialog.test_c_btn->parentWidget());
     dialog.set_audio_output_available(true);
     QVERIFY(!dialog.no_audio_lbl->isVisible());
+}
+
+void TestSettingsDialog::sounds_off_silences_the_tests_and_is_applied()
+{
+    QWidget monitor;
+    SettingsDialog dialog(&monitor, 0.88, 10, nullptr);
+    QVERIFY(dialog.sounds_cb->isChecked());
+    QVERIFY(dialog.test_x_btn->isEnabled());
+    dialog.set_sounds_on(false);
+    // Off means no sound at all: the test buttons play nothing either.
+    for (QPushButton *test : {dialog.test_c_btn, dialog.test_m_btn, dialog.test_x_btn, dialog.test_x5_btn,
+                              dialog.test_x10_btn, dialog.test_x50_btn})
+        QVERIFY(!test->isEnabled());
+    QSignalSpy reported(&dialog, &SettingsDialog::sounds_applied);
+    dialog._apply();
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported[0][0].toBool(), false);
+    dialog.sounds_cb->setChecked(true);
+    QVERIFY(dialog.test_x_btn->isEnabled());
+}
+
+void TestSettingsDialog::station_is_applied_or_refused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("applied"); // null: Apply applies nothing
+    QTest::addColumn<QString>("hint");
+
+    QTest::newRow("4-character locator") << u"JO62"_s << u"JO62"_s << QString();
+    QTest::newRow("6 characters, spaces around") << u"  jo62qm "_s << u"jo62qm"_s << QString();
+    QTest::newRow("latitude and longitude") << u"52.52, 13.40"_s << u"52.52, 13.40"_s << QString();
+    QTest::newRow("emptied: no station") << QString() << u""_s << QString();
+    QTest::newRow("a letter past R") << u"ZZ99"_s << QString() << u"Not a station: "_s;
+    QTest::newRow("latitude past the pole") << u"95, 10"_s << QString()
+                                            << u"Not a station: The latitude is from -90 to 90 degrees"_s;
+}
+
+void TestSettingsDialog::station_is_applied_or_refused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, applied);
+    QFETCH(QString, hint);
+
+    QWidget monitor;
+    SettingsDialog dialog(&monitor, 0.88, 10, nullptr);
+    dialog.set_station_text(u"JN58"_s);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy stations(&dialog, &SettingsDialog::station_applied);
+    QSignalSpy settings(&dialog, &SettingsDialog::settings_applied);
+    dialog.station_edit->setText(typed);
+    dialog._apply();
+    if (applied.isNull()) {
+        QVERIFY(stations.isEmpty());
+        QVERIFY(settings.isEmpty());
+        QVERIFY(dialog.station_hint_lbl->isVisible());
+        QVERIFY2(dialog.station_hint_lbl->text().startsWith(hint), qPrintable(dialog.station_hint_lbl->text()));
+        QVERIFY(dialog.station_hint_lbl->text().size() > u"Not a station: "_s.size());
+        return;
+    }
+    QVERIFY(!dialog.station_hint_lbl->isVisible());
+    QCOMPARE(stations.size(), 1);
+    QCOMPARE(stations[0][0].toString(), applied);
+    QCOMPARE(settings.size(), 1);
 }
 
 namespace {
