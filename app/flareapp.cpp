@@ -9,7 +9,6 @@
 #include "ui/aboutdialog.h"
 #include "ui/appicon.h"
 #include "ui/audiooutput.h"
-#include "ui/buttonrows.h"
 #include "ui/dialogkeeper.h"
 #include "ui/historyfilter.h"
 #include "ui/keptchoices.h"
@@ -121,18 +120,17 @@ void FlareApp::build_widgets()
     button(bottom, "settings_btn", u"&Settings"_s, &FlareApp::open_settings);
     button(bottom, "about_btn", u"&About"_s, &FlareApp::open_about);
     layout->addLayout(bottom);
-    m_button_row = buttons;
 }
 
 void FlareApp::fit_width_to_buttons()
 {
-    // In the font and style in use, so that no button's text ever clips.
+    // Each control at least as wide as its text needs in the font and style
+    // in use: the layout's minimum width, and so the window's, clips none.
+    // The window sets no minimum of its own, so a longer line (the radio
+    // line with a station) widens it too.
     ensurePolished();
-    const auto named = [this](const char *name) { return findChild<QPushButton *>(QLatin1StringView(name)); };
-    const QList<QList<QWidget *>> rows{
-        {named("open_log_btn"), m_toggle_graph_btn, m_toggle_regions_btn, m_toggle_history_btn},
-        {m_always_on_top_cb, m_radio_map_btn, named("settings_btn"), named("about_btn")}};
-    setMinimumWidth(button_rows_min_width(rows, std::max(0, m_button_row->spacing()), layout()->contentsMargins()));
+    for (QAbstractButton *control : findChildren<QAbstractButton *>())
+        control->setMinimumWidth(std::max(control->minimumWidth(), control->sizeHint().width()));
 }
 
 void FlareApp::create_secondary_windows()

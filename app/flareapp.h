@@ -24,7 +24,6 @@
 #include <memory>
 #include <vector>
 
-class QBoxLayout;
 class QCheckBox;
 class QPushButton;
 class QTimer;
@@ -165,7 +164,6 @@ private:
     QPushButton *m_toggle_history_btn = nullptr;
     QPushButton *m_radio_map_btn = nullptr;
     QCheckBox *m_always_on_top_cb = nullptr;
-    QBoxLayout *m_button_row = nullptr;
     QTimer *m_timer = nullptr;
 
     std::unique_ptr<SecondaryWindows> m_windows;

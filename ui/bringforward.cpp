@@ -69,6 +69,30 @@ QRect place_beside(const QRect &anchor, QSize size, const QRect &screen, int gap
     return {left, std::max(screen.top(), anchor.top() - gap - h), w, h};
 }
 
+QSize fit_beside(const QRect &anchor, QSize size, QSize minimum, const QRect &screen, int gap)
+{
+    const int room_right = screen.right() - anchor.right() - gap;
+    const int room_left = anchor.left() - screen.left() - gap;
+    const int room_below = screen.bottom() - anchor.bottom() - gap;
+    const int room_above = anchor.top() - screen.top() - gap;
+    const QSize beside_room(std::max(room_right, room_left), screen.height());
+    const QSize over_room(screen.width(), std::max(room_below, room_above));
+    const auto fits = [](QSize what, QSize room) { return what.width() <= room.width() && what.height() <= room.height(); };
+    if (fits(size, beside_room) || fits(size, over_room))
+        return size;
+    QSize best = size;
+    qint64 best_area = -1;
+    for (const QSize room : {beside_room, over_room}) {
+        const QSize shrunk = size.boundedTo(room);
+        const qint64 area = qint64(shrunk.width()) * shrunk.height();
+        if (shrunk.width() >= minimum.width() && shrunk.height() >= minimum.height() && area > best_area) {
+            best = shrunk;
+            best_area = area;
+        }
+    }
+    return best;
+}
+
 void place_first_beside(QWidget *window, const QWidget *anchor)
 {
     if (!window || !anchor)
@@ -77,9 +101,12 @@ void place_first_beside(QWidget *window, const QWidget *anchor)
     if (!screen)
         return;
     const QSize frame_extra = window->frameGeometry().size() - window->geometry().size();
-    const QRect frame =
-        place_beside(anchor->frameGeometry(), window->size() + frame_extra, screen->availableGeometry());
-    window->move(frame.topLeft());
+    const QRect anchor_frame = anchor->frameGeometry();
+    const QSize size = fit_beside(anchor_frame, window->size() + frame_extra, window->minimumSize() + frame_extra,
+                                  screen->availableGeometry());
+    if (size != window->size() + frame_extra)
+        window->resize(size - frame_extra);
+    window->move(place_beside(anchor_frame, size, screen->availableGeometry()).topLeft());
 }
 
 } // namespace vantrel

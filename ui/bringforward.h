@@ -25,8 +25,14 @@ void bring_forward(QWidget *window);
 // at the screen's corner unless the anchor sits there.
 QRect place_beside(const QRect &anchor, QSize size, const QRect &screen, int gap = 8);
 
+// The size of a frame beside `anchor`: `size` when it fits whole on some
+// side; else as large as the side with most room allows (the larger area),
+// not below `minimum`; `size` itself when even the minimum fits nowhere.
+QSize fit_beside(const QRect &anchor, QSize size, QSize minimum, const QRect &screen, int gap = 8);
+
 // Moves a window that has no kept place beside `anchor` (its frame) on the
-// anchor's screen, before its first show.
+// anchor's screen, before its first show; one too big for any side is made
+// smaller to fit beside it, down to its minimum size.
 void place_first_beside(QWidget *window, const QWidget *anchor);
 
 } // namespace vantrel

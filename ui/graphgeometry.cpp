@@ -549,9 +549,13 @@ QString graph_date_label(UtcTime time)
 std::vector<TimeTick> graph_time_ticks(const GraphMapping &mapping)
 {
     using std::chrono::seconds;
+    const double width = mapping.plot().width();
+    const auto crowded = [&](int step) {
+        return mapping.span_sec() > 0 && width * step / mapping.span_sec() < GRAPH_MIN_TIME_TICK_SPACING;
+    };
     int step_sec = GRAPH_TIME_STEPS_SEC.front();
     for (const int step : GRAPH_TIME_STEPS_SEC) {
-        if (mapping.span_sec() >= double(GRAPH_LEAST_TIME_STEPS) * step)
+        if (mapping.span_sec() >= double(GRAPH_LEAST_TIME_STEPS) * step || crowded(step_sec))
             step_sec = step;
     }
     // Every step divides a day, so its multiples since the epoch fall on the

@@ -77,8 +77,11 @@ inline constexpr int GRAPH_MOST_FLUX_LABEL_DIGITS = 3;
 // The time axis's steps at whole UTC minutes and hours, in seconds: the
 // longest one that still gives GRAPH_LEAST_TIME_STEPS steps over the data,
 // so 6 hours tick every hour, 24 hours every 3 and 3 days every 12.
-inline constexpr std::array<int, 6> GRAPH_TIME_STEPS_SEC = {60, 300, 900, 3600, 3 * 3600, 12 * 3600};
+inline constexpr std::array<int, 7> GRAPH_TIME_STEPS_SEC = {60, 300, 900, 3600, 3 * 3600, 12 * 3600, 24 * 3600};
 inline constexpr int GRAPH_LEAST_TIME_STEPS = 4;
+// Ticks closer than this on the plot would run their labels ("00:05")
+// into each other: the next longer step is taken then.
+inline constexpr double GRAPH_MIN_TIME_TICK_SPACING = 48;
 // The row of time labels under the plot: its gap below the bottom edge and its height.
 inline constexpr double GRAPH_TIME_LABEL_GAP = 4;
 inline constexpr double GRAPH_TIME_LABEL_HEIGHT = 16;
@@ -286,7 +289,8 @@ struct TimeTick
 };
 
 // The time axis's ticks, oldest first: every whole multiple of the step
-// GRAPH_TIME_STEPS_SEC gives for the data's span, from t0 to t1 both included.
+// GRAPH_TIME_STEPS_SEC gives for the data's span (a longer one where the
+// plot is too narrow for its labels), from t0 to t1 both included.
 std::vector<TimeTick> graph_time_ticks(const GraphMapping &mapping);
 
 // Where a tick's label of `text_width` goes under the plot: centred on the

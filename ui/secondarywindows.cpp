@@ -51,7 +51,7 @@ SecondaryWindows::SecondaryWindows(const Settings &settings, const QString &flar
     m_radio_map->hide();
     m_radio_map_toggle = std::make_unique<WindowToggle>(
         m_radio_map, buttons.radio_map,
-        WindowToggle::Options{u"Radio &Map"_s, u"Hide Radio &Map"_s, [this] { place_before_first_show(m_radio_map); },
+        WindowToggle::Options{u"Radio &Map"_s, u"Radio &Map"_s, [this] { place_before_first_show(m_radio_map); },
                               false});
 
     // Esc hides each of the four as its title-bar button does.

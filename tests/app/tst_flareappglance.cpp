@@ -12,6 +12,7 @@
 #include "ui/radiomapwindow.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QSystemTrayIcon>
 #include <QtTest/QTest>
 
@@ -162,6 +163,11 @@ void TestFlareAppGlance::the_station_line()
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "radio_label")->text(), radio_line_text(2.3e-04) + u'\n' + line);
     QVERIFY(monitor_tray(window)->icon()->toolTip().endsWith(u'\n' + line));
+    // The window widens to the longer line rather than cutting it.
+    window->show();
+    window->resize(window->minimumWidth(), window->height());
+    window->layout()->activate();
+    QVERIFY(label(window, "radio_label")->width() >= label(window, "radio_label")->sizeHint().width());
     QCOMPARE(radio_map_window()->subsolar().lat, subsolar_point(std::chrono::floor<std::chrono::minutes>(
                                                                    *parse_time_tag(now))).lat);
 

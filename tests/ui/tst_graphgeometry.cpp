@@ -111,6 +111,8 @@ private slots:
     void span_texts();
     void time_ticks_data();
     void time_ticks();
+    void time_ticks_never_crowd_data();
+    void time_ticks_never_crowd();
     void crowded_columns_keep_a_one_minute_spike_data();
     void crowded_columns_keep_a_one_minute_spike();
     void sparse_points_are_drawn_as_they_are();
@@ -711,6 +713,34 @@ void TestGraphGeometry::time_ticks()
             QCOMPARE(box.center().x(), tick.x);
     }
     QCOMPARE(drawn, labels);
+}
+
+void TestGraphGeometry::time_ticks_never_crowd_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("plot_width");
+    // An hour of data (a replay's first hour) would tick every 5 minutes:
+    // twelve labels in 410 px run into each other.
+    QTest::newRow("an hour in the default window") << 59 << 0;
+    QTest::newRow("an hour, narrow") << 59 << 200;
+    QTest::newRow("6 h, narrow") << 360 << 200;
+    QTest::newRow("3 days, narrow") << 4320 << 250;
+}
+
+void TestGraphGeometry::time_ticks_never_crowd()
+{
+    QFETCH(int, minutes);
+    QFETCH(int, plot_width);
+    QRectF plot = PLOT_480;
+    if (plot_width > 0)
+        plot.setWidth(plot_width);
+    const auto points = minutes_from(*vantrel::parse_time_tag(u"2026-01-01T00:00:00Z"_s), minutes);
+    const vantrel::GraphMapping mapping(plot, points);
+    const auto ticks = vantrel::graph_time_ticks(mapping);
+    QVERIFY(ticks.size() >= 2);
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        QVERIFY2(ticks[i].x - ticks[i - 1].x >= vantrel::GRAPH_MIN_TIME_TICK_SPACING,
+                 qPrintable(ticks[i - 1].label + u" "_s + ticks[i].label));
 }
 
 void TestGraphGeometry::crowded_columns_keep_a_one_minute_spike_data()

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void bring_forward_keeps_a_maximised_window_maximised();
     void place_beside_data();
     void place_beside();
+    void fit_beside_data();
+    void fit_beside();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -198,6 +200,36 @@ void TestWindowToggle::place_beside()
     QVERIFY(screen.contains(got));
     if (place != QRect(700, 200, 900, 700))
         QVERIFY(!got.intersects(anchor));
+}
+
+void TestWindowToggle::fit_beside_data()
+{
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("fitted");
+
+    // A 500 px monitor in the middle of a 1600 x 1000 screen: 542 px of
+    // room on its right, 350 below.
+    const QRect centred(550, 320, 500, 330);
+    QTest::newRow("fits on a side: kept") << centred << QSize(500, 400) << QSize(500, 400);
+    QTest::newRow("too wide for a side: as wide as the right's room")
+        << centred << QSize(760, 480) << QSize(542, 480);
+    QTest::newRow("too tall as well: as tall as the screen") << centred << QSize(760, 1200) << QSize(542, 1000);
+    QTest::newRow("under the minimum everywhere: left as it is")
+        << QRect(200, 100, 1200, 800) << QSize(760, 480) << QSize(760, 480);
+}
+
+void TestWindowToggle::fit_beside()
+{
+    QFETCH(QRect, anchor);
+    QFETCH(QSize, size);
+    QFETCH(QSize, fitted);
+
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize got = vantrel::fit_beside(anchor, size, QSize(480, 300), screen);
+    QCOMPARE(got, fitted);
+    if (got != size)
+        QVERIFY(!vantrel::place_beside(anchor, got, screen).intersects(anchor));
 }
 
 QTEST_MAIN(TestWindowToggle)
