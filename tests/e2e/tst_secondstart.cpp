@@ -6,6 +6,7 @@
 
 #include "tests/support/feedanswer.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/privatebus.h"
 
 #include "feeds/fluxfeed.h"
 
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -208,10 +211,41 @@ public:
     QString shown_window(qint64 pid) const
     {
         const auto found = xdotool(
-            {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, WINDOW_TITLE});
+            {u"search"_s, u"--all"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, WINDOW_TITLE});
         return found ? found->split(u'\n').first() : QString();
     }
     bool minimise(const QString &window) const { return xdotool({u"windowminimize"_s, window}).has_value(); }
+    // The window of `pid` with exactly this title (no regular-expression
+    // characters in it), shown or not; null when none.
+    QString window_named(qint64 pid, const QString &title) const
+    {
+        const auto found = xdotool(
+            {u"search"_s, u"--all"_s, u"--pid"_s, QString::number(pid), u"--name"_s, u"^"_s + title + u"$"_s});
+        return found ? found->split(u'\n').first() : QString();
+    }
+    // Keys typed into `window` as the user would: it is activated first.
+    bool type_keys(const QString &window, const QString &keys) const
+    {
+        return xdotool({u"windowactivate"_s, u"--sync"_s, window, u"key"_s, keys}).has_value();
+    }
+    bool move(const QString &window, int x, int y) const
+    {
+        return xdotool({u"windowmove"_s, u"--sync"_s, window, QString::number(x), QString::number(y)}).has_value();
+    }
+    // Where the window is on the screen and its size; empty when unknown.
+    QRect geometry(const QString &window) const
+    {
+        const auto info = run(u"xwininfo"_s, {u"-id"_s, window});
+        if (!info)
+            return {};
+        const auto value = [&](const QString &key) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QRegularExpression::escape(key) + u":\\s*(-?\\d+)"_s).match(*info);
+            return match.hasMatch() ? match.captured(1).toInt() : 0;
+        };
+        return {value(u"Absolute upper-left X"_s), value(u"Absolute upper-left Y"_s), value(u"Width"_s),
+                value(u"Height"_s)};
+    }
 
 private:
     // An X tool's output on this display, or nothing when it fails.
@@ -249,6 +283,7 @@ private Q_SLOTS:
     void quit_frees_the_data_folder();
     void different_data_folders_run_side_by_side();
     void cleanup_mode_runs_beside_a_running_monitor();
+    void minimised_windows_come_back_where_they_were();
 
 private:
     QString feed_url() const { return m_feed_server.base_url(); }
@@ -418,6 +453,101 @@ void TestSecondStart::cleanup_mode_runs_beside_a_running_monitor()
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("Cleanup helper started"));
     QVERIFY(monitor.running());
+}
+
+// The monitor's toggles and the notification's action bring a minimised
+// window back, normal and where it was; "Always on Top" and a second start
+// leave the monitor where the user put it, at its size.
+void TestSecondStart::minimised_windows_come_back_where_they_were()
+{
+    if (!Desktop::available())
+        QSKIP("Xvfb, openbox, trayer, xdotool or xprop is not installed (scripts/test installs them)");
+    PrivateBus bus;
+    QVERIFY(bus.is_running());
+    RecordingNotificationService service;
+    QVERIFY(service.register_on(bus.connect(u"service"_s)));
+    Desktop desktop;
+    QVERIFY(desktop.start());
+    Sandbox sandbox;
+    QVERIFY(sandbox.valid());
+    const QString data = sandbox.folder(u"data"_s);
+    // Notifications from C up, so the feed's C2.4 raises one.
+    QFile settings(QDir(data).filePath(u"settings.conf"_s));
+    QVERIFY(settings.open(QIODevice::WriteOnly) && settings.write("[alerts]\nnotify_from=C\n") > 0);
+    settings.close();
+    QProcessEnvironment env = sandbox.environment(feed_url(), data);
+    env.insert(u"DISPLAY"_s, desktop.display());
+    env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
+    env.remove(u"QT_QPA_PLATFORM"_s);
+
+    Program first(env);
+    QString monitor;
+    QTRY_VERIFY_WITH_TIMEOUT(!(monitor = desktop.shown_window(first.pid())).isEmpty(), START_TIMEOUT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(!service.calls.isEmpty(), START_TIMEOUT_MS);
+    QVERIFY(desktop.move(monitor, 1000, 30));
+    QTest::qWait(300);
+    const QRect placed = desktop.geometry(monitor);
+    QVERIFY(placed.isValid());
+
+    // The graph, minimised with the window manager's button, comes back by
+    // the notification's action, where it was.
+    QVERIFY(desktop.type_keys(monitor, u"alt+g"_s));
+    QString graph;
+    QTRY_VERIFY_WITH_TIMEOUT(!(graph = desktop.window_named(first.pid(), u"GOES Flux - last 6 hours"_s)).isEmpty() &&
+                                 desktop.is_viewable(graph),
+                             10000);
+    // Its first place is beside the monitor, not over it.
+    const auto where = [&](const QRect &r) {
+        return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(!desktop.geometry(graph).intersects(placed),
+                              qPrintable(where(desktop.geometry(graph)) + u" over the monitor at "_s + where(placed)),
+                              5000);
+    QTest::qWait(300);
+    const QRect graph_placed = desktop.geometry(graph);
+    QVERIFY(desktop.minimise(graph));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.is_iconic(graph), 10000);
+    Q_EMIT service.ActionInvoked(service.calls.last().id, u"default"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.is_viewable(graph) && !desktop.is_iconic(graph), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.geometry(graph), graph_placed, 5000);
+
+    // History, minimised, comes back by its button (Alt+H), where it was.
+    QVERIFY(desktop.type_keys(monitor, u"alt+h"_s));
+    QString history;
+    QTRY_VERIFY_WITH_TIMEOUT(!(history = desktop.window_named(first.pid(), u"Flare History"_s)).isEmpty() &&
+                                 desktop.is_viewable(history),
+                             10000);
+    QTest::qWait(300);
+    const QRect history_placed = desktop.geometry(history);
+    QVERIFY(desktop.minimise(history));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.is_iconic(history), 10000);
+    QVERIFY(desktop.type_keys(monitor, u"alt+h"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.is_viewable(history) && !desktop.is_iconic(history), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.geometry(history), history_placed, 5000);
+
+    // "Always on Top" on and off: the monitor stays put, at its size. The
+    // flag's change gives the monitor a new native window.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(desktop.type_keys(monitor, u"alt+t"_s));
+        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(!(monitor = desktop.shown_window(first.pid())).isEmpty(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.geometry(monitor), placed, 5000);
+    }
+
+    // Hidden to the tray, then brought forward by a second start: where it was.
+    QDeadlineTimer hidden(10000);
+    while (desktop.is_viewable(monitor) && !hidden.hasExpired()) {
+        QVERIFY(desktop.minimise(monitor));
+        QTest::qWait(500);
+    }
+    QVERIFY(!desktop.is_viewable(monitor));
+    Program second(env);
+    QVERIFY(second.finish(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.is_viewable(monitor), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.geometry(monitor), placed, 5000);
+
+    QVERIFY(first.signal(SIGTERM));
+    QVERIFY(first.finish(30000));
 }
 
 QTEST_GUILESS_MAIN(TestSecondStart)
