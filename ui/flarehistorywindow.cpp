@@ -360,7 +360,7 @@ void FlareHistoryWindow::export_csv()
 
 void FlareHistoryWindow::open_log_file()
 {
-    open_flare_log_file(m_log.path());
+    open_flare_log_file(m_log.path(), this, m_dialogs);
 }
 
 void FlareHistoryWindow::jump_to_graph()

@@ -10,12 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-void open_flare_log_file(const QString &flare_log_path)
-{
-    FlareLog(flare_log_path).ensure_exists();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(flare_log_path));
-}
-
 bool open_flare_log_file(const QString &flare_log_path, QWidget *parent, const ModalDialogs &dialogs,
                          const FileOpener &open)
 {

@@ -19,11 +19,8 @@ namespace vantrel {
 // (QDesktopServices::openUrl in the program, a recorder in the tests).
 using FileOpener = std::function<bool(const QUrl &)>;
 
-// Failures are ignored; there is no message.
-void open_flare_log_file(const QString &flare_log_path);
-
-// As above, but where no program opens CSV files, says so in an information
-// box of `dialogs` over `parent`, with the file's path to copy. Returns
+// Where no program opens CSV files, says so in an information box of
+// `dialogs` over `parent`, with the file's path to copy. Returns
 // whether a program took the file. `open` defaults to QDesktopServices.
 bool open_flare_log_file(const QString &flare_log_path, QWidget *parent, const ModalDialogs &dialogs,
                          const FileOpener &open = {});

@@ -85,7 +85,9 @@ void TestChildEnvironment::a_child_gets_the_users_environment()
     QFile::remove(m_report);
     std::unique_ptr<AboutDialog> about;
     if (route == u"log"_s) {
-        open_flare_log_file(m_dir.filePath(u"flares.csv"_s));
+        ModalDialogs quiet;
+        quiet.information = [](QWidget *, const QString &, const QString &) {};
+        open_flare_log_file(m_dir.filePath(u"flares.csv"_s), nullptr, quiet);
     } else if (route == u"viewer"_s) {
         desktop_url_opener()(QUrl(u"https://www.solarmonitor.org/region.php?region=13664"_s));
     } else if (route == u"about"_s) {

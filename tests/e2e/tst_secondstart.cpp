@@ -232,6 +232,20 @@ public:
     {
         return xdotool({u"windowmove"_s, u"--sync"_s, window, QString::number(x), QString::number(y)}).has_value();
     }
+    // The geometry once the window manager is done with it: the same twice
+    // in a row, 200 ms apart (at most 5 s).
+    QRect settled_geometry(const QString &window) const
+    {
+        QRect last = geometry(window);
+        for (QDeadlineTimer deadline(5000); !deadline.hasExpired();) {
+            QTest::qWait(200);
+            const QRect now = geometry(window);
+            if (now == last && now.isValid())
+                return now;
+            last = now;
+        }
+        return last;
+    }
     // Where the window is on the screen and its size; empty when unknown.
     QRect geometry(const QString &window) const
     {
@@ -485,8 +499,7 @@ void TestSecondStart::minimised_windows_come_back_where_they_were()
     QTRY_VERIFY_WITH_TIMEOUT(!(monitor = desktop.shown_window(first.pid())).isEmpty(), START_TIMEOUT_MS);
     QTRY_VERIFY_WITH_TIMEOUT(!service.calls.isEmpty(), START_TIMEOUT_MS);
     QVERIFY(desktop.move(monitor, 1000, 30));
-    QTest::qWait(300);
-    const QRect placed = desktop.geometry(monitor);
+    const QRect placed = desktop.settled_geometry(monitor);
     QVERIFY(placed.isValid());
 
     // The graph, minimised with the window manager's button, comes back by
@@ -503,8 +516,7 @@ void TestSecondStart::minimised_windows_come_back_where_they_were()
     QTRY_VERIFY2_WITH_TIMEOUT(!desktop.geometry(graph).intersects(placed),
                               qPrintable(where(desktop.geometry(graph)) + u" over the monitor at "_s + where(placed)),
                               5000);
-    QTest::qWait(300);
-    const QRect graph_placed = desktop.geometry(graph);
+    const QRect graph_placed = desktop.settled_geometry(graph);
     QVERIFY(desktop.minimise(graph));
     QTRY_VERIFY_WITH_TIMEOUT(desktop.is_iconic(graph), 10000);
     Q_EMIT service.ActionInvoked(service.calls.last().id, u"default"_s);
@@ -517,8 +529,7 @@ void TestSecondStart::minimised_windows_come_back_where_they_were()
     QTRY_VERIFY_WITH_TIMEOUT(!(history = desktop.window_named(first.pid(), u"Flare History"_s)).isEmpty() &&
                                  desktop.is_viewable(history),
                              10000);
-    QTest::qWait(300);
-    const QRect history_placed = desktop.geometry(history);
+    const QRect history_placed = desktop.settled_geometry(history);
     QVERIFY(desktop.minimise(history));
     QTRY_VERIFY_WITH_TIMEOUT(desktop.is_iconic(history), 10000);
     QVERIFY(desktop.type_keys(monitor, u"alt+h"_s));
