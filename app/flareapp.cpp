@@ -381,7 +381,7 @@ void FlareApp::restore_kept_choices()
     m_kept->restore_graph_view(m_windows->graph());
     m_kept->restore_place(this, UserSetting::MonitorGeometry);
     // A window without a place of its own first shows beside the monitor.
-    m_windows->place_first_beside(this);
+    m_windows->place_new_windows_beside(this);
     const std::pair<QWidget *, UserSetting> places[] = {{m_windows->graph(), UserSetting::GraphGeometry},
                                                         {m_windows->history(), UserSetting::HistoryGeometry},
                                                         {m_windows->regions(), UserSetting::RegionsGeometry},

@@ -79,14 +79,22 @@ void ReadingLabels::show_outcome(const PollOutcome &outcome)
         apply_look(m_phase_label, *outcome.phase);
     apply_look(m_status_label, outcome.status);
     m_class_style = outcome.class_style;
-    show_age(m_age_text);
+    apply_age();
 }
 
 void ReadingLabels::show_age(const QString &age_text)
 {
+    // Checked every few seconds: an unchanged age restyles nothing.
+    if (age_text == m_age_text)
+        return;
     m_age_text = age_text;
-    const bool old = !age_text.isEmpty();
-    m_time_label->setText(old ? m_time_text + u' ' + age_text : m_time_text);
+    apply_age();
+}
+
+void ReadingLabels::apply_age()
+{
+    const bool old = !m_age_text.isEmpty();
+    m_time_label->setText(old ? m_time_text + u' ' + m_age_text : m_time_text);
     const QString plain = old ? QLatin1StringView(STALE_READING_STYLE) : QString();
     for (QLabel *label : {m_sat_label, m_time_label, m_flux_label})
         label->setStyleSheet(plain);

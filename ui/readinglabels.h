@@ -39,6 +39,9 @@ public:
     QLabel *autoupdate_label() const { return m_autoupdate_label; }
 
 private:
+    // The looks of the reading's lines for the age shown now.
+    void apply_age();
+
     QLabel *m_sat_label = nullptr;
     QLabel *m_time_label = nullptr;
     QLabel *m_flux_label = nullptr;

@@ -97,13 +97,13 @@ void SecondaryWindows::follow_flare_list(FlareListSource *source)
     source->watch(m_graph, [graph = m_graph] { return graph && graph->shows_flare_marks(); });
 }
 
-void SecondaryWindows::bring_forward(WindowToggle *toggle, QWidget *window)
+void SecondaryWindows::bring_back(WindowToggle *toggle, QWidget *window)
 {
     if (!window)
         return;
     if (!toggle->window_shown())
         toggle->toggle(); // shows it, normal, and sets its button to "Hide …"
-    vantrel::bring_forward(window);
+    bring_forward(window);
 }
 
 void SecondaryWindows::place_before_first_show(QWidget *window)
@@ -111,7 +111,7 @@ void SecondaryWindows::place_before_first_show(QWidget *window)
     if (!window || m_placed.contains(window))
         return;
     m_placed.push_back(window);
-    vantrel::place_first_beside(window, m_anchor);
+    place_first_beside(window, m_anchor);
 }
 
 QList<QWidget *> SecondaryWindows::shown_by_buttons() const

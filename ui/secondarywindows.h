@@ -58,8 +58,8 @@ public:
     void toggle_history() { m_history_toggle->toggle(); }
     void toggle_radio_map() { m_radio_map_toggle->toggle(); }
     // The graph or the map shown, brought back from minimised, raised and activated.
-    void bring_graph_forward() { bring_forward(m_graph_toggle.get(), m_graph); }
-    void bring_radio_map_forward() { bring_forward(m_radio_map_toggle.get(), m_radio_map); }
+    void bring_graph_forward() { bring_back(m_graph_toggle.get(), m_graph); }
+    void bring_radio_map_forward() { bring_back(m_radio_map_toggle.get(), m_radio_map); }
 
     // A history row's "Jump to Graph": the graph brought forward with the
     // event marked on the shortest span that holds it (a row without a
@@ -71,7 +71,7 @@ public:
     void follow_flare_list(FlareListSource *source);
 
     // Where a window without a kept place first shows: beside `monitor`.
-    void place_first_beside(QWidget *monitor) { m_anchor = monitor; }
+    void place_new_windows_beside(QWidget *monitor) { m_anchor = monitor; }
     // The window has a kept place of its own.
     void keep_own_place(QWidget *window) { m_placed.push_back(window); }
 
@@ -83,7 +83,7 @@ public:
     void close_all();
 
 private:
-    static void bring_forward(WindowToggle *toggle, QWidget *window);
+    static void bring_back(WindowToggle *toggle, QWidget *window);
     // Run before a hidden window shows: its first place, if it has none.
     void place_before_first_show(QWidget *window);
     // The four a button shows and hides.

@@ -273,7 +273,7 @@ void SettingsDialog::set_notification_threshold(NotifyFrom from)
 
 QWidget *SettingsDialog::build_sound_group()
 {
-    auto *group = new QGroupBox(u"Alert Sounds"_s, this);
+    auto *group = new QGroupBox(u"Test Alert Sounds"_s, this);
     sounds_cb = new QCheckBox(u"Sounds"_s, group);
     sounds_cb->setChecked(true);
     sounds_cb->setToolTip(u"Off: no sound at all; alerts, notifications and the flare log go on"_s);
