@@ -1,24 +1,81 @@
 #include "ui/bringforward.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace vantrel {
 
+namespace {
+
+// How long after a show a move of the window manager's is put right, and
+// how often: a window manager that insists wins after that.
+constexpr int HOLD_PLACE_MS = 1500;
+constexpr int HOLD_PLACE_CORRECTIONS = 2;
+
+// Watches a window for the moment after its show; deletes itself.
+class PlaceHolder final : public QObject
+{
+public:
+    PlaceHolder(QWidget *window, const QRect &place)
+        : QObject(window)
+        , m_window(window)
+        , m_place(place)
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(HOLD_PLACE_MS, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        if (watched == m_window && moved && m_corrections < HOLD_PLACE_CORRECTIONS && !m_window->isMaximized() &&
+            !m_window->isFullScreen() && m_window->geometry() != m_place) {
+            ++m_corrections;
+            // Not inside the window's own event: once it has been handled.
+            QTimer::singleShot(0, m_window, [window = m_window, place = m_place] {
+                if (window)
+                    window->setGeometry(place);
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QRect m_place;
+    int m_corrections = 0;
+};
+
+} // namespace
+
+void hold_place(QWidget *window, const QRect &place)
+{
+    if (!window || window->isMaximized() || window->isFullScreen())
+        return;
+    if (window->geometry() != place)
+        window->setGeometry(place);
+    new PlaceHolder(window, place);
+}
+
 void restore_and_raise(QWidget *window)
 {
     if (!window)
         return;
-    // A window that was on screen (or minimised there) has a place to keep;
-    // a never-shown one takes the place it is given.
-    const bool placed = window->isVisible() || window->isMinimized();
+    // A window that has been on screen (minimised or hidden since, to the
+    // tray too) has a place to keep; a never-shown one takes the place it
+    // is given.
+    const bool placed = window->isVisible() || window->isMinimized() || window->windowHandle();
     const QRect before = window->geometry();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
-    if (placed && !window->isMaximized() && !window->isFullScreen() && window->geometry() != before)
-        window->setGeometry(before);
+    if (placed)
+        hold_place(window, before);
     window->raise();
 }
 

@@ -15,6 +15,11 @@ namespace vantrel {
 // way is put right.
 void restore_and_raise(QWidget *window);
 
+// Sets `window` (not a maximised one) to `place`, and puts it back there
+// when the window manager moves or resizes it in the moment after: one may
+// place a window it maps again anew, a little after the show.
+void hold_place(QWidget *window, const QRect &place);
+
 // restore_and_raise, then gives it the keyboard focus: the notification's
 // action, a second start and the tray use it.
 void bring_forward(QWidget *window);

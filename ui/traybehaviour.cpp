@@ -54,8 +54,8 @@ void TrayBehaviour::toggle_always_on_top(bool checked)
     const bool shown = m_monitor->isVisible();
     m_monitor->setWindowFlag(Qt::WindowStaysOnTopHint, checked);
     m_monitor->show();
-    if (shown && !m_monitor->isMaximized() && m_monitor->geometry() != place)
-        m_monitor->setGeometry(place);
+    if (shown)
+        hold_place(m_monitor, place);
     // Setting the state does not trigger the action, so nothing loops.
     if (m_tray && m_tray->always_on_top_action())
         m_tray->always_on_top_action()->setChecked(checked);

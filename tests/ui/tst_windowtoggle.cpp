@@ -49,6 +49,7 @@ private Q_SLOTS:
     void place_beside();
     void fit_beside_data();
     void fit_beside();
+    void a_move_right_after_the_show_is_put_back();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -230,6 +231,34 @@ void TestWindowToggle::fit_beside()
     QCOMPARE(got, fitted);
     if (got != size)
         QVERIFY(!vantrel::place_beside(anchor, got, screen).intersects(anchor));
+}
+
+// A window manager may place a window it maps again anew a moment after the
+// show: that move is undone, but one that insists wins, and later moves (the
+// user's) stay.
+void TestWindowToggle::a_move_right_after_the_show_is_put_back()
+{
+    QWidget window;
+    window.setGeometry(300, 200, 320, 180);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect place = window.geometry();
+
+    vantrel::hold_place(&window, place);
+    window.move(10, 10);
+    QTRY_COMPARE(window.geometry(), place);
+    window.move(20, 20);
+    QTRY_COMPARE(window.geometry(), place);
+    window.move(30, 30); // a third time: the window manager has its way
+    QTest::qWait(100);
+    QCOMPARE(window.pos(), QPoint(30, 30));
+
+    vantrel::hold_place(&window, place);
+    QCOMPARE(window.geometry(), place);
+    QTest::qWait(1600);
+    window.move(40, 40); // long after: the user's move stays
+    QTest::qWait(100);
+    QCOMPARE(window.pos(), QPoint(40, 40));
 }
 
 QTEST_MAIN(TestWindowToggle)
