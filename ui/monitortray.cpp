@@ -49,7 +49,9 @@ MonitorTray::MonitorTray(const QIcon &icon, QWidget *owner)
 
 void MonitorTray::set_tooltip(const QString &text)
 {
-    if (m_icon)
+    // Set again every few seconds while the reading is old: the same text
+    // goes nowhere.
+    if (m_icon && m_icon->toolTip() != text)
         m_icon->setToolTip(text);
 }
 
