@@ -1,6 +1,6 @@
 #include "app/cleanuphelper.h"
 
-#include "core/platform.h"
+#include "platform/platform.h"
 
 #include <charconv>
 #include <cstdio>

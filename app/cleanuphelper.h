@@ -5,7 +5,7 @@
 // end, removes the run's extraction folder (retrying while it is locked) and
 // logs what it did. Written without Qt: it runs before any Qt object exists.
 
-#include "core/platform.h"
+#include "platform/platform.h"
 
 #include <chrono>
 #include <filesystem>

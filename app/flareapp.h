@@ -1,19 +1,19 @@
 #pragma once
 
 #include "app/soundset.h"
-#include "core/apppaths.h"
-#include "core/feedretry.h"
-#include "core/pollcycle.h"
-#include "core/settings.h"
-#include "core/usersettings.h"
+#include "core/settings/apppaths.h"
+#include "core/poll/feedretry.h"
+#include "core/poll/pollcycle.h"
+#include "core/settings/settings.h"
+#include "core/settings/usersettings.h"
 #include "feeds/backgroundfetch.h"
 #include "feeds/satellitefeeds.h"
 #include "log/flarelog.h"
-#include "ui/desktopnotifier.h"
-#include "ui/flarelistsource.h"
-#include "ui/monitortray.h"
-#include "ui/readinglabels.h"
-#include "ui/secondarywindows.h"
+#include "ui/desktop/desktopnotifier.h"
+#include "ui/history/flarelistsource.h"
+#include "ui/tray/monitortray.h"
+#include "ui/monitor/readinglabels.h"
+#include "ui/windowing/secondarywindows.h"
 
 #include <QIcon>
 #include <QPointer>

@@ -1,14 +1,14 @@
 #include "app/cleanuphelper.h"
 #include "app/commandline.h"
 #include "app/flareapp.h"
-#include "app/sessionbus.h"
+#include "ui/desktop/sessionbus.h"
 #include "app/singleinstance.h"
 #include "app/unixsignals.h"
-#include "core/apppaths.h"
+#include "core/settings/apppaths.h"
 #include "core/tuning.h"
-#include "core/usersettings.h"
+#include "core/settings/usersettings.h"
 #include "feeds/backgroundfetch.h"
-#include "ui/urlopener.h"
+#include "ui/desktop/urlopener.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "app/soundset.h"
 
-#include "core/apppaths.h"
+#include "core/settings/apppaths.h"
 
 #include <QDir>
 #include <QFileInfo>

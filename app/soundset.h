@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/soundplayer.h"
-#include "core/alertsound.h"
+#include "core/flare/soundplayer.h"
+#include "core/flare/alertsound.h"
 
 #include <QObject>
 #include <QString>

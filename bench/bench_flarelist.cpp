@@ -2,7 +2,7 @@
 // and the matching of the list with a year of flare-log rows, as History
 // does at every refresh while it has a list.
 
-#include "core/flarelistmatch.h"
+#include "core/flarelist/flarelistmatch.h"
 #include "feeds/flarelistfeed.h"
 #include "log/flarelog.h"
 #include "log/flarelogevents.h"

@@ -4,8 +4,8 @@
 // read-out's nearest-sample lookup over three days of one-minute points.
 
 #include "bench/benchapplication.h"
-#include "ui/fluxgraphwindow.h"
-#include "ui/graphgeometry.h"
+#include "ui/graph/fluxgraphwindow.h"
+#include "ui/graph/graphgeometry.h"
 
 #include <benchmark/benchmark.h>
 

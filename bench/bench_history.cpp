@@ -5,11 +5,11 @@
 
 #include "bench/benchapplication.h"
 #include "app/flareapp.h"
-#include "core/flareclass.h"
-#include "core/timetag.h"
+#include "core/flare/flareclass.h"
+#include "core/text/timetag.h"
 #include "log/flarelog.h"
 #include "tests/support/monitorparts.h"
-#include "ui/flarehistorywindow.h"
+#include "ui/history/flarehistorywindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +41,7 @@ QByteArray year_of_log()
     std::uniform_real_distribution<double> exponent(-8.0, -2.6); // A0 to beyond X50
     std::uniform_real_distribution<double> mantissa(1.0, 9.99);
     QDateTime logged(QDate(2025, 8, 1), QTime(0, 0), Qt::UTC);
-    QByteArray text = QByteArray(vantrel::FLARE_LOG_HEADER) + vantrel::LINE_END;
+    QByteArray text = QByteArray(vantrel::FLARE_LOG_HEADER) + vantrel::platform::LINE_TERMINATOR;
     text.reserve(90 * YEAR_OF_ROWS);
     for (int i = 0; i < YEAR_OF_ROWS; ++i) {
         logged = logged.addSecs(60);
@@ -59,7 +59,7 @@ QByteArray year_of_log()
         const QString line = logged.toString(u"yyyy-MM-dd HH:mm:ss"_s) + u',' + logged.toString(Qt::ISODate)
                              + u",GOES-"_s + (i % 2 ? u"16"_s : u"18"_s) + u',' + flux_text + u',' + cls + u','
                              + note;
-        text += line.toUtf8() + vantrel::LINE_END;
+        text += line.toUtf8() + vantrel::platform::LINE_TERMINATOR;
     }
     return text;
 }

@@ -6,11 +6,11 @@
 #include "bench/benchapplication.h"
 #include "app/flareapp.h"
 #include "bench/threedaybody.h"
-#include "core/pollcycle.h"
-#include "core/soundplayer.h"
+#include "core/poll/pollcycle.h"
+#include "core/flare/soundplayer.h"
 #include "feeds/fluxfeed.h"
 #include "tests/support/monitorparts.h"
-#include "ui/fluxgraphwindow.h"
+#include "ui/graph/fluxgraphwindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // repaint that computes a new minute's raster and map image.
 
 #include "bench/benchapplication.h"
-#include "ui/radiomapwindow.h"
+#include "ui/radiomap/radiomapwindow.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 
 #include "bench/benchapplication.h"
 #include "feeds/regionfeed.h"
-#include "ui/regiontrackerwindow.h"
+#include "ui/regions/regiontrackerwindow.h"
 
 #include <benchmark/benchmark.h>
 

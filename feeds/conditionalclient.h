@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/feedfailure.h"
+#include "core/poll/feedfailure.h"
 #include "feeds/httpclient.h"
 
 #include <QByteArray>

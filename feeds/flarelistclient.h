@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/officialflare.h"
+#include "core/flarelist/officialflare.h"
 #include "feeds/conditionalclient.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "feeds/flarelistfeed.h"
 
-#include "core/numbertext.h"
+#include "core/text/numbertext.h"
 
 #include <simdjson.h>
 

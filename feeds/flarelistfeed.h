@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/officialflare.h"
-#include "core/settings.h"
+#include "core/flarelist/officialflare.h"
+#include "core/settings/settings.h"
 
 #include <QByteArray>
 #include <QString>

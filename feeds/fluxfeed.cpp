@@ -1,7 +1,7 @@
 #include "feeds/fluxfeed.h"
 
-#include "core/flareclass.h"
-#include "core/numbertext.h"
+#include "core/flare/flareclass.h"
+#include "core/text/numbertext.h"
 #include "feeds/httpclient.h"
 
 #include <simdjson.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/fluxreading.h"
-#include "core/settings.h"
+#include "core/flare/fluxreading.h"
+#include "core/settings/settings.h"
 
 #include <QByteArray>
 #include <QString>

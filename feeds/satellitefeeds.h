@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/satellitefailover.h"
+#include "core/poll/satellitefailover.h"
 #include "feeds/fluxfeedclient.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 // Time tags: whatever parses, displays, and the display reads back to the
 // same second.
-#include "core/timetag.h"
+#include "core/text/timetag.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,7 @@
 #include "log/flarelog.h"
 
-#include "core/flareclass.h"
+#include "core/flare/flareclass.h"
+#include "platform/platform.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ constexpr QByteArrayView BYTE_ORDER_MARK("\xEF\xBB\xBF");
 
 QByteArray header_line()
 {
-    return QByteArray(FLARE_LOG_HEADER) + LINE_END;
+    return QByteArray(FLARE_LOG_HEADER) + platform::LINE_TERMINATOR;
 }
 
 // What must go before the next row so that it starts a line of its own under
@@ -55,7 +56,7 @@ QByteArray lead_in(const QString &path)
     char last = 0;
     if (!file.seek(size - 1) || !file.getChar(&last) || last == '\n' || last == '\r')
         return {};
-    return LINE_END;
+    return platform::LINE_TERMINATOR;
 }
 
 bool is_line_break(QChar c)
@@ -90,7 +91,7 @@ QByteArray row_line(const QDateTime &now, const FluxReading &entry, const QStrin
                          + u',' + QStringLiteral("GOES-") + feed_field(entry.sat.to_text()) + u','
                          + format_flux(entry.flux) + u',' + feed_field(entry.flare_class) + u','
                          + note_field(note);
-    return line.toUtf8() + LINE_END;
+    return line.toUtf8() + platform::LINE_TERMINATOR;
 }
 
 // Calls fn(begin, end) for each run of non-ASCII bytes of `text`, ASCII
@@ -355,19 +356,19 @@ QString format_flare_log_line(const FlareLogRow &row)
 
 bool FlareLog::export_rows(const QString &path, const FlareLogRows &rows, QString *error) const
 {
-    QByteArray bytes = QByteArray(FLARE_LOG_HEADER) + LINE_END;
+    QByteArray bytes = QByteArray(FLARE_LOG_HEADER) + platform::LINE_TERMINATOR;
     for (const FlareLogRow &row : rows)
-        bytes += format_flare_log_line(row).toUtf8() + LINE_END;
+        bytes += format_flare_log_line(row).toUtf8() + platform::LINE_TERMINATOR;
     return write_export(path, bytes, m_path, error);
 }
 
 bool FlareLog::export_rows(const QString &path, const FlareLogTable &table,
                            const std::vector<qsizetype> &rows, QString *error) const
 {
-    QByteArray bytes = QByteArray(FLARE_LOG_HEADER) + LINE_END;
+    QByteArray bytes = QByteArray(FLARE_LOG_HEADER) + platform::LINE_TERMINATOR;
     for (const qsizetype row : rows) {
         table.append_line(row, bytes);
-        bytes += LINE_END;
+        bytes += platform::LINE_TERMINATOR;
     }
     return write_export(path, bytes, m_path, error);
 }

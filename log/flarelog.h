@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/flarerowwriter.h"
-#include "core/fluxreading.h"
+#include "core/flare/flarerowwriter.h"
+#include "core/flare/fluxreading.h"
 #include "log/flarelogrow.h"
 #include "log/flarelogtable.h"
+#include "platform/platform.h"
 
 #include <QDateTime>
 #include <QString>
@@ -18,13 +19,6 @@
 namespace vantrel {
 
 inline constexpr char FLARE_LOG_HEADER[] = "logged_at_local,event_time_utc,satellite,flux,class,note";
-
-// The platform's text line terminator.
-#ifdef Q_OS_WIN
-inline constexpr char LINE_END[] = "\r\n";
-#else
-inline constexpr char LINE_END[] = "\n";
-#endif
 
 // Where a read of the log ended: the file's size then and its last bytes, by
 // which a later read tells a log that only grew from one changed otherwise.

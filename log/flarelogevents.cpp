@@ -1,7 +1,7 @@
 #include "log/flarelogevents.h"
 
-#include "core/flareclass.h"
-#include "core/numbertext.h"
+#include "core/flare/flareclass.h"
+#include "core/text/numbertext.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/flarelistmatch.h"
+#include "core/flarelist/flarelistmatch.h"
 #include "log/flarelogtable.h"
 
 #include <optional>

@@ -5,7 +5,7 @@
 
 #include "linkproxy.h"
 
-#include "core/satellitefailover.h"
+#include "core/poll/satellitefailover.h"
 #include "feeds/satellitefeeds.h"
 #include "tools/feedsim/satellitepair.h"
 

@@ -3,12 +3,12 @@
 #include "linkproxy.h"
 
 #include "app/flareapp.h"
-#include "core/soundplayer.h"
+#include "core/flare/soundplayer.h"
 #include "feeds/fluxfeedclient.h"
 #include "feeds/httpclient.h"
 #include "tests/support/monitorparts.h"
 #include "tools/feedsim/silentserver.h"
-#include "ui/xclassalertwindow.h"
+#include "ui/alert/xclassalertwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

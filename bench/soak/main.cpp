@@ -12,11 +12,11 @@
 // to five minutes. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "app/flareapp.h"
-#include "core/soundplayer.h"
+#include "core/flare/soundplayer.h"
 #include "tests/support/monitorparts.h"
 #include "tools/feedsim/feedserver.h"
 #include "tools/feedsim/repeatedday.h"
-#include "ui/flarehistorywindow.h"
+#include "ui/history/flarehistorywindow.h"
 
 #include <malloc.h>
 

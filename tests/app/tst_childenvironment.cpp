@@ -3,12 +3,12 @@
 // user started it with, not what the run set for itself alone: here the
 // session bus address that the start left out, and the packer's folder.
 
-#include "app/sessionbus.h"
-#include "core/apppaths.h"
-#include "core/platform.h"
-#include "ui/aboutdialog.h"
-#include "ui/openlog.h"
-#include "ui/urlopener.h"
+#include "ui/desktop/sessionbus.h"
+#include "core/settings/apppaths.h"
+#include "platform/platform.h"
+#include "ui/dialogs/aboutdialog.h"
+#include "ui/desktop/openlog.h"
+#include "ui/desktop/urlopener.h"
 
 #include "tests/support/silentsocket.h"
 

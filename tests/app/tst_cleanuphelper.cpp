@@ -1,5 +1,5 @@
 #include "app/cleanuphelper.h"
-#include "core/platform.h"
+#include "platform/platform.h"
 
 #include <QDir>
 #include <QElapsedTimer>

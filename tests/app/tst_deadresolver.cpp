@@ -9,8 +9,8 @@
 #include "feeds/backgroundfetch.h"
 #include "feeds/httpclient.h"
 #include "tests/support/monitorparts.h"
-#include "ui/aboutdialog.h"
-#include "ui/regiontrackerwindow.h"
+#include "ui/dialogs/aboutdialog.h"
+#include "ui/regions/regiontrackerwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

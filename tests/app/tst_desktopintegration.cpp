@@ -3,13 +3,13 @@
 #include "tests/support/polling.h"
 
 #include "tests/support/loopbackserver.h"
-#include "ui/aboutdialog.h"
-#include "ui/audiooutput.h"
-#include "ui/flarehistorywindow.h"
-#include "ui/fluxgraphwindow.h"
-#include "ui/regiontrackerwindow.h"
-#include "ui/settingsdialog.h"
-#include "ui/xclassalertwindow.h"
+#include "ui/dialogs/aboutdialog.h"
+#include "ui/desktop/audiooutput.h"
+#include "ui/history/flarehistorywindow.h"
+#include "ui/graph/fluxgraphwindow.h"
+#include "ui/regions/regiontrackerwindow.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "ui/alert/xclassalertwindow.h"
 
 #include <QAction>
 #include <QApplication>

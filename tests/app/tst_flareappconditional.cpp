@@ -3,11 +3,11 @@
 // graph exactly what a monitor that fetched the whole body every time does.
 
 #include "app/flareapp.h"
-#include "core/soundplayer.h"
+#include "core/flare/soundplayer.h"
 #include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
-#include "ui/fluxgraphwindow.h"
-#include "ui/xclassalertwindow.h"
+#include "ui/graph/fluxgraphwindow.h"
+#include "ui/alert/xclassalertwindow.h"
 
 #include "tests/support/loopbackserver.h"
 

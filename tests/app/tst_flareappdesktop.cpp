@@ -3,14 +3,14 @@
 // kept between runs; the keyboard; the tray icon's click and class mark.
 
 #include "app/flareapp.h"
-#include "core/usersettings.h"
+#include "core/settings/usersettings.h"
 #include "tests/support/feedanswer.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
-#include "ui/aboutdialog.h"
-#include "ui/settingsdialog.h"
-#include "ui/trayicons.h"
+#include "ui/dialogs/aboutdialog.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "ui/tray/trayicons.h"
 
 #include <QAction>
 #include <QApplication>

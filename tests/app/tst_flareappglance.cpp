@@ -2,14 +2,14 @@
 // is, sounds on or off, and the band absorbed at the user's station.
 
 #include "app/flareapp.h"
-#include "core/monitortext.h"
-#include "core/radioblackout.h"
-#include "core/solarposition.h"
-#include "core/usersettings.h"
+#include "core/display/monitortext.h"
+#include "core/radio/radioblackout.h"
+#include "core/radio/solarposition.h"
+#include "core/settings/usersettings.h"
 #include "tests/support/handclock.h"
 #include "tests/support/monitorfixture.h"
 #include "tests/support/monitorparts.h"
-#include "ui/radiomapwindow.h"
+#include "ui/radiomap/radiomapwindow.h"
 
 #include <QAction>
 #include <QLayout>

@@ -3,8 +3,8 @@
 // graph's toggle button and both windows in the quit sequence.
 
 #include "app/flareapp.h"
-#include "ui/fluxgraphwindow.h"
-#include "ui/xclassalertwindow.h"
+#include "ui/graph/fluxgraphwindow.h"
+#include "ui/alert/xclassalertwindow.h"
 
 #include "tests/support/monitorfixture.h"
 #include "tests/support/monitorparts.h"

@@ -4,8 +4,8 @@
 // server on 127.0.0.1.
 
 #include "app/flareapp.h"
-#include "ui/flarehistorywindow.h"
-#include "ui/fluxgraphwindow.h"
+#include "ui/history/flarehistorywindow.h"
+#include "ui/graph/fluxgraphwindow.h"
 
 #include "tests/support/monitorfixture.h"
 #include "tests/support/monitorparts.h"

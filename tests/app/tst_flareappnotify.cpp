@@ -3,7 +3,7 @@
 // the test that records the calls.
 
 #include "app/flareapp.h"
-#include "ui/fluxgraphwindow.h"
+#include "ui/graph/fluxgraphwindow.h"
 
 #include "tests/support/monitorfixture.h"
 #include "tests/support/monitorparts.h"

@@ -6,7 +6,7 @@
 #include "tests/support/polling.h"
 
 #include "tests/support/regionfeedserver.h"
-#include "ui/regiontrackerwindow.h"
+#include "ui/regions/regiontrackerwindow.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 // Log" button and the release of the sound set at quit.
 
 #include "app/flareapp.h"
-#include "core/soundplayer.h"
+#include "core/flare/soundplayer.h"
 #include "log/flarelog.h"
 #include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
@@ -242,7 +242,7 @@ void TestFlareAppTracking::open_flare_log_button()
     window->open_flare_log();
     QCOMPARE(catcher.urls.size(), 2);
     QVERIFY(log.open(QIODevice::ReadOnly));
-    QCOMPARE(log.readAll(), QByteArray(FLARE_LOG_HEADER) + LINE_END);
+    QCOMPARE(log.readAll(), QByteArray(FLARE_LOG_HEADER) + platform::LINE_TERMINATOR);
     log.close();
     QDesktopServices::unsetUrlHandler(u"file"_s);
 }

@@ -6,7 +6,7 @@
 // recover.
 
 #include "app/flareapp.h"
-#include "core/soundplayer.h"
+#include "core/flare/soundplayer.h"
 #include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
 

@@ -3,7 +3,7 @@
 // Regions window and History's SWPC tab are filled during a drill. The feeds
 // are read with the program's own clients from the replay server's process.
 
-#include "core/flareclass.h"
+#include "core/flare/flareclass.h"
 #include "core/tuning.h"
 #include "feeds/flarelistclient.h"
 #include "feeds/flarelistfeed.h"

@@ -2,7 +2,7 @@
 // progress and broken records, bodies that are no list, and the client
 // against a real HTTP server on 127.0.0.1 (304, gzip, failures, the cap).
 
-#include "core/flarelisttext.h"
+#include "core/flarelist/flarelisttext.h"
 #include "feeds/flarelistclient.h"
 #include "feeds/flarelistfeed.h"
 

@@ -2,7 +2,7 @@
 // feed can fail gives the outage reading, and a good feed gives the newest
 // long-band sample and the sorted series.
 
-#include "core/flareclass.h"
+#include "core/flare/flareclass.h"
 #include "feeds/fluxfeed.h"
 #include "feeds/httpclient.h"
 

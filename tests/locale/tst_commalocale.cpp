@@ -4,8 +4,8 @@
 // VANTREL_REQUIRE_COMMA_LOCALE=1 beside the other tests run under LC_ALL=de_DE.UTF-8,
 // where a missing locale fails here instead of letting them pass unproven.
 
-#include "core/flareclass.h"
-#include "core/numbertext.h"
+#include "core/flare/flareclass.h"
+#include "core/text/numbertext.h"
 
 #include <QtTest/QTest>
 

@@ -62,7 +62,7 @@ QByteArray lines(const QStringList &texts)
 {
     QByteArray bytes;
     for (const QString &text : texts)
-        bytes += text.toUtf8() + LINE_END;
+        bytes += text.toUtf8() + platform::LINE_TERMINATOR;
     return bytes;
 }
 
@@ -272,7 +272,7 @@ void TestFlareLog::append_after_any_prior_ending_data()
     const QByteArray header = HEADER.toUtf8();
     const QByteArray old_row = "2026-06-27 11:59:00,2026-06-27T11:59:00Z,GOES-16,1.200e-05,M1.2,peak:M1.2:1.200e-05";
     const QByteArray bom = "\xEF\xBB\xBF";
-    const QByteArray end = LINE_END;
+    const QByteArray end = platform::LINE_TERMINATOR;
     QTest::newRow("last line without line end") << (header + '\n' + old_row) << end << 1;
     QTest::newRow("LF") << (header + '\n' + old_row + '\n') << QByteArray() << 1;
     QTest::newRow("CR LF") << (header + "\r\n" + old_row + "\r\n") << QByteArray() << 1;
@@ -298,7 +298,7 @@ void TestFlareLog::append_after_any_prior_ending()
     log.log_flare_event(reading(2.3e-05), u"class_change"_s);
 
     // The old bytes stay as they were; only the lead-in and the row follow.
-    QCOMPARE(contents(m_path), before + lead_in + M23_LINE.toUtf8() + LINE_END);
+    QCOMPARE(contents(m_path), before + lead_in + M23_LINE.toUtf8() + platform::LINE_TERMINATOR);
     const FlareLogRows rows = log.read_rows().to_list();
     QCOMPARE(rows.size(), rows_before + 1);
     QCOMPARE(rows.last(), (FlareLogRow{u"2026-08-12 08:55:00"_s, u"2026-08-12T08:55:00Z"_s, u"GOES-16"_s,

@@ -3,7 +3,7 @@
 // environment variables of the README's table and the phase thresholds of
 // core/tuning.h, written as the flare log writes rates.
 
-#include "core/flareclass.h"
+#include "core/flare/flareclass.h"
 #include "core/tuning.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/processrun.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/fluxgraphwindow.h"
+#include "ui/graph/fluxgraphwindow.h"
 
 #include <QImage>
 #include <QSize>

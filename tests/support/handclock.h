@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/feedretry.h"
+#include "core/poll/feedretry.h"
 
 #include <QMetaObject>
 #include <QTimer>

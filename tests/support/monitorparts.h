@@ -2,9 +2,9 @@
 
 #include "app/flareapp.h"
 #include "app/soundset.h"
-#include "ui/dialogkeeper.h"
-#include "ui/keptchoices.h"
-#include "ui/monitortray.h"
+#include "ui/dialogs/dialogkeeper.h"
+#include "ui/monitor/keptchoices.h"
+#include "ui/tray/monitortray.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,5 +1,7 @@
-// The folders' promise, checked on every source file: core includes only
-// core; feeds and log include only core (and themselves); ui includes no app.
+// The folders' promise, checked on every source file: platform includes
+// nothing of the project; core only core and platform; feeds and log only
+// those (and themselves); ui no app. Subfolders (core/flare, ui/graph)
+// belong to their top folder.
 // A wrong include fails here naming its file and line.
 
 #include <QDir>
@@ -14,11 +16,12 @@ namespace {
 
 // The project folders a folder's sources may include from.
 const QHash<QString, QStringList> ALLOWED = {
-    {u"core"_s, {u"core"_s}},
-    {u"feeds"_s, {u"core"_s, u"feeds"_s}},
-    {u"log"_s, {u"core"_s, u"log"_s}},
-    {u"ui"_s, {u"core"_s, u"feeds"_s, u"log"_s, u"ui"_s}},
-    {u"app"_s, {u"core"_s, u"feeds"_s, u"log"_s, u"ui"_s, u"app"_s}},
+    {u"platform"_s, {u"platform"_s}},
+    {u"core"_s, {u"platform"_s, u"core"_s}},
+    {u"feeds"_s, {u"platform"_s, u"core"_s, u"feeds"_s}},
+    {u"log"_s, {u"platform"_s, u"core"_s, u"log"_s}},
+    {u"ui"_s, {u"platform"_s, u"core"_s, u"feeds"_s, u"log"_s, u"ui"_s}},
+    {u"app"_s, {u"platform"_s, u"core"_s, u"feeds"_s, u"log"_s, u"ui"_s, u"app"_s}},
 };
 
 // The arrows against the layering in one source text of `folder`, as
@@ -65,18 +68,22 @@ private Q_SLOTS:
 void TestLayering::a_wrong_include_is_named_with_file_and_line()
 {
     const QString text =
-        u"#include \"core/pollcycle.h\"\n\n  #  include \"feeds/fluxfeed.h\"\n#include <QString>\n"_s;
+        u"#include \"core/poll/pollcycle.h\"\n\n  #  include \"feeds/fluxfeed.h\"\n#include <QString>\n"_s;
     const QStringList found = wrong_includes(u"core"_s, u"core/example.cpp"_s, text);
     QCOMPARE(found.size(), 1);
     QVERIFY2(found[0].startsWith(u"core/example.cpp:3: "_s), qPrintable(found[0]));
     QVERIFY(wrong_includes(u"ui"_s, u"ui/example.cpp"_s, u"#include \"app/flareapp.h\"\n"_s).size() == 1);
     QVERIFY(wrong_includes(u"app"_s, u"app/example.cpp"_s, text).isEmpty());
+    // A subfolder's include is judged by its top folder.
+    QCOMPARE(wrong_includes(u"core"_s, u"core/flare/example.cpp"_s, u"#include \"ui/graph/fluxgraphwindow.h\"\n"_s).size(), 1);
+    QVERIFY(wrong_includes(u"core"_s, u"core/flare/example.cpp"_s, u"#include \"platform/platform.h\"\n"_s).isEmpty());
+    QCOMPARE(wrong_includes(u"platform"_s, u"platform/posix.cpp"_s, u"#include \"core/tuning.h\"\n"_s).size(), 1);
 }
 
 void TestLayering::every_source_keeps_to_its_layer_data()
 {
     QTest::addColumn<QString>("folder");
-    for (const QString &folder : {u"core"_s, u"feeds"_s, u"log"_s, u"ui"_s, u"app"_s})
+    for (const QString &folder : {u"platform"_s, u"core"_s, u"feeds"_s, u"log"_s, u"ui"_s, u"app"_s})
         QTest::newRow(qPrintable(folder)) << folder;
 }
 

@@ -2,7 +2,7 @@
 // so the Windows branches (APPDATA, the detached spawn) at least compile and
 // link on a Linux machine.
 #include "app/cleanuphelper.h"
-#include "core/platform.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "tools/feedsim/recording.h"
 
-#include "core/timetag.h"
+#include "core/text/timetag.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "tools/feedsim/satellitepair.h"
 
-#include "core/timetag.h"
+#include "core/text/timetag.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/flare/flaretracker.h"
+#include "core/flare/fluxreading.h"
+
+#include <QString>
+#include <QStringView>
+
+// Texts and label colours of the monitor window, decided without widgets.
+
+namespace vantrel {
+
+struct ReadingTexts
+{
+    QString satellite; // "Satellite: GOES-16"
+    QString time;      // "Time: 2026-08-12 08:55:00 UTC"
+    QString flux;      // "Flux: 2.300e-05"
+    QString flare_class; // "Class: M2.3"
+};
+
+ReadingTexts reading_texts(const FluxReading &reading);
+
+// The radio-blackout line under the class: its text, and the colour of the
+// class the flux shows (one scale with the class line: C yellow, M orange,
+// X red, X5/X10 and X50 their own), limegreen "no blackout" below C.
+LabelLook radio_look(std::optional<double> flux);
+
+// The tray icon's tooltip after a reading: "Vantrel", then the class with
+// its radio-blackout level ("M5.2 - R2 Moderate radio blackout", "C4.2 - no
+// radio blackout").
+QString tray_tooltip_text(const FluxReading &reading);
+
+// Style sheet of the class label for a class text.
+QString class_color_style(QStringView flare_class);
+
+// "auto updates every 10 seconds", "... every 1 minute", "... every 2 minutes".
+QString autoupdate_text(int interval_sec);
+
+// The outage display.
+inline constexpr char16_t OUTAGE_STATUS_TEXT[] = u"Status: DATA OUTAGE - auto-retrying\u2026";
+inline constexpr char OUTAGE_STATUS_STYLE[] = "color: red; font-weight: bold;";
+inline constexpr char OUTAGE_CLASS_STYLE[] = "color: gray; font-weight: bold;";
+// The reading's plain lines while the reading is out of date.
+inline constexpr char STALE_READING_STYLE[] = "color: gray;";
+
+} // namespace vantrel

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/flare/alertsound.h"
+#include "core/flare/flarephase.h"
+#include "core/tuning.h"
+#include "core/flare/fluxreading.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <span>
+
+// The flare-tracking decisions of the poll cycle, made without widgets: the
+// phase tracking stage, the class-change stage and the last-class memory
+// stage. The poll cycle feeds it every successful reading; rows go to the
+// flare log through a row writer.
+
+namespace vantrel {
+
+class FlareRowWriter;
+
+// What the poll cycle remembers between polls; outage polls leave it alone.
+struct TrackingState
+{
+    QString _phase = QString::fromLatin1(PHASE_QUIET);
+    int _peak_hold = 0;
+    std::optional<double> _peak_flux;   // flux at the last peak event of the run
+    std::optional<QString> _peak_class; // class text at the last peak event
+    bool _rise_alerted = false;         // a rise_onset row was written for this rise
+    std::optional<QString> last_class;  // class text of the last successful poll
+    // The current flare: the newest sample's time when the phase last turned
+    // rising; the highest sample since, which the peak row describes; the
+    // lowest usable sample of the PRE_FLARE_SPAN before that time. Both come
+    // from the satellite being read: a switch measures them anew.
+    std::optional<UtcTime> m_rise_start;
+    std::optional<FluxSample> m_rise_top;
+    std::optional<double> m_pre_flare;
+};
+
+struct LabelLook
+{
+    QString text;
+    QString style;
+
+    friend bool operator==(const LabelLook &, const LabelLook &) = default;
+};
+
+struct PhaseStageOutcome
+{
+    std::optional<double> rise_rate; // handed to the graph at the end of the poll
+    LabelLook rise;
+    LabelLook phase;
+    LabelLook status;
+    PhaseEvent event = PhaseEvent::none;
+    std::optional<QString> row_note; // note of the row this stage wrote
+};
+
+struct ClassChangeOutcome
+{
+    bool changed = false;            // a "class_change" row was written
+    std::optional<AlertSound> sound; // the sound to play, if any
+};
+
+// "Rise Rate: +4.00e-07/s"; "Rise Rate: -" with no rate.
+QString rise_label_text(std::optional<double> rate);
+// Style sheet of the rise label for a rate (gray when there is none).
+QString rise_color_style(std::optional<double> rate);
+// "Phase: RISING".
+QString phase_label_text(QStringView phase);
+// Style sheet of the phase label for a phase name (gray for an unknown one).
+QString phase_color_style(QStringView phase);
+
+class FlareTracker final
+{
+public:
+    // Rows are written through `log`; with none, they are only reported.
+    // A run starts from the default state; tests may start from another.
+    explicit FlareTracker(const FlareRowWriter *log = nullptr, TrackingState initial = {});
+
+    // Rise rate, phase step, label looks, status line, peak memory, the
+    // rise-onset flag and at most one peak, decay or rise_onset row. The peak
+    // row, the peak status and the peak memory describe the highest sample
+    // since the phase last turned rising, not the reading of the poll in
+    // which the hold completed.
+    PhaseStageOutcome track_phase(const FluxReading &reading, std::span<const FluxSample> series);
+    // The class_change row and the sound when the class text differs from the
+    // last successful poll's; clears the rise-onset flag then. On a poll that
+    // reads another satellite than the last, a class of the same level (the
+    // sound levels) is no change: two instruments never agree exactly.
+    ClassChangeOutcome check_class_change(const FluxReading &reading, bool new_satellite = false);
+    // Remembers the class text for the next poll's comparison.
+    void remember_class(const FluxReading &reading);
+
+    const TrackingState &state() const { return m_state; }
+
+private:
+    // The flare's highest sample and pre-flare level, from this series.
+    void measure_flare(std::span<const FluxSample> series);
+    std::optional<FlareScale> flare_scale(const FluxReading &reading) const;
+    // A turn to rising starts a new flare at the newest sample.
+    void start_rise(const FluxReading &reading, std::span<const FluxSample> series);
+    FluxReading rise_top_reading(const FluxReading &reading) const;
+    LabelLook status_for(const PhaseStep &step, const FluxReading &reading, std::optional<double> rate,
+                         std::optional<QString> &row_note);
+    void write_row(const FluxReading &reading, const QString &note) const;
+
+    TrackingState m_state;
+    const FlareRowWriter *m_log;
+};
+
+} // namespace vantrel

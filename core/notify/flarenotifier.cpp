@@ -1,0 +1,164 @@
+#include "core/notify/flarenotifier.h"
+
+#include "core/flare/flareclass.h"
+#include "core/radio/radioblackout.h"
+#include "core/tuning.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+int threshold_rank(NotifyFrom from)
+{
+    switch (from) {
+    case NotifyFrom::c: return class_rank(u"C");
+    case NotifyFrom::m: return class_rank(u"M");
+    case NotifyFrom::x: return class_rank(u"X");
+    case NotifyFrom::off: break;
+    }
+    return -1;
+}
+
+bool strong(std::optional<double> rate)
+{
+    return rate && *rate >= RISE_STRONG_THRESHOLD;
+}
+
+} // namespace
+
+QString notify_from_text(NotifyFrom from)
+{
+    switch (from) {
+    case NotifyFrom::c: return u"C"_s;
+    case NotifyFrom::m: return u"M"_s;
+    case NotifyFrom::x: return u"X"_s;
+    case NotifyFrom::off: break;
+    }
+    return u"Off"_s;
+}
+
+FlareNotifier::FlareNotifier(Clock clock)
+    : m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }))
+    , m_phase(QString::fromLatin1(PHASE_QUIET))
+{
+}
+
+std::optional<FlareNotification> FlareNotifier::on_poll(const FluxReading &reading, QStringView phase,
+                                                        std::optional<double> rise_rate,
+                                                        const std::optional<FlarePeak> &peak)
+{
+    // A flux that is no number names no flare.
+    if (!std::isfinite(reading.flux)) {
+        m_phase = phase.toString();
+        return std::nullopt;
+    }
+    // With a peak, the flare is told by the highest sample of its rise, not
+    // by the reading of the poll in which the peak was found.
+    FluxReading told = reading;
+    if (peak && std::isfinite(peak->flux)) {
+        told.flux = peak->flux;
+        told.flare_class = peak->flare_class;
+    }
+    const int rank = class_rank(told.flare_class);
+    const int level = radio_level(told.flux);
+    settle(rank, level);
+    if (flare_ended(phase)) {
+        m_phase = phase.toString();
+        m_in_flare = false;
+        FlareNotification close;
+        close.key = *std::exchange(m_shown, std::nullopt);
+        close.action = NotificationAction::close;
+        return close;
+    }
+    const bool strong_onset = starts_new_rise(phase) && strong(rise_rate);
+    m_phase = phase.toString();
+    const int lowest = std::max(threshold_rank(m_from), class_rank(QString::fromLatin1(PEAK_MIN_CLASS)));
+    if (m_from == NotifyFrom::off || rank < lowest)
+        return std::nullopt;
+    // The peak is told on the flare's notification even at the height it
+    // shows, but a lower peak of the same flare takes nothing back.
+    const bool peak_of_shown = peak && m_in_flare && m_shown == m_key && told.flux >= m_told_flux;
+    if (strong_onset)
+        m_in_flare = false; // a strong new rise is a flare of its own
+    else if (rank <= m_class_rank && level <= m_radio_level && !peak_of_shown)
+        return std::nullopt;
+    m_class_rank = std::max(m_class_rank, rank);
+    m_radio_level = std::max(m_radio_level, level);
+    return request(told, phase, rise_rate);
+}
+
+void FlareNotifier::settle(int rank, int level)
+{
+    if (rank >= m_class_rank && level >= m_radio_level) {
+        m_below_since.reset();
+        return;
+    }
+    const auto now = m_clock();
+    if (!m_below_since) {
+        m_below_since = now;
+        return;
+    }
+    if (now - *m_below_since < FLARE_SETTLE_TIME)
+        return;
+    m_class_rank = std::min(m_class_rank, rank);
+    m_radio_level = std::min(m_radio_level, level);
+    m_below_since.reset();
+    m_in_flare = false;
+}
+
+bool FlareNotifier::flare_ended(QStringView phase) const
+{
+    return m_shown && phase == QLatin1StringView(PHASE_QUIET) && m_phase != QLatin1StringView(PHASE_QUIET);
+}
+
+bool FlareNotifier::starts_new_rise(QStringView phase) const
+{
+    return phase == QLatin1StringView(PHASE_RISING)
+        && (m_phase == QLatin1StringView(PHASE_QUIET) || m_phase == QLatin1StringView(PHASE_DECAY));
+}
+
+FlareNotification FlareNotifier::request(const FluxReading &reading, QStringView phase,
+                                         std::optional<double> rise_rate)
+{
+    FlareNotification note;
+    note.action = NotificationAction::update;
+    if (!m_in_flare) {
+        m_in_flare = true;
+        const auto now = m_clock();
+        // A flare that follows a notification still shown too closely takes its place.
+        if (!m_shown || !m_last_new || now - *m_last_new >= NEW_NOTIFICATION_MIN_GAP) {
+            ++m_key;
+            m_last_new = now;
+            note.action = NotificationAction::notify;
+            note.closes = m_shown.value_or(0);
+        }
+    }
+    m_shown = m_key;
+    m_told_flux = reading.flux;
+    const int level = radio_level(reading.flux);
+    note.key = m_key;
+    note.summary = reading.flare_class + u" flare"_s;
+    if (level > 0)
+        note.summary += u" - "_s + radio_level_text(level) + u" radio blackout"_s;
+    QString phase_text = u"Phase: "_s + phase.toString().toUpper();
+    if (phase == QLatin1StringView(PHASE_RISING) && strong(rise_rate))
+        phase_text += u" (strong rise)"_s;
+    QStringList lines{u"Flux: "_s + format_flux(reading.flux) + u" W/m\u00b2"_s, phase_text,
+                      u"Time: "_s + format_time_display(reading.dt)};
+    const QString hf = hf_absorbed_text(reading.flux);
+    if (!hf.isEmpty())
+        lines << hf;
+    note.body = lines.join(u'\n');
+    note.critical = level >= CRITICAL_RADIO_LEVEL;
+    return note;
+}
+
+} // namespace vantrel

@@ -1,0 +1,127 @@
+#include "core/poll/pollcycle.h"
+
+#include "core/poll/feedretry.h"
+#include "core/poll/satellitetext.h"
+#include "core/radio/solarposition.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+XAlertDecision decide_x_alert(const QString &flare_class, const std::optional<QString> &shown_for)
+{
+    if (!flare_class.startsWith(u'X'))
+        return {XAlertCall::UpdateLive, std::nullopt};
+    if (shown_for != flare_class)
+        return {XAlertCall::ShowAlert, flare_class};
+    return {XAlertCall::UpdateLive, shown_for};
+}
+
+PollOutcome PollOutcome::outage_display()
+{
+    PollOutcome outcome;
+    outcome.status = {QString::fromUtf16(OUTAGE_STATUS_TEXT), QLatin1StringView(OUTAGE_STATUS_STYLE)};
+    outcome.class_style = QLatin1StringView(OUTAGE_CLASS_STYLE);
+    outcome.rise = {rise_label_text(std::nullopt), rise_color_style(std::nullopt)};
+    return outcome;
+}
+
+PollCycle::PollCycle(const FlareRowWriter *log, TrackingState initial, FlareNotifier::Clock clock)
+    : m_tracker(log, std::move(initial))
+    , m_notifier(std::move(clock))
+{
+}
+
+PollOutcome PollCycle::run(const SatelliteChoice &choice)
+{
+    const bool new_satellite = switches_satellite(choice);
+    PollOutcome outcome = run_stages(choice.fetch, new_satellite);
+    if (!choice.fetch) {
+        // A primary that answered but cannot be read is no network outage: say so.
+        if (choice.cause != FailoverCause::primary_failed && choice.cause != FailoverCause::none)
+            outcome.status.text = u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
+                failover_cause_text(choice.cause));
+        outcome.satellite_tip = failover_cause_text(choice.cause);
+        return outcome;
+    }
+    if (choice.role == FeedRole::secondary) {
+        if (outcome.reading)
+            outcome.reading->satellite += u" (secondary)"_s;
+        outcome.satellite_tip = u"Reading the secondary satellite: "_s + failover_cause_text(choice.cause);
+    }
+    return outcome;
+}
+
+bool PollCycle::switches_satellite(const SatelliteChoice &choice)
+{
+    if (!choice.fetch || choice.fetch->reading.outage)
+        return false;
+    std::pair read{choice.role, choice.fetch->reading.sat.to_text()};
+    const bool switched = m_satellite_read && *m_satellite_read != read;
+    m_satellite_read = std::move(read);
+    return switched;
+}
+
+void PollCycle::set_station(std::optional<Station> station, std::function<UtcTime()> now)
+{
+    m_station = std::move(station);
+    m_now = now ? std::move(now) : FeedClock::system().utc;
+}
+
+PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite)
+{
+    if (!fetch || fetch->reading.outage)
+        return PollOutcome::outage_display();
+    const FluxReading &reading = fetch->reading;
+
+    PollOutcome outcome;
+    outcome.outage = false;
+    outcome.reading = reading_texts(reading);
+    outcome.radio = radio_look(reading.flux);
+    outcome.tray_tooltip = tray_tooltip_text(reading);
+
+    const PhaseStageOutcome tracked = m_tracker.track_phase(reading, fetch->series);
+    outcome.rise = tracked.rise;
+    outcome.phase = tracked.phase;
+    outcome.status = tracked.status;
+    if (tracked.row_note)
+        outcome.rows.append(*tracked.row_note);
+
+    outcome.class_style = class_color_style(reading.flare_class);
+
+    const ClassChangeOutcome change = m_tracker.check_class_change(reading, new_satellite);
+    if (change.changed)
+        outcome.rows.append(u"class_change"_s);
+    outcome.sound = change.sound;
+    // A switch within an X level takes over the shown alert: no new pop-up.
+    if (new_satellite && !change.changed && m_x_alert_shown_for && reading.flare_class.startsWith(u'X'))
+        m_x_alert_shown_for = reading.flare_class;
+
+    const XAlertDecision alert = decide_x_alert(reading.flare_class, m_x_alert_shown_for);
+    outcome.x_alert =
+        XAlertRequest{alert.call, reading.flare_class, reading.flux, state()._phase, reading.time};
+    m_x_alert_shown_for = alert.shown_for;
+
+    // A peak row tells the flare's notification what it describes.
+    std::optional<FlarePeak> peak;
+    if (tracked.event == PhaseEvent::peak && state()._peak_class && state()._peak_flux)
+        peak = FlarePeak{*state()._peak_class, *state()._peak_flux};
+    outcome.notification = m_notifier.on_poll(reading, state()._phase, tracked.rise_rate, peak);
+
+    m_tracker.remember_class(reading);
+
+    if (m_station) {
+        // The Sun of the current minute, as the map draws it.
+        const GeoPoint sun = subsolar_point(std::chrono::floor<std::chrono::minutes>(m_now()));
+        const QString line = station_line_text(*m_station, reading.flux, sun);
+        outcome.radio->text += u'\n' + line;
+        outcome.tray_tooltip += u'\n' + line;
+        if (outcome.notification && outcome.notification->action != NotificationAction::close)
+            outcome.notification->body += u'\n' + line;
+    }
+
+    outcome.graph = GraphFeed{fetch, tracked.rise_rate, reading.flare_class};
+    return outcome;
+}
+
+} // namespace vantrel

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/flare/alertsound.h"
+#include "core/notify/flarenotifier.h"
+#include "core/flare/flaretracker.h"
+#include "core/flare/fluxreading.h"
+#include "core/display/monitortext.h"
+#include "core/poll/satellitefailover.h"
+#include "core/radio/station.h"
+#include "core/text/timetag.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// The poll cycle after its fetch, without widgets: the stages in their order,
+// from one fetch result to everything the monitor window shows, writes, plays
+// and hands on. The window fetches, runs this, and applies the outcome.
+
+namespace vantrel {
+
+// What the X-class alert window is asked to do in a poll.
+enum class XAlertCall {
+    ShowAlert,  // pop the window up
+    UpdateLive, // refresh a visible window (it hides itself below X)
+};
+
+struct XAlertDecision
+{
+    XAlertCall call = XAlertCall::UpdateLive;
+    // What the poll cycle remembers as the class text the window last popped up for.
+    std::optional<QString> shown_for;
+};
+
+// The alert window's call for this poll's class text, given the remembered one.
+XAlertDecision decide_x_alert(const QString &flare_class, const std::optional<QString> &shown_for);
+
+// The call with the values of the poll that the alert window shows.
+struct XAlertRequest
+{
+    XAlertCall call = XAlertCall::UpdateLive;
+    QString flare_class;
+    double flux = 0.0;
+    std::optional<QString> phase;
+    QString time_tag;
+};
+
+// What the graph window receives at the end of a successful poll.
+struct GraphFeed
+{
+    std::shared_ptr<const FluxFetch> fetch; // its series is drawn
+    std::optional<double> rise_rate;
+    QString flare_class;
+};
+
+// One poll's outcome. An outage fills only the outage display: the status
+// line, the grey class label and the rise label without a rate.
+struct PollOutcome
+{
+    bool outage = true;
+    std::optional<ReadingTexts> reading; // the four reading labels
+    std::optional<LabelLook> radio; // the radio-blackout line
+    LabelLook rise;
+    std::optional<LabelLook> phase;
+    LabelLook status;
+    QString class_style;
+    QStringList rows; // notes of the rows written, in order
+    std::optional<AlertSound> sound;
+    std::optional<XAlertRequest> x_alert;
+    std::optional<GraphFeed> graph;
+    QString satellite_tip; // why the satellite read is not the primary; empty when it is
+    std::optional<FlareNotification> notification; // for the desktop
+    QString tray_tooltip; // empty on an outage: the last one stays
+
+    static PollOutcome outage_display();
+};
+
+class PollCycle final
+{
+    Q_DISABLE_COPY_MOVE(PollCycle)
+
+public:
+    // Rows are written through `log`; with none, they are only reported.
+    // `clock` paces the desktop notifications (the steady clock by default).
+    explicit PollCycle(const FlareRowWriter *log = nullptr, TrackingState initial = {},
+                       FlareNotifier::Clock clock = {});
+
+    // The stages on the satellite the fail-over chose, in order: outage
+    // display or reading texts; phase tracking (rise, phase, status, a phase
+    // row); class colour; class change (its row and sound); X-class alert;
+    // desktop notification; last-class memory; graph feed; the satellite
+    // read (" (secondary)" and why, or why neither could be read). An
+    // outage (or no fetch) changes no tracking state.
+    PollOutcome run(const SatelliteChoice &choice);
+    // The same on a fetch of the primary.
+    PollOutcome run(const std::shared_ptr<const FluxFetch> &fetch) { return run(SatelliteChoice{fetch}); }
+
+    const TrackingState &state() const { return m_tracker.state(); }
+    // The class text the alert window was last popped up for; none below X.
+    const std::optional<QString> &_x_alert_shown_for() const { return m_x_alert_shown_for; }
+    // Decides the desktop notifications; its threshold is the user's.
+    FlareNotifier &notifier() { return m_notifier; }
+    const FlareNotifier &notifier() const { return m_notifier; }
+
+    // The user's station, or none: its line ("At JO62: HF up to 17 MHz
+    // absorbed") joins the radio line, the tray tooltip and the flare's
+    // notification, for the Sun where `now` places it (the system clock when
+    // empty), as the Radio Map draws it.
+    void set_station(std::optional<Station> station, std::function<UtcTime()> now = {});
+    const std::optional<Station> &station() const { return m_station; }
+
+private:
+    PollOutcome run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite);
+    // Whether this poll reads another satellite than the last successful one.
+    bool switches_satellite(const SatelliteChoice &choice);
+
+    FlareTracker m_tracker;
+    FlareNotifier m_notifier;
+    std::optional<QString> m_x_alert_shown_for;
+    std::optional<std::pair<FeedRole, QString>> m_satellite_read;
+    std::optional<Station> m_station;
+    std::function<UtcTime()> m_now;
+};
+
+} // namespace vantrel

@@ -1,0 +1,103 @@
+#include "core/radio/hfabsorptionmap.h"
+
+#include "core/radio/solarposition.h"
+#include "core/tuning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace vantrel {
+
+namespace {
+
+constexpr double DEG = std::numbers::pi / 180.0;
+// cos(90 degrees) in doubles is 6e-17, not 0: a zenith angle within a
+// nanodegree of 90 is on the line, and the line belongs to the night side.
+constexpr double ON_THE_LINE = 1e-11;
+
+// cos^0.75 as two square roots, several times faster than pow over a raster.
+template <typename Real> Real zenith_factor(Real cos_zenith)
+{
+    if constexpr (HF_ZENITH_EXPONENT == 0.75) {
+        const double root = std::sqrt(cos_zenith);
+        return root * std::sqrt(root);
+    } else {
+        return Real(std::pow(cos_zenith, HF_ZENITH_EXPONENT));
+    }
+}
+
+} // namespace
+
+double hf_subsolar_mhz(double flux)
+{
+    if (!std::isfinite(flux) || flux <= 0)
+        return 0.0;
+    return std::max(0.0, HF_ABSORPTION_MHZ_PER_DECADE * std::log10(flux) + HF_ABSORPTION_OFFSET_MHZ);
+}
+
+std::optional<double> hf_absorption_mhz_at(double flux, GeoPoint subsolar, GeoPoint where)
+{
+    const double cos_zenith = cos_solar_zenith(subsolar, where);
+    if (cos_zenith <= ON_THE_LINE)
+        return std::nullopt;
+    return hf_subsolar_mhz(flux) * zenith_factor(cos_zenith);
+}
+
+GeoPoint raster_cell_centre(QSize size, int x, int y)
+{
+    return {90.0 - (y + 0.5) * 180.0 / size.height(), -180.0 + (x + 0.5) * 360.0 / size.width()};
+}
+
+HfAbsorptionRaster hf_absorption_raster(double flux, std::chrono::sys_time<std::chrono::minutes> minute,
+                                        QSize size)
+{
+    HfAbsorptionRaster raster;
+    raster.size = size.expandedTo(QSize(0, 0));
+    raster.flux = flux;
+    raster.minute = minute;
+    raster.subsolar = subsolar_point(minute);
+    const int width = raster.size.width();
+    const int height = raster.size.height();
+    raster.mhz.resize(std::size_t(width) * std::size_t(height));
+    if (raster.mhz.empty())
+        return raster;
+
+    // cos(zenith) = sin(lat) sin(dec) + cos(lat) cos(dec) cos(lon - lon0):
+    // one factor per row, one per column. Floats inside the loop: twice as
+    // fast as doubles, and good to 1e-5 MHz.
+    const float f0 = float(hf_subsolar_mhz(flux));
+    const double sin_dec = std::sin(raster.subsolar.lat * DEG);
+    const double cos_dec = std::cos(raster.subsolar.lat * DEG);
+    std::vector<float> cos_dlon(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        cos_dlon[std::size_t(x)] =
+            float(std::cos((raster_cell_centre(raster.size, x, 0).lon - raster.subsolar.lon) * DEG));
+    for (int y = 0; y < height; ++y) {
+        const double lat = raster_cell_centre(raster.size, 0, y).lat * DEG;
+        const float a = float(std::sin(lat) * sin_dec);
+        const float b = float(std::cos(lat) * cos_dec);
+        float *row = raster.mhz.data() + std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const float cos_zenith = a + b * cos_dlon[std::size_t(x)];
+            row[x] = cos_zenith > float(ON_THE_LINE) ? f0 * zenith_factor(cos_zenith) : HF_RASTER_NIGHT;
+        }
+    }
+    return raster;
+}
+
+const HfAbsorptionRaster &HfAbsorptionMapCache::raster(double flux, UtcTime time, QSize size)
+{
+    const auto minute = std::chrono::floor<std::chrono::minutes>(time);
+    size = size.expandedTo(QSize(0, 0));
+    // A NaN flux never equals itself: compare the bits' meaning instead.
+    const bool same_flux =
+        m_raster && (m_raster->flux == flux || (std::isnan(m_raster->flux) && std::isnan(flux)));
+    if (!same_flux || m_raster->minute != minute || m_raster->size != size) {
+        m_raster = hf_absorption_raster(flux, minute, size);
+        ++m_computations;
+    }
+    return *m_raster;
+}
+
+} // namespace vantrel

@@ -1,0 +1,383 @@
+// The desktop notifications over a real D-Bus session bus of the test's own,
+// with a notification service in the test that records every call.
+
+#include "ui/desktop/desktopnotifier.h"
+
+#include "tests/support/privatebus.h"
+
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+
+#include <memory>
+
+#include <signal.h>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+FlareNotification note(int key, const QString &summary, bool critical = false)
+{
+    return {key, summary, u"Flux: 1.000e-05 W/m\u00b2\nPhase: QUIET"_s, critical};
+}
+
+FlareNotification update(int key, const QString &summary, bool critical = false)
+{
+    FlareNotification changed = note(key, summary, critical);
+    changed.action = NotificationAction::update;
+    return changed;
+}
+
+FlareNotification ended(int key)
+{
+    FlareNotification close;
+    close.key = key;
+    close.action = NotificationAction::close;
+    return close;
+}
+
+// A signal of the notification interface, sent on `bus` as if its sender had sent it.
+void emit_signal(QDBusConnection bus, const QString &name, const QVariantList &arguments)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(u"/org/freedesktop/Notifications"_s,
+                                                     u"org.freedesktop.Notifications"_s, name);
+    signal.setArguments(arguments);
+    QVERIFY(bus.send(signal));
+}
+
+} // namespace
+
+class TestDesktopNotifier final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void one_notification_per_flare_replaced_in_place();
+    void an_update_before_the_first_answer_replaces_it();
+    void a_click_or_show_graph_asks_for_the_graph();
+    void a_closed_notification_is_forgotten_and_not_raised_again();
+    void a_replaced_id_is_forgotten();
+    void another_program_on_the_bus_is_not_the_service();
+    void a_new_service_counts_again_and_old_ids_mean_nothing();
+    void the_flare_s_end_closes_its_notification();
+    void a_new_flare_closes_the_one_still_shown();
+    void quit_closes_every_notification_without_waiting_on_the_bus();
+    void quit_with_a_frozen_bus_takes_no_longer();
+    void without_a_service_one_balloon_a_minute();
+    void without_a_service_the_fallback_tells();
+    void without_a_bus_the_fallback_tells_at_once();
+
+private:
+    std::unique_ptr<PrivateBus> m_bus;
+    std::unique_ptr<RecordingNotificationService> m_service;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    QList<FlareNotification> m_fallen_back;
+    int m_round = 0;
+};
+
+void TestDesktopNotifier::initTestCase()
+{
+    m_bus = std::make_unique<PrivateBus>();
+    QVERIFY2(m_bus->is_running(), "dbus-daemon (Debian package dbus) did not start");
+}
+
+void TestDesktopNotifier::init()
+{
+    // Fresh connections each test: nothing carries over.
+    ++m_round;
+    m_service = std::make_unique<RecordingNotificationService>();
+    QVERIFY(m_service->register_on(m_bus->connect(u"service-%1"_s.arg(m_round))));
+    m_notifier = std::make_unique<DesktopNotifier>(m_bus->connect(u"client-%1"_s.arg(m_round)));
+    m_fallen_back.clear();
+    m_notifier->set_fallback([this](const FlareNotification &fallen) { m_fallen_back.append(fallen); });
+}
+
+void TestDesktopNotifier::cleanup()
+{
+    m_notifier.reset();
+    m_service->unregister();
+    m_service.reset();
+    QDBusConnection::disconnectFromBus(u"service-%1"_s.arg(m_round));
+    QDBusConnection::disconnectFromBus(u"client-%1"_s.arg(m_round));
+}
+
+void TestDesktopNotifier::one_notification_per_flare_replaced_in_place()
+{
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_COMPARE(m_service->calls.size(), 1);
+    const NotifyCall first = m_service->calls[0];
+    QCOMPARE(first.app_name, u"Vantrel"_s);
+    QCOMPARE(first.replaces_id, 0u);
+    QCOMPARE(first.app_icon, u"org.vantrel.Vantrel"_s);
+    QCOMPARE(first.summary, u"M1.0 flare - R1 Minor radio blackout"_s);
+    QCOMPARE(first.body, u"Flux: 1.000e-05 W/m\u00b2\nPhase: QUIET"_s);
+    QCOMPARE(first.actions, QStringList({u"default"_s, u"Show graph"_s, u"show-graph"_s, u"Show graph"_s}));
+    QCOMPARE(first.hints.value(u"urgency"_s).metaType(), QMetaType::fromType<uchar>());
+    QCOMPARE(first.urgency(), 1);
+    QCOMPARE(first.hints.value(u"desktop-entry"_s).toString(), u"org.vantrel.Vantrel"_s);
+    QCOMPARE(first.expire_timeout, -1);
+    QTRY_COMPARE(m_notifier->service_id(1), first.id);
+
+    m_notifier->apply(note(1, u"X1.2 flare - R3 Strong radio blackout"_s, true));
+    QTRY_COMPARE(m_service->calls.size(), 2);
+    QCOMPARE(m_service->calls[1].replaces_id, first.id);
+    QCOMPARE(m_service->calls[1].urgency(), 2);
+
+    m_notifier->apply(note(2, u"M2.0 flare - R1 Minor radio blackout"_s));
+    QTRY_COMPARE(m_service->calls.size(), 3);
+    QCOMPARE(m_service->calls[2].replaces_id, 0u);
+    QVERIFY(m_service->calls[2].id != first.id);
+    QVERIFY(m_fallen_back.isEmpty());
+}
+
+void TestDesktopNotifier::an_update_before_the_first_answer_replaces_it()
+{
+    // Three in a row, faster than the bus answers: the first, then the
+    // newest in its place; the one in between is outdated before it is sent.
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    m_notifier->apply(note(1, u"M5.0 flare - R2 Moderate radio blackout"_s));
+    m_notifier->apply(note(1, u"X1.0 flare - R3 Strong radio blackout"_s, true));
+    QTRY_COMPARE(m_service->calls.size(), 2);
+    QCOMPARE(m_service->calls[0].summary, u"M1.0 flare - R1 Minor radio blackout"_s);
+    QCOMPARE(m_service->calls[1].summary, u"X1.0 flare - R3 Strong radio blackout"_s);
+    QCOMPARE(m_service->calls[1].replaces_id, m_service->calls[0].id);
+    QTest::qWait(100);
+    QCOMPARE(m_service->calls.size(), 2);
+}
+
+void TestDesktopNotifier::a_click_or_show_graph_asks_for_the_graph()
+{
+    QSignalSpy asked(m_notifier.get(), &DesktopNotifier::show_graph_requested);
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    const uint id = m_notifier->service_id(1);
+
+    Q_EMIT m_service->ActionInvoked(id, u"default"_s);
+    QTRY_COMPARE(asked.size(), 1);
+    Q_EMIT m_service->ActionInvoked(id, u"show-graph"_s);
+    QTRY_COMPARE(asked.size(), 2);
+    // Another application's notification, and an action this one never offered.
+    Q_EMIT m_service->ActionInvoked(id + 100, u"default"_s);
+    Q_EMIT m_service->ActionInvoked(id, u"reply"_s);
+    QTest::qWait(200);
+    QCOMPARE(asked.size(), 2);
+}
+
+void TestDesktopNotifier::a_closed_notification_is_forgotten_and_not_raised_again()
+{
+    QSignalSpy asked(m_notifier.get(), &DesktopNotifier::show_graph_requested);
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    const uint id = m_notifier->service_id(1);
+    Q_EMIT m_service->NotificationClosed(id, 2); // dismissed by the user
+    QTRY_COMPARE(m_notifier->service_id(1), 0u);
+
+    // The flare climbs: its notification stays closed. A click the service
+    // reports for that id is no longer ours.
+    m_notifier->apply(update(1, u"M5.0 flare - R2 Moderate radio blackout"_s));
+    Q_EMIT m_service->ActionInvoked(id, u"default"_s);
+    QTest::qWait(200);
+    QCOMPARE(m_service->calls.size(), 1);
+    QCOMPARE(asked.size(), 0);
+
+    // A new flare is a new notification.
+    m_notifier->apply(note(2, u"M2.0 flare - R1 Minor radio blackout"_s));
+    QTRY_COMPARE(m_service->calls.size(), 2);
+    QCOMPARE(m_service->calls[1].replaces_id, 0u);
+    QVERIFY(m_fallen_back.isEmpty());
+}
+
+void TestDesktopNotifier::a_replaced_id_is_forgotten()
+{
+    QSignalSpy asked(m_notifier.get(), &DesktopNotifier::show_graph_requested);
+    m_service->new_id_on_replace = true;
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    const uint first = m_notifier->service_id(1);
+    m_notifier->apply(update(1, u"M5.0 flare - R2 Moderate radio blackout"_s));
+    QTRY_VERIFY(m_notifier->service_id(1) != first);
+    QCOMPARE(m_service->calls[1].replaces_id, first);
+
+    Q_EMIT m_service->ActionInvoked(first, u"default"_s);
+    Q_EMIT m_service->ActionInvoked(m_notifier->service_id(1), u"default"_s);
+    QTRY_COMPARE(asked.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(asked.size(), 1);
+}
+
+void TestDesktopNotifier::another_program_on_the_bus_is_not_the_service()
+{
+    QSignalSpy asked(m_notifier.get(), &DesktopNotifier::show_graph_requested);
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    const uint id = m_notifier->service_id(1);
+
+    // The same signals with our id, from a program that does not own the name.
+    const QDBusConnection other = m_bus->connect(u"other-%1"_s.arg(m_round));
+    emit_signal(other, u"ActionInvoked"_s, {id, u"default"_s});
+    emit_signal(other, u"NotificationClosed"_s, {id, 2u});
+    // The service's own click, after them on the bus, is heard.
+    Q_EMIT m_service->ActionInvoked(id, u"show-graph"_s);
+    QTRY_COMPARE(asked.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(m_notifier->service_id(1), id);
+    m_notifier->apply(update(1, u"M5.0 flare - R2 Moderate radio blackout"_s));
+    QTRY_COMPARE(m_service->calls.size(), 2);
+    QCOMPARE(m_service->calls[1].replaces_id, id);
+    QDBusConnection::disconnectFromBus(u"other-%1"_s.arg(m_round));
+}
+
+void TestDesktopNotifier::a_new_service_counts_again_and_old_ids_mean_nothing()
+{
+    QSignalSpy asked(m_notifier.get(), &DesktopNotifier::show_graph_requested);
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    const uint old_id = m_notifier->service_id(1);
+
+    // The service restarts under a new unique name and counts from 1 again;
+    // its first notification is another program's.
+    m_service->unregister();
+    RecordingNotificationService restarted;
+    const QDBusConnection restarted_bus = m_bus->connect(u"restarted-%1"_s.arg(m_round));
+    const auto release = qScopeGuard([&restarted, this] {
+        restarted.unregister();
+        QDBusConnection::disconnectFromBus(u"restarted-%1"_s.arg(m_round));
+    });
+    QVERIFY(restarted.register_on(restarted_bus));
+    QCOMPARE(restarted.Notify(u"Other"_s, 0, {}, u"Mail"_s, {}, {}, {}, -1), old_id);
+    QTRY_COMPARE(m_notifier->service_owner(), restarted_bus.baseService());
+    QCOMPARE(m_notifier->service_id(1), 0u);
+
+    // Its signals for that id are the other program's; the old service's are no one's.
+    Q_EMIT restarted.ActionInvoked(old_id, u"default"_s);
+    Q_EMIT restarted.NotificationClosed(old_id, 2);
+    emit_signal(QDBusConnection(u"service-%1"_s.arg(m_round)), u"ActionInvoked"_s, {old_id, u"default"_s});
+    // Our flare's update does not replace the other program's notification.
+    m_notifier->apply(update(1, u"M5.0 flare - R2 Moderate radio blackout"_s));
+    // A new flare is told to the new service, and its click is heard.
+    m_notifier->apply(note(2, u"M2.0 flare - R1 Minor radio blackout"_s));
+    QTRY_COMPARE(restarted.calls.size(), 2);
+    QCOMPARE(restarted.calls[1].summary, u"M2.0 flare - R1 Minor radio blackout"_s);
+    QCOMPARE(restarted.calls[1].replaces_id, 0u);
+    QTRY_COMPARE(m_notifier->service_id(2), restarted.calls[1].id);
+    Q_EMIT restarted.ActionInvoked(restarted.calls[1].id, u"default"_s);
+    QTRY_COMPARE(asked.size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(m_service->calls.size(), 1);
+}
+
+void TestDesktopNotifier::the_flare_s_end_closes_its_notification()
+{
+    m_notifier->apply(note(1, u"X1.0 flare - R3 Strong radio blackout"_s, true));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    const uint id = m_notifier->service_id(1);
+    m_notifier->apply(ended(1));
+    QTRY_COMPARE(m_service->closed, QList<uint>{id});
+    QCOMPARE(m_notifier->service_id(1), 0u);
+
+    // A flare that ends before the service has answered its first call.
+    m_notifier->apply(note(2, u"M1.0 flare - R1 Minor radio blackout"_s));
+    m_notifier->apply(ended(2));
+    QTRY_COMPARE(m_service->closed.size(), 2);
+    QCOMPARE(m_service->closed[1], m_service->calls[1].id);
+    QCOMPARE(m_notifier->service_id(2), 0u);
+    QCOMPARE(m_service->calls.size(), 2);
+}
+
+void TestDesktopNotifier::a_new_flare_closes_the_one_still_shown()
+{
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    const uint first = m_notifier->service_id(1);
+    FlareNotification next = note(2, u"M3.9 flare - R1 Minor radio blackout"_s);
+    next.closes = 1;
+    m_notifier->apply(next);
+    QTRY_COMPARE(m_service->calls.size(), 2);
+    QCOMPARE(m_service->closed, QList<uint>{first});
+    QCOMPARE(m_service->calls[1].replaces_id, 0u);
+}
+
+void TestDesktopNotifier::quit_closes_every_notification_without_waiting_on_the_bus()
+{
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    m_notifier->apply(note(2, u"X1.0 flare - R3 Strong radio blackout"_s, true));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0 && m_notifier->service_id(2) != 0);
+    const QList<uint> shown = {m_notifier->service_id(1), m_notifier->service_id(2)};
+
+    // The service runs on this thread: it cannot answer while the quit
+    // waits, as a frozen one would not.
+    QElapsedTimer quitting;
+    quitting.start();
+    m_notifier->close_all();
+    QVERIFY2(quitting.elapsed() < 100, qPrintable(QString::number(quitting.elapsed())));
+    // The program ends at once: its connection goes with it.
+    m_notifier.reset();
+    QDBusConnection::disconnectFromBus(u"client-%1"_s.arg(m_round));
+    QTRY_COMPARE(m_service->closed.size(), 2);
+    QCOMPARE(QSet<uint>(m_service->closed.begin(), m_service->closed.end()),
+             QSet<uint>(shown.begin(), shown.end()));
+}
+
+void TestDesktopNotifier::quit_with_a_frozen_bus_takes_no_longer()
+{
+    m_notifier->apply(note(1, u"X1.0 flare - R3 Strong radio blackout"_s, true));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    const uint id = m_notifier->service_id(1);
+
+    // The bus daemon stops answering anyone, as a frozen one does.
+    QCOMPARE(::kill(pid_t(m_bus->pid()), SIGSTOP), 0);
+    const auto thaw = qScopeGuard([this] { ::kill(pid_t(m_bus->pid()), SIGCONT); });
+    QElapsedTimer quitting;
+    quitting.start();
+    m_notifier->close_all();
+    const qint64 took = quitting.elapsed();
+    ::kill(pid_t(m_bus->pid()), SIGCONT);
+    QVERIFY2(took < 100, qPrintable(QString::number(took)));
+    // The call was out on the socket: the daemon delivers it once it runs again.
+    QTRY_COMPARE(m_service->closed, QList<uint>{id});
+}
+
+void TestDesktopNotifier::without_a_service_one_balloon_a_minute()
+{
+    // Updates of the flare within the minute are not balloons of their own.
+    m_service->unregister();
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_COMPARE(m_fallen_back.size(), 1);
+    m_notifier->apply(update(1, u"M5.0 flare - R2 Moderate radio blackout"_s));
+    m_notifier->apply(update(1, u"X1.0 flare - R3 Strong radio blackout"_s, true));
+    QTest::qWait(300);
+    QCOMPARE(m_fallen_back.size(), 1);
+    QCOMPARE(m_fallen_back[0].summary, u"M1.0 flare - R1 Minor radio blackout"_s);
+}
+
+void TestDesktopNotifier::without_a_service_the_fallback_tells()
+{
+    m_service->unregister();
+    const FlareNotification flare = note(1, u"M1.0 flare - R1 Minor radio blackout"_s);
+    m_notifier->apply(flare);
+    QTRY_COMPARE(m_fallen_back.size(), 1);
+    QCOMPARE(m_fallen_back[0], flare);
+    QVERIFY(m_service->calls.isEmpty());
+}
+
+void TestDesktopNotifier::without_a_bus_the_fallback_tells_at_once()
+{
+    DesktopNotifier unconnected(QDBusConnection(u"no such bus"_s));
+    QList<FlareNotification> told;
+    unconnected.set_fallback([&told](const FlareNotification &fallen) { told.append(fallen); });
+    unconnected.apply(note(1, u"X1.0 flare - R3 Strong radio blackout"_s, true));
+    QCOMPARE(told.size(), 1);
+}
+
+QTEST_MAIN(TestDesktopNotifier)
+#include "tst_desktopnotifier.moc"

@@ -1,0 +1,65 @@
+// The monitor window's reading labels show what the feed sent as text: a
+// satellite value with markup in it is written out, never rendered.
+
+#include "ui/monitor/readinglabels.h"
+
+#include "core/poll/pollcycle.h"
+#include "feeds/fluxfeed.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+class TestReadingLabels final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void feed_text_is_shown_as_plain_text_data();
+    void feed_text_is_shown_as_plain_text();
+};
+
+void TestReadingLabels::feed_text_is_shown_as_plain_text_data()
+{
+    QTest::addColumn<QByteArray>("satellite");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("heading") << QByteArray(R"("<h1>16</h1>")") << u"Satellite: GOES-<h1>16</h1>"_s;
+    QTest::newRow("table") << QByteArray(R"("<table><tr><td>1</td></tr><tr><td>6</td></tr></table>")")
+                           << u"Satellite: GOES-<table><tr><td>1</td></tr><tr><td>6</td></tr></table>"_s;
+    QTest::newRow("entity") << QByteArray(R"("<b>&lt;16&gt;</b>")") << u"Satellite: GOES-<b>&lt;16&gt;</b>"_s;
+}
+
+void TestReadingLabels::feed_text_is_shown_as_plain_text()
+{
+    QFETCH(QByteArray, satellite);
+    QFETCH(QString, shown);
+
+    const QByteArray body = R"([{"time_tag": "2026-08-12T08:55:00Z", "satellite": )" + satellite
+                            + R"(, "flux": 2.3e-05, "energy": "0.1-0.8nm"}])";
+    const auto fetch = std::make_shared<const FluxFetch>(parse_flux_feed(body));
+    QVERIFY(!fetch->reading.outage);
+    PollCycle cycle;
+
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    ReadingLabels labels(&window, column, u"Auto-update: every 10 s"_s);
+    labels.show_outcome(cycle.run(fetch));
+    QCOMPARE(labels.sat_label()->text(), shown);
+
+    // Laid out as the same characters in a plain-text label, not as markup.
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setFont(labels.sat_label()->font());
+    plain.setText(shown);
+    QCOMPARE(labels.sat_label()->sizeHint(), plain.sizeHint());
+}
+
+QTEST_MAIN(TestReadingLabels)
+#include "tst_readinglabels.moc"

@@ -1,0 +1,259 @@
+// The Radio Map window rendered offscreen with a known flux and time: the
+// band shades the day side only, the Sun's mark sits at the subsolar pixel,
+// the raster is computed again only when the minute or the flux changes, and
+// the cursor and the station read out the band.
+
+#include "ui/radiomap/radiomapwindow.h"
+
+#include "core/display/palette.h"
+#include "core/radio/solarposition.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+Q_DECLARE_METATYPE(vantrel::UtcTime)
+
+namespace {
+
+constexpr double DRILL_PEAK_FLUX = 2.3e-04; // X2.3: 28.6 MHz under the Sun
+
+UtcTime at(const char *tag)
+{
+    return *parse_time_tag(std::string_view(tag));
+}
+
+QImage render_map(RadioMapWindow &window, QSize size)
+{
+    window.resize(size);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    window.render(&image);
+    return image;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Whether `pixel` is `base`, or `base` with some of the coastline's (or the
+// day-night line's) colour drawn over it: on the straight line between the
+// two colours, within `tolerance`.
+bool base_or_under_line(const QColor &pixel, const QColor &base, int tolerance)
+{
+    const QColor line(QLatin1StringView(palette::TEXT));
+    const double d[3] = {double(line.red() - base.red()), double(line.green() - base.green()),
+                         double(line.blue() - base.blue())};
+    const double p[3] = {double(pixel.red() - base.red()), double(pixel.green() - base.green()),
+                         double(pixel.blue() - base.blue())};
+    const double t = std::clamp(
+        (p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 0.0, 1.0);
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(p[i] - t * d[i]) > tolerance)
+            return false;
+    return true;
+}
+
+// The day side's shade for a band: the band colour three quarters over the
+// day colour.
+QColor shaded(double mhz)
+{
+    const QColor day(QLatin1StringView(palette::BUTTON_HOVER));
+    const QColor band = radio_map_band_colour(mhz);
+    return QColor(int(day.red() + (band.red() - day.red()) * 0.75),
+                  int(day.green() + (band.green() - day.green()) * 0.75),
+                  int(day.blue() + (band.blue() - day.blue()) * 0.75));
+}
+
+} // namespace
+
+class TestRadioMapWindow final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shades_day_side_only_data();
+    void shades_day_side_only();
+    void legend_runs_through_radio_colours();
+    void raster_follows_minute_and_flux();
+    void title_says_class_time_and_stale();
+    void redraws_every_minute_only_while_shown();
+    void cursor_and_station_read_out();
+    void close_hides_and_notifies();
+};
+
+void TestRadioMapWindow::shades_day_side_only_data()
+{
+    QTest::addColumn<UtcTime>("time");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("the drill's peak, an August morning") << at("2026-08-12T08:55:00Z") << QSize(760, 470);
+    QTest::newRow("June solstice, large") << at("2024-06-20T20:51:00Z") << QSize(1280, 720);
+    QTest::newRow("December solstice, small") << at("2024-12-21T09:20:00Z") << QSize(500, 320);
+}
+
+void TestRadioMapWindow::shades_day_side_only()
+{
+    QFETCH(UtcTime, time);
+    QFETCH(QSize, size);
+
+    RadioMapWindow window(nullptr, {}, [time] { return time; });
+    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, time, false);
+    const QImage image = render_map(window, size);
+    if (qEnvironmentVariableIsSet("VANTREL_SAVE_RADIO_MAP"))
+        image.save(qEnvironmentVariable("VANTREL_SAVE_RADIO_MAP"));
+    const RadioMapGeometry geometry(size);
+    const GeoPoint sun = subsolar_point(time);
+    QCOMPARE(window.subsolar().lat, sun.lat);
+
+    // Every 5 degrees, clear of the day-night line: the day side carries
+    // the band's colour, the night side none; a coastline crosses some.
+    const QColor night(u"#03060b"_s);
+    int day_points = 0, night_points = 0, plain = 0;
+    for (double lat = -87.5; lat < 90; lat += 5) {
+        for (double lon = -177.5; lon < 180; lon += 5) {
+            const double zenith = solar_zenith(sun, {lat, lon});
+            const QPointF at = geometry.to_pixel({lat, lon});
+            const QColor pixel = image.pixelColor(at.toPoint());
+            if (std::hypot(at.x() - geometry.to_pixel(sun).x(), at.y() - geometry.to_pixel(sun).y()) < 8)
+                continue; // the Sun's mark
+            if (zenith < 80) {
+                ++day_points;
+                const double mhz = 28.617 * std::pow(std::cos(zenith * std::numbers::pi / 180), 0.75);
+                QVERIFY2(
+                    base_or_under_line(pixel, shaded(mhz), 10),
+                    qPrintable(u"%1 at %2, %3 for %4 MHz"_s.arg(pixel.name()).arg(lat).arg(lon).arg(mhz)));
+                plain += near(pixel, shaded(mhz), 8);
+            } else if (zenith > 92) {
+                ++night_points;
+                QVERIFY2(base_or_under_line(pixel, night, 10),
+                         qPrintable(u"%1 on the night side at %2, %3"_s.arg(pixel.name()).arg(lat).arg(lon)));
+                plain += pixel == night;
+            }
+        }
+    }
+    QVERIFY(day_points > 500 && night_points > 500);
+    // Most points are open ground or sea, away from a line.
+    QVERIFY2(plain > 0.8 * (day_points + night_points), qPrintable(QString::number(plain)));
+
+    // The Sun's mark sits on the subsolar pixel.
+    QCOMPARE(image.pixelColor(geometry.to_pixel(sun).toPoint()), QColor(QLatin1StringView(palette::C_CLASS)));
+}
+
+void TestRadioMapWindow::legend_runs_through_radio_colours()
+{
+    const UtcTime time = at("2026-08-12T08:55:00Z");
+    RadioMapWindow window(nullptr, {}, [time] { return time; });
+    const QSize size(760, 470);
+    const QImage image = render_map(window, size);
+    const RadioMapGeometry geometry(size);
+    const int y = int(geometry.legend_bar().center().y());
+    // Limegreen at 5 MHz, then R1 at 15 MHz (M1), R3 at 25 MHz (X1), R4 at 35 MHz (X10).
+    QVERIFY(near(image.pixelColor(int(geometry.legend_x(5)) + 1, y), QColor(u"limegreen"_s), 10));
+    QVERIFY(near(image.pixelColor(int(geometry.legend_x(15)), y),
+                 QColor(QLatin1StringView(palette::R1_MINOR)), 10));
+    QVERIFY(near(image.pixelColor(int(geometry.legend_x(25)), y),
+                 QColor(QLatin1StringView(palette::R3_STRONG)), 10));
+    QVERIFY(near(image.pixelColor(int(geometry.legend_x(35)) - 1, y),
+                 QColor(QLatin1StringView(palette::R4_SEVERE)), 10));
+}
+
+void TestRadioMapWindow::raster_follows_minute_and_flux()
+{
+    auto now = std::make_shared<UtcTime>(at("2026-08-12T08:55:05Z"));
+    RadioMapWindow window(nullptr, {}, [now] { return *now; });
+    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, *now, false);
+    render_map(window, QSize(760, 470));
+    render_map(window, QSize(760, 470));
+    QCOMPARE(window.raster_computations(), 1);
+    *now += std::chrono::seconds(50);
+    render_map(window, QSize(760, 470));
+    QCOMPARE(window.raster_computations(), 1);
+    // The next minute the Sun has moved a quarter of a degree west.
+    const GeoPoint before = window.subsolar();
+    *now += std::chrono::seconds(10);
+    render_map(window, QSize(760, 470));
+    QCOMPARE(window.raster_computations(), 2);
+    QVERIFY(std::abs(std::remainder(before.lon - window.subsolar().lon, 360.0) - 0.25) < 0.01);
+    window.set_reading(1e-05, u"M1.0"_s, *now, false);
+    render_map(window, QSize(760, 470));
+    QCOMPARE(window.raster_computations(), 3);
+}
+
+void TestRadioMapWindow::title_says_class_time_and_stale()
+{
+    RadioMapWindow window;
+    QCOMPARE(window.windowTitle(), u"Radio Map \u00b7 waiting for a reading"_s);
+    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, at("2026-08-12T08:55:00Z"), false);
+    QCOMPARE(window.windowTitle(), u"Radio Map \u00b7 X2.3 at 2026-08-12 08:55:00 UTC"_s);
+    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, at("2026-08-12T08:55:00Z"), true);
+    QCOMPARE(window.windowTitle(),
+             u"Radio Map \u00b7 X2.3 at 2026-08-12 08:55:00 UTC \u00b7 stale reading"_s);
+    QCOMPARE(window.title(), window.windowTitle());
+}
+
+void TestRadioMapWindow::redraws_every_minute_only_while_shown()
+{
+    // Shown at 08:55:20 the map redraws as the minute turns, 40 s later (a
+    // coarse timer, within 5%).
+    const UtcTime time = at("2026-08-12T08:55:20Z");
+    RadioMapWindow window(nullptr, {}, [time] { return time; });
+    QVERIFY(!window.redraw_timer_active());
+    window.show();
+    QVERIFY(window.redraw_timer_active());
+    QVERIFY2(window.redraw_in_ms() > 39000 && window.redraw_in_ms() <= 42100,
+             qPrintable(QString::number(window.redraw_in_ms())));
+    window.hide();
+    QVERIFY(!window.redraw_timer_active());
+}
+
+void TestRadioMapWindow::cursor_and_station_read_out()
+{
+    const UtcTime time = at("2026-08-12T08:55:00Z");
+    RadioMapWindow window(nullptr, {}, [time] { return time; });
+    window.resize(760, 470);
+    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, time, false);
+    const RadioMapGeometry geometry(window.size());
+
+    // JO62's centre, 52.5 N 13.0 E: 21.6 MHz (see tst_station).
+    const QPointF berlin = geometry.to_pixel({52.5, 13.0});
+    QMouseEvent move(QEvent::MouseMove, berlin, window.mapToGlobal(berlin), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &move);
+    QVERIFY2(window.status_text().startsWith(u"52.5"_s), qPrintable(window.status_text()));
+    QVERIFY2(window.status_text().endsWith(u" \u00b7 JO62mm \u00b7 HF up to 22 MHz absorbed"_s),
+             qPrintable(window.status_text()));
+
+    window.set_station(parse_station(u"JO62"_s).station);
+    QVERIFY(window.status_text().endsWith(u"   At JO62: HF up to 22 MHz absorbed"_s));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&window, &leave);
+    QCOMPARE(window.status_text(), u"Point at the map to read a place   At JO62: HF up to 22 MHz absorbed"_s);
+    window.set_station(std::nullopt);
+    QCOMPARE(window.status_text(), u"Point at the map to read a place"_s);
+}
+
+void TestRadioMapWindow::close_hides_and_notifies()
+{
+    int closed = 0;
+    RadioMapWindow window(nullptr, [&closed] { ++closed; });
+    window.show();
+    QVERIFY(window.close() == false);
+    QVERIFY(!window.isVisible());
+    QCOMPARE(closed, 1);
+}
+
+QTEST_MAIN(TestRadioMapWindow)
+#include "tst_radiomapwindow.moc"

@@ -1,0 +1,265 @@
+// A secondary window's toggle and the helpers that bring a window back: the
+// button follows the window's real state, a minimised window comes back
+// normal and in place, and a first place beside the monitor.
+
+#include "ui/windowing/bringforward.h"
+#include "ui/windowing/windowtoggle.h"
+
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace vantrel;
+
+namespace {
+
+const QString SHOW = u"Show Flux &Graph"_s;
+const QString HIDE = u"Hide Flux &Graph"_s;
+
+// A title-bar button's minimise and restore, as the window system reports them.
+void minimise(QWidget &window)
+{
+    window.setWindowState(window.windowState() | Qt::WindowMinimized);
+}
+
+void restore(QWidget &window)
+{
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+}
+
+} // namespace
+
+class TestWindowToggle final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void a_click_shows_normal_and_raised_and_a_second_hides();
+    void the_text_follows_the_title_bar_buttons();
+    void a_click_on_a_minimised_window_restores_it();
+    void a_window_that_hides_itself_offers_show();
+    void before_show_runs_only_for_a_hidden_window();
+    void bring_forward_keeps_place_and_size();
+    void bring_forward_keeps_a_maximised_window_maximised();
+    void place_beside_data();
+    void place_beside();
+    void fit_beside_data();
+    void fit_beside();
+    void a_move_right_after_the_show_is_put_back();
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<QPushButton> m_button;
+};
+
+void TestWindowToggle::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(300, 200);
+    m_button = std::make_unique<QPushButton>(SHOW);
+}
+
+void TestWindowToggle::cleanup()
+{
+    m_button.reset();
+    m_window.reset();
+}
+
+void TestWindowToggle::a_click_shows_normal_and_raised_and_a_second_hides()
+{
+    WindowToggle toggle(m_window.get(), m_button.get(), {SHOW, HIDE, {}, true});
+    QCOMPARE(m_button->text(), SHOW);
+    toggle.toggle();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(!m_window->isMinimized());
+    QCOMPARE(m_button->text(), HIDE);
+    QTRY_VERIFY(m_window->isActiveWindow());
+    toggle.toggle();
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_button->text(), SHOW);
+}
+
+void TestWindowToggle::the_text_follows_the_title_bar_buttons()
+{
+    WindowToggle toggle(m_window.get(), m_button.get(), {SHOW, HIDE, {}, false});
+    toggle.toggle();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    minimise(*m_window);
+    QCOMPARE(m_button->text(), SHOW);
+    QVERIFY(!toggle.window_shown());
+    restore(*m_window);
+    QCOMPARE(m_button->text(), HIDE);
+    QVERIFY(toggle.window_shown());
+    // Shown by someone else (the lead's tray, a jump from History).
+    m_window->hide();
+    QCOMPARE(m_button->text(), SHOW);
+    m_window->show();
+    QCOMPARE(m_button->text(), HIDE);
+}
+
+void TestWindowToggle::a_click_on_a_minimised_window_restores_it()
+{
+    WindowToggle toggle(m_window.get(), m_button.get(), {SHOW, HIDE, {}, true});
+    toggle.toggle();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    minimise(*m_window);
+    toggle.toggle();
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->isMinimized());
+    QCOMPARE(m_button->text(), HIDE);
+    QTRY_VERIFY(m_window->isActiveWindow());
+}
+
+void TestWindowToggle::a_window_that_hides_itself_offers_show()
+{
+    WindowToggle toggle(m_window.get(), m_button.get(), {SHOW, HIDE, {}, false});
+    toggle.toggle();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->close(); // Esc or the title bar's close
+    QCOMPARE(m_button->text(), SHOW);
+    toggle.toggle();
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_button->text(), HIDE);
+}
+
+void TestWindowToggle::before_show_runs_only_for_a_hidden_window()
+{
+    int refreshed = 0;
+    WindowToggle toggle(m_window.get(), m_button.get(), {SHOW, HIDE, [&refreshed] { ++refreshed; }, true});
+    toggle.toggle();
+    QCOMPARE(refreshed, 1);
+    minimise(*m_window);
+    toggle.toggle();
+    QCOMPARE(refreshed, 1);
+    toggle.toggle();
+    toggle.toggle();
+    QCOMPARE(refreshed, 2);
+}
+
+void TestWindowToggle::bring_forward_keeps_place_and_size()
+{
+    QWidget other;
+    other.setGeometry(40, 40, 200, 100);
+    m_window->setGeometry(320, 180, 310, 220);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(other.isActiveWindow());
+    const QRect before = m_window->geometry();
+    minimise(*m_window);
+    bring_forward(m_window.get());
+    QVERIFY(m_window->isVisible());
+    QVERIFY(!m_window->isMinimized());
+    QCOMPARE(m_window->geometry(), before);
+    QTRY_VERIFY(m_window->isActiveWindow());
+}
+
+void TestWindowToggle::bring_forward_keeps_a_maximised_window_maximised()
+{
+    m_window->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    minimise(*m_window);
+    bring_forward(m_window.get());
+    QVERIFY(!m_window->isMinimized());
+    QVERIFY(m_window->isMaximized());
+}
+
+void TestWindowToggle::place_beside_data()
+{
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("place");
+
+    const QSize graph(600, 400);
+    QTest::newRow("right of it") << QRect(100, 100, 400, 300) << graph << QRect(508, 100, 600, 400);
+    QTest::newRow("right, pulled up onto the screen")
+        << QRect(100, 800, 400, 150) << graph << QRect(508, 600, 600, 400);
+    QTest::newRow("left when the right is short")
+        << QRect(1000, 100, 400, 300) << graph << QRect(392, 100, 600, 400);
+    QTest::newRow("below when neither side fits")
+        << QRect(500, 50, 700, 300) << graph << QRect(500, 358, 600, 400);
+    QTest::newRow("above when only that fits")
+        << QRect(500, 600, 700, 300) << graph << QRect(500, 192, 600, 400);
+    QTest::newRow("too big for any side: most room, on the screen")
+        << QRect(200, 200, 1200, 600) << QSize(900, 700) << QRect(700, 200, 900, 700);
+}
+
+void TestWindowToggle::place_beside()
+{
+    QFETCH(QRect, anchor);
+    QFETCH(QSize, size);
+    QFETCH(QRect, place);
+
+    const QRect screen(0, 0, 1600, 1000);
+    const QRect got = vantrel::place_beside(anchor, size, screen);
+    QCOMPARE(got, place);
+    QVERIFY(screen.contains(got));
+    if (place != QRect(700, 200, 900, 700))
+        QVERIFY(!got.intersects(anchor));
+}
+
+void TestWindowToggle::fit_beside_data()
+{
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("fitted");
+
+    // A 500 px monitor in the middle of a 1600 x 1000 screen: 542 px of
+    // room on its right, 350 below.
+    const QRect centred(550, 320, 500, 330);
+    QTest::newRow("fits on a side: kept") << centred << QSize(500, 400) << QSize(500, 400);
+    QTest::newRow("too wide for a side: as wide as the right's room")
+        << centred << QSize(760, 480) << QSize(542, 480);
+    QTest::newRow("too tall as well: as tall as the screen") << centred << QSize(760, 1200) << QSize(542, 1000);
+    QTest::newRow("under the minimum everywhere: left as it is")
+        << QRect(200, 100, 1200, 800) << QSize(760, 480) << QSize(760, 480);
+}
+
+void TestWindowToggle::fit_beside()
+{
+    QFETCH(QRect, anchor);
+    QFETCH(QSize, size);
+    QFETCH(QSize, fitted);
+
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize got = vantrel::fit_beside(anchor, size, QSize(480, 300), screen);
+    QCOMPARE(got, fitted);
+    if (got != size)
+        QVERIFY(!vantrel::place_beside(anchor, got, screen).intersects(anchor));
+}
+
+// A window manager may place a window it maps again anew a moment after the
+// show: that move is undone, but one that insists wins, and later moves (the
+// user's) stay.
+void TestWindowToggle::a_move_right_after_the_show_is_put_back()
+{
+    QWidget window;
+    window.setGeometry(300, 200, 320, 180);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect place = window.geometry();
+
+    vantrel::hold_place(&window, place);
+    window.move(10, 10);
+    QTRY_COMPARE(window.geometry(), place);
+    window.move(20, 20);
+    QTRY_COMPARE(window.geometry(), place);
+    window.move(30, 30); // a third time: the window manager has its way
+    QTest::qWait(100);
+    QCOMPARE(window.pos(), QPoint(30, 30));
+
+    vantrel::hold_place(&window, place);
+    QCOMPARE(window.geometry(), place);
+    QTest::qWait(1600);
+    window.move(40, 40); // long after: the user's move stays
+    QTest::qWait(100);
+    QCOMPARE(window.pos(), QPoint(40, 40));
+}
+
+QTEST_MAIN(TestWindowToggle)
+#include "tst_windowtoggle.moc"

@@ -1,0 +1,388 @@
+#include "ui/history/flarehistorywindow.h"
+
+#include "core/display/palette.h"
+#include "ui/desktop/appicon.h"
+#include "ui/look/darktable.h"
+#include "ui/history/flarelistpanel.h"
+#include "ui/history/historyfilter.h"
+#include "ui/windowing/onclosed.h"
+#include "ui/desktop/openlog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+constexpr int MIN_WIDTH = 980;
+constexpr int MIN_HEIGHT = 420;
+constexpr int INITIAL_WIDTH = 1100;
+constexpr int INITIAL_HEIGHT = 520;
+// More new rows than this are shown by rebuilding the table, not one by one.
+constexpr qsizetype FOLLOW_INSERT_MOST = 64;
+
+QString style_sheet()
+{
+    using namespace palette;
+    return dark_table_style_sheet("QTableView")
+        + uR"(QComboBox, QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 5px 10px; }
+QPushButton:hover { background: %4; }
+QComboBox QAbstractItemView { background: %5; color: %2; selection-background-color: %6; }
+)"_s.arg(QLatin1StringView(BUTTON_BG), QLatin1StringView(TEXT), QLatin1StringView(BORDER),
+         QLatin1StringView(BUTTON_HOVER), QLatin1StringView(TABLE_BG), QLatin1StringView(SELECTED_ROW))
+        + uR"(QTabWidget::pane { border: 1px solid %1; }
+QTabBar::tab { background: %2; color: %3; border: 1px solid %1; padding: 5px 12px; }
+QTabBar::tab:selected { background: %4; color: %5; }
+QCheckBox::indicator { width: 11px; height: 11px; border: 1px solid %6; background: %7; }
+QCheckBox::indicator:checked { background: %5; }
+QCheckBox:disabled { color: %6; }
+)"_s.arg(QLatin1StringView(BORDER), QLatin1StringView(BUTTON_BG), QLatin1StringView(TEXT),
+         QLatin1StringView(SELECTED_ROW), QLatin1StringView(ACCENT), QLatin1StringView(MUTED),
+         QLatin1StringView(TABLE_BG));
+}
+
+QString normalised_path(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath(); // empty when the file does not exist
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+FlareHistoryWindow::FlareHistoryWindow(QString log_path, QWidget *parent, OnClosed on_closed)
+    : QWidget(parent)
+    , _on_closed(std::move(on_closed))
+    , m_log(std::move(log_path))
+    , m_dialogs(ModalDialogs::standard())
+{
+    setWindowFlag(Qt::Window);
+    setWindowTitle(u"Flare History"_s);
+    setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+    resize(INITIAL_WIDTH, INITIAL_HEIGHT);
+    setWindowIcon(application_icon());
+    setStyleSheet(style_sheet());
+
+    hdr = new QLabel(u"Flare history - loading\u2026"_s, this);
+    hdr->setObjectName(u"hdr"_s);
+    filter_combo = new QComboBox(this);
+    for (const char16_t *entry : HISTORY_FILTER_ENTRIES)
+        filter_combo->addItem(QString::fromUtf16(entry));
+    refresh_btn = new QPushButton(u"Refresh"_s, this);
+    export_btn = new QPushButton(u"Export CSV\u2026"_s, this);
+    open_btn = new QPushButton(u"Open Log File"_s, this);
+    jump_btn = new QPushButton(u"Jump to Graph"_s, this);
+    jump_btn->setToolTip(u"If the selected event is within the graph window, focus the flux graph."_s);
+    unlisted_cb = new QCheckBox(u"Not in SWPC's list"_s, this);
+    unlisted_cb->setToolTip(u"Only rows of class C and higher that no flare of SWPC's list covers."_s);
+    unlisted_cb->setEnabled(false);
+    m_flare_list = new FlareListPanel(this);
+
+    build_table();
+    build_layout();
+    connect_actions();
+}
+
+void FlareHistoryWindow::build_table()
+{
+    table = new QTableView(this);
+    m_model = new FlareHistoryModel(this);
+    table->setModel(m_model);
+
+    QHeaderView *header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    for (std::size_t column = 0; column < COLS.size(); ++column)
+        table->setColumnWidth(int(column), COLS[column].width);
+
+    // Every row is one line of one font: one fixed height instead of
+    // measuring each row's contents.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table->verticalHeader()->setVisible(false);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    set_dark_alternate_rows(table);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideNone);
+    table->setSortingEnabled(true);
+}
+
+void FlareHistoryWindow::build_layout()
+{
+    auto *filter_row = new QHBoxLayout;
+    filter_row->addWidget(new QLabel(u"Filter:"_s, this));
+    filter_row->addWidget(filter_combo);
+    filter_row->addWidget(unlisted_cb);
+    filter_row->addStretch();
+    for (QPushButton *button : {jump_btn, refresh_btn, export_btn, open_btn})
+        filter_row->addWidget(button);
+
+    auto *log_page = new QWidget(this);
+    auto *log_layout = new QVBoxLayout(log_page);
+    log_layout->setContentsMargins(0, 0, 0, 0);
+    log_layout->addLayout(filter_row);
+    log_layout->addWidget(table);
+    tabs = new QTabWidget(this);
+    tabs->addTab(log_page, u"Flare log"_s);
+    tabs->addTab(m_flare_list, u"SWPC flare list (7 days)"_s);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(hdr);
+    layout->addWidget(tabs);
+}
+
+void FlareHistoryWindow::connect_actions()
+{
+    connect(filter_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::_refilter);
+    connect(refresh_btn, &QPushButton::clicked, this, &FlareHistoryWindow::refresh);
+    connect(export_btn, &QPushButton::clicked, this, &FlareHistoryWindow::export_csv);
+    connect(open_btn, &QPushButton::clicked, this, &FlareHistoryWindow::open_log_file);
+    connect(jump_btn, &QPushButton::clicked, this, &FlareHistoryWindow::jump_to_graph);
+    connect(table, &QTableView::doubleClicked, this, &FlareHistoryWindow::jump_to_graph);
+    connect(unlisted_cb, &QCheckBox::toggled, this, &FlareHistoryWindow::_refilter);
+    connect(m_flare_list, &FlareListPanel::graph_jump_requested, this, &FlareHistoryWindow::graph_jump_requested);
+    connect(m_flare_list, &FlareListPanel::match_changed, this, [this] {
+        unlisted_cb->setEnabled(m_flare_list->has_list());
+        if (unlisted_cb->isChecked() && !m_following)
+            _refilter();
+    });
+}
+
+void FlareHistoryWindow::set_flare_list(std::shared_ptr<const FlareList> list)
+{
+    m_flare_list->set_list(std::move(list));
+}
+
+void FlareHistoryWindow::set_dialogs(ModalDialogs dialogs)
+{
+    m_dialogs = std::move(dialogs);
+}
+
+FlareHistoryWindow::~FlareHistoryWindow()
+{
+    // The model and the SWPC tab read the rows without a copy of them; they go first.
+    m_model->set_rows(nullptr, {});
+    m_flare_list->release_log();
+}
+
+FlareLogTable FlareHistoryWindow::_parse_csv() const
+{
+    return m_log.read_rows();
+}
+
+FlareLogTable FlareHistoryWindow::read_log()
+{
+    return m_log.read_rows(&m_read_point);
+}
+
+bool FlareHistoryWindow::_class_ok(QStringView cls, int mode)
+{
+    return history_class_ok(cls, mode);
+}
+
+void FlareHistoryWindow::refresh()
+{
+    CurrentRecord record = current_record();
+    // The model and the SWPC tab read the rows in place: they let go of them
+    // while they are replaced. The previous rows go before the log is read
+    // again: two copies of a year of log at once would double the peak memory.
+    m_model->set_rows(nullptr, {});
+    m_flare_list->release_log();
+    _rows = {};
+    _rows = read_log();
+    record.log_row = find_record(record);
+    show_rows(record);
+    m_flare_list->set_log(&_rows);
+}
+
+void FlareHistoryWindow::follow_log()
+{
+    if (!isVisible())
+        return; // the next show reads the log anyway
+    const qsizetype known = _rows.size();
+    switch (m_log.read_appended(_rows, m_read_point)) {
+    case FlareLog::Growth::None:
+        return;
+    case FlareLog::Growth::Changed:
+        refresh();
+        return;
+    case FlareLog::Growth::Appended:
+        break;
+    }
+    // The new rows are matched with the official flares before the filter
+    // reads them. A new row can settle which flare the rows before it belong
+    // to (a peak row takes its climb into a listed flare); only then, with the
+    // filter on, do the rows shown change, and the table is rebuilt.
+    bool earlier_moved = false;
+    {
+        const QScopedValueRollback following(m_following, true);
+        earlier_moved = m_flare_list->log_appended();
+    }
+    // A poll adds a row or two, each inserted in place; a burst (another
+    // program appending) rebuilds the table once instead.
+    if (_rows.size() - known > FOLLOW_INSERT_MOST || (earlier_moved && unlisted_cb->isChecked())) {
+        show_rows(current_record());
+        return;
+    }
+    m_model->insert_rows(filtered_rows(known));
+    fix_row_height();
+    hdr->setText(history_header_text(m_model->rowCount(), _rows.size(), m_log.path()));
+}
+
+void FlareHistoryWindow::_refilter()
+{
+    show_rows(current_record());
+}
+
+FlareHistoryWindow::CurrentRecord FlareHistoryWindow::current_record() const
+{
+    const QModelIndex current = table->currentIndex();
+    if (!current.isValid())
+        return {};
+    CurrentRecord record;
+    record.log_row = m_model->log_row_at(current.row());
+    _rows.append_line(record.log_row, record.line);
+    record.column = current.column();
+    record.selected = table->selectionModel()->isRowSelected(current.row());
+    return record;
+}
+
+qsizetype FlareHistoryWindow::find_record(const CurrentRecord &record) const
+{
+    // The log only grows, so a record keeps its place in it; a log edited by
+    // hand may have moved it, and the selection then goes.
+    if (record.log_row < 0 || record.log_row >= _rows.size())
+        return -1;
+    QByteArray line;
+    _rows.append_line(record.log_row, line);
+    return line == record.line ? record.log_row : -1;
+}
+
+void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
+{
+    std::vector<qsizetype> kept = filtered_rows();
+    std::reverse(kept.begin(), kept.end()); // newest first
+    const qsizetype shown = qsizetype(kept.size());
+    m_model->set_rows(&_rows, std::move(kept));
+    // Sorted once, after the rows are in, by the header's current indicator.
+    const QHeaderView *header = table->horizontalHeader();
+    m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    fix_row_height();
+    hdr->setText(history_header_text(shown, _rows.size(), m_log.path()));
+
+    const int row = keep.log_row < 0 ? -1 : m_model->table_row_of(keep.log_row);
+    if (row >= 0) {
+        const auto how = keep.selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                       : QItemSelectionModel::NoUpdate;
+        table->selectionModel()->setCurrentIndex(m_model->index(row, keep.column), how);
+    }
+}
+
+std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
+{
+    const int mode = filter_combo->currentIndex();
+    const bool unlisted_only = unlisted_cb->isChecked();
+    const std::vector<qsizetype> &unlisted = m_flare_list->unlisted_rows();
+    std::vector<qsizetype> kept;
+    kept.reserve(std::size_t(_rows.size() - from));
+    for (qsizetype i = from; i < _rows.size(); ++i) {
+        if (unlisted_only && !std::binary_search(unlisted.begin(), unlisted.end(), i))
+            continue;
+        // The same test as _class_ok, on the log's bytes.
+        if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode))
+            kept.push_back(i);
+    }
+    return kept;
+}
+
+void FlareHistoryWindow::fix_row_height()
+{
+    if (m_row_height_fixed || m_model->rowCount() == 0)
+        return;
+    ensurePolished();
+    table->ensurePolished();
+    const QAbstractItemView *view = table; // the table's own override is protected
+    table->verticalHeader()->setDefaultSectionSize(view->sizeHintForRow(0));
+    m_row_height_fixed = true;
+}
+
+bool FlareHistoryWindow::is_flare_log(const QString &path) const
+{
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
+#endif
+    return normalised_path(path).compare(normalised_path(m_log.path()), sensitivity) == 0;
+}
+
+void FlareHistoryWindow::export_csv()
+{
+    const QString path = m_dialogs.save_file_name(this, u"Export flare history"_s, u"flares_export.csv"_s,
+                                                  u"CSV (*.csv)"_s);
+    if (path.isEmpty())
+        return;
+    // The log is the user's only history: an export must never replace it.
+    if (is_flare_log(path)) {
+        m_dialogs.warning(this, u"Export failed"_s,
+                          u"The flare log itself cannot be the export file:\n%1\nChoose another file name."_s.arg(path));
+        return;
+    }
+    const std::vector<qsizetype> selected = filtered_rows();
+    QString error;
+    if (!m_log.export_rows(path, _rows, selected, &error)) {
+        m_dialogs.warning(this, u"Export failed"_s, error);
+        return;
+    }
+    m_dialogs.information(this, u"Export"_s,
+                          u"Exported %1 row(s) to:\n%2"_s.arg(QString::number(qsizetype(selected.size())), path));
+}
+
+void FlareHistoryWindow::open_log_file()
+{
+    open_flare_log_file(m_log.path(), this, m_dialogs);
+}
+
+void FlareHistoryWindow::jump_to_graph()
+{
+    const QModelIndex current = table->currentIndex();
+    if (!current.isValid()) {
+        m_dialogs.information(this, u"Jump to Graph"_s, u"Select a history row first."_s);
+        return;
+    }
+    Q_EMIT graph_jump_requested(m_model->index(current.row(), 0).data(Qt::UserRole).toString(),
+                                m_model->index(current.row(), int(FlareLogField::FlareClass)).data().toString());
+}
+
+void FlareHistoryWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void FlareHistoryWindow::closeEvent(QCloseEvent *event)
+{
+    hide_and_notify(this, event, _on_closed);
+}
+
+} // namespace vantrel

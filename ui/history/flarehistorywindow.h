@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/flarelist/officialflare.h"
+#include "log/flarelog.h"
+#include "ui/history/flarehistorymodel.h"
+#include "ui/dialogs/modaldialogs.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QTabWidget;
+
+namespace vantrel {
+
+class FlareListPanel;
+
+// The browser of the flare log: every row newest first, coloured by class,
+// with a class filter, sorting, CSV export of the filtered rows and a jump to
+// the flux graph (asked of the monitor window with a signal). Closing it only
+// hides it.
+class FlareHistoryWindow final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlareHistoryWindow)
+
+public:
+    using OnClosed = std::function<void()>;
+
+    static constexpr const auto &COLS = HISTORY_COLUMNS;
+
+    // `log_path` is the flare log.
+    explicit FlareHistoryWindow(QString log_path, QWidget *parent = nullptr, OnClosed on_closed = {});
+    ~FlareHistoryWindow() override;
+
+    // Replaces the save-file dialog and the message boxes (tests answer them).
+    void set_dialogs(ModalDialogs dialogs);
+
+    // Re-reads the log and rebuilds the table. Both keep the current record
+    // current (and selected, if it was) while it is still shown.
+    void refresh();
+    // Shows the rows appended to the log since it was read, while the window
+    // is shown: only the new lines are read, and the filter, the sort, the
+    // selection and the current row stay. A log changed otherwise is read anew.
+    void follow_log();
+    // Rebuilds the table from the rows of the last refresh and the filter.
+    void _refilter();
+    static bool _class_ok(QStringView cls, int mode);
+    // Writes the filtered rows of the last refresh, oldest first, to a file
+    // the user picks.
+    void export_csv();
+    // Creates the log empty when missing and hands it to the desktop.
+    void open_log_file();
+    // Asks for the flux graph with the selected row's event time; without a
+    // selected row, asks the user to select one.
+    void jump_to_graph();
+    // The flare-log reader: the rows of the log in file order.
+    FlareLogTable _parse_csv() const;
+
+    // SWPC's flare list, shown in its own tab beside the log and matched with it.
+    void set_flare_list(std::shared_ptr<const FlareList> list);
+    FlareListPanel *flare_list_panel() const { return m_flare_list; }
+
+    // The rows of the last refresh, in file order.
+    const FlareLogTable &rows() const { return _rows; }
+    const QString &log_path() const { return m_log.path(); }
+
+    QLabel *hdr = nullptr;
+    QComboBox *filter_combo = nullptr;
+    QPushButton *refresh_btn = nullptr;
+    QPushButton *export_btn = nullptr;
+    QPushButton *open_btn = nullptr;
+    QPushButton *jump_btn = nullptr;
+    QTableView *table = nullptr;
+    // Keeps only the rows of C class and higher that SWPC's list does not cover.
+    QCheckBox *unlisted_cb = nullptr;
+    QTabWidget *tabs = nullptr;
+
+Q_SIGNALS:
+    // The user wants the flux graph for the event at `event_time` (the row's
+    // time tag as stored, possibly empty) of class `flare_class`.
+    void graph_jump_requested(const QString &event_time, const QString &flare_class);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The record at the table's current index, kept across a rebuild of the
+    // table: where it is in the log and its line there.
+    struct CurrentRecord
+    {
+        qsizetype log_row = -1; // -1: no current row
+        QByteArray line;
+        int column = 0;
+        bool selected = false;
+    };
+
+    void build_table();
+    void build_layout();
+    // The flare-log reader, noting where the read ended for follow_log.
+    FlareLogTable read_log();
+    void connect_actions();
+    void fix_row_height();
+    bool is_flare_log(const QString &path) const;
+    CurrentRecord current_record() const;
+    // The record's row in the rows of the last refresh; -1 when it is gone.
+    qsizetype find_record(const CurrentRecord &record) const;
+    // Rebuilds the table from the rows of the last refresh and the filter;
+    // `keep` (a row of those rows) stays current and selected when shown.
+    void show_rows(const CurrentRecord &keep);
+    // The rows read from row `from` on that pass the filter, in file order.
+    std::vector<qsizetype> filtered_rows(qsizetype from = 0) const;
+
+    OnClosed _on_closed;
+    FlareLogTable _rows;
+    FlareLog m_log;
+    FlareLogReadPoint m_read_point; // where the last read of the log ended
+    FlareHistoryModel *m_model = nullptr;
+    ModalDialogs m_dialogs;
+    bool m_row_height_fixed = false;
+    bool m_following = false; // follow_log puts the new rows in place itself
+    FlareListPanel *m_flare_list = nullptr;
+};
+
+} // namespace vantrel

@@ -1,0 +1,121 @@
+#include "ui/monitor/keptchoices.h"
+
+#include "core/text/numbertext.h"
+#include "core/tuning.h"
+#include "ui/graph/fluxgraphwindow.h"
+#include "ui/windowing/keptgeometry.h"
+
+#include <utility>
+
+namespace vantrel {
+
+namespace {
+
+// The table lists these choices in the order of the enums' values.
+static_assert(int(GraphScale::Linear) == 0 && int(GraphScale::Logarithmic) == 1);
+static_assert(int(NotifyFrom::off) == 0 && int(NotifyFrom::c) == 1 && int(NotifyFrom::m) == 2 &&
+              int(NotifyFrom::x) == 3);
+
+} // namespace
+
+KeptChoices::KeptChoices(std::shared_ptr<UserSettings> file, QObject *parent)
+    : QObject(parent)
+    , m_file(std::move(file))
+    , m_opacity(m_file ? m_file->decimal(UserSetting::Opacity) : DEFAULT_OPACITY)
+    , m_update_interval_sec(m_file ? m_file->whole(UserSetting::PollInterval) : DEFAULT_POLL_INTERVAL_SEC)
+    , m_sounds_on(!m_file || m_file->flag(UserSetting::Sounds))
+    , m_station_text(m_file ? m_file->text_value(UserSetting::Station) : QString())
+{
+}
+
+std::optional<Station> KeptChoices::station() const
+{
+    return m_station_text.isEmpty() ? std::nullopt : parse_station(m_station_text).station;
+}
+
+bool KeptChoices::always_on_top() const
+{
+    return m_file && m_file->flag(UserSetting::AlwaysOnTop);
+}
+
+NotifyFrom KeptChoices::notify_from() const
+{
+    return m_file ? NotifyFrom(m_file->choice_index(UserSetting::NotifyFromClass)) : DEFAULT_NOTIFY_FROM;
+}
+
+void KeptChoices::restore_graph_view(FluxGraphWindow *graph)
+{
+    if (!m_file || !graph)
+        return;
+    m_graph = graph;
+    graph->set_scale(GraphScale(m_file->choice_index(UserSetting::GraphScale)));
+    graph->set_span_hours(int(parse_number(m_file->choice(UserSetting::GraphSpan)).value_or(0)));
+    graph->set_short_band_shown(m_file->flag(UserSetting::GraphShortChannel));
+    graph->set_show_flares(m_file->flag(UserSetting::GraphSwpcFlares));
+    connect(graph, &FluxGraphWindow::view_chosen, this, &KeptChoices::keep_graph_view);
+}
+
+void KeptChoices::keep_graph_view()
+{
+    if (!m_file || !m_graph)
+        return;
+    m_file->set_choice_index(UserSetting::GraphScale, int(m_graph->scale()));
+    m_file->set_choice(UserSetting::GraphSpan, fixed_text(m_graph->span_hours(), 0));
+    m_file->set_flag(UserSetting::GraphShortChannel, m_graph->short_band_shown());
+    m_file->set_flag(UserSetting::GraphSwpcFlares, m_graph->show_flares());
+}
+
+bool KeptChoices::restore_place(QWidget *window, UserSetting setting)
+{
+    m_places.push_back({window, setting});
+    return m_file && restore_geometry(window, *m_file, setting);
+}
+
+void KeptChoices::keep_places()
+{
+    if (!m_file)
+        return;
+    for (const Place &place : m_places)
+        keep_geometry(place.window, *m_file, place.setting);
+}
+
+void KeptChoices::keep_settings(double opacity, int interval_sec)
+{
+    m_opacity = opacity;
+    m_update_interval_sec = interval_sec;
+    if (!m_file)
+        return;
+    m_file->set_decimal(UserSetting::Opacity, opacity);
+    m_file->set_whole(UserSetting::PollInterval, interval_sec);
+}
+
+void KeptChoices::keep_always_on_top(bool on)
+{
+    if (m_file)
+        m_file->set_flag(UserSetting::AlwaysOnTop, on);
+}
+
+void KeptChoices::keep_notify_from(NotifyFrom from)
+{
+    if (m_file)
+        m_file->set_choice_index(UserSetting::NotifyFromClass, int(from));
+}
+
+void KeptChoices::keep_sounds_on(bool on)
+{
+    m_sounds_on = on;
+    if (m_file)
+        m_file->set_flag(UserSetting::Sounds, on);
+}
+
+void KeptChoices::keep_station_text(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty() && !parse_station(trimmed).station)
+        return;
+    m_station_text = trimmed;
+    if (m_file)
+        m_file->set_text(UserSetting::Station, trimmed);
+}
+
+} // namespace vantrel
