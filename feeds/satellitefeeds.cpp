@@ -4,9 +4,9 @@
 
 namespace vantrel {
 
-SatelliteFeeds::SatelliteFeeds(QString primary_url, QString secondary_url)
-    : m_primary(std::move(primary_url))
-    , m_secondary(std::move(secondary_url))
+SatelliteFeeds::SatelliteFeeds(FluxFeedUrls primary, FluxFeedUrls secondary)
+    : m_primary(std::move(primary))
+    , m_secondary(std::move(secondary))
 {
 }
 

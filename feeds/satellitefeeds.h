@@ -22,7 +22,7 @@ class SatelliteFeeds final
     Q_DISABLE_COPY_MOVE(SatelliteFeeds)
 
 public:
-    SatelliteFeeds(QString primary_url, QString secondary_url);
+    SatelliteFeeds(FluxFeedUrls primary, FluxFeedUrls secondary);
 
     // One poll's fetches, given a copy of the fail-over's state and the
     // poll's monotonic time. Blocking: run it off the GUI thread. Never fails
