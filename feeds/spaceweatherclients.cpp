@@ -9,7 +9,8 @@ namespace vantrel {
 namespace {
 
 // A parser giving an optional value, as the client's parse.
-template <typename Value, typename Parser> typename ConditionalClient<Value>::Parse shared_parse(Parser parser)
+template <typename Value, typename Parser>
+typename ConditionalClient<Value>::Parse shared_parse(Parser parser)
 {
     return [parser](const QByteArray &body) -> std::shared_ptr<const Value> {
         std::optional<Value> parsed = parser(body);
@@ -22,8 +23,8 @@ template <typename Value, typename Parser> typename ConditionalClient<Value>::Pa
 template <typename Value, typename Parser>
 std::unique_ptr<ConditionalClient<Value>> make_client(QString url, qsizetype cap, Parser parser)
 {
-    return std::make_unique<ConditionalClient<Value>>(ConditionalFeed{std::move(url), SPACE_WEATHER_TIMEOUT, cap},
-                                                      shared_parse<Value>(parser));
+    return std::make_unique<ConditionalClient<Value>>(
+        ConditionalFeed{std::move(url), SPACE_WEATHER_TIMEOUT, cap}, shared_parse<Value>(parser));
 }
 
 } // namespace

@@ -192,7 +192,8 @@ bool kp_in_range(std::optional<double> kp)
 // without counting as broken.
 enum class KpRead { kept, left_out, broken };
 
-KpRead kp_record(std::optional<UtcTime> start, std::optional<double> kp, const QString &observed, KpSeries &series)
+KpRead kp_record(std::optional<UtcTime> start, std::optional<double> kp, const QString &observed,
+                 KpSeries &series)
 {
     if (observed == u"predicted")
         return KpRead::left_out;
@@ -406,13 +407,15 @@ namespace {
 // control characters and invalid text are dropped; capped.
 QString clean_message(std::string_view raw)
 {
-    const QString text = QString::fromUtf8(raw.data(), qsizetype(std::min(raw.size(), std::size_t(ALERT_MESSAGE_CAP))));
+    const QString text =
+        QString::fromUtf8(raw.data(), qsizetype(std::min(raw.size(), std::size_t(ALERT_MESSAGE_CAP))));
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
         if (c == u'\n' || c == u'\t')
             out += c == u'\t' ? QChar(u' ') : c;
-        else if (c.category() != QChar::Other_Control && c != QChar::ReplacementCharacter && !c.isNonCharacter())
+        else if (c.category() != QChar::Other_Control && c != QChar::ReplacementCharacter &&
+                 !c.isNonCharacter())
             out += c;
     }
     return out.trimmed();
@@ -427,8 +430,9 @@ QString message_code_of(const QString &message)
         return {};
     const qsizetype end = message.indexOf(u'\n', at);
     const QString code = message.mid(at + prefix.size(), end < 0 ? -1 : end - at - prefix.size()).trimmed();
-    if (code.isEmpty() || code.size() > 16 ||
-        !std::all_of(code.begin(), code.end(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; }))
+    if (code.isEmpty() || code.size() > 16 || !std::all_of(code.begin(), code.end(), [](QChar c) {
+            return c.isLetterOrNumber() && c.unicode() < 0x80;
+        }))
         return {};
     return code;
 }
@@ -446,7 +450,8 @@ std::optional<SpaceAlerts> parse_alerts(const QByteArray &body)
     for (const dom::element element : array) {
         dom::object object;
         std::string_view message;
-        const auto message_field = element.get_object().get(object) ? std::nullopt : field_of(object, "message");
+        const auto message_field =
+            element.get_object().get(object) ? std::nullopt : field_of(object, "message");
         const auto issued = message_field ? time_of(field_of(object, "issue_datetime")) : std::nullopt;
         if (!issued || message_field->get_string().get(message)) {
             ++alerts.skipped;

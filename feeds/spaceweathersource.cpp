@@ -24,8 +24,12 @@ struct SpaceWeatherSource::Slot
 
 SpaceWeatherSource::Urls SpaceWeatherSource::Urls::from(const Settings &settings)
 {
-    return {protons_primary_url(settings), protons_secondary_url(settings), kp_url(settings),
-            kp_minute_url(settings),       scales_url(settings),            alerts_url(settings)};
+    return {protons_primary_url(settings),
+            protons_secondary_url(settings),
+            kp_url(settings),
+            kp_minute_url(settings),
+            scales_url(settings),
+            alerts_url(settings)};
 }
 
 SpaceWeatherSource::SpaceWeatherSource(Urls urls, QObject *parent, FeedClock clock)
@@ -33,16 +37,20 @@ SpaceWeatherSource::SpaceWeatherSource(Urls urls, QObject *parent, FeedClock clo
     , m_clock(std::move(clock))
 {
     define<ProtonSeries>(Feed::Protons, u"SWPC proton flux", PROTONS_REFRESH,
-                         std::make_shared<ProtonClient>(urls.protons_primary, urls.protons_secondary), m_protons);
+                         std::make_shared<ProtonClient>(urls.protons_primary, urls.protons_secondary),
+                         m_protons);
     define<KpSeries>(Feed::Kp, u"SWPC Kp index", KP_REFRESH,
                      std::shared_ptr<ConditionalClient<KpSeries>>(make_kp_client(urls.kp)), m_kp);
-    define<KpMinuteSeries>(Feed::KpMinute, u"SWPC Kp estimate", KP_MINUTE_REFRESH,
-                           std::shared_ptr<ConditionalClient<KpMinuteSeries>>(make_kp_minute_client(urls.kp_minute)),
-                           m_kp_minute);
+    define<KpMinuteSeries>(
+        Feed::KpMinute, u"SWPC Kp estimate", KP_MINUTE_REFRESH,
+        std::shared_ptr<ConditionalClient<KpMinuteSeries>>(make_kp_minute_client(urls.kp_minute)),
+        m_kp_minute);
     define<NoaaScales>(Feed::Scales, u"SWPC scales", SCALES_REFRESH,
-                       std::shared_ptr<ConditionalClient<NoaaScales>>(make_scales_client(urls.scales)), m_scales);
+                       std::shared_ptr<ConditionalClient<NoaaScales>>(make_scales_client(urls.scales)),
+                       m_scales);
     define<SpaceAlerts>(Feed::Alerts, u"SWPC alerts", ALERTS_REFRESH,
-                        std::shared_ptr<ConditionalClient<SpaceAlerts>>(make_alerts_client(urls.alerts)), m_alerts);
+                        std::shared_ptr<ConditionalClient<SpaceAlerts>>(make_alerts_client(urls.alerts)),
+                        m_alerts);
 }
 
 SpaceWeatherSource::~SpaceWeatherSource()
@@ -56,8 +64,8 @@ template <typename Value, typename Client>
 void SpaceWeatherSource::define(Feed feed, const char16_t *name, std::chrono::milliseconds refresh,
                                 std::shared_ptr<Client> client, std::shared_ptr<const Value> &kept)
 {
-    auto made = std::make_unique<Slot>(Slot{QString::fromUtf16(name), FeedRetry(refresh), new BackgroundFetch(this),
-                                            new QTimer(this), {}});
+    auto made = std::make_unique<Slot>(
+        Slot{QString::fromUtf16(name), FeedRetry(refresh), new BackgroundFetch(this), new QTimer(this), {}});
     made->timer->setSingleShot(true);
     connect(made->timer, &QTimer::timeout, this, [this, feed] { fetch(feed); });
     using Answer = SpaceWeatherAnswer<Value>;
@@ -129,7 +137,8 @@ void SpaceWeatherSource::answered(Feed feed, bool ok, bool fresh, const FeedFail
     arm(feed);
     if (!ok) {
         const UtcTime failed_at = m_clock.utc();
-        Q_EMIT fetch_failed(feed, feed_retry_text(s.name, failure, failed_at, failed_at + s.retry.wait(true)));
+        Q_EMIT fetch_failed(feed,
+                            feed_retry_text(s.name, failure, failed_at, failed_at + s.retry.wait(true)));
         return;
     }
     if (fresh)

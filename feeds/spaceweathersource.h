@@ -86,8 +86,8 @@ private:
     void arm(Feed feed);
 
     template <typename Value, typename Client>
-    void define(Feed feed, const char16_t *name, std::chrono::milliseconds refresh, std::shared_ptr<Client> client,
-                std::shared_ptr<const Value> &kept);
+    void define(Feed feed, const char16_t *name, std::chrono::milliseconds refresh,
+                std::shared_ptr<Client> client, std::shared_ptr<const Value> &kept);
 
     FeedClock m_clock;
     std::array<std::unique_ptr<Slot>, FEED_COUNT> m_slots;

@@ -16,7 +16,8 @@ QString level_text(char scale, int level)
 {
     if (level < 1 || level > 5)
         return {};
-    return QLatin1Char(scale) + QString::number(level) + u' ' + QLatin1StringView(LEVEL_WORDS[std::size_t(level - 1)]);
+    return QLatin1Char(scale) + QString::number(level) + u' ' +
+           QLatin1StringView(LEVEL_WORDS[std::size_t(level - 1)]);
 }
 
 bool usable(std::optional<double> value)

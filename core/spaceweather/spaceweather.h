@@ -65,11 +65,11 @@ struct KpMinuteSeries
 // One day of noaa-scales.json. Every part may be absent (null in the file).
 struct ScalesDay
 {
-    std::optional<UtcTime> stamp;     // DateStamp and TimeStamp
-    std::optional<int> r, s, g;       // levels 0-5
-    std::optional<int> r_minor_prob;  // forecast days: R1-R2 in per cent
-    std::optional<int> r_major_prob;  // forecast days: R3 or more in per cent
-    std::optional<int> s_prob;        // forecast days: S1 or more in per cent
+    std::optional<UtcTime> stamp;    // DateStamp and TimeStamp
+    std::optional<int> r, s, g;      // levels 0-5
+    std::optional<int> r_minor_prob; // forecast days: R1-R2 in per cent
+    std::optional<int> r_major_prob; // forecast days: R3 or more in per cent
+    std::optional<int> s_prob;       // forecast days: S1 or more in per cent
 };
 
 // The scales file. Its keys' meanings are SWPC's practice, not documented:
@@ -88,7 +88,7 @@ struct SpaceAlert
     QString product_id;   // "K05A"
     QString message_code; // "ALTK05", from the message; empty when it names none
     UtcTime issued;
-    QString message;      // lines joined by "\n", control characters dropped
+    QString message; // lines joined by "\n", control characters dropped
 };
 
 struct SpaceAlerts

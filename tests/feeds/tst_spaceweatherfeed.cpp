@@ -106,14 +106,19 @@ void TestSpaceWeatherFeed::proton_records_data()
     QTest::addColumn<int>("kept");
     QTest::addColumn<int>("skipped");
     QTest::newRow("flux as a string")
-        << QByteArray(R"({"time_tag": "2026-10-14T18:00:00Z", "flux": "12.5", "energy": ">=10 MeV"})") << 2 << 0;
+        << QByteArray(R"({"time_tag": "2026-10-14T18:00:00Z", "flux": "12.5", "energy": ">=10 MeV"})") << 2
+        << 0;
     QTest::newRow("flux null")
-        << QByteArray(R"({"time_tag": "2026-10-14T18:00:00Z", "flux": null, "energy": ">=10 MeV"})") << 1 << 1;
+        << QByteArray(R"({"time_tag": "2026-10-14T18:00:00Z", "flux": null, "energy": ">=10 MeV"})") << 1
+        << 1;
     QTest::newRow("flux negative")
-        << QByteArray(R"({"time_tag": "2026-10-14T18:00:00Z", "flux": -1e5, "energy": ">=10 MeV"})") << 1 << 1;
+        << QByteArray(R"({"time_tag": "2026-10-14T18:00:00Z", "flux": -1e5, "energy": ">=10 MeV"})") << 1
+        << 1;
     QTest::newRow("flux not a number")
-        << QByteArray(R"({"time_tag": "2026-10-14T18:00:00Z", "flux": "lots", "energy": ">=10 MeV"})") << 1 << 1;
-    QTest::newRow("time not a time") << QByteArray(R"({"time_tag": "yesterday", "flux": 5, "energy": ">=10 MeV"})")
+        << QByteArray(R"({"time_tag": "2026-10-14T18:00:00Z", "flux": "lots", "energy": ">=10 MeV"})") << 1
+        << 1;
+    QTest::newRow("time not a time") << QByteArray(
+                                            R"({"time_tag": "yesterday", "flux": 5, "energy": ">=10 MeV"})")
                                      << 1 << 1;
     // Records of no known channel are another channel's business.
     QTest::newRow("energy a number")
@@ -167,24 +172,31 @@ void TestSpaceWeatherFeed::kp_records_data()
     QTest::addColumn<int>("kept");
     QTest::addColumn<int>("skipped");
     QTest::addColumn<bool>("last_estimated");
-    QTest::newRow("Kp as a string") << QByteArray(R"([{"time_tag":"2026-10-08T00:00:00","Kp":"5.33"}])") << 1 << 0
-                                    << false;
+    QTest::newRow("Kp as a string") << QByteArray(R"([{"time_tag":"2026-10-08T00:00:00","Kp":"5.33"}])") << 1
+                                    << 0 << false;
     QTest::newRow("lower-case kp, estimated")
-        << QByteArray(R"([{"time_tag":"2026-10-08T00:00:00","kp":5.33,"observed":"estimated"}])") << 1 << 0 << true;
+        << QByteArray(R"([{"time_tag":"2026-10-08T00:00:00","kp":5.33,"observed":"estimated"}])") << 1 << 0
+        << true;
     QTest::newRow("predicted is left out")
-        << QByteArray(R"([{"time_tag":"2026-10-08T00:00:00","Kp":2},{"time_tag":"2026-10-08T03:00:00","kp":6,"observed":"predicted"}])")
+        << QByteArray(
+               R"([{"time_tag":"2026-10-08T00:00:00","Kp":2},{"time_tag":"2026-10-08T03:00:00","kp":6,"observed":"predicted"}])")
         << 1 << 0 << false;
-    QTest::newRow("Kp beyond 9") << QByteArray(R"([{"time_tag":"2026-10-08T00:00:00","Kp":1},{"time_tag":"2026-10-08T03:00:00","Kp":12}])")
-                                 << 1 << 1 << false;
-    QTest::newRow("Kp null") << QByteArray(R"([{"time_tag":"2026-10-08T00:00:00","Kp":1},{"time_tag":"2026-10-08T03:00:00","Kp":null}])")
-                             << 1 << 1 << false;
+    QTest::newRow("Kp beyond 9")
+        << QByteArray(
+               R"([{"time_tag":"2026-10-08T00:00:00","Kp":1},{"time_tag":"2026-10-08T03:00:00","Kp":12}])")
+        << 1 << 1 << false;
+    QTest::newRow("Kp null")
+        << QByteArray(
+               R"([{"time_tag":"2026-10-08T00:00:00","Kp":1},{"time_tag":"2026-10-08T03:00:00","Kp":null}])")
+        << 1 << 1 << false;
     QTest::newRow("rows with an observed column")
-        << QByteArray(R"([["time_tag","Kp","observed"],["2022-09-15 00:00:00.000","3.67","observed"],["2022-09-15 03:00:00.000","4","estimated"]])")
+        << QByteArray(
+               R"([["time_tag","Kp","observed"],["2022-09-15 00:00:00.000","3.67","observed"],["2022-09-15 03:00:00.000","4","estimated"]])")
         << 2 << 0 << true;
-    QTest::newRow("row of numbers") << QByteArray(R"([["time_tag","Kp"],["2022-09-15 00:00:00.000",3.67]])") << 1 << 0
-                                    << false;
-    QTest::newRow("row that is no row") << QByteArray(R"([["time_tag","Kp"],"x",["2022-09-15 00:00:00.000","1"]])") << 1
-                                        << 1 << false;
+    QTest::newRow("row of numbers") << QByteArray(R"([["time_tag","Kp"],["2022-09-15 00:00:00.000",3.67]])")
+                                    << 1 << 0 << false;
+    QTest::newRow("row that is no row")
+        << QByteArray(R"([["time_tag","Kp"],"x",["2022-09-15 00:00:00.000","1"]])") << 1 << 1 << false;
 }
 
 void TestSpaceWeatherFeed::kp_records()
@@ -248,12 +260,13 @@ void TestSpaceWeatherFeed::scales_values_data()
                                          << std::optional<int>(3) << std::optional<int>(30);
     QTest::newRow("scale beyond 5") << QByteArray(R"({"R": {"MinorProb": "30"}, "G": {"Scale": "7"}})")
                                     << std::optional<int>() << std::optional<int>(30);
-    QTest::newRow("probability beyond 100") << QByteArray(R"({"R": {"MinorProb": "130"}, "G": {"Scale": "2"}})")
-                                            << std::optional<int>(2) << std::optional<int>();
+    QTest::newRow("probability beyond 100")
+        << QByteArray(R"({"R": {"MinorProb": "130"}, "G": {"Scale": "2"}})") << std::optional<int>(2)
+        << std::optional<int>();
     QTest::newRow("fraction") << QByteArray(R"({"R": {"MinorProb": "12.5"}, "G": {"Scale": "2.5"}})")
                               << std::optional<int>() << std::optional<int>();
-    QTest::newRow("parts of the wrong kind") << QByteArray(R"({"R": "high", "G": ["3"]})") << std::optional<int>()
-                                             << std::optional<int>();
+    QTest::newRow("parts of the wrong kind")
+        << QByteArray(R"({"R": "high", "G": ["3"]})") << std::optional<int>() << std::optional<int>();
     QTest::newRow("words") << QByteArray(R"({"R": {"MinorProb": "some"}, "G": {"Scale": "none"}})")
                            << std::optional<int>() << std::optional<int>();
 }
@@ -281,17 +294,18 @@ void TestSpaceWeatherFeed::alerts_newest_first_with_their_codes()
     QCOMPARE(alerts->alerts[1].message_code, u"ALTK05"_s);
     QCOMPARE(alerts->alerts[1].issued, at("2026-10-10T21:45:58.723Z"));
     QCOMPARE(alerts->alerts[2].message_code, u"WARK04"_s);
-    QVERIFY(alerts->alerts[1].message.startsWith(u"Space Weather Message Code: ALTK05\nSerial Number: 2057\n"_s));
+    QVERIFY(
+        alerts->alerts[1].message.startsWith(u"Space Weather Message Code: ALTK05\nSerial Number: 2057\n"_s));
     QVERIFY(!alerts->alerts[1].message.contains(u'\r'));
 }
 
 void TestSpaceWeatherFeed::alert_messages_are_cleaned()
 {
-    const auto alerts = parse_alerts(
-        QByteArray(R"([{"product_id":"X\u0007Y","issue_datetime":"2026-10-10 21:45:58.723","message":"Space Weather Message Code: <b>\r\nALERT:\u001b[31m red\tdone"},)"
-                   R"({"product_id":"K05A","issue_datetime":"soon","message":"x"},)"
-                   R"({"product_id":"K05A","issue_datetime":"2026-10-10 21:45:58.723","message":17},)"
-                   R"("not an alert"])"));
+    const auto alerts = parse_alerts(QByteArray(
+        R"([{"product_id":"X\u0007Y","issue_datetime":"2026-10-10 21:45:58.723","message":"Space Weather Message Code: <b>\r\nALERT:\u001b[31m red\tdone"},)"
+        R"({"product_id":"K05A","issue_datetime":"soon","message":"x"},)"
+        R"({"product_id":"K05A","issue_datetime":"2026-10-10 21:45:58.723","message":17},)"
+        R"("not an alert"])"));
     QVERIFY(alerts);
     QCOMPARE(alerts->skipped, 3);
     QCOMPARE(alerts->alerts.size(), std::size_t(1));
@@ -332,7 +346,8 @@ void TestSpaceWeatherFeed::addresses_follow_the_data_host()
 {
     Settings settings;
     settings.set_host(Host::SwpcData, u"http://127.0.0.1:9"_s);
-    QCOMPARE(protons_primary_url(settings), u"http://127.0.0.1:9/json/goes/primary/integral-protons-1-day.json"_s);
+    QCOMPARE(protons_primary_url(settings),
+             u"http://127.0.0.1:9/json/goes/primary/integral-protons-1-day.json"_s);
     QCOMPARE(protons_secondary_url(settings),
              u"http://127.0.0.1:9/json/goes/secondary/integral-protons-1-day.json"_s);
     QCOMPARE(kp_url(settings), u"http://127.0.0.1:9/products/noaa-planetary-k-index.json"_s);
@@ -359,9 +374,14 @@ void TestSpaceWeatherFeed::proton_client_keeps_its_value_on_a_304()
 void TestSpaceWeatherFeed::proton_client_falls_back_to_the_secondary()
 {
     // The primary blind: a file without a >=10 MeV record, then a server error.
-    m_primary->push({200, R"([{"time_tag": "2026-10-14T18:00:00Z", "flux": 4.7, "energy": ">=1 MeV"}])", {}, {}, false});
-    m_secondary->push({200, R"([{"time_tag": "2026-10-14T18:00:00Z", "satellite": 19, "flux": 15.5, "energy": ">=10 MeV"}])",
-                       {}, {}, false});
+    m_primary->push(
+        {200, R"([{"time_tag": "2026-10-14T18:00:00Z", "flux": 4.7, "energy": ">=1 MeV"}])", {}, {}, false});
+    m_secondary->push(
+        {200,
+         R"([{"time_tag": "2026-10-14T18:00:00Z", "satellite": 19, "flux": 15.5, "energy": ">=10 MeV"}])",
+         {},
+         {},
+         false});
     ProtonClient client(m_server->base_url() + QLatin1StringView(PROTONS_PRIMARY_PATH),
                         m_server->base_url() + QLatin1StringView(PROTONS_SECONDARY_PATH));
     const auto answer = client.fetch();

@@ -74,19 +74,21 @@ void TestSpaceWeatherSource::cleanup()
 
 void TestSpaceWeatherSource::serve(const char *path, const char *fixture)
 {
-    m_served[path].body = read_fixture(source_file(u"tests/data/spaceweather/"_s + QLatin1StringView(fixture)));
-    m_server->http().Get(path, [this, key = std::string(path)](const httplib::Request &req, httplib::Response &res) {
-        const std::lock_guard lock(m_mutex);
-        Served &served = m_served[key];
-        ++served.requests;
-        if (req.get_header_value("If-None-Match") == "\"same\"") {
-            res.status = 304;
-            return;
-        }
-        res.status = served.status;
-        res.set_header("ETag", "\"same\"");
-        res.set_content(served.body.toStdString(), "application/json");
-    });
+    m_served[path].body =
+        read_fixture(source_file(u"tests/data/spaceweather/"_s + QLatin1StringView(fixture)));
+    m_server->http().Get(
+        path, [this, key = std::string(path)](const httplib::Request &req, httplib::Response &res) {
+            const std::lock_guard lock(m_mutex);
+            Served &served = m_served[key];
+            ++served.requests;
+            if (req.get_header_value("If-None-Match") == "\"same\"") {
+                res.status = 304;
+                return;
+            }
+            res.status = served.status;
+            res.set_header("ETag", "\"same\"");
+            res.set_content(served.body.toStdString(), "application/json");
+        });
 }
 
 int TestSpaceWeatherSource::requests(const char *path)
@@ -150,14 +152,17 @@ void TestSpaceWeatherSource::failure_is_told_and_retried_until_it_answers()
     source.start();
     QTRY_COMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).value<Feed>(), Feed::KpMinute);
-    QCOMPARE(failed.at(0).at(1).toString(), u"SWPC Kp estimate: server answered 503 at 12:03 UTC, retrying at 12:04"_s);
+    QCOMPARE(failed.at(0).at(1).toString(),
+             u"SWPC Kp estimate: server answered 503 at 12:03 UTC, retrying at 12:04"_s);
     QTRY_VERIFY(source.fetch_timer(Feed::KpMinute)->isActive());
-    QCOMPARE(source.fetch_timer(Feed::KpMinute)->interval(), int(std::chrono::milliseconds(FEED_RETRY_FIRST).count()));
+    QCOMPARE(source.fetch_timer(Feed::KpMinute)->interval(),
+             int(std::chrono::milliseconds(FEED_RETRY_FIRST).count()));
 
     clock.advance(1min);
     QVERIFY(fire(source.fetch_timer(Feed::KpMinute)));
     QTRY_COMPARE(failed.count(), 2);
-    QCOMPARE(failed.at(1).at(1).toString(), u"SWPC Kp estimate: server answered 503 at 12:04 UTC, retrying at 12:06"_s);
+    QCOMPARE(failed.at(1).at(1).toString(),
+             u"SWPC Kp estimate: server answered 503 at 12:04 UTC, retrying at 12:06"_s);
     QCOMPARE(source.failures(Feed::KpMinute), 2);
 
     // Back without a click: the next retry reads it.
@@ -169,7 +174,8 @@ void TestSpaceWeatherSource::failure_is_told_and_retried_until_it_answers()
     QVERIFY(source.kp_minute());
     QCOMPARE(source.failures(Feed::KpMinute), 0);
     QTRY_VERIFY(source.fetch_timer(Feed::KpMinute)->isActive());
-    QCOMPARE(source.fetch_timer(Feed::KpMinute)->interval(), int(std::chrono::milliseconds(KP_MINUTE_REFRESH).count()));
+    QCOMPARE(source.fetch_timer(Feed::KpMinute)->interval(),
+             int(std::chrono::milliseconds(KP_MINUTE_REFRESH).count()));
     QCOMPARE(failed.count(), 2);
 }
 
