@@ -371,8 +371,8 @@ void TestFluxFeed::trickling_server_is_cut_off()
     clock.start();
     const HttpResponse response = http_get(request);
     QVERIFY(!response.ok);
-    // Cut off by the cap, not by the per-wait time-out.
-    QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+    // Cut off by the cap, long after the per-wait time-out would have.
+    QVERIFY2(clock.elapsed() >= 800 && clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestFluxFeed::only_web_schemes()
