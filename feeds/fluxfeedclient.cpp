@@ -33,18 +33,18 @@ std::shared_ptr<const FluxFetch> parse_span(const QByteArray &body)
 
 } // namespace
 
-FluxFeedClient::FluxFeedClient(QString url)
-    : FluxFeedClient(FluxFeedUrls{std::move(url), {}})
+FluxFeedClient::FluxFeedClient(QString url, std::chrono::milliseconds timeout)
+    : FluxFeedClient(FluxFeedUrls{std::move(url), {}}, timeout)
 {
 }
 
-FluxFeedClient::FluxFeedClient(FluxFeedUrls urls)
+FluxFeedClient::FluxFeedClient(FluxFeedUrls urls, std::chrono::milliseconds timeout)
     : m_session(std::make_shared<HttpSession>())
-    , m_full({std::move(urls.full), FLUX_FEED_TIMEOUT, FLUX_FEED_MAX_BODY_BYTES}, parse_reading, {}, m_session)
+    , m_full({std::move(urls.full), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_reading, {}, m_session)
 {
     if (!urls.recent.isEmpty())
         m_recent = std::make_unique<ConditionalClient<FluxFetch>>(
-            ConditionalFeed{std::move(urls.recent), FLUX_FEED_TIMEOUT, FLUX_FEED_MAX_BODY_BYTES}, parse_span,
+            ConditionalFeed{std::move(urls.recent), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_span,
             ConditionalClient<FluxFetch>::Keep{}, m_session);
 }
 

@@ -25,8 +25,9 @@ class FluxFeedClient final
 
 public:
     // Without a six-hour file, every poll fetches the three-day file.
-    explicit FluxFeedClient(QString url);
-    explicit FluxFeedClient(FluxFeedUrls urls);
+    // `timeout`: how long a fetch waits for a byte of the answer.
+    explicit FluxFeedClient(QString url, std::chrono::milliseconds timeout = FLUX_FEED_TIMEOUT);
+    explicit FluxFeedClient(FluxFeedUrls urls, std::chrono::milliseconds timeout = FLUX_FEED_TIMEOUT);
 
     // One poll's fetch: what the three-day file would give now. A 304 gives
     // the kept series back unchanged, so the poll runs as if the same body

@@ -4,9 +4,9 @@
 
 namespace vantrel {
 
-SatelliteFeeds::SatelliteFeeds(FluxFeedUrls primary, FluxFeedUrls secondary)
-    : m_primary(std::move(primary))
-    , m_secondary(std::move(secondary))
+SatelliteFeeds::SatelliteFeeds(FluxFeedUrls primary, FluxFeedUrls secondary, std::chrono::milliseconds timeout)
+    : m_primary(std::move(primary), timeout)
+    , m_secondary(std::move(secondary), timeout)
 {
 }
 

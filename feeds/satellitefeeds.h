@@ -22,7 +22,8 @@ class SatelliteFeeds final
     Q_DISABLE_COPY_MOVE(SatelliteFeeds)
 
 public:
-    SatelliteFeeds(FluxFeedUrls primary, FluxFeedUrls secondary);
+    // `timeout`: how long either fetch waits for a byte of the answer.
+    SatelliteFeeds(FluxFeedUrls primary, FluxFeedUrls secondary, std::chrono::milliseconds timeout = FLUX_FEED_TIMEOUT);
 
     // One poll's fetches, given a copy of the fail-over's state and the
     // poll's monotonic time. Blocking: run it off the GUI thread. Never fails
