@@ -33,6 +33,7 @@ enum class UserSetting {
     Sounds,
     Station,
     RadioMapGeometry,
+    SpaceWeatherGeometry,
 };
 
 enum class UserSettingKind {
@@ -73,6 +74,7 @@ inline constexpr std::array USER_SETTINGS = {
     UserSettingSpec{UserSetting::Sounds, "alerts/sounds", UserSettingKind::Flag, "true"},
     UserSettingSpec{UserSetting::Station, "station/location", UserSettingKind::Station, ""},
     UserSettingSpec{UserSetting::RadioMapGeometry, "windows/radio_map", UserSettingKind::Geometry, ""},
+    UserSettingSpec{UserSetting::SpaceWeatherGeometry, "windows/space_weather", UserSettingKind::Geometry, ""},
 };
 
 class UserSettings final
