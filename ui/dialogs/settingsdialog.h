@@ -35,7 +35,9 @@ public:
     void reject() override;
 
     void _live_opacity(int value);
-    void _apply();
+    // Apply: reports what the dialog shows; false, with the reason shown,
+    // when the station typed is none.
+    bool _apply();
 
     // "Desktop notifications from class": shown as chosen, reported on Apply.
     NotifyFrom notification_threshold() const;
@@ -81,6 +83,11 @@ Q_SIGNALS:
     void sounds_applied(bool on);
     void station_applied(const QString &text);
 
+protected:
+    // Enter applies as Apply does and closes the dialog once applied; on a
+    // button it presses that button.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void typed_interval(const QString &text);
     void interval_edited();
@@ -93,6 +100,10 @@ private:
     // Shows why the station text is refused; false then.
     bool station_accepted();
     QPushButton *test_button(const QString &text, AlertSound sound);
+    // A refusal's line under its field, hidden until it has something to
+    // say, and the row that holds its place meanwhile.
+    QLabel *hint_label(const QString &name, QWidget *group);
+    QWidget *hint_row(QLabel *hint);
 
     QPointer<QWidget> _parent;
     SoundPlayer *m_sounds;
