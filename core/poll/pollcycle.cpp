@@ -8,12 +8,12 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-XAlertDecision decide_x_alert(const QString &flare_class, const std::optional<QString> &shown_for)
+XAlertDecision decide_x_alert(const FlareClass &flare_class, const std::optional<QString> &shown_for)
 {
-    if (!flare_class.startsWith(u'X'))
+    if (!flare_class.is_x())
         return {XAlertCall::UpdateLive, std::nullopt};
-    if (shown_for != flare_class)
-        return {XAlertCall::ShowAlert, flare_class};
+    if (shown_for != flare_class.text())
+        return {XAlertCall::ShowAlert, flare_class.text()};
     return {XAlertCall::UpdateLive, shown_for};
 }
 
@@ -94,8 +94,8 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
         outcome.rows.append(u"class_change"_s);
     outcome.sound = change.sound;
     // A switch within an X level takes over the shown alert: no new pop-up.
-    if (new_satellite && !change.changed && m_x_alert_shown_for && reading.flare_class.startsWith(u'X'))
-        m_x_alert_shown_for = reading.flare_class;
+    if (new_satellite && !change.changed && m_x_alert_shown_for && reading.flare_class.is_x())
+        m_x_alert_shown_for = reading.flare_class.text();
 
     const XAlertDecision alert = decide_x_alert(reading.flare_class, m_x_alert_shown_for);
     outcome.x_alert =
@@ -120,7 +120,7 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
             outcome.notification->body += u'\n' + line;
     }
 
-    outcome.graph = GraphFeed{fetch, tracked.rise_rate, reading.flare_class};
+    outcome.graph = GraphFeed{fetch, tracked.rise_rate, reading.flare_class.text()};
     return outcome;
 }
 
