@@ -152,6 +152,7 @@ LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &rea
         const QString flux = format_flux(reading.flux);
         m_state._peak_flux = reading.flux;
         m_state._peak_class = reading.flare_class;
+        m_state.m_peak_time = reading.dt;
         row_note = u"peak:%1:%2"_s.arg(flare_class, flux);
         return {u"Status: PEAK - %1 @ %2"_s.arg(flare_class, flux), bold_style(palette::X_CLASS)};
     }

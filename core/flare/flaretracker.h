@@ -27,6 +27,7 @@ struct TrackingState
     int _peak_hold = 0;
     std::optional<double> _peak_flux;   // flux at the last peak event of the run
     std::optional<FlareClass> _peak_class; // class at the last peak event
+    std::optional<UtcTime> m_peak_time; // the time of the sample that peak row describes
     bool _rise_alerted = false;         // a rise_onset row was written for this rise
     std::optional<FlareClass> last_class;  // class of the last successful poll
     // The current flare: the newest sample's time when the phase last turned

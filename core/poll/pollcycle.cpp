@@ -105,7 +105,7 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
     // A peak row tells the flare's notification what it describes.
     std::optional<FlarePeak> peak;
     if (tracked.event == PhaseEvent::peak && state()._peak_class && state()._peak_flux)
-        peak = FlarePeak{*state()._peak_class, *state()._peak_flux};
+        peak = FlarePeak{*state()._peak_class, *state()._peak_flux, state().m_peak_time};
     outcome.notification = m_notifier.on_poll(reading, state()._phase, tracked.rise_rate, peak);
 
     m_tracker.remember_class(reading);
@@ -116,11 +116,11 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
         const QString line = station_line_text(*m_station, reading.flux, sun);
         outcome.radio->text += u'\n' + line;
         outcome.tray_tooltip += u'\n' + line;
-        if (outcome.notification && outcome.notification->action != NotificationAction::close)
+        if (outcome.notification && outcome.notification->action != NotificationAction::ended)
             outcome.notification->body += u'\n' + line;
     }
 
-    outcome.graph = GraphFeed{fetch, tracked.rise_rate, reading.flare_class.text()};
+    outcome.graph = GraphFeed{fetch, m_graph_series.take(fetch), tracked.rise_rate, reading.flare_class.text()};
     return outcome;
 }
 

@@ -5,6 +5,7 @@
 #include "core/flare/flaretracker.h"
 #include "core/flare/fluxreading.h"
 #include "core/display/monitortext.h"
+#include "core/poll/graphseries.h"
 #include "core/poll/satellitefailover.h"
 #include "core/radio/station.h"
 #include "core/text/timetag.h"
@@ -52,7 +53,10 @@ struct XAlertRequest
 // What the graph window receives at the end of a successful poll.
 struct GraphFeed
 {
-    std::shared_ptr<const FluxFetch> fetch; // its series is drawn
+    std::shared_ptr<const FluxFetch> fetch;
+    // What is drawn: the fetch's series with the minutes other satellites
+    // read where it has no usable flux (GraphSeries).
+    std::shared_ptr<const FluxSeries> series;
     std::optional<double> rise_rate;
     QString flare_class;
 };
@@ -120,6 +124,7 @@ private:
 
     FlareTracker m_tracker;
     FlareNotifier m_notifier;
+    GraphSeries m_graph_series;
     std::optional<QString> m_x_alert_shown_for;
     std::optional<std::pair<FeedRole, QString>> m_satellite_read;
     std::optional<Station> m_station;
