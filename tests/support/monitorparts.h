@@ -70,6 +70,10 @@ inline vantrel::RadioMapWindow *radio_map_window()
 {
     return top_window<vantrel::RadioMapWindow>("radio_map_window");
 }
+inline vantrel::SpaceWeatherWindow *space_weather_window()
+{
+    return top_window<vantrel::SpaceWeatherWindow>("space_weather_window");
+}
 
 // The colour a widget's text is drawn in, whether its style sheet, an
 // ancestor's or its palette sets it.
