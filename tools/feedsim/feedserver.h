@@ -65,6 +65,9 @@ public:
     void serve_recent(Bodies primary, Bodies secondary = {});
     // Another path answered with fixed content (the region feed).
     void serve_json(const std::string &path, const QByteArray &content);
+    // Another path answered with the body of the minute on the air, whole,
+    // without validators (the space-weather files of a drill).
+    void serve_timed_json(const std::string &path, Bodies bodies);
 
     // Listens on `port`, or any free port when 0; false when it cannot.
     bool start(int port = 0);
