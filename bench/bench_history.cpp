@@ -190,7 +190,7 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
     QTemporaryDir dir; // rows are added: a log of its own
     const QString path = dir.filePath(u"flares.csv"_s);
     QFile::copy(log_path(), path);
-    const vantrel::FlareLog log(path);
+    vantrel::FlareLog log(path);
     vantrel::FlareHistoryWindow window(path);
     window.show();
     if (state.range(0) == 1)

@@ -3,6 +3,7 @@
 #include "core/flare/flareclass.h"
 #include "platform/platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,6 +11,7 @@
 #include <QUtf8StringView>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -20,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
@@ -38,25 +42,43 @@ QByteArray header_line()
 }
 
 // What must go before the next row so that it starts a line of its own under
-// the header: the header for a missing or empty log (a byte-order mark alone
-// counts as empty), a line end after a last line that has none (a write torn
-// by a power loss, an editor's save). Nothing when the file cannot be looked at.
-QByteArray lead_in(const QString &path)
+// the header: the header for an empty log (a byte-order mark alone counts as
+// empty), a line end after a last line that has none (a write torn by a power
+// loss, an editor's save). `file` is the log, open for reading and appending.
+QByteArray lead_in(QFile &file)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return header_line();
-    QFile file(path);
-    // Only a plain file is read: opening a pipe for reading would wait for a writer.
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
     const qint64 size = file.size();
-    if (size == 0 || (size == BYTE_ORDER_MARK.size() && file.read(size) == BYTE_ORDER_MARK))
+    if (size == 0 || (size == BYTE_ORDER_MARK.size() && file.seek(0) && file.read(size) == BYTE_ORDER_MARK))
         return header_line();
     char last = 0;
     if (!file.seek(size - 1) || !file.getChar(&last) || last == '\n' || last == '\r')
         return {};
     return platform::LINE_TERMINATOR;
+}
+
+// The log at `path` opened as a regular file of this user's, for `access`;
+// `refusal` says why not. A missing file read is an open file of no bytes.
+struct OpenedLog
+{
+    std::unique_ptr<QFile> file; // null when refused or missing
+    QString refusal;
+};
+
+OpenedLog open_log(const QString &path, platform::OwnFileAccess access)
+{
+    const platform::OwnFile own = platform::open_own_file(QFile::encodeName(path).toStdString(), access);
+    if (!own.refusal.empty())
+        return {nullptr, QString::fromStdString(own.refusal)};
+    if (own.missing)
+        return {};
+    auto file = std::make_unique<QFile>();
+    const QIODevice::OpenMode mode =
+        access == platform::OwnFileAccess::read ? QIODevice::ReadOnly : QIODevice::ReadWrite | QIODevice::Unbuffered;
+    if (!file->open(own.descriptor, mode, QFileDevice::AutoCloseHandle)) {
+        platform::close_file(own.descriptor);
+        return {nullptr, file->errorString()};
+    }
+    return {std::move(file), {}};
 }
 
 bool is_line_break(QChar c)
@@ -157,9 +179,10 @@ QByteArray with_bad_utf8_replaced(QByteArray text)
 // 130 ms to read and scan once directly, 80 ms through 256 KB chunks).
 std::optional<QByteArray> read_whole_file(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const OpenedLog opened = open_log(path, platform::OwnFileAccess::read);
+    if (!opened.file)
         return std::nullopt;
+    QFile &file = *opened.file;
     QByteArray bytes;
     bytes.reserve(file.size());
     constexpr qint64 chunk_size = 256 * 1024;
@@ -261,28 +284,43 @@ FlareLog::FlareLog(QString path, LocalClock clock)
 {
 }
 
-void FlareLog::log_flare_event(const FluxReading &entry, const QString &note) const
+void FlareLog::log_flare_event(const FluxReading &entry, const QString &note)
+{
+    const QString failure = append_lines(row_line(m_clock(), entry, note));
+    if (!failure.isEmpty())
+        say_once(failure);
+}
+
+QString FlareLog::append_lines(const QByteArray &lines) const
 {
     const bool existed = QFileInfo::exists(m_path);
-    // One write: the lead-in and the row go down together or not at all.
-    QByteArray bytes = lead_in(m_path);
-    bytes += row_line(m_clock(), entry, note);
-
-    QFile file(m_path);
-    // Unbuffered append: the whole line goes down in one write at the end.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return;
+    const OpenedLog opened = open_log(m_path, platform::OwnFileAccess::append);
+    if (!opened.file)
+        return opened.refusal;
+    QFile &file = *opened.file;
+    // One write: the lead-in and the rows go down together or not at all.
     const qint64 size_before = file.size();
-    if (file.write(bytes) != bytes.size()) {
-        // A short write (disk full) would leave half a line: take it back.
-        file.resize(size_before);
-        file.close();
-        // A file this row created is not left behind.
-        if (!existed && size_before == 0)
-            QFile::remove(m_path);
-        return;
-    }
+    const QByteArray bytes = lead_in(file) + lines;
+    if (file.write(bytes) == bytes.size())
+        return {};
+    // A short write (disk full) would leave half a line: take it back.
+    const QString failure = file.errorString();
+    file.resize(size_before);
     file.close();
+    // A file these rows created is not left behind.
+    if (!existed && size_before == 0)
+        QFile::remove(m_path);
+    return failure;
+}
+
+void FlareLog::say_once(const QString &failure)
+{
+    if (failure == m_said)
+        return;
+    m_said = failure;
+    const QString line = u"Vantrel: the flare log %1 is not written: %2."_s.arg(QDir::toNativeSeparators(m_path), failure);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 FlareLogTable FlareLog::read_rows(FlareLogReadPoint *point) const
@@ -303,9 +341,10 @@ FlareLogTable FlareLog::read_rows(FlareLogReadPoint *point) const
 
 FlareLog::Growth FlareLog::read_appended(FlareLogTable &table, FlareLogReadPoint &point) const
 {
-    QFile file(m_path);
-    if (point.size < 0 || table.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const OpenedLog opened = open_log(m_path, platform::OwnFileAccess::read);
+    if (point.size < 0 || table.isEmpty() || !opened.file)
         return Growth::Changed;
+    QFile &file = *opened.file;
     const qint64 size = file.size();
     if (size == point.size)
         return Growth::None;
@@ -332,8 +371,10 @@ FlareLog::Growth FlareLog::read_appended(FlareLogTable &table, FlareLogReadPoint
 
 void FlareLog::ensure_exists() const
 {
+    if (!platform::own_folder_refusal(QFile::encodeName(QFileInfo(m_path).path()).toStdString()).empty())
+        return;
     QFile file(m_path);
-    // NewOnly: a log that appeared meanwhile is never written to here.
+    // NewOnly: a log that appeared meanwhile, or a link, is never written to here.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return;
     const QByteArray header = header_line();

@@ -41,8 +41,10 @@ public:
     // Appends one row for the reading, with the header first when the file is
     // missing or empty, and a line end first when the last line has none, so
     // the row never joins the line before it. Existing bytes are never
-    // rewritten. Any failure loses this row silently and leaves the file as it was.
-    void log_flare_event(const FluxReading &entry, const QString &note = {}) const override;
+    // rewritten. The log is only ever a regular file of this user, opened
+    // without following a link or waiting on a pipe; anything else is refused.
+    // A failure leaves the file as it was and is said once on standard error.
+    void log_flare_event(const FluxReading &entry, const QString &note = {}) override;
 
     // The rows in file order; empty when the file is missing or unreadable.
     // Bytes that are not UTF-8 read as U+FFFD, so only their own line is
@@ -75,8 +77,14 @@ public:
                      QString *error) const;
 
 private:
+    // Appends `lines` (whole lines) in one write; why not, when it fails.
+    QString append_lines(const QByteArray &lines) const;
+    // Writes the failure to standard error unless it was the last one said.
+    void say_once(const QString &failure);
+
     QString m_path;
     LocalClock m_clock;
+    QString m_said;
 };
 
 // Parses the text of a log: header skipped when the first line starts with

@@ -16,7 +16,7 @@ public:
 
     // Appends one row for the reading with `note`. A row that cannot be
     // written is lost silently; the caller carries on.
-    virtual void log_flare_event(const FluxReading &entry, const QString &note) const = 0;
+    virtual void log_flare_event(const FluxReading &entry, const QString &note) = 0;
 
 protected:
     FlareRowWriter() = default;

@@ -58,7 +58,7 @@ QString phase_color_style(QStringView phase)
     return colour_style("gray");
 }
 
-FlareTracker::FlareTracker(const FlareRowWriter *log, TrackingState initial)
+FlareTracker::FlareTracker(FlareRowWriter *log, TrackingState initial)
     : m_state(std::move(initial))
     , m_log(log)
 {

@@ -26,7 +26,7 @@ PollOutcome PollOutcome::outage_display()
     return outcome;
 }
 
-PollCycle::PollCycle(const FlareRowWriter *log, TrackingState initial, FlareNotifier::Clock clock)
+PollCycle::PollCycle(FlareRowWriter *log, TrackingState initial, FlareNotifier::Clock clock)
     : m_tracker(log, std::move(initial))
     , m_notifier(std::move(clock))
 {

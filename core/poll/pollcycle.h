@@ -86,7 +86,7 @@ class PollCycle final
 public:
     // Rows are written through `log`; with none, they are only reported.
     // `clock` paces the desktop notifications (the steady clock by default).
-    explicit PollCycle(const FlareRowWriter *log = nullptr, TrackingState initial = {},
+    explicit PollCycle(FlareRowWriter *log = nullptr, TrackingState initial = {},
                        FlareNotifier::Clock clock = {});
 
     // The stages on the satellite the fail-over chose, in order: outage

@@ -20,11 +20,11 @@ namespace {
 class RecordingWriter final : public FlareRowWriter
 {
 public:
-    void log_flare_event(const FluxReading &entry, const QString &note) const override
+    void log_flare_event(const FluxReading &entry, const QString &note) override
     {
         notes.push_back(entry.flare_class + u' ' + note);
     }
-    mutable std::vector<QString> notes;
+    std::vector<QString> notes;
 };
 
 // A fetch whose series holds one sample every `step`, the last one the reading.
