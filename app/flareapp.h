@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/soundset.h"
-#include "core/settings/apppaths.h"
 #include "core/poll/feedretry.h"
 #include "core/poll/pollcycle.h"
+#include "core/settings/apppaths.h"
 #include "core/settings/settings.h"
 #include "core/settings/usersettings.h"
 #include "feeds/backgroundfetch.h"
@@ -11,8 +11,8 @@
 #include "log/flarelog.h"
 #include "ui/desktop/desktopnotifier.h"
 #include "ui/history/flarelistsource.h"
-#include "ui/tray/monitortray.h"
 #include "ui/monitor/readinglabels.h"
+#include "ui/tray/monitortray.h"
 #include "ui/windowing/secondarywindows.h"
 
 #include <QIcon>
@@ -25,7 +25,6 @@
 #include <vector>
 
 class QCheckBox;
-class QPushButton;
 class QTimer;
 
 namespace vantrel {
@@ -81,12 +80,6 @@ public:
 
     void set_class_color(const QString &flare_class);
     QString _format_autoupdate_text() const;
-
-    // The toggle buttons of the three secondary windows.
-    void toggle_graph() { m_windows->toggle_graph(); }
-    void toggle_history() { m_windows->toggle_history(); }
-    void toggle_regions() { m_windows->toggle_regions(); }
-    void toggle_radio_map() { m_windows->toggle_radio_map(); }
 
     // The window (and its open dialogs) brought back, as the tray's "Show" does.
     void show_from_tray();
@@ -159,10 +152,6 @@ private:
     SoundPlayer *m_player = nullptr;
 
     std::unique_ptr<ReadingLabels> m_labels;
-    QPushButton *m_toggle_graph_btn = nullptr;
-    QPushButton *m_toggle_regions_btn = nullptr;
-    QPushButton *m_toggle_history_btn = nullptr;
-    QPushButton *m_radio_map_btn = nullptr;
     QCheckBox *m_always_on_top_cb = nullptr;
     QTimer *m_timer = nullptr;
 

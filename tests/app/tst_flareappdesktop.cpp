@@ -176,7 +176,7 @@ void TestFlareAppDesktop::dialogs_leave_the_alert_and_the_tray_working()
     QTRY_VERIFY(!alert->isVisible());
 
     // A secondary window takes its keys too: Esc hides the graph.
-    m_app->toggle_graph();
+    button(m_app, "toggle_graph_btn")->click();
     graph_window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(graph_window()));
     QTest::keyClick(graph_window(), Qt::Key_Escape);
@@ -475,7 +475,7 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
     m_app->resize(530, 310);
-    m_app->toggle_graph();
+    button(m_app, "toggle_graph_btn")->click();
     m_app->apply_settings(0.7, 45);
     part<QCheckBox>(m_app, "always_on_top_cb")->click();
     graph_window()->context_menu()->actions().constFirst()->trigger(); // logarithmic
