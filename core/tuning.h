@@ -137,4 +137,9 @@ inline constexpr double HF_MAP_MAX_MHZ = 35.0;
 // The Sun moves a quarter of a degree a minute: the map is redrawn each minute.
 inline constexpr std::chrono::minutes RADIO_MAP_REDRAW{1};
 
+// Rows kept while the flare log takes none (a full disk, a refused path): a
+// day of them at the most a poll writes in a minute, a phase row and a class
+// change. Past it the oldest go.
+inline constexpr int FLARE_LOG_MAX_WAITING_ROWS = 2 * 24 * 60;
+
 } // namespace vantrel

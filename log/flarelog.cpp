@@ -1,6 +1,7 @@
 #include "log/flarelog.h"
 
 #include "core/flare/flareclass.h"
+#include "core/tuning.h"
 #include "platform/platform.h"
 
 #include <QDir>
@@ -79,6 +80,33 @@ OpenedLog open_log(const QString &path, platform::OwnFileAccess access)
         return {nullptr, file->errorString()};
     }
     return {std::move(file), {}};
+}
+
+// A row's five data fields: the line after its local time, without its end.
+QByteArray row_data(QByteArrayView line)
+{
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    const qsizetype comma = line.indexOf(',');
+    return comma < 0 ? QByteArray() : line.sliced(comma + 1).toByteArray();
+}
+
+// The data fields of the log's last line; empty when there is none or it is
+// longer than any row this program writes.
+QByteArray last_row_data(QFile &file)
+{
+    constexpr qint64 longest_row = 4096;
+    const qint64 size = file.size();
+    const qint64 from = std::max<qint64>(0, size - longest_row);
+    if (size == 0 || !file.seek(from))
+        return {};
+    QByteArray tail = file.read(size - from);
+    while (tail.endsWith('\n') || tail.endsWith('\r'))
+        tail.chop(1);
+    const qsizetype start = std::max(tail.lastIndexOf('\n'), tail.lastIndexOf('\r'));
+    if (start < 0 && from > 0)
+        return {};
+    return row_data(QByteArrayView(tail).sliced(start + 1));
 }
 
 bool is_line_break(QChar c)
@@ -286,21 +314,69 @@ FlareLog::FlareLog(QString path, LocalClock clock)
 
 void FlareLog::log_flare_event(const FluxReading &entry, const QString &note)
 {
-    const QString failure = append_lines(row_line(m_clock(), entry, note));
-    if (!failure.isEmpty())
-        say_once(failure);
+    m_waiting.push_back(row_line(m_clock(), entry, note));
+    if (qsizetype(m_waiting.size()) > FLARE_LOG_MAX_WAITING_ROWS) {
+        m_waiting.pop_front();
+        if (m_dropped++ == 0)
+            say(u"the oldest rows waiting are given up, one for each new row"_s);
+    }
+    write_waiting();
 }
 
-QString FlareLog::append_lines(const QByteArray &lines) const
+void FlareLog::retry_waiting()
+{
+    write_waiting();
+}
+
+RowBacklog FlareLog::backlog() const
+{
+    return {m_failure, qsizetype(m_waiting.size()), m_dropped};
+}
+
+void FlareLog::give_up_waiting()
+{
+    write_waiting();
+    if (!m_waiting.empty())
+        say(u"%1 rows waiting are lost with the end of the run"_s.arg(m_waiting.size()));
+    m_waiting.clear();
+}
+
+void FlareLog::write_waiting()
+{
+    if (m_waiting.empty())
+        return;
+    const QString failure = append_lines(m_waiting);
+    if (failure.isEmpty()) {
+        m_waiting.clear();
+        m_failure.clear();
+        m_dropped = 0;
+        return;
+    }
+    if (failure != m_failure)
+        say(failure);
+    m_failure = failure;
+}
+
+QString FlareLog::append_lines(const std::deque<QByteArray> &rows) const
 {
     const bool existed = QFileInfo::exists(m_path);
     const OpenedLog opened = open_log(m_path, platform::OwnFileAccess::append);
     if (!opened.file)
         return opened.refusal;
     QFile &file = *opened.file;
-    // One write: the lead-in and the rows go down together or not at all.
+    // One write: the lead-in and the rows go down together or not at all. A
+    // row that repeats the one before it in all but its local time (a restart
+    // on a feed that has not moved, a retry after a write that went down
+    // after all) is the same event again, and not written twice.
     const qint64 size_before = file.size();
-    const QByteArray bytes = lead_in(file) + lines;
+    QByteArray bytes = lead_in(file);
+    QByteArray previous = last_row_data(file);
+    for (const QByteArray &row : rows) {
+        const QByteArray data = row_data(row);
+        if (data != previous)
+            bytes += row;
+        previous = data;
+    }
     if (file.write(bytes) == bytes.size())
         return {};
     // A short write (disk full) would leave half a line: take it back.
@@ -313,12 +389,9 @@ QString FlareLog::append_lines(const QByteArray &lines) const
     return failure;
 }
 
-void FlareLog::say_once(const QString &failure)
+void FlareLog::say(const QString &what) const
 {
-    if (failure == m_said)
-        return;
-    m_said = failure;
-    const QString line = u"Vantrel: the flare log %1 is not written: %2."_s.arg(QDir::toNativeSeparators(m_path), failure);
+    const QString line = u"Vantrel: the flare log %1 is not written: %2."_s.arg(QDir::toNativeSeparators(m_path), what);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
 }

@@ -27,12 +27,38 @@ PollOutcome PollOutcome::outage_display()
 }
 
 PollCycle::PollCycle(FlareRowWriter *log, TrackingState initial, FlareNotifier::Clock clock)
-    : m_tracker(log, std::move(initial))
+    : m_log(log)
+    , m_tracker(log, std::move(initial))
     , m_notifier(std::move(clock))
 {
 }
 
 PollOutcome PollCycle::run(const SatelliteChoice &choice)
+{
+    // Rows a fault held back go first, before this poll's own.
+    if (m_log)
+        m_log->retry_waiting();
+    PollOutcome outcome = run_choice(choice);
+    show_backlog(outcome);
+    return outcome;
+}
+
+void PollCycle::show_backlog(PollOutcome &outcome) const
+{
+    const RowBacklog backlog = m_log ? m_log->backlog() : RowBacklog{};
+    if (backlog.waiting == 0)
+        return;
+    const QString text = flare_log_backlog_text(backlog);
+    // An outage keeps its own line above.
+    if (outcome.outage)
+        outcome.status.text += u'\n' + text;
+    else
+        outcome.status = {text, QLatin1StringView(OUTAGE_STATUS_STYLE)};
+    if (!outcome.tray_tooltip.isEmpty())
+        outcome.tray_tooltip += u'\n' + text;
+}
+
+PollOutcome PollCycle::run_choice(const SatelliteChoice &choice)
 {
     const bool new_satellite = switches_satellite(choice);
     PollOutcome outcome = run_stages(choice.fetch, new_satellite);

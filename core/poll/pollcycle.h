@@ -89,12 +89,14 @@ public:
     explicit PollCycle(FlareRowWriter *log = nullptr, TrackingState initial = {},
                        FlareNotifier::Clock clock = {});
 
-    // The stages on the satellite the fail-over chose, in order: outage
+    // The rows the log held back are tried again first. Then the stages on
+    // the satellite the fail-over chose, in order: outage
     // display or reading texts; phase tracking (rise, phase, status, a phase
     // row); class colour; class change (its row and sound); X-class alert;
     // desktop notification; last-class memory; graph feed; the satellite
     // read (" (secondary)" and why, or why neither could be read). An
-    // outage (or no fetch) changes no tracking state.
+    // outage (or no fetch) changes no tracking state. While rows wait for the
+    // log, the status line and the tray say so in the outage style.
     PollOutcome run(const SatelliteChoice &choice);
     // The same on a fetch of the primary.
     PollOutcome run(const std::shared_ptr<const FluxFetch> &fetch) { return run(SatelliteChoice{fetch}); }
@@ -114,10 +116,14 @@ public:
     const std::optional<Station> &station() const { return m_station; }
 
 private:
+    PollOutcome run_choice(const SatelliteChoice &choice);
+    // Rows the log holds back take the status line and join the tray's tip.
+    void show_backlog(PollOutcome &outcome) const;
     PollOutcome run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite);
     // Whether this poll reads another satellite than the last successful one.
     bool switches_satellite(const SatelliteChoice &choice);
 
+    FlareRowWriter *m_log;
     FlareTracker m_tracker;
     FlareNotifier m_notifier;
     std::optional<QString> m_x_alert_shown_for;

@@ -32,6 +32,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -389,9 +390,9 @@ private Q_SLOTS:
 
     void feed_fault_then_recovery_data();
     void feed_fault_then_recovery();
-    void log_fault_loses_only_the_row_data();
-    void log_fault_loses_only_the_row();
-    void full_disk_leaves_no_partial_line();
+    void log_fault_keeps_the_row_waiting_data();
+    void log_fault_keeps_the_row_waiting();
+    void full_disk_keeps_the_rows_until_there_is_room();
     void poll_without_a_thread_is_an_outage();
 
 private:
@@ -561,23 +562,39 @@ void TestPollFaults::feed_fault_then_recovery()
     compare_log(read_bytes(log_path()), rows);
 }
 
-enum class LogFault { folder_removed, immutable, replaced_by_folder };
+enum class LogFault { folder_removed, immutable, replaced_by_folder, replaced_by_link, replaced_by_pipe, read_only };
 Q_DECLARE_METATYPE(LogFault)
 
-void TestPollFaults::log_fault_loses_only_the_row_data()
+void TestPollFaults::log_fault_keeps_the_row_waiting_data()
 {
     QTest::addColumn<LogFault>("fault");
-    QTest::newRow("data folder removed") << LogFault::folder_removed;
-    QTest::newRow("file immutable") << LogFault::immutable;
-    QTest::newRow("file replaced by a folder") << LogFault::replaced_by_folder;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("data folder removed") << LogFault::folder_removed << u"its folder does not exist"_s;
+    QTest::newRow("file immutable") << LogFault::immutable << u"it cannot be opened: permission denied"_s;
+    QTest::newRow("file replaced by a folder") << LogFault::replaced_by_folder << u"it is a folder"_s;
+    QTest::newRow("file replaced by a link") << LogFault::replaced_by_link << u"it is a symbolic link"_s;
+    QTest::newRow("file replaced by a pipe") << LogFault::replaced_by_pipe << u"it is not a regular file"_s;
+    QTest::newRow("read-only file system") << LogFault::read_only
+                                           << u"it cannot be opened: the file system is read-only"_s;
 }
 
-void TestPollFaults::log_fault_loses_only_the_row()
+void TestPollFaults::log_fault_keeps_the_row_waiting()
 {
     QFETCH(LogFault, fault);
-    // The data folder is one level down, so that it can go away.
-    const QString data_dir = m_data->filePath(u"Vantrel"_s);
+    QFETCH(QString, reason);
+    // The data folder is one level down, so that it can go away; on a small
+    // device of its own to be made read-only.
+    QString base = m_data->path();
+    if (fault == LogFault::read_only) {
+        base = m_data->filePath(u"small"_s);
+        QVERIFY(QDir().mkpath(base));
+        if (mount("tmpfs", QFile::encodeName(base).constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP(qPrintable(u"a tmpfs cannot be mounted here: "_s + QString::fromLocal8Bit(strerror(errno))));
+        m_mount_point = base;
+    }
+    const QString data_dir = base + u"/Vantrel"_s;
     const QString path = data_dir + u"/flares.csv"_s;
+    const QString outside = m_data->filePath(u"outside.csv"_s);
     QVERIFY(QDir().mkpath(data_dir));
     const auto window = make_window(data_dir);
     const QByteArray before = read_bytes(path);
@@ -585,6 +602,9 @@ void TestPollFaults::log_fault_loses_only_the_row()
     if (QTest::currentTestFailed())
         return;
 
+    const auto remount = [&](unsigned long read_only) {
+        return mount("tmpfs", QFile::encodeName(base).constData(), "tmpfs", MS_REMOUNT | read_only, "size=1m") == 0;
+    };
     switch (fault) {
     case LogFault::folder_removed:
         QVERIFY(QDir(data_dir).removeRecursively());
@@ -597,21 +617,39 @@ void TestPollFaults::log_fault_loses_only_the_row()
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
         break;
+    case LogFault::replaced_by_link:
+        QVERIFY(QFile::rename(path, outside));
+        QVERIFY(QFile::link(outside, path));
+        break;
+    case LogFault::replaced_by_pipe:
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case LogFault::read_only:
+        QVERIFY(remount(MS_RDONLY));
+        break;
     }
     auto undo_immutable = qScopeGuard([&] {
         if (fault == LogFault::immutable)
             set_immutable(path, false);
     });
 
-    // The poll goes on past the lost row: reading, sound and memory.
+    // The poll goes on past the row it cannot write: reading, sound and
+    // memory; the status line and the tray say why the row waits.
     m_feed.set(Answer::good, after_body());
     m_player.played.clear();
     QVERIFY(poll_now(*window));
-    compare_display(*window, AFTER_DISPLAY);
+    const QString waiting = u"Flare log not written: "_s + reason + u" (1 row waiting)"_s;
+    Shown shown = AFTER_DISPLAY;
+    shown.status = waiting;
+    compare_display(*window, shown);
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(label(*window, "status_label")->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
+    QVERIFY(monitor_tray(*window)->icon()->toolTip().endsWith(u'\n' + waiting));
     QCOMPARE(m_player.played, QList<AlertSound>{AlertSound::m});
     QCOMPARE(window->poll_cycle().state().last_class, std::optional<QString>(u"M2.3"_s));
+    QStringList rows{AFTER_ROW, QUIET_ROW};
     switch (fault) {
     case LogFault::folder_removed:
         QVERIFY(!QFileInfo::exists(data_dir));
@@ -621,24 +659,38 @@ void TestPollFaults::log_fault_loses_only_the_row()
         QCOMPARE(read_bytes(path), before);
         undo_immutable.dismiss();
         QVERIFY(set_immutable(path, false));
+        rows.prepend(BEFORE_ROW);
         break;
     case LogFault::replaced_by_folder:
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(QDir(path).isEmpty());
         QVERIFY(QDir().rmdir(path));
         break;
+    case LogFault::replaced_by_link:
+        QCOMPARE(read_bytes(outside), before);
+        QVERIFY(QFile::remove(path));
+        break;
+    case LogFault::replaced_by_pipe:
+        QVERIFY(QFile::remove(path));
+        break;
+    case LogFault::read_only:
+        QCOMPARE(read_bytes(path), before);
+        QVERIFY(remount(0));
+        rows.prepend(BEFORE_ROW);
+        break;
     }
 
-    // Once the fault is gone the next row goes in whole; a log made anew
-    // starts with its header.
+    // Once the fault is gone the waiting row goes in first, whole and once,
+    // then this poll's; a log made anew starts with its header.
     m_feed.set(Answer::good, quiet_body());
     QVERIFY(poll_now(*window));
     compare_display(*window, QUIET_DISPLAY);
-    const QStringList rows = fault == LogFault::immutable ? QStringList{BEFORE_ROW, QUIET_ROW} : QStringList{QUIET_ROW};
+    compare_log(read_bytes(path), rows);
+    QVERIFY(poll_now(*window));
     compare_log(read_bytes(path), rows);
 }
 
-void TestPollFaults::full_disk_leaves_no_partial_line()
+void TestPollFaults::full_disk_keeps_the_rows_until_there_is_room()
 {
     QVERIFY(m_mount_point.isEmpty());
     const QString mount_point = m_data->filePath(u"small"_s);
@@ -673,19 +725,22 @@ void TestPollFaults::full_disk_leaves_no_partial_line()
     QCOMPARE(before.size(), page - 20);
     const QString padded_row = QString::fromUtf8(before.split('\n').at(2)).section(u',', 1);
 
+    // Two polls, two rows that cannot go down: neither torn, both waiting.
     m_feed.set(Answer::good, after_body());
     QVERIFY(poll_now(*window));
-    compare_display(*window, AFTER_DISPLAY);
-    if (QTest::currentTestFailed())
-        return;
     QCOMPARE(m_player.played.value(0), AlertSound::m);
-    QCOMPARE(read_bytes(path), before);
-
-    // Room again: the next row goes in whole after the earlier ones.
-    QVERIFY(QFile::remove(mount_point + u"/filler"_s));
     m_feed.set(Answer::good, quiet_body());
     QVERIFY(poll_now(*window));
-    compare_log(read_bytes(path), {BEFORE_ROW, padded_row, QUIET_ROW});
+    const QString status = label(*window, "status_label")->text();
+    QVERIFY2(status.startsWith(u"Flare log not written: "_s) && status.endsWith(u" (2 rows waiting)"_s),
+             qPrintable(status));
+    QCOMPARE(read_bytes(path), before);
+
+    // Room again: the waiting rows go in whole, in order, after the earlier ones.
+    QVERIFY(QFile::remove(mount_point + u"/filler"_s));
+    QVERIFY(poll_now(*window));
+    compare_display(*window, QUIET_DISPLAY);
+    compare_log(read_bytes(path), {BEFORE_ROW, padded_row, AFTER_ROW, QUIET_ROW});
 }
 
 void TestPollFaults::poll_without_a_thread_is_an_outage()

@@ -4,10 +4,13 @@
 
 #include "log/flarelog.h"
 
+#include "core/tuning.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -216,6 +219,8 @@ private Q_SLOTS:
     void immutable_file_is_left_alone();
     void directory_in_place_of_the_log();
     void pipe_in_place_of_the_log_is_refused_at_once();
+    void rows_wait_in_order_up_to_the_bound();
+    void a_restart_does_not_write_the_last_row_again();
     void a_link_is_never_written_through_data();
     void a_link_is_never_written_through();
     void failed_write_leaves_no_partial_line();
@@ -412,6 +417,47 @@ void TestFlareLog::pipe_in_place_of_the_log_is_refused_at_once()
     struct stat entry = {};
     QVERIFY(::stat(fifo.constData(), &entry) == 0 && S_ISFIFO(entry.st_mode));
     QCOMPARE(log.read_rows().to_list(), FlareLogRows());
+}
+
+void TestFlareLog::rows_wait_in_order_up_to_the_bound()
+{
+    QVERIFY(QDir().mkpath(m_path));
+    FlareLog log = log_at(m_path);
+    const int rows = FLARE_LOG_MAX_WAITING_ROWS + 2;
+    // Each row its own minute, so that none repeats the one before.
+    const QDateTime first(QDate(2026, 8, 12), QTime(0, 0), QTimeZone::utc());
+    const auto tag = [&](int i) { return first.addSecs(60 * i).toString(Qt::ISODate); };
+    for (int i = 0; i < rows; ++i)
+        log.log_flare_event(reading(2.3e-05, tag(i)), u"class_change"_s);
+    RowBacklog backlog = log.backlog();
+    QCOMPARE(backlog.reason, u"it is a folder"_s);
+    QCOMPARE(backlog.waiting, qsizetype(FLARE_LOG_MAX_WAITING_ROWS));
+    QCOMPARE(backlog.dropped, qsizetype(2));
+
+    QVERIFY(QDir().rmdir(m_path));
+    log.retry_waiting();
+    QCOMPARE(log.backlog().waiting, qsizetype(0));
+    const FlareLogRows written = log.read_rows().to_list();
+    QCOMPARE(written.size(), qsizetype(FLARE_LOG_MAX_WAITING_ROWS));
+    for (qsizetype i = 0; i < written.size(); ++i)
+        QCOMPARE(written[i].event_time, tag(int(i) + 2));
+    // Tried again with nothing waiting: nothing is written twice.
+    log.retry_waiting();
+    QCOMPARE(log.read_rows().size(), written.size());
+}
+
+void TestFlareLog::a_restart_does_not_write_the_last_row_again()
+{
+    // Three starts on a feed that has not moved: the same event each time.
+    for (int start = 0; start < 3; ++start) {
+        FlareLog log(m_path, [start] { return LOGGED_AT.addSecs(30 * start); });
+        log.log_flare_event(reading(2.3e-05), u"class_change"_s);
+    }
+    QCOMPARE(contents(m_path), lines({HEADER, M23_LINE}));
+    // Another field, or a row between, makes it a row of its own.
+    log_at(m_path).log_flare_event(reading(2.3e-05), u"peak:M2.3:2.300e-05"_s);
+    log_at(m_path).log_flare_event(reading(2.3e-05), u"class_change"_s);
+    QCOMPARE(log_at(m_path).read_rows().size(), 3);
 }
 
 void TestFlareLog::a_link_is_never_written_through_data()
