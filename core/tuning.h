@@ -91,9 +91,19 @@ inline constexpr std::chrono::days FLARE_LIST_SPAN{7};
 // hold put the logged peak a few minutes off SWPC's.
 inline constexpr std::chrono::minutes FLARE_LIST_PEAK_MARGIN{5};
 
-// The side feeds (SWPC's flare list, the active regions) after a failed
-// fetch, while a window shows them: the first retry this long after the
-// failure, each next one after twice the wait before, at most FEED_RETRY_MAX.
+// SWPC's space-weather files, each fetched at its own pace while the
+// program runs: the proton flux comes in 5-minute samples, the Kp estimate
+// every minute, the scales, the 3-hour Kp and the alerts change a few times
+// an hour at most.
+inline constexpr std::chrono::minutes PROTONS_REFRESH{5};
+inline constexpr std::chrono::minutes KP_MINUTE_REFRESH{1};
+inline constexpr std::chrono::minutes KP_REFRESH{10};
+inline constexpr std::chrono::minutes SCALES_REFRESH{10};
+inline constexpr std::chrono::minutes ALERTS_REFRESH{10};
+
+// The side feeds (SWPC's flare list, the active regions, the space-weather
+// files) after a failed fetch, while a window shows them: the first retry
+// this long after the failure, each next one after twice the wait before, at most FEED_RETRY_MAX.
 inline constexpr std::chrono::minutes FEED_RETRY_FIRST{1};
 inline constexpr std::chrono::minutes FEED_RETRY_MAX{10};
 

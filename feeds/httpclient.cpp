@@ -170,15 +170,14 @@ QByteArray user_agent()
     return QByteArrayLiteral("Vantrel/" VANTREL_VERSION " (solar X-ray flare monitor)");
 }
 
-HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
+namespace {
+
+// One request on `h`, run inside `multi`.
+HttpResponse run_request(CURL *h, CURLM *multi, const HttpRequest &request, HttpCancel *cancel)
 {
-    init_curl_once();
+    // The handle points at this call's buffers: they go when it ends.
+    const std::unique_ptr<CURL, decltype(&curl_easy_reset)> forget(h, curl_easy_reset);
     HttpResponse response;
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
-        response.error = QStringLiteral("could not start an HTTP request");
-        return response;
-    }
     const QByteArray url = request.url.toUtf8();
     const long timeout = long(request.timeout.count());
     HeaderState headers;
@@ -186,7 +185,6 @@ HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
     char error_buffer[CURL_ERROR_SIZE] = {};
     const QByteArray agent = user_agent();
 
-    CURL *h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -231,15 +229,10 @@ HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
     if (extra)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, extra);
 
-    const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!multi) {
-        response.error = QStringLiteral("could not start an HTTP request");
-        return response;
-    }
     CURLcode code = CURLE_FAILED_INIT;
     {
-        const HttpWaitRegistration waiting(cancel, multi.get());
-        code = perform(multi.get(), h, cancel);
+        const HttpWaitRegistration waiting(cancel, multi);
+        code = perform(multi, h, cancel);
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     response.etag = headers.etag;
@@ -266,6 +259,49 @@ HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
     }
     response.ok = true;
     return response;
+}
+
+} // namespace
+
+// The kept handles of a session: the easy handle holds the TLS session and
+// DNS caches, the multi handle the open connections and the parsed CA bundle.
+struct HttpSession::Handles
+{
+    std::unique_ptr<CURL, CurlDeleter> easy;
+    std::unique_ptr<CURLM, MultiDeleter> multi;
+};
+
+HttpSession::HttpSession() = default;
+HttpSession::~HttpSession() = default;
+
+HttpResponse HttpSession::get(const HttpRequest &request, HttpCancel *cancel)
+{
+    std::unique_lock busy(m_busy, std::try_to_lock);
+    // An abandoned request may still be ending on its thread: this one goes
+    // on handles of its own rather than wait for it.
+    if (!busy.owns_lock()) {
+        HttpSession one_off;
+        return one_off.get(request, cancel);
+    }
+    init_curl_once();
+    if (!m_handles)
+        m_handles = std::make_unique<Handles>();
+    if (!m_handles->easy)
+        m_handles->easy.reset(curl_easy_init());
+    if (!m_handles->multi)
+        m_handles->multi.reset(curl_multi_init());
+    if (!m_handles->easy || !m_handles->multi) {
+        HttpResponse response;
+        response.error = QStringLiteral("could not start an HTTP request");
+        return response;
+    }
+    return run_request(m_handles->easy.get(), m_handles->multi.get(), request, cancel);
+}
+
+HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel)
+{
+    HttpSession session;
+    return session.get(request, cancel);
 }
 
 std::optional<FeedFailure> feed_failure_of(const HttpResponse &response)

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -77,7 +78,30 @@ struct HttpResponse
 // Why a request failed, as a side feed's window says it; none when it did not.
 std::optional<FeedFailure> feed_failure_of(const HttpResponse &response);
 
-// Runs the request to its end, its time-out or its cancellation by `cancel`.
+// Requests made one after another on kept handles: the connection to a host
+// stays open between them (made again when the host has dropped it), the CA
+// bundle is read once and a new TLS connection resumes the last session. A
+// feed client keeps one for the run. A request that finds the session busy
+// (one abandoned on another thread that is still ending) goes on handles of
+// its own and never waits.
+class HttpSession final
+{
+    Q_DISABLE_COPY_MOVE(HttpSession)
+
+public:
+    HttpSession();
+    ~HttpSession();
+
+    // Runs the request to its end, its time-out or its cancellation by `cancel`.
+    HttpResponse get(const HttpRequest &request, HttpCancel *cancel = nullptr);
+
+private:
+    struct Handles;
+    std::mutex m_busy;
+    std::unique_ptr<Handles> m_handles;
+};
+
+// One request on handles of its own, closed after it.
 HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel = nullptr);
 
 // The User-Agent sent with every request.
