@@ -58,8 +58,23 @@ void PollCycle::show_backlog(PollOutcome &outcome) const
         outcome.tray_tooltip += u'\n' + text;
 }
 
-PollOutcome PollCycle::run_choice(const SatelliteChoice &choice)
+SatelliteChoice PollCycle::without_going_back(SatelliteChoice choice)
 {
+    if (!choice.fetch || choice.fetch->reading.outage || !choice.fetch->reading.dt)
+        return choice;
+    std::shared_ptr<const FluxFetch> &last = m_newest_read[std::size_t(choice.role)];
+    // A feed whose newest time tag steps back has no new reading: the last
+    // one stands, as with a feed that froze.
+    if (last && *choice.fetch->reading.dt < *last->reading.dt)
+        choice.fetch = last;
+    else
+        last = choice.fetch;
+    return choice;
+}
+
+PollOutcome PollCycle::run_choice(const SatelliteChoice &given)
+{
+    const SatelliteChoice choice = without_going_back(given);
     const bool new_satellite = switches_satellite(choice);
     PollOutcome outcome = run_stages(choice.fetch, new_satellite);
     if (!choice.fetch) {

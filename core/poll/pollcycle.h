@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,7 +117,10 @@ public:
     const std::optional<Station> &station() const { return m_station; }
 
 private:
-    PollOutcome run_choice(const SatelliteChoice &choice);
+    PollOutcome run_choice(const SatelliteChoice &given);
+    // The choice, with the last fetch of that satellite feed in place of one
+    // whose newest time tag is earlier than the newest read before.
+    SatelliteChoice without_going_back(SatelliteChoice choice);
     // Rows the log holds back take the status line and join the tray's tip.
     void show_backlog(PollOutcome &outcome) const;
     PollOutcome run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite);
@@ -124,6 +128,8 @@ private:
     bool switches_satellite(const SatelliteChoice &choice);
 
     FlareRowWriter *m_log;
+    // The fetch with the newest reading read so far, of each feed (FeedRole).
+    std::array<std::shared_ptr<const FluxFetch>, 2> m_newest_read;
     FlareTracker m_tracker;
     FlareNotifier m_notifier;
     std::optional<QString> m_x_alert_shown_for;

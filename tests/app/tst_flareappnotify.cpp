@@ -161,8 +161,11 @@ void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_closes()
     // The drill, one replayed minute a poll, the monitor in the tray: one
     // notification, replaced in place up to the X2.3 of the peak row, and
     // closed when the flare returns to quiet.
-    const QJsonArray drill =
-        QJsonDocument::fromJson(read_fixture(source_file(u"resources/replays/x-class-drill.json"_s))).array();
+    // Replayed after the minute the window started on: a feed stepping back in
+    // time has no new reading.
+    const QByteArray replay = read_fixture(source_file(u"resources/replays/x-class-drill.json"_s))
+                                  .replace("\"2026-01-01T", "\"2026-09-01T");
+    const QJsonArray drill = QJsonDocument::fromJson(replay).array();
     QVERIFY(!drill.isEmpty());
     m_app->hide();
     QJsonArray seen;
