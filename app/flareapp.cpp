@@ -1,10 +1,12 @@
 #include "app/flareapp.h"
 
 #include "app/cleanuphelper.h"
+#include "core/automation/commandrunner.h"
 #include "core/display/traymark.h"
 #include "core/text/timetag.h"
 #include "core/tuning.h"
 #include "feeds/flarelistfeed.h"
+#include "feeds/spaceweathersource.h"
 #include "ui/desktop/appicon.h"
 #include "ui/desktop/audiooutput.h"
 #include "ui/desktop/notificationdelivery.h"
@@ -40,7 +42,8 @@ FlareApp::FlareApp(AppContext context)
     , m_app_icon(application_icon())
     , m_kept(new KeptChoices(m_context.user_settings, this))
     , m_feeds(std::make_shared<SatelliteFeeds>(flux_feed_url(m_context.settings),
-                                               secondary_flux_feed_url(m_context.settings)))
+                                               secondary_flux_feed_url(m_context.settings),
+                                               m_context.flux_feed_timeout))
     , m_flare_log(m_context.paths.flare_log_path)
 {
     setWindowTitle(u"GOES X-ray Flux - LIVE Vantrel"_s);
@@ -70,7 +73,10 @@ FlareApp::FlareApp(AppContext context)
     connect(m_tray, &MonitorTray::radio_map_requested, this,
             [this] { m_windows->bring_radio_map_forward(); });
     connect(m_tray, &MonitorTray::sounds_triggered, this, &FlareApp::set_sounds_on);
+    connect(m_labels->scales_label(), &QLabel::linkActivated, this,
+            [this] { m_windows->bring_space_weather_forward(); });
     create_desktop_notifier();
+    m_command = new CommandRunner(COMMAND_HANG_AFTER, this);
     restore_kept_choices();
     connect(new QuitKey(this), &QuitKey::quit_requested, this, &FlareApp::quit_app);
 
@@ -80,6 +86,10 @@ FlareApp::FlareApp(AppContext context)
     m_timer->start(m_kept->update_interval_sec() * 1000);
 
     update_flare();
+    // The reading first: the space-weather files start once the first poll
+    // has answered, and never share the start-up with it.
+    connect(this, &FlareApp::poll_finished, m_space_weather, &SpaceWeatherSource::start,
+            Qt::SingleShotConnection);
 }
 
 FlareApp::~FlareApp() = default;
@@ -139,6 +149,26 @@ void FlareApp::create_secondary_windows()
     connect(m_windows->history(), &FlareHistoryWindow::graph_jump_requested, this, &FlareApp::jump_to_graph);
     m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this, m_context.feed_clock);
     m_windows->follow_flare_list(m_flare_list);
+    m_space_weather = new SpaceWeatherSource(SpaceWeatherSource::Urls::from(m_context.settings), this,
+                                             m_context.feed_clock);
+    m_windows->follow_space_weather(m_space_weather);
+    connect(m_space_weather, &SpaceWeatherSource::changed, this, &FlareApp::space_weather_changed);
+}
+
+void FlareApp::space_weather_changed()
+{
+    if (const auto protons = m_space_weather->protons())
+        m_scales.set_protons(*protons);
+    m_scales.set_kp(m_space_weather->kp().get(), m_space_weather->kp_minute().get());
+    if (const auto scales = m_space_weather->scales())
+        m_scales.set_outlook(*scales);
+    show_scales();
+    m_tray->set_scales_line(m_scales.line_text());
+}
+
+void FlareApp::show_scales()
+{
+    m_labels->show_scales(m_scales);
 }
 
 void FlareApp::update_flare()
@@ -201,11 +231,15 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     // Fed whether shown or not, so that showing them shows current data at once.
     if (outcome.graph) {
         const FluxFetch &fetch = *outcome.graph->fetch;
-        m_windows->graph()->update_data(fetch.series, outcome.graph->rise_rate, outcome.graph->flare_class,
+        m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate, outcome.graph->flare_class,
                                         fetch.short_series);
-        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class, fetch.reading.dt,
+        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(), fetch.reading.dt,
                                             m_freshness->stale());
+        m_scales.set_xray_flux(fetch.reading.outage ? std::nullopt : std::optional(fetch.reading.flux));
+        show_scales();
     }
+    for (const AutomationEvent &event : outcome.events)
+        m_command->post(event);
     // An open history shows the rows this poll wrote.
     if (!outcome.rows.isEmpty())
         m_windows->history()->follow_log();
@@ -213,7 +247,7 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
 
 void FlareApp::set_class_color(const QString &flare_class)
 {
-    m_labels->class_label()->setStyleSheet(class_color_style(flare_class));
+    m_labels->class_label()->setStyleSheet(class_color_style(FlareClass::parse(flare_class)));
 }
 
 QString FlareApp::_format_autoupdate_text() const
@@ -242,6 +276,7 @@ void FlareApp::quit_app()
             // half done, since its stages run only once it answered.
             m_poll_fetch->cancel();
             m_flare_list->stop();
+            m_space_weather->stop();
             m_sounds->release();
             // A flare's notification outlives no program to show its graph.
             m_notifications->close_all();
@@ -339,6 +374,12 @@ void FlareApp::set_station(const QString &text)
     m_windows->radio_map()->set_station(station);
 }
 
+void FlareApp::set_command_choice(const CommandChoice &choice)
+{
+    m_kept->keep_command_choice(choice);
+    m_command->set_choice(m_kept->command_choice());
+}
+
 void FlareApp::set_notification_threshold(NotifyFrom from)
 {
     m_cycle.notifier().set_threshold(from);
@@ -358,6 +399,10 @@ void FlareApp::open_settings()
         connect(dialog, &SettingsDialog::sounds_applied, this, &FlareApp::set_sounds_on);
         dialog->set_station_text(m_kept->station_text());
         connect(dialog, &SettingsDialog::station_applied, this, &FlareApp::set_station);
+        dialog->set_command_choice(m_kept->command_choice());
+        dialog->set_command_status(m_command->status());
+        connect(m_command, &CommandRunner::status_changed, dialog, &SettingsDialog::set_command_status);
+        connect(dialog, &SettingsDialog::command_applied, this, &FlareApp::set_command_choice);
         return dialog;
     });
 }
@@ -376,6 +421,7 @@ void FlareApp::restore_kept_choices()
     m_cycle.notifier().set_threshold(m_kept->notify_from());
     set_sounds_on(m_kept->sounds_on());
     set_station(m_kept->station_text());
+    m_command->set_choice(m_kept->command_choice());
     m_kept->restore_graph_view(m_windows->graph());
     m_kept->restore_place(this, UserSetting::MonitorGeometry);
     // A window without a place of its own first shows beside the monitor.

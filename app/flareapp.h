@@ -2,10 +2,12 @@
 
 #include "app/soundset.h"
 #include "core/poll/feedretry.h"
+#include "core/automation/eventcommand.h"
 #include "core/poll/pollcycle.h"
 #include "core/settings/apppaths.h"
 #include "core/settings/settings.h"
 #include "core/settings/usersettings.h"
+#include "core/spaceweather/scalesnow.h"
 #include "feeds/backgroundfetch.h"
 #include "feeds/satellitefeeds.h"
 #include "log/flarelog.h"
@@ -29,10 +31,12 @@ class QTimer;
 
 namespace vantrel {
 
+class CommandRunner;
 class DialogKeeper;
 class KeptChoices;
 class NotificationDelivery;
 class ReadingFreshness;
+class SpaceWeatherSource;
 class SoundPlayer;
 class TrayBehaviour;
 
@@ -50,6 +54,8 @@ struct AppContext
     // The session bus's addresses as the start found them; tried again for a
     // notification while the notifier has no bus.
     QStringList session_bus_addresses = {};
+    // How long a poll's fetch waits for a byte of the feed's answer.
+    std::chrono::milliseconds flux_feed_timeout = FLUX_FEED_TIMEOUT;
 };
 
 // The monitor window: fetches on every tick of its timer, hands the result to
@@ -95,6 +101,9 @@ public:
     // The user's station ("JO62qm", "52.52, 13.40"; empty for none), kept
     // between runs; one the parser refuses changes nothing.
     void set_station(const QString &text);
+    // The user's command on events, kept between runs.
+    void set_command_choice(const CommandChoice &choice);
+    CommandRunner *command_runner() const { return m_command; }
     void open_settings();
     void open_about();
 
@@ -130,6 +139,9 @@ private:
     // A notification's "Show graph" (or its click): the monitor comes forward
     // and the graph opens.
     void show_graph_from_notification();
+    // A space-weather file changed: the scales line, the tray and the windows follow.
+    void space_weather_changed();
+    void show_scales();
 
     AppContext m_context;
     QIcon m_app_icon;
@@ -158,12 +170,17 @@ private:
     std::unique_ptr<SecondaryWindows> m_windows;
     // SWPC's flare list for History and the graph, fetched while one shows it.
     FlareListSource *m_flare_list = nullptr;
+    // SWPC's proton, Kp, scales and alerts files, each at its own pace.
+    SpaceWeatherSource *m_space_weather = nullptr;
+    ScalesNow m_scales;
 
     MonitorTray *m_tray = nullptr;
     TrayBehaviour *m_tray_behaviour = nullptr;
     NotificationDelivery *m_notifications = nullptr;
     // How old the reading is: dimmed labels and the tray's outage mark.
     ReadingFreshness *m_freshness = nullptr;
+    // The user's command, run on the poll's events off this thread.
+    CommandRunner *m_command = nullptr;
     // Settings and About, window-modal to this window.
     DialogKeeper *m_dialogs = nullptr;
 };

@@ -67,12 +67,6 @@ inline constexpr std::chrono::minutes PRIMARY_FROZEN_AFTER{5};
 inline constexpr int PRIMARY_RETURN_MINUTES = 5;
 inline constexpr std::chrono::seconds USABLE_RUN_MAX_GAP{90};
 
-// Phase names, carried lower-case and shown upper-case.
-inline constexpr char PHASE_QUIET[] = "quiet";
-inline constexpr char PHASE_RISING[] = "rising";
-inline constexpr char PHASE_PEAK[] = "peak";
-inline constexpr char PHASE_DECAY[] = "decay";
-
 // Active regions: the tracker's refresh period and the flare probabilities
 // (percent, thresholds inclusive) that colour a region as high or elevated risk.
 inline constexpr int REGION_REFRESH_MS = 300000;
@@ -146,6 +140,12 @@ inline constexpr double HF_MAP_MIN_MHZ = 5.0;
 inline constexpr double HF_MAP_MAX_MHZ = 35.0;
 // The Sun moves a quarter of a degree a minute: the map is redrawn each minute.
 inline constexpr std::chrono::minutes RADIO_MAP_REDRAW{1};
+
+// The user's command on events: one that runs longer than this is left to
+// run, and events of its kind are dropped until it ends (before, the newest
+// one waits for it). Whether a started command ended is checked this often.
+inline constexpr std::chrono::seconds COMMAND_HANG_AFTER{30};
+inline constexpr std::chrono::milliseconds COMMAND_END_CHECK{250};
 
 // What the X-ray feed may say and still be believed (core/flare/samplecheck.h):
 // a flux up to X1000 (the largest flare ever measured was near X30), a time

@@ -40,8 +40,9 @@ QString secondary_flux_feed_url(const Settings &settings);
 // two fluxes is a gap.
 FluxFetch parse_flux_feed(const QByteArray &body, std::optional<UtcTime> now = std::nullopt);
 
-// Fetches and parses the feed once. Never fails towards the caller: every
-// failure is the outage reading with an empty series.
-FluxFetch fetch_flux_series(const QString &url);
+// Fetches and parses the feed once, giving up after `timeout` without data.
+// Never fails towards the caller: every failure is the outage reading with
+// an empty series.
+FluxFetch fetch_flux_series(const QString &url, std::chrono::milliseconds timeout = FLUX_FEED_TIMEOUT);
 
 } // namespace vantrel

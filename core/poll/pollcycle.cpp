@@ -2,18 +2,35 @@
 
 #include "core/poll/feedretry.h"
 #include "core/poll/satellitetext.h"
+#include "core/flare/flareclass.h"
+#include "core/radio/radioblackout.h"
 #include "core/radio/solarposition.h"
+
+#include <QDateTime>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-XAlertDecision decide_x_alert(const QString &flare_class, const std::optional<QString> &shown_for)
+namespace {
+
+QString utc_text(std::optional<UtcTime> time)
 {
-    if (!flare_class.startsWith(u'X'))
+    if (!time)
+        return {};
+    const auto ms = std::chrono::floor<std::chrono::milliseconds>(*time).time_since_epoch().count();
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s);
+}
+
+} // namespace
+
+XAlertDecision decide_x_alert(const FlareClass &flare_class, const std::optional<QString> &shown_for)
+{
+    if (!flare_class.is_x())
         return {XAlertCall::UpdateLive, std::nullopt};
-    if (shown_for != flare_class)
-        return {XAlertCall::ShowAlert, flare_class};
+    if (shown_for != flare_class.text())
+        return {XAlertCall::ShowAlert, flare_class.text()};
     return {XAlertCall::UpdateLive, shown_for};
 }
 
@@ -88,6 +105,9 @@ PollOutcome PollCycle::run_choice(const SatelliteChoice &given)
     if (choice.role == FeedRole::secondary) {
         if (outcome.reading)
             outcome.reading->satellite += u" (secondary)"_s;
+        for (AutomationEvent &event : outcome.events)
+            if (!event.satellite.isEmpty())
+                event.satellite += u" (secondary)"_s;
         outcome.satellite_tip = u"Reading the secondary satellite: "_s + failover_cause_text(choice.cause);
     }
     return outcome;
@@ -111,9 +131,13 @@ void PollCycle::set_station(std::optional<Station> station, std::function<UtcTim
 
 PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite)
 {
-    if (!fetch || fetch->reading.outage)
-        return PollOutcome::outage_display();
+    if (!fetch || fetch->reading.outage) {
+        PollOutcome outcome = PollOutcome::outage_display();
+        add_events(outcome, nullptr, {}, nullptr, false);
+        return outcome;
+    }
     const FluxReading &reading = fetch->reading;
+    const FlarePhase phase_before = state()._phase;
 
     PollOutcome outcome;
     outcome.outage = false;
@@ -135,8 +159,8 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
         outcome.rows.append(u"class_change"_s);
     outcome.sound = change.sound;
     // A switch within an X level takes over the shown alert: no new pop-up.
-    if (new_satellite && !change.changed && m_x_alert_shown_for && reading.flare_class.startsWith(u'X'))
-        m_x_alert_shown_for = reading.flare_class;
+    if (new_satellite && !change.changed && m_x_alert_shown_for && reading.flare_class.is_x())
+        m_x_alert_shown_for = reading.flare_class.text();
 
     const XAlertDecision alert = decide_x_alert(reading.flare_class, m_x_alert_shown_for);
     outcome.x_alert =
@@ -146,10 +170,11 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
     // A peak row tells the flare's notification what it describes.
     std::optional<FlarePeak> peak;
     if (tracked.event == PhaseEvent::peak && state()._peak_class && state()._peak_flux)
-        peak = FlarePeak{*state()._peak_class, *state()._peak_flux};
+        peak = FlarePeak{*state()._peak_class, *state()._peak_flux, state().m_peak_time};
     outcome.notification = m_notifier.on_poll(reading, state()._phase, tracked.rise_rate, peak);
 
     m_tracker.remember_class(reading);
+    add_events(outcome, &reading, phase_before, &tracked, change.changed);
 
     if (m_station) {
         // The Sun of the current minute, as the map draws it.
@@ -157,12 +182,64 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
         const QString line = station_line_text(*m_station, reading.flux, sun);
         outcome.radio->text += u'\n' + line;
         outcome.tray_tooltip += u'\n' + line;
-        if (outcome.notification && outcome.notification->action != NotificationAction::close)
+        if (outcome.notification && outcome.notification->action != NotificationAction::ended)
             outcome.notification->body += u'\n' + line;
     }
 
-    outcome.graph = GraphFeed{fetch, tracked.rise_rate, reading.flare_class};
+    outcome.graph = GraphFeed{fetch, m_graph_series.take(fetch), tracked.rise_rate, reading.flare_class.text()};
     return outcome;
+}
+
+void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, FlarePhase phase_before,
+                           const PhaseStageOutcome *tracked, bool class_changed)
+{
+    if (!reading) {
+        if (!std::exchange(m_in_outage, true)) {
+            AutomationEvent begun;
+            begun.kind = AutomationEventKind::outage_begun;
+            begun.flare_class = u"OUTAGE"_s;
+            outcome.events.push_back(std::move(begun));
+        }
+        return;
+    }
+    const auto quiet = [](FlarePhase phase) { return phase == FlarePhase::quiet; };
+    const auto event = [&](AutomationEventKind kind, const FlareClass &flare_class, double flux) {
+        AutomationEvent made;
+        made.kind = kind;
+        made.flare_class = flare_class.text();
+        made.flux = flux;
+        made.phase = phase_text(state()._phase);
+        made.time_utc = utc_text(reading->dt);
+        made.satellite = u"GOES-"_s + reading->sat.to_text();
+        made.radio_level = radio_level(flux);
+        if (m_station) {
+            const GeoPoint sun = subsolar_point(std::chrono::floor<std::chrono::minutes>(m_now()));
+            made.station_band = hf_band_text(flux, sun, m_station->point);
+        }
+        made.level_flux = flux;
+        return made;
+    };
+    if (std::exchange(m_in_outage, false)) {
+        AutomationEvent ended = event(AutomationEventKind::outage_ended, reading->flare_class, reading->flux);
+        ended.level_flux.reset();
+        outcome.events.push_back(std::move(ended));
+    }
+    if (class_changed)
+        outcome.events.push_back(event(AutomationEventKind::class_change, reading->flare_class, reading->flux));
+    if (tracked->event == PhaseEvent::peak && state()._peak_class && state()._peak_flux) {
+        AutomationEvent peak = event(AutomationEventKind::peak, *state()._peak_class, *state()._peak_flux);
+        // The peak row describes the flare's highest sample: so does its time.
+        if (state().m_rise_top)
+            peak.time_utc = utc_text(state().m_rise_top->time);
+        outcome.events.push_back(std::move(peak));
+    }
+    if (!quiet(state()._phase))
+        m_flare_top = std::max(m_flare_top.value_or(reading->flux), reading->flux);
+    else if (!quiet(phase_before) && m_flare_top) {
+        AutomationEvent end = event(AutomationEventKind::flare_end, reading->flare_class, reading->flux);
+        end.level_flux = std::exchange(m_flare_top, std::nullopt);
+        outcome.events.push_back(std::move(end));
+    }
 }
 
 } // namespace vantrel

@@ -15,9 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void showing_the_monitor_brings_its_dialog_back();
     void minimising_a_dialog_takes_its_window_to_the_tray();
     void a_second_open_brings_back_the_same_dialog();
+    void enter_in_settings_applies_as_apply_does_data();
+    void enter_in_settings_applies_as_apply_does();
 
     void ctrl_q_quits_from_any_window_data();
     void ctrl_q_quits_from_any_window();
@@ -170,7 +175,7 @@ void TestFlareAppDesktop::dialogs_leave_the_alert_and_the_tray_working()
 
     // An X-class flare meanwhile: its alert window takes the click on Dismiss.
     XClassAlertWindow *alert = x_alert_window();
-    alert->show_alert(u"X2.3"_s, 2.3e-04, u"peak"_s, u"2026-08-12T08:55:00Z"_s);
+    alert->show_alert(FlareClass::parse(u"X2.3"), 2.3e-04, FlarePhase::peak, u"2026-08-12T08:55:00Z"_s);
     QVERIFY(QTest::qWaitForWindowExposed(alert));
     QTest::mouseClick(alert->dismiss_btn, Qt::LeftButton);
     QTRY_VERIFY(!alert->isVisible());
@@ -282,6 +287,49 @@ void TestFlareAppDesktop::a_second_open_brings_back_the_same_dialog()
     QVERIFY(!dialogs(m_app)->settings());
 }
 
+void TestFlareAppDesktop::enter_in_settings_applies_as_apply_does_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a locator: applied, kept, closed") << u"JO62"_s << true;
+    QTest::newRow("no station: refused with the reason, open") << u"ZZ99"_s << false;
+}
+
+void TestFlareAppDesktop::enter_in_settings_applies_as_apply_does()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    const auto kept = std::make_shared<UserSettings>(settings_path());
+    m_app = make_window(kept);
+    m_app->show();
+    QPointer<SettingsDialog> dialog = qobject_cast<SettingsDialog *>(open_dialog(*m_app, u"Settings"_s));
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QSize opened = dialog->size();
+
+    dialog->station_edit->setFocus();
+    QTest::keyClicks(dialog->station_edit, typed);
+    QTest::keyClick(dialog->station_edit, Qt::Key_Return);
+    // Neither a refusal's reason nor its going moves the buttons.
+    QCOMPARE(dialog->size(), opened);
+    if (!accepted) {
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->station_hint_lbl->isVisible());
+        QVERIFY(dialog->station_hint_lbl->text().startsWith(u"Not a station: "_s));
+        QCOMPARE(kept->text_value(UserSetting::Station), QString());
+        dialog->station_edit->setText(u"JO62"_s);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Apply)->click();
+        QVERIFY(!dialog->station_hint_lbl->isVisible());
+        QCOMPARE(kept->text_value(UserSetting::Station), u"JO62"_s);
+        QCOMPARE(dialog->size(), opened);
+        dialog->reject();
+        return;
+    }
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(kept->text_value(UserSetting::Station), typed);
+    QVERIFY(m_app->poll_cycle().station());
+}
+
 void TestFlareAppDesktop::ctrl_q_quits_from_any_window_data()
 {
     QTest::addColumn<QString>("window");
@@ -299,7 +347,7 @@ void TestFlareAppDesktop::ctrl_q_quits_from_any_window()
     if (window == u"Settings"_s || window == u"About"_s) {
         target = open_dialog(*m_app, window);
     } else if (window == u"alert"_s) {
-        x_alert_window()->show_alert(u"X1.0"_s, 1e-04, std::nullopt, u"2026-08-12T08:55:00Z"_s);
+        x_alert_window()->show_alert(FlareClass::parse(u"X1.0"), 1e-04, std::nullopt, u"2026-08-12T08:55:00Z"_s);
         target = x_alert_window();
     } else if (QWidget *secondary = secondary_window(window)) {
         toggle_button(*m_app, window)->click();
@@ -520,7 +568,7 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     m_feed.set(503, {});
     m_app = make_window(std::make_shared<UserSettings>(settings_path()));
     QCOMPARE(m_app->size(), monitor_size);
-    QCOMPARE(m_app->poll_cycle().state()._phase, u"quiet"_s);
+    QCOMPARE(m_app->poll_cycle().state()._phase, FlarePhase::quiet);
     QVERIFY(!m_app->poll_cycle().state().last_class);
 }
 

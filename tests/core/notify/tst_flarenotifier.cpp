@@ -62,11 +62,12 @@ char *toString(const Told &told)
 struct Poll
 {
     double flux;
-    const char *phase;
+    FlarePhase phase;
     std::optional<double> rate;
     int after_sec = 10;
     const char *peak_class = nullptr;
     double peak_flux = 0.0;
+    const char *peak_time = nullptr; // the peak sample's, when not the reading's
 };
 
 QList<FlareNotification> asked(FlareNotifier &notifier, ManualClock &clock, const QList<Poll> &polls)
@@ -76,32 +77,35 @@ QList<FlareNotification> asked(FlareNotifier &notifier, ManualClock &clock, cons
         clock.now += std::chrono::seconds(poll.after_sec);
         std::optional<FlarePeak> peak;
         if (poll.peak_class)
-            peak = FlarePeak{QString::fromLatin1(poll.peak_class), poll.peak_flux};
+            peak = FlarePeak{FlareClass::parse(QString::fromLatin1(poll.peak_class)), poll.peak_flux,
+                             poll.peak_time ? parse_time_tag(std::string_view(poll.peak_time)) : std::nullopt};
         if (const auto note =
-                notifier.on_poll(reading(poll.flux), QString::fromLatin1(poll.phase), poll.rate, peak))
+                notifier.on_poll(reading(poll.flux), poll.phase, poll.rate, peak))
             asked.append(*note);
     }
     return asked;
 }
 
-// The notifications shown or changed; the closes are followed on their own.
+// The notifications shown or changed; the endings are followed on their own.
 QList<Told> run(FlareNotifier &notifier, ManualClock &clock, std::initializer_list<Poll> polls)
 {
     QList<Told> told;
     for (const FlareNotification &note : asked(notifier, clock, polls)) {
-        if (note.action != NotificationAction::close)
+        if (note.action != NotificationAction::ended)
             told.append(Told{note.key, note.summary, note.critical});
     }
     return told;
 }
 
 // "notify 1: M1.0 flare - R1 Minor radio blackout", "notify 2, closing 1: ...",
-// "update 1: ...", "close 1".
+// "update 1: ...", "ended 1: M1.0 flare ended - peak 08:55 UTC, R1".
 QString said(const FlareNotification &note)
 {
     switch (note.action) {
     case NotificationAction::close:
         return u"close %1"_s.arg(note.key);
+    case NotificationAction::ended:
+        return u"ended %1: %2"_s.arg(note.key).arg(note.summary);
     case NotificationAction::update:
         return u"update %1: %2"_s.arg(note.key).arg(note.summary);
     case NotificationAction::notify:
@@ -121,7 +125,7 @@ QStringList said(const QList<FlareNotification> &notes)
 }
 
 // A step of the balloon pacer: at a second, offer a notify ('n'), update
-// ('u') or close ('c'), take the held balloon if due ('t'), or ask how long
+// ('u'), ending ('e') or close ('c'), take the held balloon if due ('t'), or ask how long
 // until it is due ('w').
 struct PacerStep
 {
@@ -178,11 +182,11 @@ private Q_SLOTS:
     void threshold_texts();
     void recorded_day_scaled_to_an_m_flare();
     void recorded_day_scaled_to_an_x_flare();
-    void from_first_word_to_close_data();
-    void from_first_word_to_close();
+    void from_first_word_to_the_end_data();
+    void from_first_word_to_the_end();
     void the_peak_row_is_told_in_place();
-    void drill_ends_as_its_peak_and_closes_data();
-    void drill_ends_as_its_peak_and_closes();
+    void drill_ends_as_its_peak_and_tells_its_end_data();
+    void drill_ends_as_its_peak_and_tells_its_end();
     void one_balloon_a_minute_data();
     void one_balloon_a_minute();
 };
@@ -192,15 +196,15 @@ void TestFlareNotifier::one_flare_is_one_notification_updated_as_it_climbs()
     ManualClock clock;
     FlareNotifier notifier(clock.function());
     const QList<Told> told = run(notifier, clock,
-                                 {{9.9e-06, "quiet", 1e-08},
-                                  {1.0e-05, "quiet", 1e-08},
-                                  {1.5e-05, "rising", 6e-08},
-                                  {2.0e-05, "rising", 6e-08},
-                                  {5.0e-05, "rising", 1e-07},
-                                  {9.0e-05, "rising", 1e-07},
-                                  {1.2e-04, "rising", 1e-07},
-                                  {1.1e-04, "peak", -1e-09},
-                                  {9.0e-05, "decay", -4e-08}});
+                                 {{9.9e-06, FlarePhase::quiet, 1e-08},
+                                  {1.0e-05, FlarePhase::quiet, 1e-08},
+                                  {1.5e-05, FlarePhase::rising, 6e-08},
+                                  {2.0e-05, FlarePhase::rising, 6e-08},
+                                  {5.0e-05, FlarePhase::rising, 1e-07},
+                                  {9.0e-05, FlarePhase::rising, 1e-07},
+                                  {1.2e-04, FlarePhase::rising, 1e-07},
+                                  {1.1e-04, FlarePhase::peak, -1e-09},
+                                  {9.0e-05, FlarePhase::decay, -4e-08}});
     const QList<Told> expected = {
         {1, u"M1.0 flare - R1 Minor radio blackout"_s, false},
         {1, u"M5.0 flare - R2 Moderate radio blackout"_s, false},
@@ -233,12 +237,12 @@ void TestFlareNotifier::threshold()
     QCOMPARE(notifier.threshold(), from);
     QStringList told;
     for (const Told &note : run(notifier, clock,
-                                {{5e-07, "quiet", 0.0},
-                                 {2e-06, "quiet", 1e-08},
-                                 {1e-05, "quiet", 1e-08},
-                                 {5e-05, "quiet", 1e-08},
-                                 {1e-04, "quiet", 1e-08},
-                                 {1e-04, "quiet", 0.0}}))
+                                {{5e-07, FlarePhase::quiet, 0.0},
+                                 {2e-06, FlarePhase::quiet, 1e-08},
+                                 {1e-05, FlarePhase::quiet, 1e-08},
+                                 {5e-05, FlarePhase::quiet, 1e-08},
+                                 {1e-04, FlarePhase::quiet, 1e-08},
+                                 {1e-04, FlarePhase::quiet, 0.0}}))
         told << note.summary;
     QCOMPARE(told, summaries);
 }
@@ -249,13 +253,13 @@ void TestFlareNotifier::a_faded_flare_lets_the_next_one_notify_anew()
     ManualClock clock;
     FlareNotifier notifier(clock.function());
     const QList<Told> told = run(notifier, clock,
-                                 {{1.2e-05, "quiet", 1e-08},
-                                  {4.0e-06, "decay", -4e-08, 60},
-                                  {4.0e-06, "decay", -1e-08, 599},
-                                  {1.1e-05, "quiet", 1e-08, 60},
-                                  {4.0e-06, "decay", -4e-08, 60},
-                                  {4.0e-06, "decay", -1e-08, 600},
-                                  {1.1e-05, "quiet", 1e-08, 60}});
+                                 {{1.2e-05, FlarePhase::quiet, 1e-08},
+                                  {4.0e-06, FlarePhase::decay, -4e-08, 60},
+                                  {4.0e-06, FlarePhase::decay, -1e-08, 599},
+                                  {1.1e-05, FlarePhase::quiet, 1e-08, 60},
+                                  {4.0e-06, FlarePhase::decay, -4e-08, 60},
+                                  {4.0e-06, FlarePhase::decay, -1e-08, 600},
+                                  {1.1e-05, FlarePhase::quiet, 1e-08, 60}});
     const QList<Told> expected = {
         {1, u"M1.2 flare - R1 Minor radio blackout"_s, false},
         {2, u"M1.1 flare - R1 Minor radio blackout"_s, false},
@@ -270,13 +274,13 @@ void TestFlareNotifier::a_second_flare_within_the_minute_replaces_the_first()
     ManualClock clock;
     FlareNotifier notifier(clock.function());
     const QList<Told> told = run(notifier, clock,
-                                 {{1.2e-05, "quiet", 1e-08, 0},
-                                  {1.1e-05, "decay", -4e-08, 20},
-                                  {3.0e-05, "rising", 3e-07, 39}, // 59 s after the first: replaces it
-                                  {2.9e-05, "decay", -4e-08, 1},
-                                  {4.0e-05, "rising", 3e-07, 1},  // 61 s: new
-                                  {3.9e-05, "decay", -4e-08, 1},
-                                  {4.5e-05, "rising", 3e-07, 1}}); // 2 s after the last new one
+                                 {{1.2e-05, FlarePhase::quiet, 1e-08, 0},
+                                  {1.1e-05, FlarePhase::decay, -4e-08, 20},
+                                  {3.0e-05, FlarePhase::rising, 3e-07, 39}, // 59 s after the first: replaces it
+                                  {2.9e-05, FlarePhase::decay, -4e-08, 1},
+                                  {4.0e-05, FlarePhase::rising, 3e-07, 1},  // 61 s: new
+                                  {3.9e-05, FlarePhase::decay, -4e-08, 1},
+                                  {4.5e-05, FlarePhase::rising, 3e-07, 1}}); // 2 s after the last new one
     QList<int> keys;
     for (const Told &note : told)
         keys << note.key;
@@ -289,11 +293,11 @@ void TestFlareNotifier::a_flux_wavering_at_the_band_edge_stays_one_flare()
     ManualClock clock;
     FlareNotifier notifier(clock.function());
     const QList<Told> told = run(notifier, clock,
-                                 {{1.0e-05, "quiet", 1e-08, 300},
-                                  {9.8e-06, "quiet", -1e-08, 300},
-                                  {1.0e-05, "quiet", 1e-08, 300},
-                                  {9.8e-06, "decay", -4e-08, 300},
-                                  {1.0e-05, "decay", 1e-08, 300}});
+                                 {{1.0e-05, FlarePhase::quiet, 1e-08, 300},
+                                  {9.8e-06, FlarePhase::quiet, -1e-08, 300},
+                                  {1.0e-05, FlarePhase::quiet, 1e-08, 300},
+                                  {9.8e-06, FlarePhase::decay, -4e-08, 300},
+                                  {1.0e-05, FlarePhase::decay, 1e-08, 300}});
     QCOMPARE(told.size(), 1);
 }
 
@@ -304,12 +308,12 @@ void TestFlareNotifier::a_strong_new_rise_notifies_and_a_gentle_one_does_not()
     ManualClock clock;
     FlareNotifier notifier(clock.function());
     const QList<Told> told = run(notifier, clock,
-                                 {{2.0e-05, "quiet", 1e-08},
-                                  {1.9e-05, "decay", -4e-08, 300},
-                                  {2.1e-05, "rising", 1e-07, 300},  // gentle
-                                  {2.0e-05, "decay", -4e-08, 300},
-                                  {3.9e-05, "rising", 3e-07, 300},  // strong
-                                  {4.5e-05, "rising", 3e-07}});     // no longer an onset
+                                 {{2.0e-05, FlarePhase::quiet, 1e-08},
+                                  {1.9e-05, FlarePhase::decay, -4e-08, 300},
+                                  {2.1e-05, FlarePhase::rising, 1e-07, 300},  // gentle
+                                  {2.0e-05, FlarePhase::decay, -4e-08, 300},
+                                  {3.9e-05, FlarePhase::rising, 3e-07, 300},  // strong
+                                  {4.5e-05, FlarePhase::rising, 3e-07}});     // no longer an onset
     const QList<Told> expected = {
         {1, u"M2.0 flare - R1 Minor radio blackout"_s, false},
         {2, u"M3.9 flare - R1 Minor radio blackout"_s, false},
@@ -320,7 +324,7 @@ void TestFlareNotifier::a_strong_new_rise_notifies_and_a_gentle_one_does_not()
 void TestFlareNotifier::body_has_flux_phase_time_and_the_absorbed_band()
 {
     FlareNotifier notifier;
-    const auto strong = notifier.on_poll(reading(5.2e-05), u"rising", 4e-07);
+    const auto strong = notifier.on_poll(reading(5.2e-05), FlarePhase::rising, 4e-07);
     QVERIFY(strong);
     QCOMPARE(strong->summary, u"M5.2 flare - R2 Moderate radio blackout"_s);
     QCOMPARE(strong->body, u"Flux: 5.200e-05 W/m\u00b2\nPhase: RISING (strong rise)\nTime: 2026-08-12 08:55:00 UTC\n"
@@ -329,7 +333,7 @@ void TestFlareNotifier::body_has_flux_phase_time_and_the_absorbed_band()
 
     FlareNotifier from_c;
     from_c.set_threshold(NotifyFrom::c);
-    const auto c_flare = from_c.on_poll(reading(4.2e-06), u"peak", 0.0);
+    const auto c_flare = from_c.on_poll(reading(4.2e-06), FlarePhase::peak, 0.0);
     QVERIFY(c_flare);
     QCOMPARE(c_flare->summary, u"C4.2 flare"_s);
     QCOMPARE(c_flare->body, u"Flux: 4.200e-06 W/m\u00b2\nPhase: PEAK\nTime: 2026-08-12 08:55:00 UTC\n"
@@ -339,11 +343,11 @@ void TestFlareNotifier::body_has_flux_phase_time_and_the_absorbed_band()
 void TestFlareNotifier::a_flux_that_is_no_number_notifies_nothing()
 {
     FlareNotifier notifier;
-    QCOMPARE(notifier.on_poll(reading(std::numeric_limits<double>::quiet_NaN()), u"quiet", std::nullopt),
+    QCOMPARE(notifier.on_poll(reading(std::numeric_limits<double>::quiet_NaN()), FlarePhase::quiet, std::nullopt),
              std::nullopt);
-    QCOMPARE(notifier.on_poll(reading(std::numeric_limits<double>::infinity()), u"quiet", std::nullopt),
+    QCOMPARE(notifier.on_poll(reading(std::numeric_limits<double>::infinity()), FlarePhase::quiet, std::nullopt),
              std::nullopt);
-    QVERIFY(notifier.on_poll(reading(1e-05), u"quiet", std::nullopt));
+    QVERIFY(notifier.on_poll(reading(1e-05), FlarePhase::quiet, std::nullopt));
 }
 
 void TestFlareNotifier::threshold_texts()
@@ -390,27 +394,28 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
     // The day's C1-C3 flares become M1-M3.4 at ten times the flux, on a C8
     // background. Each climbs into M after more than ten minutes below it:
     // nine flares, nine notifications, each new; none grows past R1. The
-    // peak rows above the height told (M2.4 at 17:11, M1.8 at 19:41, the
-    // M3.4 at 22:42) update the flare's notification in place.
+    // peak rows above the height told (M2.4 at 17:10, M1.8 at 19:40, the
+    // M3.4 at 22:41) update the flare's notification in place, with the
+    // peak's own minute, and each flare's ending tells its highest.
     const QString r1 = u" flare - R1 Minor radio blackout"_s;
     const QList<Heard> expected = {
         {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
         {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s},
-        {2, u"M1.1"_s + r1, false, u"2012-06-01 07:41"_s},
-        {2, {}, false, {}},
+        {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s},
+        {2, u"M1.1 flare ended - peak 07:40 UTC, R1"_s, false, {}},
         {3, u"M1.0"_s + r1, false, u"2012-06-01 10:42"_s},
         {4, u"M1.1"_s + r1, false, u"2012-06-01 12:55"_s},
         {5, u"M1.0"_s + r1, false, u"2012-06-01 13:20"_s},
         {6, u"M1.2"_s + r1, false, u"2012-06-01 17:05"_s},
-        {6, u"M2.4"_s + r1, false, u"2012-06-01 17:11"_s},
-        {6, {}, false, {}},
+        {6, u"M2.4"_s + r1, false, u"2012-06-01 17:10"_s},
+        {6, u"M2.4 flare ended - peak 17:10 UTC, R1"_s, false, {}},
         {7, u"M1.0"_s + r1, false, u"2012-06-01 18:50"_s},
-        {7, u"M1.8"_s + r1, false, u"2012-06-01 19:41"_s},
-        {7, {}, false, {}},
+        {7, u"M1.8"_s + r1, false, u"2012-06-01 19:40"_s},
+        {7, u"M1.8 flare ended - peak 19:40 UTC, R1"_s, false, {}},
         {8, u"M1.0"_s + r1, false, u"2012-06-01 21:09"_s},
         {9, u"M1.0"_s + r1, false, u"2012-06-01 22:25"_s},
-        {9, u"M3.4"_s + r1, false, u"2012-06-01 22:42"_s},
-        {9, {}, false, {}},
+        {9, u"M3.4"_s + r1, false, u"2012-06-01 22:41"_s},
+        {9, u"M3.4 flare ended - peak 22:41 UTC, R1"_s, false, {}},
     };
     const QList<FlareNotification> told = replay(recorded_day(), 10, NotifyFrom::m);
     QCOMPARE(heard(told), expected);
@@ -433,46 +438,46 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
     // flares are X1-X3.4 (R3, critical). The 04:21 M5.1 is still climbing
     // back into R2 when it reaches X1.1 at 05:28: one notification, replaced.
     // Each peak row at or above the height told updates it in place (the
-    // X2.2 at 05:35, the day's X3.4 at 22:42); a lower later peak of the
+    // X2.2 at 05:34, the day's X3.4 at 22:41); a lower later peak of the
     // same flare takes nothing back.
     const QString r2 = u" flare - R2 Moderate radio blackout"_s;
     const QString r3 = u" flare - R3 Strong radio blackout"_s;
     const QList<Heard> expected = {
         {1, u"M8.1"_s + r2, false, u"2012-06-01 00:00"_s},
-        {1, {}, false, {}},
+        {1, u"M8.1 flare ended - peak 00:00 UTC, R2"_s, false, {}},
         {2, u"M5.0"_s + r2, false, u"2012-06-01 03:56"_s},
         {3, u"M5.0"_s + r2, false, u"2012-06-01 04:20"_s},
-        {3, u"M6.4"_s + r2, false, u"2012-06-01 04:25"_s},
-        {3, u"M7.3"_s + r2, false, u"2012-06-01 04:48"_s},
-        {3, u"M7.6"_s + r2, false, u"2012-06-01 04:51"_s},
-        {3, u"M8.1"_s + r2, false, u"2012-06-01 04:54"_s},
-        {3, {}, false, {}},
+        {3, u"M6.4"_s + r2, false, u"2012-06-01 04:24"_s},
+        {3, u"M7.3"_s + r2, false, u"2012-06-01 04:47"_s},
+        {3, u"M7.6"_s + r2, false, u"2012-06-01 04:50"_s},
+        {3, u"M8.1"_s + r2, false, u"2012-06-01 04:53"_s},
+        {3, u"M8.1 flare ended - peak 04:53 UTC, R2"_s, false, {}},
         {4, u"X1.0"_s + r3, true, u"2012-06-01 05:27"_s},
-        {4, u"X2.2"_s + r3, true, u"2012-06-01 05:35"_s},
-        {4, {}, false, {}},
+        {4, u"X2.2"_s + r3, true, u"2012-06-01 05:34"_s},
+        {4, u"X2.2 flare ended - peak 05:34 UTC, R3"_s, false, {}},
         {5, u"X1.1"_s + r3, true, u"2012-06-01 07:40"_s},
-        {5, u"X1.1"_s + r3, true, u"2012-06-01 07:41"_s},
-        {5, {}, false, {}},
+        {5, u"X1.1"_s + r3, true, u"2012-06-01 07:40"_s},
+        {5, u"X1.1 flare ended - peak 07:40 UTC, R3"_s, false, {}},
         {6, u"X1.0"_s + r3, true, u"2012-06-01 10:42"_s},
-        {6, u"X1.1"_s + r3, true, u"2012-06-01 10:48"_s},
-        {6, {}, false, {}},
+        {6, u"X1.1"_s + r3, true, u"2012-06-01 10:47"_s},
+        {6, u"X1.1 flare ended - peak 10:47 UTC, R3"_s, false, {}},
         {7, u"X1.1"_s + r3, true, u"2012-06-01 12:55"_s},
-        {7, u"X1.1"_s + r3, true, u"2012-06-01 13:00"_s},
+        {7, u"X1.1"_s + r3, true, u"2012-06-01 12:59"_s},
         {8, u"X1.0"_s + r3, true, u"2012-06-01 13:20"_s},
-        {8, u"X1.0"_s + r3, true, u"2012-06-01 13:23"_s},
-        {8, {}, false, {}},
+        {8, u"X1.0"_s + r3, true, u"2012-06-01 13:22"_s},
+        {8, u"X1.0 flare ended - peak 13:22 UTC, R3"_s, false, {}},
         {9, u"X1.2"_s + r3, true, u"2012-06-01 17:05"_s},
-        {9, u"X2.4"_s + r3, true, u"2012-06-01 17:11"_s},
-        {9, {}, false, {}},
+        {9, u"X2.4"_s + r3, true, u"2012-06-01 17:10"_s},
+        {9, u"X2.4 flare ended - peak 17:10 UTC, R3"_s, false, {}},
         {10, u"X1.0"_s + r3, true, u"2012-06-01 18:50"_s},
-        {10, u"X1.3"_s + r3, true, u"2012-06-01 18:53"_s},
-        {10, {}, false, {}},
+        {10, u"X1.3"_s + r3, true, u"2012-06-01 18:52"_s},
+        {10, u"X1.3 flare ended - peak 18:52 UTC, R3"_s, false, {}},
         {11, u"X1.0"_s + r3, true, u"2012-06-01 21:09"_s},
-        {11, u"X1.0"_s + r3, true, u"2012-06-01 21:10"_s},
-        {11, {}, false, {}},
+        {11, u"X1.0"_s + r3, true, u"2012-06-01 21:09"_s},
+        {11, u"X1.0 flare ended - peak 21:09 UTC, R3"_s, false, {}},
         {12, u"X1.0"_s + r3, true, u"2012-06-01 22:25"_s},
-        {12, u"X3.4"_s + r3, true, u"2012-06-01 22:42"_s},
-        {12, {}, false, {}},
+        {12, u"X3.4"_s + r3, true, u"2012-06-01 22:41"_s},
+        {12, u"X3.4 flare ended - peak 22:41 UTC, R3"_s, false, {}},
     };
     const QList<FlareNotification> told = replay(recorded_day(), 100, NotifyFrom::m);
     QCOMPARE(heard(told), expected);
@@ -480,17 +485,17 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
     QVERIFY(told[12].body.contains(u"Phase: RISING (strong rise)"_s));
     QVERIFY(told[23].body.contains(u"Phase: RISING (strong rise)"_s));
     QVERIFY(!told[7].body.contains(u"strong"_s));
-    // Every new one closes the one before, unless a return to quiet closed it.
+    // Every new one closes the one before, unless a return to quiet ended it.
     for (qsizetype i = 1; i < told.size(); ++i) {
         const FlareNotification &note = told[i];
         if (note.action == NotificationAction::notify) {
-            const bool closed_before = told[i - 1].action == NotificationAction::close;
-            QCOMPARE(note.closes, closed_before ? 0 : note.key - 1);
+            const bool ended_before = told[i - 1].action == NotificationAction::ended;
+            QCOMPARE(note.closes, ended_before ? 0 : note.key - 1);
         }
     }
 }
 
-void TestFlareNotifier::from_first_word_to_close_data()
+void TestFlareNotifier::from_first_word_to_the_end_data()
 {
     QTest::addColumn<QList<Poll>>("polls");
     QTest::addColumn<QStringList>("expected");
@@ -501,51 +506,53 @@ void TestFlareNotifier::from_first_word_to_close_data()
     // (the same letter and level: nothing new), the peak row written once the
     // flux has fallen to X1.2, then the decay and the return to quiet.
     QTest::newRow("drill: X1.0 rising, the peak row's X2.3, quiet")
-        << QList<Poll>{{1.04e-04, "rising", 9e-07},  {2.30e-04, "rising", 2e-06},
-                       {1.65e-04, "rising", -1e-06}, {1.18e-04, "peak", -8e-07, 10, "X2.3", 2.3e-04},
-                       {6.0e-05, "decay", -4e-07},   {8.0e-06, "decay", -4e-08},
-                       {5.0e-06, "quiet", 0.0},      {5.0e-06, "quiet", 0.0}}
-        << QStringList{u"notify 1: X1.0"_s + r3, u"update 1: X2.3"_s + r3, u"close 1"_s};
-    QTest::newRow("quiet after a notified flare closes it")
-        << QList<Poll>{{1.2e-05, "rising", 1e-07},
-                       {1.5e-05, "peak", 0.0},
-                       {1.3e-05, "decay", -4e-08},
-                       {8.0e-06, "quiet", 0.0},
-                       {8.0e-06, "quiet", 0.0}}
-        << QStringList{u"notify 1: M1.2"_s + r1, u"close 1"_s};
-    QTest::newRow("a flare below the user's class neither notifies nor closes")
-        << QList<Poll>{{4e-06, "rising", 1e-07},
-                       {5e-06, "peak", 0.0},
-                       {4e-06, "decay", -4e-08},
-                       {3e-06, "quiet", 0.0}}
+        << QList<Poll>{{1.04e-04, FlarePhase::rising, 9e-07},  {2.30e-04, FlarePhase::rising, 2e-06},
+                       {1.65e-04, FlarePhase::rising, -1e-06}, {1.18e-04, FlarePhase::peak, -8e-07, 10, "X2.3", 2.3e-04},
+                       {6.0e-05, FlarePhase::decay, -4e-07},   {8.0e-06, FlarePhase::decay, -4e-08},
+                       {5.0e-06, FlarePhase::quiet, 0.0},      {5.0e-06, FlarePhase::quiet, 0.0}}
+        << QStringList{u"notify 1: X1.0"_s + r3, u"update 1: X2.3"_s + r3,
+                       u"ended 1: X2.3 flare ended - peak 08:55 UTC, R3"_s};
+    QTest::newRow("quiet after a notified flare ends it, with the highest reading since")
+        << QList<Poll>{{1.2e-05, FlarePhase::rising, 1e-07},
+                       {1.5e-05, FlarePhase::peak, 0.0},
+                       {1.3e-05, FlarePhase::decay, -4e-08},
+                       {8.0e-06, FlarePhase::quiet, 0.0},
+                       {8.0e-06, FlarePhase::quiet, 0.0}}
+        << QStringList{u"notify 1: M1.2"_s + r1, u"ended 1: M1.5 flare ended - peak 08:55 UTC, R1"_s};
+    QTest::newRow("a flare below the user's class neither notifies nor ends")
+        << QList<Poll>{{4e-06, FlarePhase::rising, 1e-07},
+                       {5e-06, FlarePhase::peak, 0.0},
+                       {4e-06, FlarePhase::decay, -4e-08},
+                       {3e-06, FlarePhase::quiet, 0.0}}
         << QStringList();
-    QTest::newRow("told in a quiet stretch, closed when a flare there ends")
-        << QList<Poll>{{2.0e-05, "quiet", 0.0},
-                       {2.0e-05, "quiet", 0.0},
-                       {2.1e-05, "rising", 1e-07},
-                       {1.9e-05, "decay", -4e-08},
-                       {1.8e-05, "quiet", 0.0}}
-        << QStringList{u"notify 1: M2.0"_s + r1, u"close 1"_s};
+    QTest::newRow("told in a quiet stretch, ended when a flare there ends")
+        << QList<Poll>{{2.0e-05, FlarePhase::quiet, 0.0},
+                       {2.0e-05, FlarePhase::quiet, 0.0},
+                       {2.1e-05, FlarePhase::rising, 1e-07},
+                       {1.9e-05, FlarePhase::decay, -4e-08},
+                       {1.8e-05, FlarePhase::quiet, 0.0}}
+        << QStringList{u"notify 1: M2.0"_s + r1, u"ended 1: M2.1 flare ended - peak 08:55 UTC, R1"_s};
     QTest::newRow("a new flare closes the one still shown")
-        << QList<Poll>{{2.0e-05, "quiet", 1e-08},
-                       {1.9e-05, "decay", -4e-08, 300},
-                       {3.9e-05, "rising", 3e-07, 300},
-                       {3.5e-05, "decay", -4e-08},
-                       {3.0e-05, "quiet", 0.0}}
-        << QStringList{u"notify 1: M2.0"_s + r1, u"notify 2, closing 1: M3.9"_s + r1, u"close 2"_s};
-    QTest::newRow("after the close, the next flare is a new notification")
-        << QList<Poll>{{1.2e-05, "rising", 1e-07},
-                       {1.0e-05, "decay", -4e-08},
-                       {9.0e-06, "quiet", 0.0},
-                       {5.5e-05, "rising", 1e-07}}
-        << QStringList{u"notify 1: M1.2"_s + r1, u"close 1"_s,
+        << QList<Poll>{{2.0e-05, FlarePhase::quiet, 1e-08},
+                       {1.9e-05, FlarePhase::decay, -4e-08, 300},
+                       {3.9e-05, FlarePhase::rising, 3e-07, 300},
+                       {3.5e-05, FlarePhase::decay, -4e-08},
+                       {3.0e-05, FlarePhase::quiet, 0.0}}
+        << QStringList{u"notify 1: M2.0"_s + r1, u"notify 2, closing 1: M3.9"_s + r1,
+                       u"ended 2: M3.9 flare ended - peak 08:55 UTC, R1"_s};
+    QTest::newRow("after the ending, the next flare is a new notification")
+        << QList<Poll>{{1.2e-05, FlarePhase::rising, 1e-07},
+                       {1.0e-05, FlarePhase::decay, -4e-08},
+                       {9.0e-06, FlarePhase::quiet, 0.0},
+                       {5.5e-05, FlarePhase::rising, 1e-07}}
+        << QStringList{u"notify 1: M1.2"_s + r1, u"ended 1: M1.2 flare ended - peak 08:55 UTC, R1"_s,
                        u"notify 2: M5.5 flare - R2 Moderate radio blackout"_s};
     QTest::newRow("a peak row above every reading seen")
-        << QList<Poll>{{9.0e-06, "rising", 1e-07}, {8.5e-06, "peak", -1e-08, 10, "M1.2", 1.2e-05}}
+        << QList<Poll>{{9.0e-06, FlarePhase::rising, 1e-07}, {8.5e-06, FlarePhase::peak, -1e-08, 10, "M1.2", 1.2e-05}}
         << QStringList{u"notify 1: M1.2"_s + r1};
 }
 
-void TestFlareNotifier::from_first_word_to_close()
+void TestFlareNotifier::from_first_word_to_the_end()
 {
     QFETCH(QList<Poll>, polls);
     QFETCH(QStringList, expected);
@@ -559,29 +566,41 @@ void TestFlareNotifier::the_peak_row_is_told_in_place()
 {
     ManualClock clock;
     FlareNotifier notifier(clock.function());
-    const QList<FlareNotification> told = asked(
-        notifier, clock, {{1.04e-04, "rising", 9e-07}, {1.18e-04, "peak", -8e-07, 10, "X2.3", 2.3e-04}});
-    QCOMPARE(told.size(), 2);
+    // The peak row is written two minutes after the peak: the notification
+    // tells the peak's time, and so does the ending.
+    const QList<FlareNotification> told =
+        asked(notifier, clock,
+              {{1.04e-04, FlarePhase::rising, 9e-07},
+               {1.18e-04, FlarePhase::peak, -8e-07, 10, "X2.3", 2.3e-04, "2026-08-12T08:53:00Z"},
+               {5.0e-06, FlarePhase::quiet, 0.0}});
+    QCOMPARE(told.size(), 3);
     const FlareNotification &peak = told[1];
     QCOMPARE(peak.action, NotificationAction::update);
     QCOMPARE(peak.key, told[0].key);
     QCOMPARE(peak.summary, u"X2.3 flare - R3 Strong radio blackout"_s);
-    QCOMPARE(peak.body, u"Flux: 2.300e-04 W/m\u00b2\nPhase: PEAK\nTime: 2026-08-12 08:55:00 UTC\n"
+    QCOMPARE(peak.body, u"Flux: 2.300e-04 W/m\u00b2\nPhase: PEAK\nTime: 2026-08-12 08:53:00 UTC\n"
                         u"HF up to 29 MHz absorbed on the sunlit side"_s);
     QVERIFY(peak.critical);
+    const FlareNotification &end = told[2];
+    QCOMPARE(end.action, NotificationAction::ended);
+    QCOMPARE(end.key, told[0].key);
+    QCOMPARE(end.summary, u"X2.3 flare ended - peak 08:53 UTC, R3"_s);
+    QCOMPARE(end.body, u"Peak flux: 2.300e-04 W/m\u00b2\nPeak time: 2026-08-12 08:53:00 UTC"_s);
+    QVERIFY(!end.critical);
 }
 
-void TestFlareNotifier::drill_ends_as_its_peak_and_closes_data()
+void TestFlareNotifier::drill_ends_as_its_peak_and_tells_its_end_data()
 {
     QTest::addColumn<int>("polls_per_minute");
     QTest::newRow("10 s polls") << 6;
     QTest::newRow("one poll a minute") << 1;
 }
 
-void TestFlareNotifier::drill_ends_as_its_peak_and_closes()
+void TestFlareNotifier::drill_ends_as_its_peak_and_tells_its_end()
 {
     // The drill's one flare through the poll cycle: one notification, which
-    // ends as the X2.3 of its peak row and is closed when the flare is.
+    // tells the X2.3 of its peak row with the peak's minute, and the
+    // flare's end in its place.
     QFETCH(int, polls_per_minute);
     const FluxSeries drill =
         parse_flux_feed(read_fixture(source_file(u"resources/replays/x-class-drill.json"_s))).series;
@@ -589,7 +608,7 @@ void TestFlareNotifier::drill_ends_as_its_peak_and_closes()
     ManualClock clock;
     PollCycle cycle(nullptr, {}, clock.function());
     QList<FlareNotification> told;
-    QString closed_at;
+    QString ended_at;
     for (std::size_t minute = 0; minute < drill.size(); ++minute) {
         const FluxSeries seen(drill.begin(), drill.begin() + std::ptrdiff_t(minute + 1));
         const auto fetch =
@@ -600,22 +619,24 @@ void TestFlareNotifier::drill_ends_as_its_peak_and_closes()
             if (!outcome.notification)
                 continue;
             told.append(*outcome.notification);
-            if (outcome.notification->action == NotificationAction::close)
-                closed_at = fetch->reading.time;
-            else
-                QCOMPARE(outcome.notification->key, 1);
+            QCOMPARE(outcome.notification->key, 1);
+            if (outcome.notification->action == NotificationAction::ended)
+                ended_at = fetch->reading.time;
         }
     }
     const QStringList lines = said(told);
     QVERIFY2(told.size() >= 3, qPrintable(lines.join(u'\n')));
     QCOMPARE(lines.first().left(11), u"notify 1: M"_s);
     QCOMPARE(lines.mid(lines.size() - 2),
-             QStringList({u"update 1: X2.3 flare - R3 Strong radio blackout"_s, u"close 1"_s}));
+             QStringList({u"update 1: X2.3 flare - R3 Strong radio blackout"_s,
+                          u"ended 1: X2.3 flare ended - peak 01:14 UTC, R3"_s}));
+    QVERIFY2(told[told.size() - 2].body.contains(u"Time: 2026-01-01 01:14:00 UTC"_s),
+             qPrintable(told[told.size() - 2].body));
     QCOMPARE(said(told).filter(u"notify"_s).size(), 1);
     QVERIFY(told[told.size() - 2].critical);
-    // Closed with the return to quiet, after the decay.
-    QCOMPARE(cycle.state()._phase, u"quiet"_s);
-    QVERIFY2(closed_at > u"2026-01-01T01:16:00Z"_s, qPrintable(closed_at));
+    // Ended with the return to quiet, after the decay.
+    QCOMPARE(cycle.state()._phase, FlarePhase::quiet);
+    QVERIFY2(ended_at > u"2026-01-01T01:16:00Z"_s, qPrintable(ended_at));
 }
 
 void TestFlareNotifier::one_balloon_a_minute_data()
@@ -644,6 +665,9 @@ void TestFlareNotifier::one_balloon_a_minute_data()
     QTest::newRow("a close drops its flare's held balloon")
         << QList<PacerStep>{{0, 'n', 1, "M1.0"}, {10, 'u', 1, "M5.0"}, {20, 'c', 1}, {60, 't'}}
         << QStringList{u"0 M1.0"_s};
+    QTest::newRow("a flare's ending is a balloon too, paced")
+        << QList<PacerStep>{{0, 'n', 1, "M1.0"}, {30, 'e', 1, "M1.0 ended"}, {60, 't'}}
+        << QStringList{u"0 M1.0"_s, u"60 M1.0 ended"_s};
     QTest::newRow("another flare's close keeps it")
         << QList<PacerStep>{{0, 'n', 1, "M1.0"}, {10, 'n', 2, "M3.9"}, {20, 'c', 1}, {60, 't'}}
         << QStringList{u"0 M1.0"_s, u"60 M3.9"_s};
@@ -673,6 +697,7 @@ void TestFlareNotifier::one_balloon_a_minute()
             note.summary = QString::fromLatin1(step.summary);
             note.action = step.what == 'n'   ? NotificationAction::notify
                           : step.what == 'u' ? NotificationAction::update
+                          : step.what == 'e' ? NotificationAction::ended
                                              : NotificationAction::close;
             balloon = pacer.offer(note);
         }

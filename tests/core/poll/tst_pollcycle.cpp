@@ -22,7 +22,7 @@ class RecordingWriter final : public FlareRowWriter
 public:
     void log_flare_event(const FluxReading &entry, const QString &note) override
     {
-        notes.push_back(entry.flare_class + u' ' + note);
+        notes.push_back(entry.flare_class.text() + u' ' + note);
     }
     std::vector<QString> notes;
 };
@@ -65,6 +65,7 @@ private Q_SLOTS:
     void a_switch_of_satellite();
     void the_station_line_data();
     void the_station_line();
+    void an_outage_is_one_event_when_it_begins_and_one_when_it_ends();
 };
 
 void TestPollCycle::a_rise_writes_its_row_before_the_class_change()
@@ -83,7 +84,7 @@ void TestPollCycle::a_rise_writes_its_row_before_the_class_change()
     QVERIFY(!outcome.sound); // class B has none
     // The class change clears the rise-onset flag the phase row set.
     QVERIFY(!cycle.state()._rise_alerted);
-    QCOMPARE(cycle.state().last_class, std::optional<QString>(u"B9.0"_s));
+    QCOMPARE(cycle.state().last_class, std::optional(FlareClass::parse(u"B9.0")));
 }
 
 void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
@@ -100,9 +101,9 @@ void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
 
     QVERIFY(outcome.x_alert);
     QCOMPARE(outcome.x_alert->call, XAlertCall::ShowAlert);
-    QCOMPARE(outcome.x_alert->flare_class, u"X2.6"_s);
+    QCOMPARE(outcome.x_alert->flare_class.text(), u"X2.6"_s);
     QCOMPARE(outcome.x_alert->flux, 2.6e-04);
-    QCOMPARE(outcome.x_alert->phase, std::optional<QString>(u"rising"_s));
+    QCOMPARE(outcome.x_alert->phase, std::optional(FlarePhase::rising));
     QCOMPARE(outcome.x_alert->time_tag, fetch->reading.time);
     QCOMPARE(cycle._x_alert_shown_for(), std::optional<QString>(u"X2.6"_s));
 
@@ -164,7 +165,7 @@ void TestPollCycle::no_fetch_is_an_outage()
 {
     PollCycle cycle;
     QVERIFY(cycle.run(nullptr).outage);
-    QCOMPARE(cycle.state()._phase, u"quiet"_s);
+    QCOMPARE(cycle.state()._phase, FlarePhase::quiet);
     QVERIFY(!cycle.state().last_class);
 }
 
@@ -182,7 +183,7 @@ void TestPollCycle::a_time_tag_stepping_back_is_no_new_reading()
     QCOMPARE(back.reading->time, first.reading->time);
     QCOMPARE(back.reading->flare_class, first.reading->flare_class);
     QVERIFY(!back.sound);
-    QCOMPARE(cycle.state().last_class, std::optional<QString>(u"B5.0"_s));
+    QCOMPARE(cycle.state().last_class, std::optional(FlareClass::parse(u"B5.0")));
     // The feed moving on past it is read again.
     cycle.run(fetch_of({3e-05, 3e-05, 3e-05, 3e-05, 3e-05, 3e-05, 3e-05}));
     QCOMPARE(writer.notes.back(), u"M3.0 class_change"_s);
@@ -208,7 +209,7 @@ void TestPollCycle::x_alert_decision()
     QFETCH(bool, show_alert);
     QFETCH(QString, remembered);
     const auto decision =
-        decide_x_alert(flare_class, shown_for.isEmpty() ? std::nullopt : std::optional<QString>(shown_for));
+        decide_x_alert(FlareClass::parse(flare_class), shown_for.isEmpty() ? std::nullopt : std::optional<QString>(shown_for));
     QCOMPARE(decision.call == XAlertCall::ShowAlert, show_alert);
     QCOMPARE(decision.shown_for.value_or(QString()), remembered);
     QCOMPARE(decision.shown_for.has_value(), !remembered.isEmpty());
@@ -270,7 +271,7 @@ void TestPollCycle::a_switch_of_satellite()
     QCOMPARE(outcome.x_alert->call == XAlertCall::ShowAlert, pops_up);
     // The new class is the last class from now on: the same flux again on
     // the secondary writes nothing.
-    QCOMPARE(cycle.state().last_class, flux_to_class(secondary));
+    QCOMPARE(cycle.state().last_class, FlareClass::from_flux(secondary));
     writer.notes.clear();
     cycle.run(SatelliteChoice{fetch_of({secondary, secondary}, std::chrono::minutes(1), 18.0), FeedRole::secondary,
                               FailoverCause::primary_blind});
@@ -321,6 +322,37 @@ void TestPollCycle::the_station_line()
     QCOMPARE(outcome.radio->text, radio + u'\n' + line);
     QVERIFY2(outcome.tray_tooltip.endsWith(u'\n' + line), qPrintable(outcome.tray_tooltip));
     QVERIFY2(outcome.notification->body.endsWith(u'\n' + line), qPrintable(outcome.notification->body));
+}
+
+void TestPollCycle::an_outage_is_one_event_when_it_begins_and_one_when_it_ends()
+{
+    PollCycle cycle;
+    cycle.set_station(parse_station(u"JO62"_s).station, [] { return *parse_time_tag(u"2026-08-12T08:55Z"_s); });
+    QVERIFY(cycle.run(fetch_of({2.0e-05, 2.0e-05})).events.size() <= 1);
+    const auto kinds = [](const PollOutcome &outcome) {
+        QStringList names;
+        for (const AutomationEvent &event : outcome.events)
+            names.append(automation_event_name(event.kind));
+        return names;
+    };
+    const PollOutcome begun = cycle.run(outage_fetch());
+    QCOMPARE(kinds(begun), QStringList{u"outage_begun"_s});
+    QCOMPARE(begun.events.front().flare_class, u"OUTAGE"_s);
+    QVERIFY(cycle.run(outage_fetch()).events.empty());
+    QVERIFY(cycle.run(SatelliteChoice{}).events.empty());
+
+    const PollOutcome ended = cycle.run(fetch_of({2.0e-05, 2.3e-05}));
+    QCOMPARE(kinds(ended), (QStringList{u"outage_ended"_s, u"class_change"_s}));
+    const AutomationEvent &back = ended.events.front();
+    QCOMPARE(back.flare_class, u"M2.3"_s);
+    QCOMPARE(back.satellite, u"GOES-16"_s);
+    QCOMPARE(back.time_utc, u"2026-08-12T08:01:00Z"_s);
+    QCOMPARE(back.radio_level, 1);
+    QCOMPARE(back.station_band, u"HF up to 14 MHz absorbed"_s);
+    // Every level hears of an outage; the class change is judged by its flux.
+    QVERIFY(reaches_level(back, AutomationLevel::x1));
+    QVERIFY(!reaches_level(ended.events.back(), AutomationLevel::m5));
+    QVERIFY(reaches_level(ended.events.back(), AutomationLevel::m1));
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)
