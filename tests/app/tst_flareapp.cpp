@@ -35,7 +35,7 @@ QByteArray feed_body(const char *newest_flux)
 }
 
 const QString OUTAGE_STATUS = u"Status: DATA OUTAGE - auto-retrying\u2026"_s;
-const QString GRAY_CLASS = u"color: gray; font-weight: bold;"_s;
+const QColor GRAY_CLASS(u"gray"_s);
 
 } // namespace
 
@@ -99,10 +99,10 @@ void TestFlareApp::first_poll_outage()
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: \u2026"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: \u2026"_s);
     QCOMPARE(label(window, "status_label")->text(), OUTAGE_STATUS);
-    QCOMPARE(label(window, "status_label")->styleSheet(), u"color: red; font-weight: bold;"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), GRAY_CLASS);
+    QCOMPARE(text_colour(label(window, "status_label")), QColor(u"red"_s));
+    QCOMPARE(text_colour(label(window, "class_label")), GRAY_CLASS);
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
-    QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(text_colour(label(window, "rise_label")), QColor(u"gray"_s));
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: QUIET"_s);
     QCOMPARE(flare_log_size(), 0);
     // The poll timer keeps running: the next tick retries.
@@ -118,7 +118,7 @@ void TestFlareApp::good_poll()
     QCOMPARE(label(window, "time_label")->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: 2.300e-05"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: orange; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "class_label")), QColor(u"orange"_s));
     QVERIFY(label(window, "status_label")->text() != OUTAGE_STATUS);
 }
 
@@ -135,7 +135,7 @@ void TestFlareApp::outage_after_good_poll()
     QCOMPARE(label(window, "time_label")->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: 2.300e-05"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), GRAY_CLASS);
+    QCOMPARE(text_colour(label(window, "class_label")), GRAY_CLASS);
     QCOMPARE(label(window, "status_label")->text(), OUTAGE_STATUS);
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
     QCOMPARE(flare_log_size(), log_size); // no row for an outage
@@ -144,7 +144,7 @@ void TestFlareApp::outage_after_good_poll()
     m_monitor.feed.set(200, feed_body("0.0012"));
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "class_label")->text(), u"Class: X12.0"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: #66FF33; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "class_label")), QColor(u"#66FF33"_s));
     QVERIFY(label(window, "status_label")->text() != OUTAGE_STATUS);
 }
 
