@@ -6,30 +6,35 @@ namespace vantrel {
 
 namespace {
 
-std::shared_ptr<const FluxFetch> outage()
+std::shared_ptr<const FluxFetch> outage(const std::optional<FeedFailure> &failure)
 {
-    static const auto reading = std::make_shared<const FluxFetch>();
-    return reading;
+    auto fetch = std::make_shared<FluxFetch>();
+    fetch->failure = failure;
+    return fetch;
 }
 
-// A body that gives no reading is no body to keep.
 std::shared_ptr<const FluxFetch> parse_reading(const QByteArray &body)
 {
-    auto parsed = std::make_shared<const FluxFetch>(parse_flux_feed(body));
-    return parsed->reading.outage ? nullptr : parsed;
+    return std::make_shared<const FluxFetch>(parse_flux_feed(body));
+}
+
+// A body that gives no reading is no body to keep; it still says why.
+bool has_reading(const FluxFetch &fetch)
+{
+    return !fetch.reading.outage;
 }
 
 } // namespace
 
 FluxFeedClient::FluxFeedClient(QString url, std::chrono::milliseconds timeout)
-    : m_client({std::move(url), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_reading)
+    : m_client({std::move(url), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_reading, has_reading)
 {
 }
 
 std::shared_ptr<const FluxFetch> FluxFeedClient::fetch(HttpCancel *cancel)
 {
-    std::shared_ptr<const FluxFetch> fetch = m_client.fetch(cancel).value;
-    return fetch ? fetch : outage();
+    const auto answer = m_client.fetch(cancel);
+    return answer.value ? answer.value : outage(answer.failure);
 }
 
 } // namespace vantrel

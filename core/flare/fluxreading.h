@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/flare/flareclass.h"
+#include "core/poll/feedfailure.h"
 #include "core/text/timetag.h"
 
 #include <QString>
@@ -68,6 +69,7 @@ struct FluxFetch
     FluxReading reading;
     FluxSeries series; // oldest first; empty with the outage reading
     ShortBandSeries short_series; // 0.05-0.4 nm, oldest first; empty with the outage reading
+    std::optional<FeedFailure> failure = std::nullopt; // why, with the outage reading (none: not known)
 };
 
 } // namespace vantrel
