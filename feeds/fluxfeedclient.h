@@ -58,7 +58,8 @@ private:
     std::shared_ptr<const FluxFetch> fetch_full(HttpCancel *cancel);
     std::shared_ptr<const FluxFetch> fetch_recent(const std::shared_ptr<const FluxFetch> &kept, HttpCancel *cancel);
     void keep(const std::shared_ptr<const FluxFetch> &series);
-    void note(const ConditionalClient<FluxFetch>::Answer &answer);
+    // Plans the next request by an answer; `usable`: one the kept series stands on.
+    void note(const ConditionalClient<FluxFetch>::Answer &answer, bool usable);
 
     const std::shared_ptr<HttpSession> m_session;
     ConditionalClient<FluxFetch> m_full;
