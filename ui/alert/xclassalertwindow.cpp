@@ -85,9 +85,23 @@ XClassAlertWindow::XClassAlertWindow(QWidget *parent)
         layout->addWidget(label);
     layout->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
 
+    // Started and stopped with the window: a hidden window has nothing to pulse.
     _pulse_timer = new QTimer(this);
+    _pulse_timer->setObjectName(u"pulse_timer"_s);
+    _pulse_timer->setInterval(PULSE_INTERVAL_MS);
     connect(_pulse_timer, &QTimer::timeout, this, &XClassAlertWindow::_flash);
-    _pulse_timer->start(PULSE_INTERVAL_MS);
+}
+
+void XClassAlertWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _pulse_timer->start();
+}
+
+void XClassAlertWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    _pulse_timer->stop();
 }
 
 void XClassAlertWindow::show_alert(const FlareClass &flare_class, double flux,

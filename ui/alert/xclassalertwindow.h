@@ -30,7 +30,7 @@ XAlertTexts x_alert_texts(const FlareClass &flare_class, double flux, const std:
 QString x_alert_style_sheet(bool pulse);
 
 // The always-on-top window that an X-class flare raises. It follows the
-// flare live while visible and pulses its background for its whole life.
+// flare live while visible and pulses its background while it is shown.
 class XClassAlertWindow final : public QWidget
 {
     Q_OBJECT
@@ -60,6 +60,10 @@ public:
     QLabel *phase_lbl = nullptr;
     QLabel *time_lbl = nullptr;
     QPushButton *dismiss_btn = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void _flash();

@@ -43,7 +43,8 @@ private slots:
     void update_live_leaves_hidden_window_alone();
     void update_live_below_x_hides();
     void pulse_alternates_while_visible();
-    void pulse_keeps_ticking_while_hidden();
+    void pulse_keeps_last_colour_while_hidden();
+    void pulse_runs_only_while_shown();
     void dismiss_and_close_only_hide();
 };
 
@@ -75,7 +76,6 @@ void TestXClassAlertWindow::initial_labels()
     QCOMPARE(window.title->alignment(), Qt::AlignCenter);
     QCOMPARE(window.dismiss_btn->text(), u"Dismiss"_s);
     QCOMPARE(window.pulse_timer()->interval(), 600);
-    QVERIFY(window.pulse_timer()->isActive());
     QVERIFY(!window.pulse());
 }
 
@@ -168,18 +168,36 @@ void TestXClassAlertWindow::pulse_alternates_while_visible()
     QCOMPARE(window.styleSheet(), vantrel::x_alert_style_sheet(false));
 }
 
-void TestXClassAlertWindow::pulse_keeps_ticking_while_hidden()
+void TestXClassAlertWindow::pulse_keeps_last_colour_while_hidden()
 {
     XClassAlertWindow window;
     window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:55:00Z"_s);
     tick(window); // bright
     window.hide();
     tick(window);
-    tick(window);
-    tick(window);
-    QVERIFY(!window.pulse());
     QCOMPARE(window.styleSheet(), vantrel::x_alert_style_sheet(true)); // the last visible tick's colour
-    QVERIFY(window.pulse_timer()->isActive());
+}
+
+void TestXClassAlertWindow::pulse_runs_only_while_shown()
+{
+    XClassAlertWindow window;
+    const QTimer *timer = window.pulse_timer();
+    QVERIFY(!timer->isActive()); // built hidden, as the monitor builds it
+
+    window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:55:00Z"_s);
+    QVERIFY(timer->isActive());
+    window.update_live(FlareClass::parse(u"M9.9"), 9.9e-05, FlarePhase::decay, u"2012-06-01T08:57:00Z"_s);
+    QVERIFY(window.isHidden());
+    QVERIFY(!timer->isActive());
+
+    window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:58:00Z"_s);
+    QVERIFY(timer->isActive());
+    QTest::mouseClick(window.dismiss_btn, Qt::LeftButton);
+    QVERIFY(!timer->isActive());
+
+    window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:59:00Z"_s);
+    QVERIFY(window.close());
+    QVERIFY(!timer->isActive());
 }
 
 void TestXClassAlertWindow::dismiss_and_close_only_hide()
@@ -194,7 +212,6 @@ void TestXClassAlertWindow::dismiss_and_close_only_hide()
     QVERIFY(window.close());
     QVERIFY(window.isHidden());
     QVERIFY(!window.testAttribute(Qt::WA_DeleteOnClose));
-    QVERIFY(window.pulse_timer()->isActive());
 }
 
 QTEST_MAIN(TestXClassAlertWindow)
