@@ -204,7 +204,12 @@ void SecondaryWindows::place_before_first_show(QWidget *window)
     if (!window || m_placed.contains(window))
         return;
     m_placed.push_back(window);
-    place_first_beside(window, m_anchor);
+    // Clear of the others that show, where the screen has room.
+    QList<const QWidget *> others;
+    for (const Entry &entry : m_entries)
+        if (entry.window && entry.window != window)
+            others << entry.window;
+    place_first_beside(window, m_anchor, others);
 }
 
 void SecondaryWindows::set_opacity(double opacity)
