@@ -1,6 +1,7 @@
 #include "app/flareapp.h"
 
 #include "app/cleanuphelper.h"
+#include "core/automation/commandrunner.h"
 #include "core/display/traymark.h"
 #include "core/text/timetag.h"
 #include "core/tuning.h"
@@ -71,6 +72,7 @@ FlareApp::FlareApp(AppContext context)
             [this] { m_windows->bring_radio_map_forward(); });
     connect(m_tray, &MonitorTray::sounds_triggered, this, &FlareApp::set_sounds_on);
     create_desktop_notifier();
+    m_command = new CommandRunner(COMMAND_HANG_AFTER, this);
     restore_kept_choices();
     connect(new QuitKey(this), &QuitKey::quit_requested, this, &FlareApp::quit_app);
 
@@ -206,6 +208,8 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
         m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class, fetch.reading.dt,
                                             m_freshness->stale());
     }
+    for (const AutomationEvent &event : outcome.events)
+        m_command->post(event);
     // An open history shows the rows this poll wrote.
     if (!outcome.rows.isEmpty())
         m_windows->history()->follow_log();
@@ -338,6 +342,12 @@ void FlareApp::set_station(const QString &text)
     m_windows->radio_map()->set_station(station);
 }
 
+void FlareApp::set_command_choice(const CommandChoice &choice)
+{
+    m_kept->keep_command_choice(choice);
+    m_command->set_choice(m_kept->command_choice());
+}
+
 void FlareApp::set_notification_threshold(NotifyFrom from)
 {
     m_cycle.notifier().set_threshold(from);
@@ -357,6 +367,10 @@ void FlareApp::open_settings()
         connect(dialog, &SettingsDialog::sounds_applied, this, &FlareApp::set_sounds_on);
         dialog->set_station_text(m_kept->station_text());
         connect(dialog, &SettingsDialog::station_applied, this, &FlareApp::set_station);
+        dialog->set_command_choice(m_kept->command_choice());
+        dialog->set_command_status(m_command->status());
+        connect(m_command, &CommandRunner::status_changed, dialog, &SettingsDialog::set_command_status);
+        connect(dialog, &SettingsDialog::command_applied, this, &FlareApp::set_command_choice);
         return dialog;
     });
 }
@@ -375,6 +389,7 @@ void FlareApp::restore_kept_choices()
     m_cycle.notifier().set_threshold(m_kept->notify_from());
     set_sounds_on(m_kept->sounds_on());
     set_station(m_kept->station_text());
+    m_command->set_choice(m_kept->command_choice());
     m_kept->restore_graph_view(m_windows->graph());
     m_kept->restore_place(this, UserSetting::MonitorGeometry);
     // A window without a place of its own first shows beside the monitor.

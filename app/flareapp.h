@@ -2,6 +2,7 @@
 
 #include "app/soundset.h"
 #include "core/poll/feedretry.h"
+#include "core/automation/eventcommand.h"
 #include "core/poll/pollcycle.h"
 #include "core/settings/apppaths.h"
 #include "core/settings/settings.h"
@@ -29,6 +30,7 @@ class QTimer;
 
 namespace vantrel {
 
+class CommandRunner;
 class DialogKeeper;
 class KeptChoices;
 class NotificationDelivery;
@@ -95,6 +97,9 @@ public:
     // The user's station ("JO62qm", "52.52, 13.40"; empty for none), kept
     // between runs; one the parser refuses changes nothing.
     void set_station(const QString &text);
+    // The user's command on events, kept between runs.
+    void set_command_choice(const CommandChoice &choice);
+    CommandRunner *command_runner() const { return m_command; }
     void open_settings();
     void open_about();
 
@@ -164,6 +169,8 @@ private:
     NotificationDelivery *m_notifications = nullptr;
     // How old the reading is: dimmed labels and the tray's outage mark.
     ReadingFreshness *m_freshness = nullptr;
+    // The user's command, run on the poll's events off this thread.
+    CommandRunner *m_command = nullptr;
     // Settings and About, window-modal to this window.
     DialogKeeper *m_dialogs = nullptr;
 };

@@ -147,4 +147,10 @@ inline constexpr double HF_MAP_MAX_MHZ = 35.0;
 // The Sun moves a quarter of a degree a minute: the map is redrawn each minute.
 inline constexpr std::chrono::minutes RADIO_MAP_REDRAW{1};
 
+// The user's command on events: one that runs longer than this is left to
+// run, and events of its kind are dropped until it ends (before, the newest
+// one waits for it). Whether a started command ended is checked this often.
+inline constexpr std::chrono::seconds COMMAND_HANG_AFTER{30};
+inline constexpr std::chrono::milliseconds COMMAND_END_CHECK{250};
+
 } // namespace vantrel

@@ -6,6 +6,7 @@
 #include "core/tuning.h"
 #include "core/settings/usersettings.h"
 #include "ui/desktop/audiooutput.h"
+#include "ui/dialogs/commandgroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,6 +168,8 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     layout->addWidget(build_notification_group());
     layout->addWidget(build_station_group());
     layout->addWidget(build_sound_group());
+    command_group = new CommandGroup(this);
+    layout->addWidget(command_group);
     layout->addWidget(buttons);
     // A minimum width of our own stops the layout from setting its own: the
     // test buttons' texts (the widest row) would clip.
@@ -334,6 +337,16 @@ void SettingsDialog::set_station_text(const QString &text)
     station_edit->setText(text);
 }
 
+void SettingsDialog::set_command_choice(const CommandChoice &choice)
+{
+    command_group->set_choice(choice);
+}
+
+void SettingsDialog::set_command_status(const QString &status)
+{
+    command_group->set_status(status);
+}
+
 bool SettingsDialog::station_accepted()
 {
     const QString text = station_edit->text().trimmed();
@@ -401,6 +414,7 @@ bool SettingsDialog::_apply()
     Q_EMIT notification_threshold_applied(notification_threshold());
     Q_EMIT sounds_applied(sounds_cb->isChecked());
     Q_EMIT station_applied(station_edit->text().trimmed());
+    Q_EMIT command_applied(command_group->choice());
     _applied_opacity = opacity;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/automation/eventcommand.h"
 #include "core/notify/flarenotifier.h"
 #include "core/flare/soundplayer.h"
 
@@ -17,6 +18,8 @@ class QSlider;
 class QSpinBox;
 
 namespace vantrel {
+
+class CommandGroup;
 
 // Opacity (previewed live on every window), poll interval, desktop
 // notifications, the station, sounds on or off and the six test sounds. The monitor window that owns it applies
@@ -46,6 +49,9 @@ public:
     // shown as chosen, reported on Apply.
     void set_sounds_on(bool on);
     void set_station_text(const QString &text);
+    // The command on events: shown as chosen, reported on Apply; its runner's status.
+    void set_command_choice(const CommandChoice &choice);
+    void set_command_status(const QString &status);
 
     QSlider *opacity_slider = nullptr;
     QLabel *opacity_value_lbl = nullptr;
@@ -66,6 +72,7 @@ public:
     QPushButton *test_x50_btn = nullptr;
     // "No audio output: sounds cannot play here", shown only then.
     QLabel *no_audio_lbl = nullptr;
+    CommandGroup *command_group = nullptr;
 
     // Whether the machine has an audio output (read when the dialog is built).
     void set_audio_output_available(bool available);
@@ -82,6 +89,7 @@ Q_SIGNALS:
     // Apply: whether alert sounds play, and the station (empty for none).
     void sounds_applied(bool on);
     void station_applied(const QString &text);
+    void command_applied(const vantrel::CommandChoice &choice);
 
 protected:
     // Enter applies as Apply does and closes the dialog once applied; on a
