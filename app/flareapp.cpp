@@ -10,6 +10,7 @@
 #include "ui/desktop/audiooutput.h"
 #include "ui/desktop/notificationdelivery.h"
 #include "ui/desktop/openlog.h"
+#include "ui/desktop/urlopener.h"
 #include "ui/dialogs/aboutdialog.h"
 #include "ui/dialogs/dialogkeeper.h"
 #include "ui/dialogs/settingsdialog.h"
@@ -71,6 +72,12 @@ FlareApp::FlareApp(AppContext context)
     connect(m_tray, &MonitorTray::radio_map_requested, this,
             [this] { m_windows->bring_radio_map_forward(); });
     connect(m_tray, &MonitorTray::sounds_triggered, this, &FlareApp::set_sounds_on);
+    // A file or link no program opened is said, with its path or address.
+    if (DesktopOpenReports *reports = DesktopOpenReports::instance())
+        connect(reports, &DesktopOpenReports::open_failed, this, [this](const QUrl &url) {
+            QWidget *over = QApplication::activeWindow();
+            tell_open_failure(url, over ? over : this, ModalDialogs::standard());
+        });
     create_desktop_notifier();
     m_command = new CommandRunner(COMMAND_HANG_AFTER, this);
     restore_kept_choices();
