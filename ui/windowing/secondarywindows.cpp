@@ -35,8 +35,7 @@ struct SecondaryWindows::Row
     const char *button_name = nullptr;
     ButtonRow button_row = ButtonRow::Top;
     // The button's texts (with their Alt mnemonics) while the window is
-    // hidden and while it shows; one text for both makes a checkable button,
-    // pressed while the window shows.
+    // hidden and while it shows.
     QString show_text = {};
     QString hide_text = {};
     // Where the window was at the end of the last run.
@@ -87,8 +86,8 @@ const std::vector<SecondaryWindows::Row> &SecondaryWindows::rows()
          .object_name = "radio_map_window",
          .button_name = "radio_map_btn",
          .button_row = ButtonRow::Bottom,
-         .show_text = u"Radio &Map"_s,
-         .hide_text = u"Radio &Map"_s,
+         .show_text = u"Show Radio &Map"_s,
+         .hide_text = u"Hide Radio &Map"_s,
          .place = UserSetting::RadioMapGeometry},
     };
     return table;
@@ -131,7 +130,6 @@ QList<QPushButton *> SecondaryWindows::create_buttons(QWidget *parent, ButtonRow
             continue;
         auto *button = new QPushButton(row.show_text, parent);
         button->setObjectName(QLatin1StringView(row.button_name));
-        button->setCheckable(row.show_text == row.hide_text);
         QWidget *window = entry.window;
         const auto before_show = [this, window, &row] {
             place_before_first_show(window);
