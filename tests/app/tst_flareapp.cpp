@@ -164,13 +164,14 @@ void TestFlareApp::layout_and_texts()
     QCOMPARE(window->_format_autoupdate_text(), u"auto updates every 10 seconds"_s);
     QVERIFY(!part<QCheckBox>(window, "always_on_top_cb")->isChecked());
 
-    // One vertical box: the nine labels (the radio-blackout line under the
-    // class), then two rows.
+    // One vertical box: the ten labels (the radio-blackout line under the
+    // class, the scales under it), then two rows.
     auto *column = qobject_cast<QVBoxLayout *>(window->layout());
     QVERIFY(column);
     const QList<QLabel *> labels = {
         label(window, "sat_label"),   label(window, "time_label"),   label(window, "flux_label"),
-        label(window, "class_label"), label(window, "radio_label"),  label(window, "rise_label"),
+        label(window, "class_label"), label(window, "radio_label"),  label(window, "scales_label"),
+        label(window, "rise_label"),
         label(window, "phase_label"), label(window, "status_label"), label(window, "autoupdate_label")};
     QVERIFY(column->count() >= labels.size() + 2);
     for (int i = 0; i < labels.size(); ++i) {
@@ -193,15 +194,17 @@ void TestFlareApp::layout_and_texts()
 
     auto *bottom = qobject_cast<QHBoxLayout *>(column->itemAt(int(labels.size()) + 1)->layout());
     QVERIFY(bottom);
-    QCOMPARE(bottom->count(), 5);
+    QCOMPARE(bottom->count(), 6);
     QCOMPARE(bottom->itemAt(0)->widget(), part<QCheckBox>(window, "always_on_top_cb"));
     QCOMPARE(part<QCheckBox>(window, "always_on_top_cb")->text(), u"Always on &Top"_s);
     QVERIFY(bottom->itemAt(1)->spacerItem());
     QCOMPARE(bottom->itemAt(2)->widget(), button(window, "radio_map_btn"));
     QCOMPARE(button(window, "radio_map_btn")->text(), u"Show Radio &Map"_s);
-    QCOMPARE(bottom->itemAt(3)->widget(), button(window, "settings_btn"));
+    QCOMPARE(bottom->itemAt(3)->widget(), button(window, "space_weather_btn"));
+    QCOMPARE(button(window, "space_weather_btn")->text(), u"Space &Weather"_s);
+    QCOMPARE(bottom->itemAt(4)->widget(), button(window, "settings_btn"));
     QCOMPARE(button(window, "settings_btn")->text(), u"&Settings"_s);
-    QCOMPARE(bottom->itemAt(4)->widget(), button(window, "about_btn"));
+    QCOMPARE(bottom->itemAt(5)->widget(), button(window, "about_btn"));
     QCOMPARE(button(window, "about_btn")->text(), u"&About"_s);
 }
 

@@ -69,6 +69,10 @@ inline vantrel::RadioMapWindow *radio_map_window()
 {
     return top_window<vantrel::RadioMapWindow>("radio_map_window");
 }
+inline vantrel::SpaceWeatherWindow *space_weather_window()
+{
+    return top_window<vantrel::SpaceWeatherWindow>("space_weather_window");
+}
 
 template <typename Owner> QLabel *label(const Owner &app, const char *name)
 {

@@ -88,6 +88,9 @@ void WindowToggle::show_text_for(bool shown)
     if (!m_button)
         return;
     m_button->setText(shown ? m_options.hide_text : m_options.show_text);
+    // A checkable button with one text for both states shows the state pressed.
+    if (m_button->isCheckable())
+        m_button->setChecked(shown);
 }
 
 } // namespace vantrel
