@@ -36,7 +36,7 @@ QByteArray feed_body(const char *newest_flux)
 }
 
 const QString OUTAGE_STATUS = u"Status: DATA OUTAGE - auto-retrying\u2026"_s;
-const QString GRAY_CLASS = u"color: gray; font-weight: bold;"_s;
+const QColor GRAY_CLASS(u"gray"_s);
 
 } // namespace
 
@@ -102,10 +102,10 @@ void TestFlareApp::first_poll_outage()
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: \u2026"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: \u2026"_s);
     QCOMPARE(label(window, "status_label")->text(), OUTAGE_STATUS);
-    QCOMPARE(label(window, "status_label")->styleSheet(), u"color: red; font-weight: bold;"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), GRAY_CLASS);
+    QCOMPARE(text_colour(label(window, "status_label")), QColor(u"red"_s));
+    QCOMPARE(text_colour(label(window, "class_label")), GRAY_CLASS);
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
-    QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(text_colour(label(window, "rise_label")), QColor(u"gray"_s));
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: QUIET"_s);
     QCOMPARE(flare_log_size(), 0);
     // The poll timer keeps running: the next tick retries.
@@ -121,7 +121,7 @@ void TestFlareApp::good_poll()
     QCOMPARE(label(window, "time_label")->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: 2.300e-05"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: orange; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "class_label")), QColor(u"orange"_s));
     QVERIFY(label(window, "status_label")->text() != OUTAGE_STATUS);
 }
 
@@ -138,7 +138,7 @@ void TestFlareApp::outage_after_good_poll()
     QCOMPARE(label(window, "time_label")->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: 2.300e-05"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), GRAY_CLASS);
+    QCOMPARE(text_colour(label(window, "class_label")), GRAY_CLASS);
     QCOMPARE(label(window, "status_label")->text(), OUTAGE_STATUS);
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
     QCOMPARE(flare_log_size(), log_size); // no row for an outage
@@ -147,7 +147,7 @@ void TestFlareApp::outage_after_good_poll()
     m_monitor.feed.set(200, feed_body("0.0012"));
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "class_label")->text(), u"Class: X12.0"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: #66FF33; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "class_label")), QColor(u"#66FF33"_s));
     QVERIFY(label(window, "status_label")->text() != OUTAGE_STATUS);
 }
 
@@ -161,7 +161,6 @@ void TestFlareApp::layout_and_texts()
     QCOMPARE(poll_timer(window)->interval(), 10000);
     QVERIFY(poll_timer(window)->isActive());
     QCOMPARE(label(window, "autoupdate_label")->text(), u"auto updates every 10 seconds"_s);
-    QCOMPARE(window->_format_autoupdate_text(), u"auto updates every 10 seconds"_s);
     QVERIFY(!part<QCheckBox>(window, "always_on_top_cb")->isChecked());
 
     // One vertical box: the ten labels (the radio-blackout line under the

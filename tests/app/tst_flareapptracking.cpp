@@ -82,7 +82,8 @@ private Q_SLOTS:
 private:
     // A monitor window on the loopback feed; its first poll answered unless
     // the test looks at it before the event loop runs.
-    std::unique_ptr<FlareApp> make_window(bool wait_for_first_poll = true);
+    // Class-change sounds go to `player` when given.
+    std::unique_ptr<FlareApp> make_window(bool wait_for_first_poll = true, SoundPlayer *player = nullptr);
     QString flare_log_path() const;
 
     FeedAnswer m_feed;
@@ -115,12 +116,14 @@ void TestFlareAppTracking::cleanup()
     m_home.reset();
 }
 
-std::unique_ptr<FlareApp> TestFlareAppTracking::make_window(bool wait_for_first_poll)
+std::unique_ptr<FlareApp> TestFlareAppTracking::make_window(bool wait_for_first_poll, SoundPlayer *player)
 {
     Settings settings;
     settings.set_host(Host::SwpcData, m_server->base_url());
     const QString data_dir = get_app_data_dir();
-    auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
+    AppContext context{DataPaths::in_folder(data_dir), settings};
+    context.sound_player = player;
+    auto window = std::make_unique<FlareApp>(std::move(context));
     if (wait_for_first_poll)
         wait_for_poll(*window);
     return window;
@@ -157,21 +160,21 @@ void TestFlareAppTracking::poll_shows_rise_and_phase()
     m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: +4.00e-07/s"_s);
-    QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: #ff3131; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "rise_label")), QColor(u"#ff3131"_s));
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: RISING"_s);
-    QCOMPARE(label(window, "phase_label")->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "phase_label")), QColor(u"#ff9800"_s));
     QCOMPARE(label(window, "status_label")->text(), u"Status: STRONG RISE - possible flare onset"_s);
-    QCOMPARE(label(window, "status_label")->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "status_label")), QColor(u"#ff9800"_s));
     QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
     // The class colour stage still runs after the tracking stage.
-    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: orange; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "class_label")), QColor(u"orange"_s));
 }
 
 void TestFlareAppTracking::class_changes_play_their_sounds()
 {
-    const auto window = make_window();
     RecordingPlayer player;
-    window->set_sound_player(&player);
+    const auto window = make_window(true, &player);
+    player.played.clear(); // the first poll's
 
     m_feed.set(200, feed_body(4.9e-04, 4.9e-04)); // X4.9
     QVERIFY(poll_now(*window));
@@ -187,15 +190,14 @@ void TestFlareAppTracking::class_changes_play_their_sounds()
     QFile log(flare_log_path());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll().count("class_change"), 5);
-    window->set_sound_player(nullptr);
 }
 
 void TestFlareAppTracking::outage_leaves_tracking_alone()
 {
     m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
-    const auto window = make_window();
     RecordingPlayer player;
-    window->set_sound_player(&player);
+    const auto window = make_window(true, &player);
+    player.played.clear(); // the first poll's
     QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
     const QByteArray log_before = [this] {
         QFile log(flare_log_path());
@@ -205,7 +207,7 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
     m_feed.set(503, {});
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
-    QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(text_colour(label(window, "rise_label")), QColor(u"gray"_s));
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: RISING"_s);
     QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
     QCOMPARE(window->poll_cycle().state().last_class, FlareClass::parse(u"M4.6"));
@@ -217,7 +219,6 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
     QFile log(flare_log_path());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), log_before);
-    window->set_sound_player(nullptr);
 }
 
 void TestFlareAppTracking::open_flare_log_button()
