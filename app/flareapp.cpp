@@ -427,6 +427,7 @@ void FlareApp::restore_kept_choices()
     set_station(m_kept->station_text());
     m_command->set_choice(m_kept->command_choice());
     m_kept->restore_graph_view(m_windows->graph());
+    m_kept->restore_history_events(m_windows->history());
     m_kept->restore_place(this, UserSetting::MonitorGeometry);
     // A window without a place of its own first shows beside the monitor.
     m_windows->restore_places(this, [this](QWidget *window, UserSetting setting) {
