@@ -225,8 +225,10 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
 }
 BENCHMARK(BM_HistoryFollowAppendedRow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A click on a column header, over a year of rows: the flux by value (3),
-// the event time in time order (1), the class as text (4).
+// A click on a column header, over a year of rows, alternating the direction:
+// the flux by value (3), the event time in time order (1), the class by value
+// (4). Budget 50 ms for flux and class (scripts/bench): the GUI thread is
+// held for all of it.
 void BM_HistorySortByColumn(benchmark::State &state)
 {
     ensure_bench_application();

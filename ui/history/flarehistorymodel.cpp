@@ -1,12 +1,15 @@
 #include "ui/history/flarehistorymodel.h"
 
+#include "core/display/classcolours.h"
 #include "ui/history/historyfilter.h"
 #include "ui/history/historysortkey.h"
-#include "core/display/classcolours.h"
 
 #include <QColor>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
 
 namespace vantrel {
 
@@ -22,19 +25,63 @@ void FlareHistoryModel::set_rows(const FlareLogTable *rows, std::vector<qsizetyp
     beginResetModel();
     m_rows = rows;
     m_order = rows ? std::move(order) : std::vector<qsizetype>{};
+    // The table may have been read anew: every key is made again.
+    m_flux_keys.clear();
+    m_class_keys.clear();
+    add_value_keys();
     endResetModel();
+}
+
+void FlareHistoryModel::add_value_keys()
+{
+    if (!m_rows)
+        return;
+    const auto value_of = [this](qsizetype row, FlareLogField column) {
+        const HistorySortKey key = history_sort_key(column, m_rows->field(row, column));
+        return key.has_value ? key.value : std::numeric_limits<double>::quiet_NaN();
+    };
+    const auto size = std::size_t(m_rows->size());
+    m_flux_keys.reserve(size);
+    m_class_keys.reserve(size);
+    for (auto row = qsizetype(m_flux_keys.size()); row < m_rows->size(); ++row) {
+        m_flux_keys.push_back(value_of(row, FlareLogField::Flux));
+        m_class_keys.push_back(value_of(row, FlareLogField::FlareClass));
+    }
+}
+
+const std::vector<double> *FlareHistoryModel::value_keys(int column) const
+{
+    switch (FlareLogField(column)) {
+    case FlareLogField::Flux:
+        return &m_flux_keys;
+    case FlareLogField::FlareClass:
+        return &m_class_keys;
+    default:
+        return nullptr;
+    }
+}
+
+bool FlareHistoryModel::value_less(double key_a, qsizetype a, double key_b, qsizetype b) const
+{
+    const bool a_has_value = !std::isnan(key_a);
+    if (a_has_value != !std::isnan(key_b))
+        return a_has_value;
+    if (a_has_value)
+        return key_a < key_b;
+    const auto column = FlareLogField(m_sort_column);
+    return m_rows->field(a, column) < m_rows->field(b, column);
 }
 
 void FlareHistoryModel::insert_rows(const std::vector<qsizetype> &log_rows)
 {
+    add_value_keys();
     for (const qsizetype log_row : log_rows) {
         // Unsorted, the table is newest first; sorted, the newest of equal rows leads.
-        const auto at = m_sort_column < 0
-                            ? m_order.begin()
-                            : std::lower_bound(m_order.begin(), m_order.end(), log_row,
-                                               [this](qsizetype shown, qsizetype added) {
-                                                   return sorts_before(shown, added);
-                                               });
+        const auto at = m_sort_column < 0 ? m_order.begin()
+                                          : std::lower_bound(m_order.begin(), m_order.end(), log_row,
+                                                             [this](qsizetype shown, qsizetype added) {
+                                                                 return sorts_before(shown, added);
+                                                             });
         const int row = int(at - m_order.begin());
         beginInsertRows({}, row, row);
         m_order.insert(at, log_row);
@@ -44,10 +91,17 @@ void FlareHistoryModel::insert_rows(const std::vector<qsizetype> &log_rows)
 
 bool FlareHistoryModel::sorts_before(qsizetype a, qsizetype b) const
 {
+    if (const std::vector<double> *keys = value_keys(m_sort_column)) {
+        const double key_a = (*keys)[std::size_t(a)];
+        const double key_b = (*keys)[std::size_t(b)];
+        return m_sort_order == Qt::AscendingOrder ? value_less(key_a, a, key_b, b)
+                                                  : value_less(key_b, b, key_a, a);
+    }
     const auto column = FlareLogField(m_sort_column);
     const HistorySortKey key_a = history_sort_key(column, m_rows->field(a, column));
     const HistorySortKey key_b = history_sort_key(column, m_rows->field(b, column));
-    return m_sort_order == Qt::AscendingOrder ? history_key_less(key_a, key_b) : history_key_less(key_b, key_a);
+    return m_sort_order == Qt::AscendingOrder ? history_key_less(key_a, key_b)
+                                              : history_key_less(key_b, key_a);
 }
 
 FlareLogRow FlareHistoryModel::row_at(int row) const
@@ -86,6 +140,11 @@ QVariant FlareHistoryModel::data(const QModelIndex &index, int role) const
     case Qt::UserRole:
         // The jump to the graph reads the event time from the first cell.
         return index.column() == 0 ? QVariant(m_rows->text(row, FlareLogField::EventTime)) : QVariant();
+    case HISTORY_SORT_ROLE:
+        if (const std::vector<double> *keys = value_keys(index.column());
+            keys && !std::isnan((*keys)[std::size_t(row)]))
+            return (*keys)[std::size_t(row)];
+        return {};
     default:
         return {};
     }
@@ -114,6 +173,53 @@ Qt::ItemFlags FlareHistoryModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+std::vector<qsizetype> FlareHistoryModel::sorted_by_value(const std::vector<double> &keys,
+                                                          Qt::SortOrder order) const
+{
+    // Key and row side by side: the sort reads memory in order instead of
+    // looking each row's key up at every comparison.
+    struct Entry
+    {
+        double key;
+        qsizetype row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_order.size());
+    for (const qsizetype row : m_order)
+        entries.push_back({keys[std::size_t(row)], row});
+    const auto before = [&](const Entry &a, const Entry &b) {
+        return order == Qt::AscendingOrder ? value_less(a.key, a.row, b.key, b.row)
+                                           : value_less(b.key, b.row, a.key, a.row);
+    };
+    std::vector<qsizetype> sorted;
+    sorted.reserve(entries.size());
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
+    for (const Entry &entry : entries)
+        sorted.push_back(entry.row);
+    return sorted;
+}
+
+std::vector<qsizetype> FlareHistoryModel::sorted_by_key(int column, Qt::SortOrder order) const
+{
+    // Each shown row's key made once, not once per comparison; text keys
+    // compare as bytes, in code-point order, without being decoded.
+    std::vector<HistorySortKey> keys(std::size_t(m_rows->size()));
+    for (const qsizetype row : m_order)
+        keys[std::size_t(row)] =
+            history_sort_key(FlareLogField(column), m_rows->field(row, FlareLogField(column)));
+    const auto before = [&](qsizetype a, qsizetype b) {
+        const HistorySortKey &key_a = keys[std::size_t(a)];
+        const HistorySortKey &key_b = keys[std::size_t(b)];
+        return order == Qt::AscendingOrder ? history_key_less(key_a, key_b) : history_key_less(key_b, key_a);
+    };
+    std::vector<qsizetype> sorted = m_order;
+    // The usual case, the log's own order under the default sort, is sorted already.
+    if (!std::is_sorted(sorted.begin(), sorted.end(), before))
+        std::stable_sort(sorted.begin(), sorted.end(), before);
+    return sorted;
+}
+
 void FlareHistoryModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount())
@@ -122,23 +228,13 @@ void FlareHistoryModel::sort(int column, Qt::SortOrder order)
     m_sort_order = order;
     if (!m_rows)
         return;
-    // Each shown row's key made once, not once per comparison; text keys
-    // compare as bytes, in code-point order, without being decoded.
-    std::vector<HistorySortKey> keys(std::size_t(m_rows->size()));
-    for (const qsizetype row : m_order)
-        keys[std::size_t(row)] = history_sort_key(FlareLogField(column), m_rows->field(row, FlareLogField(column)));
-    const auto before = [&](qsizetype a, qsizetype b) {
-        const HistorySortKey &key_a = keys[std::size_t(a)];
-        const HistorySortKey &key_b = keys[std::size_t(b)];
-        return order == Qt::AscendingOrder ? history_key_less(key_a, key_b) : history_key_less(key_b, key_a);
-    };
-    // The usual case, the log's own order under the default sort, is sorted already.
-    if (std::is_sorted(m_order.begin(), m_order.end(), before))
+    const std::vector<double> *keys = value_keys(column);
+    std::vector<qsizetype> sorted = keys ? sorted_by_value(*keys, order) : sorted_by_key(column, order);
+    if (sorted == m_order)
         return;
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<qsizetype> old_order = m_order;
-    std::stable_sort(m_order.begin(), m_order.end(), before);
+    const std::vector<qsizetype> old_order = std::exchange(m_order, std::move(sorted));
 
     // Keep the current row and the selection on the same log rows.
     const QModelIndexList persistent = persistentIndexList();

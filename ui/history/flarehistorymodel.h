@@ -32,6 +32,10 @@ inline constexpr std::array<HistoryColumn, 6> HISTORY_COLUMNS = {{
     {u"Note", 280, Qt::AlignLeft | Qt::AlignVCenter},
 }};
 
+// The role under which the Flux and Class cells give their sort key: the
+// flux the cell stands for, a double; none for a cell that reads as no value.
+inline constexpr int HISTORY_SORT_ROLE = Qt::UserRole + 1;
+
 class FlareHistoryModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -62,20 +66,34 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Stable sort by the column's sort key (the flux by value, the times in
-    // time order, the rest as text): rows that compare equal keep the order
-    // they are in, in either direction. Remembered for insert_rows.
+    // Stable sort by the column's sort key (the flux and the class by value,
+    // the times in time order, the rest as text): rows that compare equal keep
+    // the order they are in, in either direction. Remembered for insert_rows.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     QVariant foreground(qsizetype log_row) const;
     // Whether log row `a` goes above log row `b` under the current sort.
     bool sorts_before(qsizetype a, qsizetype b) const;
+    // The per-row keys of a column sorted by value (Flux, Class); null for the others.
+    const std::vector<double> *value_keys(int column) const;
+    // Ascending order of two rows of a value column: values first, by value;
+    // then the cells that read as none, as text.
+    bool value_less(double key_a, qsizetype a, double key_b, qsizetype b) const;
+    // Makes the value keys of the table's rows that have none yet.
+    void add_value_keys();
+    std::vector<qsizetype> sorted_by_value(const std::vector<double> &keys, Qt::SortOrder order) const;
+    std::vector<qsizetype> sorted_by_key(int column, Qt::SortOrder order) const;
 
     const FlareLogTable *m_rows = nullptr;
     int m_sort_column = -1; // -1: not sorted, newest first
     Qt::SortOrder m_sort_order = Qt::AscendingOrder;
     std::vector<qsizetype> m_order;
+    // A year of rows sorts by flux or class in a few milliseconds only when no
+    // cell is parsed during the sort: each log row's value, made as it
+    // arrives; NaN where the cell reads as no value.
+    std::vector<double> m_flux_keys;
+    std::vector<double> m_class_keys;
     std::array<QBrush, CLASS_LEVEL_COUNT> m_class_brushes; // by level
 };
 

@@ -339,6 +339,14 @@ void TestFlareHistoryWindow::columns_sort_by_value_and_time_data()
                                     << QStringList{u"M9.9"_s, u"X2.3"_s, u"X10.0"_s};
     QTest::newRow("class the log cannot read goes last")
         << 4 << QStringList{u"?"_s, u"X1.0"_s, u"B1.5"_s} << QStringList{u"B1.5"_s, u"X1.0"_s, u"?"_s};
+    // X10 is above X9.9 though "X1" sorts below "X9" as text, and A is below
+    // B whatever the number; texts that read as no class follow, as text.
+    QTest::newRow("class by value, tricky")
+        << 4 << QStringList{u"X9.9"_s, u"B1.0"_s, u"zz"_s, u"X10"_s, u"A9.9"_s, u"C"_s, u"M5.0"_s}
+        << QStringList{u"A9.9"_s, u"B1.0"_s, u"M5.0"_s, u"X9.9"_s, u"X10"_s, u"C"_s, u"zz"_s};
+    QTest::newRow("flux by value, tricky")
+        << 3 << QStringList{u"1e-3"_s, u"9.99e-04"_s, u"1.0E-03x"_s, u"2.5e-09"_s, u"-"_s, u"+1.1e-03"_s}
+        << QStringList{u"2.5e-09"_s, u"9.99e-04"_s, u"1e-3"_s, u"+1.1e-03"_s, u"-"_s, u"1.0E-03x"_s};
     // 07:00 UTC, 07:30 UTC, 08:00 UTC, written three ways.
     QTest::newRow("event time in time order")
         << 1 << QStringList{u"2026-08-12T08:00:00Z"_s, u"2026-08-12T09:00:00+02:00"_s, u"2026-08-12 07:30"_s}
