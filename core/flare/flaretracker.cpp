@@ -1,8 +1,8 @@
 #include "core/flare/flaretracker.h"
 
+#include "core/display/palette.h"
 #include "core/flare/flareclass.h"
 #include "core/flare/flarerowwriter.h"
-#include "core/display/palette.h"
 
 #include <algorithm>
 
@@ -18,6 +18,24 @@ using palette::colour_style;
 bool is_a_or_b(QStringView flare_class)
 {
     return flare_class.startsWith(u'A') || flare_class.startsWith(u'B');
+}
+
+bool is_phase(QStringView phase, const char *name)
+{
+    return phase == QLatin1StringView(name);
+}
+
+bool at_least_peak_class(QStringView flare_class)
+{
+    return class_rank(flare_class) >= class_rank(QString::fromLatin1(PEAK_MIN_CLASS));
+}
+
+// Data time: the newest sample the instrument measured.
+std::optional<UtcTime> newest_usable_time(std::span<const FluxSample> series)
+{
+    const auto newest = std::find_if(series.rbegin(), series.rend(),
+                                     [](const FluxSample &sample) { return is_usable_flux(sample.flux); });
+    return newest == series.rend() ? std::nullopt : std::optional(newest->time);
 }
 
 } // namespace
@@ -70,23 +88,46 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
     outcome.rise_rate = compute_rise_rate(series, RISE_RATE_WINDOW_SEC);
     outcome.rise = {rise_label_text(outcome.rise_rate), rise_color_style(outcome.rise_rate)};
 
-    const bool in_flare = m_state._phase != QLatin1StringView(PHASE_QUIET) && !m_state._phase.isEmpty();
+    const QString before = m_state._phase.isEmpty() ? QString::fromLatin1(PHASE_QUIET) : m_state._phase;
+    const bool in_flare = !is_phase(before, PHASE_QUIET);
     if (in_flare)
         measure_flare(series);
-    const PhaseStep step = update_flare_phase(m_state._phase, outcome.rise_rate, reading.flare_class,
-                                              m_state._peak_hold, in_flare ? flare_scale(reading) : std::nullopt);
-    if (step.phase == QLatin1StringView(PHASE_RISING) && m_state._phase != QLatin1StringView(PHASE_RISING))
-        start_rise(reading, series);
+    const std::optional<FlareStart> start = find_flare_start(series);
+    const std::optional<UtcTime> newest = newest_usable_time(series);
+    // The flare's top before the climb the series ends in: the climb may be another flare.
+    const std::optional<FluxSample> top_before_climb =
+        in_flare && start ? top_before(series, start->first.time) : std::nullopt;
+    const PhaseStep step = follow_flare_times(
+        before,
+        update_flare_phase(before, outcome.rise_rate, rising_class(before, reading), m_state._peak_hold,
+                           in_flare ? flare_scale(reading) : std::nullopt),
+        {start, top_before_climb, newest}, reading);
+
+    const bool new_rise = is_phase(step.phase, PHASE_RISING) && !is_phase(before, PHASE_RISING);
+    if (new_rise && in_flare && (start || newest)) {
+        // The samples from the new flare's begin on are its own, not the last one's top.
+        if (std::optional<FluxSample> top = top_before(series, start ? start->first.time : *newest))
+            m_state.m_rise_top = top;
+    }
+    // The flare's peak row comes first: its decay or a new rise confirms it.
+    if (peak_due(before, step, outcome.rise_rate, newest))
+        write_peak(outcome);
+    if (new_rise) {
+        start_rise(reading, series, start);
+    } else if (is_phase(step.phase, PHASE_RISING) && start && m_state.m_rise_start &&
+               start->first.time < *m_state.m_rise_start) {
+        // A rise the rate found begins where its climb began.
+        m_state.m_rise_start = start->first.time;
+        m_state.m_pre_flare = start->first.flux;
+        m_state.m_dated = true;
+    } else if (is_phase(step.phase, PHASE_RISING) && start) {
+        m_state.m_dated = true;
+    }
     m_state._phase = step.phase;
     m_state._peak_hold = step.peak_hold;
     outcome.event = step.event;
     outcome.phase = {phase_label_text(step.phase), phase_color_style(step.phase)};
-
-    // The peak row describes the rise's highest sample; every other row the reading.
-    const FluxReading described = step.event == PhaseEvent::peak ? rise_top_reading(reading) : reading;
-    outcome.status = status_for(step, described, outcome.rise_rate, outcome.row_note);
-    if (outcome.row_note)
-        write_row(described, *outcome.row_note);
+    outcome.status = status_for(step, reading, outcome.rise_rate, outcome);
     return outcome;
 }
 
@@ -106,7 +147,8 @@ void FlareTracker::measure_flare(std::span<const FluxSample> series)
     if (!same_satellite) {
         m_state.m_rise_top.reset();
         std::optional<double> lowest;
-        for (auto it = std::partition_point(series.begin(), first, before(start - PRE_FLARE_SPAN)); it != first; ++it) {
+        for (auto it = std::partition_point(series.begin(), first, before(start - PRE_FLARE_SPAN));
+             it != first; ++it) {
             if (is_usable_flux(it->flux) && (!lowest || it->flux < *lowest))
                 lowest = it->flux;
         }
@@ -114,11 +156,27 @@ void FlareTracker::measure_flare(std::span<const FluxSample> series)
             m_state.m_pre_flare = lowest;
     }
     // Polls that missed a minute still see the samples they missed. The first
-    // sample to reach the maximum is the peak.
+    // sample to reach the maximum is the peak; one above a written peak is
+    // a new peak of the same flare.
     for (auto it = first; it != series.end(); ++it) {
-        if (!m_state.m_rise_top || it->flux > m_state.m_rise_top->flux)
+        if (is_usable_flux(it->flux) && (!m_state.m_rise_top || it->flux > m_state.m_rise_top->flux))
             m_state.m_rise_top = *it;
     }
+}
+
+std::optional<FluxSample> FlareTracker::top_before(std::span<const FluxSample> series, UtcTime time) const
+{
+    if (!m_state.m_rise_start)
+        return std::nullopt;
+    std::optional<FluxSample> top;
+    for (const FluxSample &sample : series) {
+        if (sample.time >= time)
+            break;
+        if (sample.time >= *m_state.m_rise_start && is_usable_flux(sample.flux) &&
+            (!top || sample.flux > top->flux))
+            top = sample;
+    }
+    return top;
 }
 
 std::optional<FlareScale> FlareTracker::flare_scale(const FluxReading &reading) const
@@ -128,57 +186,125 @@ std::optional<FlareScale> FlareTracker::flare_scale(const FluxReading &reading) 
     return FlareScale{std::max(m_state.m_rise_top->flux, reading.flux), m_state.m_pre_flare, reading.flux};
 }
 
-void FlareTracker::start_rise(const FluxReading &reading, std::span<const FluxSample> series)
+QString FlareTracker::rising_class(QStringView before, const FluxReading &reading) const
 {
-    // A reading without a time starts the rise at the newest sample.
-    m_state.m_rise_start = reading.dt ? reading.dt : series.empty() ? std::nullopt
-                                                                    : std::optional(series.back().time);
+    // A flare by NOAA's rule has reached its class at its top, wherever its
+    // flux stands now; a rise only the rate found must still be there.
+    if (is_phase(before, PHASE_RISING) && m_state.m_dated && m_state.m_rise_top)
+        return flux_to_class(std::max(m_state.m_rise_top->flux, reading.flux));
+    return reading.flare_class;
+}
+
+PhaseStep FlareTracker::follow_flare_times(QStringView before, PhaseStep step, const FlareTimes &times,
+                                           const FluxReading &reading) const
+{
+    const PhaseStep rising{QString::fromLatin1(PHASE_RISING), 0, PhaseEvent::none};
+    if (is_phase(before, PHASE_QUIET) && is_phase(step.phase, PHASE_QUIET) && times.start)
+        return rising;
+    // NOAA's algorithm splits two flares where a climb begins this long after the top.
+    if (is_phase(before, PHASE_DECAY) && !is_phase(step.phase, PHASE_RISING) && times.start &&
+        times.prior_top && times.start->first.time - times.prior_top->time >= NEW_FLARE_AFTER_TOP)
+        return rising;
+    const std::optional<FluxSample> &top = m_state.m_rise_top;
+    if (is_phase(before, PHASE_RISING) && is_phase(step.phase, PHASE_RISING) && top && times.newest) {
+        const auto age = *times.newest - top->time;
+        if (!at_least_peak_class(rising_class(before, reading)) && age >= RISE_GIVE_UP_SPAN)
+            return {QString::fromLatin1(PHASE_QUIET), 0, PhaseEvent::none};
+        if (at_least_peak_class(flux_to_class(top->flux)) && age >= PEAK_CONFIRM_SPAN)
+            return {QString::fromLatin1(PHASE_PEAK), 0, PhaseEvent::peak};
+    }
+    return step;
+}
+
+void FlareTracker::start_rise(const FluxReading &reading, std::span<const FluxSample> series,
+                              const std::optional<FlareStart> &start)
+{
     m_state.m_rise_top.reset();
     m_state.m_pre_flare.reset();
+    m_state.m_peak_row_time.reset();
+    m_state.m_dated = start.has_value();
+    if (start) {
+        // The climb's first sample is the begin and the level the flare rose from.
+        m_state.m_rise_start = start->first.time;
+        m_state.m_pre_flare = start->first.flux;
+        m_state.m_rise_top = start->first;
+    } else {
+        // A reading without a time starts the rise at the newest sample.
+        m_state.m_rise_start = reading.dt       ? reading.dt
+                               : series.empty() ? std::nullopt
+                                                : std::optional(series.back().time);
+    }
     measure_flare(series);
 }
 
-FluxReading FlareTracker::rise_top_reading(const FluxReading &reading) const
+bool FlareTracker::peak_due(QStringView before, const PhaseStep &step, std::optional<double> rate,
+                            std::optional<UtcTime> newest) const
 {
-    if (!m_state.m_rise_top || m_state.m_rise_top->flux < reading.flux)
-        return reading;
-    return FluxReading::from_sample(*m_state.m_rise_top);
+    const std::optional<FluxSample> &top = m_state.m_rise_top;
+    if (is_phase(before, PHASE_QUIET) || !top || m_state.m_peak_row_time == top->time ||
+        !at_least_peak_class(flux_to_class(top->flux)))
+        return false;
+    // A fast fall, a new rise or the flare's end confirm the top at once.
+    // Otherwise it is confirmed once it is PEAK_CONFIRM_SPAN old and the flux
+    // has left it (the decay): a plateau, or a dip below the decay's
+    // fraction, can still climb past it.
+    const bool fast_fall = step.event == PhaseEvent::decay && rate && *rate <= DECAY_THRESHOLD;
+    const bool at_peak = is_phase(step.phase, PHASE_PEAK) || is_phase(step.phase, PHASE_DECAY);
+    const bool was_at_peak = is_phase(before, PHASE_PEAK) || is_phase(before, PHASE_DECAY);
+    const bool aged = is_phase(step.phase, PHASE_DECAY) && newest && *newest - top->time >= PEAK_CONFIRM_SPAN;
+    return fast_fall || (was_at_peak && !at_peak) || aged;
 }
 
-LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &reading, std::optional<double> rate,
-                                   std::optional<QString> &row_note)
+void FlareTracker::write_peak(PhaseStageOutcome &outcome)
+{
+    const FluxReading top = FluxReading::from_sample(*m_state.m_rise_top);
+    m_state._peak_flux = top.flux;
+    m_state._peak_class = top.flare_class;
+    m_state.m_peak_row_time = top.dt;
+    const QString note = u"peak:%1:%2"_s.arg(top.flare_class, format_flux(top.flux));
+    write_row(top, note);
+    outcome.row_notes.append(note);
+    outcome.peak = top;
+}
+
+LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &reading,
+                                   std::optional<double> rate, PhaseStageOutcome &outcome)
 {
     const QString &flare_class = reading.flare_class;
+    const auto write = [&](const QString &note) {
+        write_row(reading, note);
+        outcome.row_notes.append(note);
+    };
 
-    if (step.event == PhaseEvent::peak) {
-        const QString flux = format_flux(reading.flux);
-        m_state._peak_flux = reading.flux;
-        m_state._peak_class = flare_class;
-        row_note = u"peak:%1:%2"_s.arg(flare_class, flux);
-        return {u"Status: PEAK - %1 @ %2"_s.arg(flare_class, flux), bold_style(palette::X_CLASS)};
-    }
     if (step.event == PhaseEvent::decay) {
+        // The flare's top, whether or not its peak is confirmed yet.
         QString suffix;
-        if (m_state._peak_class && !m_state._peak_class->isEmpty() && m_state._peak_flux)
+        if (m_state.m_rise_top)
+            suffix = u" (from %1 peak %2)"_s.arg(flux_to_class(m_state.m_rise_top->flux),
+                                                 format_flux(m_state.m_rise_top->flux));
+        else if (m_state._peak_class && !m_state._peak_class->isEmpty() && m_state._peak_flux)
             suffix = u" (from %1 peak %2)"_s.arg(*m_state._peak_class, format_flux(m_state._peak_flux));
-        row_note = u"decay:"_s + flare_class;
+        write(u"decay:"_s + flare_class);
         return {u"Status: DECAYING"_s + suffix, bold_style(palette::LOW_FLUX)};
     }
-    if (step.phase == QLatin1StringView(PHASE_RISING)) {
+    if (is_phase(step.phase, PHASE_RISING)) {
         const bool strong = rate.value_or(0.0) >= RISE_STRONG_THRESHOLD;
         // Only a poll that rises: the hold's falling polls are part of the
         // rising phase too.
-        const bool rises = rate.value_or(0.0) >= RISE_ALERT_THRESHOLD;
-        if (!m_state._rise_alerted && rises && is_a_or_b(flare_class)) {
-            row_note = u"rise_onset:"_s + format_rise_rate(rate);
+        if (!m_state._rise_alerted && rate && *rate > 0 && is_a_or_b(flare_class)) {
+            write(u"rise_onset:"_s + format_rise_rate(rate));
             m_state._rise_alerted = true;
         }
         return {u"Status: %1 - possible flare onset"_s.arg(strong ? u"STRONG RISE"_s : u"RISING"_s),
                 bold_style(palette::M_CLASS)};
     }
-    if (step.phase == QLatin1StringView(PHASE_PEAK))
-        return {u"Status: AT PEAK - "_s + m_state._peak_class.value_or(flare_class), bold_style(palette::X_CLASS)};
-    if (step.phase == QLatin1StringView(PHASE_DECAY))
+    if (is_phase(step.phase, PHASE_PEAK)) {
+        // The highest sample so far, before its peak is confirmed.
+        const double highest =
+            m_state.m_rise_top ? std::max(m_state.m_rise_top->flux, reading.flux) : reading.flux;
+        return {u"Status: AT PEAK - "_s + flux_to_class(highest), bold_style(palette::X_CLASS)};
+    }
+    if (is_phase(step.phase, PHASE_DECAY))
         return {u"Status: DECAY in progress"_s, bold_style(palette::LOW_FLUX)};
 
     if (rate && *rate < RISE_REARM_THRESHOLD)
@@ -190,8 +316,8 @@ ClassChangeOutcome FlareTracker::check_class_change(const FluxReading &reading, 
 {
     if (m_state.last_class && *m_state.last_class == reading.flare_class)
         return {};
-    if (new_satellite && m_state.last_class
-        && alert_sound_for_class(*m_state.last_class) == alert_sound_for_class(reading.flare_class))
+    if (new_satellite && m_state.last_class &&
+        alert_sound_for_class(*m_state.last_class) == alert_sound_for_class(reading.flare_class))
         return {};
     write_row(reading, u"class_change"_s);
     m_state._rise_alerted = false;

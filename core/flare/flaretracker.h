@@ -2,10 +2,12 @@
 
 #include "core/flare/alertsound.h"
 #include "core/flare/flarephase.h"
-#include "core/tuning.h"
+#include "core/flare/flarestart.h"
 #include "core/flare/fluxreading.h"
+#include "core/tuning.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -25,17 +27,22 @@ struct TrackingState
 {
     QString _phase = QString::fromLatin1(PHASE_QUIET);
     int _peak_hold = 0;
-    std::optional<double> _peak_flux;   // flux at the last peak event of the run
-    std::optional<QString> _peak_class; // class text at the last peak event
+    std::optional<double> _peak_flux;   // flux of the last peak row of the run
+    std::optional<QString> _peak_class; // class text of the last peak row
     bool _rise_alerted = false;         // a rise_onset row was written for this rise
     std::optional<QString> last_class;  // class text of the last successful poll
-    // The current flare: the newest sample's time when the phase last turned
-    // rising; the highest sample since, which the peak row describes; the
-    // lowest usable sample of the PRE_FLARE_SPAN before that time. Both come
-    // from the satellite being read: a switch measures them anew.
+    // The current flare: its begin (the first sample of its start's climb, or
+    // the newest sample when the rise rate started it); the highest sample
+    // since, which the peak row describes; its pre-flare level (the climb's
+    // first sample, or the lowest usable sample of the PRE_FLARE_SPAN before
+    // a begin by the rate). Top and level come from the satellite being
+    // read: a switch measures them anew. The time of the top the flare's last
+    // peak row described: a higher sample after it is a peak of its own.
     std::optional<UtcTime> m_rise_start;
     std::optional<FluxSample> m_rise_top;
     std::optional<double> m_pre_flare;
+    std::optional<UtcTime> m_peak_row_time;
+    bool m_dated = false; // NOAA's start rule has found the flare
 };
 
 struct LabelLook
@@ -53,7 +60,8 @@ struct PhaseStageOutcome
     LabelLook phase;
     LabelLook status;
     PhaseEvent event = PhaseEvent::none;
-    std::optional<QString> row_note; // note of the row this stage wrote
+    QStringList row_notes;           // notes of the rows this stage wrote, in order
+    std::optional<FluxReading> peak; // what this poll's peak row describes
 };
 
 struct ClassChangeOutcome
@@ -79,10 +87,10 @@ public:
     explicit FlareTracker(const FlareRowWriter *log = nullptr, TrackingState initial = {});
 
     // Rise rate, phase step, label looks, status line, peak memory, the
-    // rise-onset flag and at most one peak, decay or rise_onset row. The peak
-    // row, the peak status and the peak memory describe the highest sample
-    // since the phase last turned rising, not the reading of the poll in
-    // which the hold completed.
+    // rise-onset flag and the phase rows: a peak row once the flare's peak
+    // is confirmed, then at most one decay or rise_onset row. The peak row,
+    // the peak status and the peak memory describe the flare's highest
+    // sample, not the reading of the poll in which the hold completed.
     PhaseStageOutcome track_phase(const FluxReading &reading, std::span<const FluxSample> series);
     // The class_change row and the sound when the class text differs from the
     // last successful poll's; clears the rise-onset flag then. On a poll that
@@ -98,11 +106,32 @@ private:
     // The flare's highest sample and pre-flare level, from this series.
     void measure_flare(std::span<const FluxSample> series);
     std::optional<FlareScale> flare_scale(const FluxReading &reading) const;
-    // A turn to rising starts a new flare at the newest sample.
-    void start_rise(const FluxReading &reading, std::span<const FluxSample> series);
-    FluxReading rise_top_reading(const FluxReading &reading) const;
+    // The step by NOAA's flare times, after the rates': a start's climb
+    // begins a flare from quiet, and from decay well after the top; a rise
+    // ends once its top is old, in quiet below the peak class, else at its
+    // confirmed peak.
+    struct FlareTimes
+    {
+        std::optional<FlareStart> start;     // the climb the series ends in, if a start
+        std::optional<FluxSample> prior_top; // the flare's top before that climb
+        std::optional<UtcTime> newest;       // the newest usable sample's time
+    };
+    PhaseStep follow_flare_times(QStringView before, PhaseStep step, const FlareTimes &times,
+                                 const FluxReading &reading) const;
+    // The flare's highest sample from its begin to before `time`.
+    std::optional<FluxSample> top_before(std::span<const FluxSample> series, UtcTime time) const;
+    // The class the peak hold compares in the rising phase.
+    QString rising_class(QStringView before, const FluxReading &reading) const;
+    // A turn to rising starts a new flare: at its start's climb when the
+    // series ends in one, else at the newest sample.
+    void start_rise(const FluxReading &reading, std::span<const FluxSample> series,
+                    const std::optional<FlareStart> &start);
+    // The flare's peak row is due: written once per top.
+    bool peak_due(QStringView before, const PhaseStep &step, std::optional<double> rate,
+                  std::optional<UtcTime> newest) const;
+    void write_peak(PhaseStageOutcome &outcome);
     LabelLook status_for(const PhaseStep &step, const FluxReading &reading, std::optional<double> rate,
-                         std::optional<QString> &row_note);
+                         PhaseStageOutcome &outcome);
     void write_row(const FluxReading &reading, const QString &note) const;
 
     TrackingState m_state;

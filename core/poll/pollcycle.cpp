@@ -39,8 +39,9 @@ PollOutcome PollCycle::run(const SatelliteChoice &choice)
     if (!choice.fetch) {
         // A primary that answered but cannot be read is no network outage: say so.
         if (choice.cause != FailoverCause::primary_failed && choice.cause != FailoverCause::none)
-            outcome.status.text = u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
-                failover_cause_text(choice.cause));
+            outcome.status.text =
+                u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
+                    failover_cause_text(choice.cause));
         outcome.satellite_tip = failover_cause_text(choice.cause);
         return outcome;
     }
@@ -84,8 +85,7 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
     outcome.rise = tracked.rise;
     outcome.phase = tracked.phase;
     outcome.status = tracked.status;
-    if (tracked.row_note)
-        outcome.rows.append(*tracked.row_note);
+    outcome.rows.append(tracked.row_notes);
 
     outcome.class_style = class_color_style(reading.flare_class);
 
@@ -104,8 +104,8 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
 
     // A peak row tells the flare's notification what it describes.
     std::optional<FlarePeak> peak;
-    if (tracked.event == PhaseEvent::peak && state()._peak_class && state()._peak_flux)
-        peak = FlarePeak{*state()._peak_class, *state()._peak_flux};
+    if (tracked.peak)
+        peak = FlarePeak{tracked.peak->flare_class, tracked.peak->flux};
     outcome.notification = m_notifier.on_poll(reading, state()._phase, tracked.rise_rate, peak);
 
     m_tracker.remember_class(reading);

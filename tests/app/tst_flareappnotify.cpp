@@ -183,7 +183,8 @@ void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_closes()
     for (const NotifyCall &call : calls.mid(1))
         QVERIFY2(call.replaces_id == calls.first().id, qPrintable(told.join(u'\n')));
     QCOMPARE(calls.last().summary, u"X2.3 flare - R3 Strong radio blackout"_s);
-    QVERIFY(calls.last().body.startsWith(u"Flux: 2.300e-04 W/m\u00b2\nPhase: PEAK\n"_s));
+    // Written when the fast fall confirmed the peak: the flare is decaying.
+    QVERIFY(calls.last().body.startsWith(u"Flux: 2.300e-04 W/m\u00b2\nPhase: DECAY\n"_s));
     QCOMPARE(calls.last().urgency(), 2);
     QCOMPARE(m_service.closed, QList<uint>{calls.first().id});
     QCOMPARE(label(m_app, "phase_label")->text(), u"Phase: QUIET"_s);

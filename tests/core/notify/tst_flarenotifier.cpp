@@ -389,32 +389,40 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
 {
     // The day's C1-C3 flares become M1-M3.4 at ten times the flux, on a C8
     // background. Each climbs into M after more than ten minutes below it:
-    // nine flares, nine notifications, each new; none grows past R1. The
-    // peak rows above the height told (M2.4 at 17:11, M1.8 at 19:41, the
-    // M3.4 at 22:42) update the flare's notification in place.
+    // nine flares, nine notifications, each new; none grows past R1. Each
+    // peak row, written once the flare's peak is confirmed (the M3.4 of
+    // 22:41 by its decay at 22:49), updates the flare's notification in place.
     const QString r1 = u" flare - R1 Minor radio blackout"_s;
     const QList<Heard> expected = {
         {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
+        {1, u"M2.2"_s + r1, false, u"2012-06-01 05:41"_s},
+        {1, {}, false, {}},
         {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s},
-        {2, u"M1.1"_s + r1, false, u"2012-06-01 07:41"_s},
         {2, {}, false, {}},
         {3, u"M1.0"_s + r1, false, u"2012-06-01 10:42"_s},
+        {3, u"M1.1"_s + r1, false, u"2012-06-01 10:54"_s},
+        {3, {}, false, {}},
         {4, u"M1.1"_s + r1, false, u"2012-06-01 12:55"_s},
+        {4, u"M1.1"_s + r1, false, u"2012-06-01 13:06"_s},
         {5, u"M1.0"_s + r1, false, u"2012-06-01 13:20"_s},
+        {5, {}, false, {}},
         {6, u"M1.2"_s + r1, false, u"2012-06-01 17:05"_s},
-        {6, u"M2.4"_s + r1, false, u"2012-06-01 17:11"_s},
+        {6, u"M2.4"_s + r1, false, u"2012-06-01 17:13"_s},
         {6, {}, false, {}},
         {7, u"M1.0"_s + r1, false, u"2012-06-01 18:50"_s},
-        {7, u"M1.8"_s + r1, false, u"2012-06-01 19:41"_s},
+        {7, u"M1.3"_s + r1, false, u"2012-06-01 18:59"_s},
+        {7, u"M1.4"_s + r1, false, u"2012-06-01 19:19"_s},
         {7, {}, false, {}},
         {8, u"M1.0"_s + r1, false, u"2012-06-01 21:09"_s},
+        {8, u"M1.0"_s + r1, false, u"2012-06-01 21:16"_s},
+        {8, {}, false, {}},
         {9, u"M1.0"_s + r1, false, u"2012-06-01 22:25"_s},
-        {9, u"M3.4"_s + r1, false, u"2012-06-01 22:42"_s},
+        {9, u"M3.4"_s + r1, false, u"2012-06-01 22:49"_s},
         {9, {}, false, {}},
     };
     const QList<FlareNotification> told = replay(recorded_day(), 10, NotifyFrom::m);
     QCOMPARE(heard(told), expected);
-    QCOMPARE(told.first().body, u"Flux: 9.963e-06 W/m\u00b2\nPhase: QUIET\nTime: 2012-06-01 05:27:00 UTC\n"
+    QCOMPARE(told.first().body, u"Flux: 9.963e-06 W/m\u00b2\nPhase: RISING\nTime: 2012-06-01 05:27:00 UTC\n"
                                 u"HF up to 15 MHz absorbed on the sunlit side"_s);
 
     // From C, the C8 background of the whole day is one flare that reaches
@@ -422,7 +430,7 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
     const QList<Heard> from_c = heard(replay(recorded_day(), 10, NotifyFrom::c)).mid(0, 3);
     QCOMPARE(from_c, QList<Heard>({{1, u"C8.1 flare"_s, false, u"2012-06-01 00:00"_s},
                                    {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
-                                   {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s}}));
+                                   {1, u"M2.2"_s + r1, false, u"2012-06-01 05:41"_s}}));
     QVERIFY(replay(recorded_day(), 10, NotifyFrom::x).isEmpty());
     QVERIFY(replay(recorded_day(), 10, NotifyFrom::off).isEmpty());
 }
@@ -432,9 +440,9 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
     // At a hundred times the flux the background is M5-M8 (R2) and the
     // flares are X1-X3.4 (R3, critical). The 04:21 M5.1 is still climbing
     // back into R2 when it reaches X1.1 at 05:28: one notification, replaced.
-    // Each peak row at or above the height told updates it in place (the
-    // X2.2 at 05:35, the day's X3.4 at 22:42); a lower later peak of the
-    // same flare takes nothing back.
+    // Each peak row at or above the height told updates it in place when
+    // it is written (the X2.2 at 05:35, the day's X3.4 at 22:43); a lower
+    // later peak of the same flare takes nothing back.
     const QString r2 = u" flare - R2 Moderate radio blackout"_s;
     const QString r3 = u" flare - R3 Strong radio blackout"_s;
     const QList<Heard> expected = {
@@ -443,8 +451,9 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
         {2, u"M5.0"_s + r2, false, u"2012-06-01 03:56"_s},
         {3, u"M5.0"_s + r2, false, u"2012-06-01 04:20"_s},
         {3, u"M6.4"_s + r2, false, u"2012-06-01 04:25"_s},
-        {3, u"M7.3"_s + r2, false, u"2012-06-01 04:48"_s},
-        {3, u"M7.6"_s + r2, false, u"2012-06-01 04:51"_s},
+        {3, u"M6.8"_s + r2, false, u"2012-06-01 04:42"_s},
+        {3, u"M7.3"_s + r2, false, u"2012-06-01 04:50"_s},
+        {3, u"M7.6"_s + r2, false, u"2012-06-01 04:53"_s},
         {3, u"M8.1"_s + r2, false, u"2012-06-01 04:54"_s},
         {3, {}, false, {}},
         {4, u"X1.0"_s + r3, true, u"2012-06-01 05:27"_s},
@@ -454,12 +463,12 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
         {5, u"X1.1"_s + r3, true, u"2012-06-01 07:41"_s},
         {5, {}, false, {}},
         {6, u"X1.0"_s + r3, true, u"2012-06-01 10:42"_s},
-        {6, u"X1.1"_s + r3, true, u"2012-06-01 10:48"_s},
+        {6, u"X1.1"_s + r3, true, u"2012-06-01 10:49"_s},
         {6, {}, false, {}},
         {7, u"X1.1"_s + r3, true, u"2012-06-01 12:55"_s},
-        {7, u"X1.1"_s + r3, true, u"2012-06-01 13:00"_s},
+        {7, u"X1.1"_s + r3, true, u"2012-06-01 13:02"_s},
         {8, u"X1.0"_s + r3, true, u"2012-06-01 13:20"_s},
-        {8, u"X1.0"_s + r3, true, u"2012-06-01 13:23"_s},
+        {8, u"X1.0"_s + r3, true, u"2012-06-01 13:35"_s},
         {8, {}, false, {}},
         {9, u"X1.2"_s + r3, true, u"2012-06-01 17:05"_s},
         {9, u"X2.4"_s + r3, true, u"2012-06-01 17:11"_s},
@@ -468,18 +477,18 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
         {10, u"X1.3"_s + r3, true, u"2012-06-01 18:53"_s},
         {10, {}, false, {}},
         {11, u"X1.0"_s + r3, true, u"2012-06-01 21:09"_s},
-        {11, u"X1.0"_s + r3, true, u"2012-06-01 21:10"_s},
+        {11, u"X1.0"_s + r3, true, u"2012-06-01 21:11"_s},
         {11, {}, false, {}},
         {12, u"X1.0"_s + r3, true, u"2012-06-01 22:25"_s},
-        {12, u"X3.4"_s + r3, true, u"2012-06-01 22:42"_s},
+        {12, u"X3.4"_s + r3, true, u"2012-06-01 22:43"_s},
         {12, {}, false, {}},
     };
     const QList<FlareNotification> told = replay(recorded_day(), 100, NotifyFrom::m);
     QCOMPARE(heard(told), expected);
     // The 07:40 and 17:05 flares start with a strong rise, and say so.
-    QVERIFY(told[12].body.contains(u"Phase: RISING (strong rise)"_s));
-    QVERIFY(told[23].body.contains(u"Phase: RISING (strong rise)"_s));
-    QVERIFY(!told[7].body.contains(u"strong"_s));
+    QVERIFY(told[13].body.contains(u"Phase: RISING (strong rise)"_s));
+    QVERIFY(told[24].body.contains(u"Phase: RISING (strong rise)"_s));
+    QVERIFY(!told[8].body.contains(u"strong"_s));
     // Every new one closes the one before, unless a return to quiet closed it.
     for (qsizetype i = 1; i < told.size(); ++i) {
         const FlareNotification &note = told[i];
