@@ -39,9 +39,8 @@ PollOutcome PollCycle::run(const SatelliteChoice &choice)
     if (!choice.fetch) {
         // A primary that answered but cannot be read is no network outage: say so.
         if (choice.cause != FailoverCause::primary_failed && choice.cause != FailoverCause::none)
-            outcome.status.text =
-                u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
-                    failover_cause_text(choice.cause));
+            outcome.status.text = u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
+                failover_cause_text(choice.cause));
         outcome.satellite_tip = failover_cause_text(choice.cause);
         return outcome;
     }
