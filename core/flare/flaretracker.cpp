@@ -110,7 +110,7 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
             m_state.m_rise_top = top;
     }
     // The flare's peak row comes first: its decay or a new rise confirms it.
-    if (peak_due(before, step, outcome.rise_rate, newest))
+    if (peak_due(before, step, newest))
         write_peak(outcome);
     if (new_rise) {
         start_rise(reading, series, start);
@@ -237,22 +237,20 @@ void FlareTracker::start_rise(const FluxReading &reading, std::span<const FluxSa
     measure_flare(series);
 }
 
-bool FlareTracker::peak_due(QStringView before, const PhaseStep &step, std::optional<double> rate,
-                            std::optional<UtcTime> newest) const
+bool FlareTracker::peak_due(QStringView before, const PhaseStep &step, std::optional<UtcTime> newest) const
 {
     const std::optional<FluxSample> &top = m_state.m_rise_top;
     if (is_phase(before, PHASE_QUIET) || !top || m_state.m_peak_row_time == top->time ||
         !at_least_peak_class(flux_to_class(top->flux)))
         return false;
-    // A fast fall, a new rise or the flare's end confirm the top at once.
+    // The decay, a new rise or the flare's end confirm the top at once.
     // Otherwise it is confirmed once it is PEAK_CONFIRM_SPAN old and the flux
-    // has left it (the decay): a plateau, or a dip below the decay's
-    // fraction, can still climb past it.
-    const bool fast_fall = step.event == PhaseEvent::decay && rate && *rate <= DECAY_THRESHOLD;
+    // has left it: a plateau at the top can still climb past it.
+    const bool decays = step.event == PhaseEvent::decay;
     const bool at_peak = is_phase(step.phase, PHASE_PEAK) || is_phase(step.phase, PHASE_DECAY);
     const bool was_at_peak = is_phase(before, PHASE_PEAK) || is_phase(before, PHASE_DECAY);
     const bool aged = is_phase(step.phase, PHASE_DECAY) && newest && *newest - top->time >= PEAK_CONFIRM_SPAN;
-    return fast_fall || (was_at_peak && !at_peak) || aged;
+    return decays || (was_at_peak && !at_peak) || aged;
 }
 
 void FlareTracker::write_peak(PhaseStageOutcome &outcome)

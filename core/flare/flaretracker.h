@@ -127,8 +127,7 @@ private:
     void start_rise(const FluxReading &reading, std::span<const FluxSample> series,
                     const std::optional<FlareStart> &start);
     // The flare's peak row is due: written once per top.
-    bool peak_due(QStringView before, const PhaseStep &step, std::optional<double> rate,
-                  std::optional<UtcTime> newest) const;
+    bool peak_due(QStringView before, const PhaseStep &step, std::optional<UtcTime> newest) const;
     void write_peak(PhaseStageOutcome &outcome);
     LabelLook status_for(const PhaseStep &step, const FluxReading &reading, std::optional<double> rate,
                          PhaseStageOutcome &outcome);

@@ -406,15 +406,11 @@ void TestFlareTracker::slow_decline_decays_and_ends_by_the_flare_scale()
     QCOMPARE(decay.phase.event, PhaseEvent::decay);
     QCOMPARE(decay.phase.status.text, u"Status: DECAYING (from M5.0 peak 5.000e-05)"_s);
     QCOMPARE(harness.notes().filter(u"decay:"_s), QStringList{u"decay:M4.4"_s});
-    // A slow fall confirms no peak: 7 data minutes after the top do (08:11).
-    QVERIFY(peak_rows(harness.rows()).isEmpty());
-    poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 11), 10);
-    QVERIFY(peak_rows(harness.rows()).isEmpty());
-    poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 12), 11);
-    QCOMPARE(peak_rows(harness.rows()).size(), 1);
+    // The turn to decay confirms the peak: its row comes first.
+    QCOMPARE(decay.phase.row_notes, (QStringList{u"peak:M5.0:5.000e-05"_s, u"decay:M4.4"_s}));
     QCOMPARE(peak_rows(harness.rows()).first().event_time, u"2026-08-12T08:04:00Z"_s);
 
-    poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 25), 12);
+    poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 25), 10);
     QCOMPARE(harness.state()._phase, u"decay"_s);
     const qsizetype rows_before = harness.rows().size();
     const Harness::Result quiet = poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 26), 25);

@@ -395,12 +395,13 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
     const QString r1 = u" flare - R1 Minor radio blackout"_s;
     const QList<Heard> expected = {
         {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
-        {1, u"M2.2"_s + r1, false, u"2012-06-01 05:41"_s},
+        {1, u"M2.2"_s + r1, false, u"2012-06-01 05:36"_s},
         {1, {}, false, {}},
         {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s},
+        {2, u"M1.1"_s + r1, false, u"2012-06-01 07:42"_s},
         {2, {}, false, {}},
         {3, u"M1.0"_s + r1, false, u"2012-06-01 10:42"_s},
-        {3, u"M1.1"_s + r1, false, u"2012-06-01 10:54"_s},
+        {3, u"M1.1"_s + r1, false, u"2012-06-01 10:52"_s},
         {3, {}, false, {}},
         {4, u"M1.1"_s + r1, false, u"2012-06-01 12:55"_s},
         {4, u"M1.1"_s + r1, false, u"2012-06-01 13:06"_s},
@@ -410,11 +411,12 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
         {6, u"M2.4"_s + r1, false, u"2012-06-01 17:13"_s},
         {6, {}, false, {}},
         {7, u"M1.0"_s + r1, false, u"2012-06-01 18:50"_s},
-        {7, u"M1.3"_s + r1, false, u"2012-06-01 18:59"_s},
+        {7, u"M1.3"_s + r1, false, u"2012-06-01 18:53"_s},
         {7, u"M1.4"_s + r1, false, u"2012-06-01 19:19"_s},
+        {7, u"M1.8"_s + r1, false, u"2012-06-01 19:42"_s},
         {7, {}, false, {}},
         {8, u"M1.0"_s + r1, false, u"2012-06-01 21:09"_s},
-        {8, u"M1.0"_s + r1, false, u"2012-06-01 21:16"_s},
+        {8, u"M1.0"_s + r1, false, u"2012-06-01 21:14"_s},
         {8, {}, false, {}},
         {9, u"M1.0"_s + r1, false, u"2012-06-01 22:25"_s},
         {9, u"M3.4"_s + r1, false, u"2012-06-01 22:49"_s},
@@ -430,7 +432,7 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
     const QList<Heard> from_c = heard(replay(recorded_day(), 10, NotifyFrom::c)).mid(0, 3);
     QCOMPARE(from_c, QList<Heard>({{1, u"C8.1 flare"_s, false, u"2012-06-01 00:00"_s},
                                    {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
-                                   {1, u"M2.2"_s + r1, false, u"2012-06-01 05:41"_s}}));
+                                   {1, u"M2.2"_s + r1, false, u"2012-06-01 05:36"_s}}));
     QVERIFY(replay(recorded_day(), 10, NotifyFrom::x).isEmpty());
     QVERIFY(replay(recorded_day(), 10, NotifyFrom::off).isEmpty());
 }
