@@ -243,13 +243,12 @@ bool FlareTracker::peak_due(QStringView before, const PhaseStep &step, std::opti
     if (is_phase(before, PHASE_QUIET) || !top || m_state.m_peak_row_time == top->time ||
         !at_least_peak_class(flux_to_class(top->flux)))
         return false;
-    // The decay, a new rise or the flare's end confirm the top at once.
-    // Otherwise it is confirmed once it is PEAK_CONFIRM_SPAN old and the flux
-    // has left it: a plateau at the top can still climb past it.
+    // Confirmed once no higher sample has come for PEAK_CONFIRM_SPAN, or at
+    // once by the decay, a new rise or the flare's end.
     const bool decays = step.event == PhaseEvent::decay;
     const bool at_peak = is_phase(step.phase, PHASE_PEAK) || is_phase(step.phase, PHASE_DECAY);
     const bool was_at_peak = is_phase(before, PHASE_PEAK) || is_phase(before, PHASE_DECAY);
-    const bool aged = is_phase(step.phase, PHASE_DECAY) && newest && *newest - top->time >= PEAK_CONFIRM_SPAN;
+    const bool aged = at_peak && newest && *newest - top->time >= PEAK_CONFIRM_SPAN;
     return decays || (was_at_peak && !at_peak) || aged;
 }
 
@@ -295,6 +294,10 @@ LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &rea
         }
         return {u"Status: %1 - possible flare onset"_s.arg(strong ? u"STRONG RISE"_s : u"RISING"_s),
                 bold_style(palette::M_CLASS)};
+    }
+    if (is_phase(step.phase, PHASE_PEAK) && outcome.peak) {
+        return {u"Status: PEAK - %1 @ %2"_s.arg(outcome.peak->flare_class, format_flux(outcome.peak->flux)),
+                bold_style(palette::X_CLASS)};
     }
     if (is_phase(step.phase, PHASE_PEAK)) {
         // The highest sample so far, before its peak is confirmed.

@@ -134,9 +134,9 @@ void TestFlareReplay::real_day_around_its_largest_flare()
     // steepest minute adds 3.1e-07 W/m², far below the 3e-06 a minute of the
     // rise rate, but it climbs without a break from 22:14 and is 1.4 times
     // its first sample by 22:25: rising then. The hold completes at 22:43;
-    // at 22:49 the flux is below 90 % of the top, seven minutes after it:
-    // the peak row (the 22:41 sample), then the decay row. Quiet at 23:09,
-    // the first minute at the midpoint back to the 22:14 level.
+    // seven minutes after the top, at 22:48, its peak row (the 22:41 sample);
+    // at 22:49 the flux is below 90 % of the top: the decay row. Quiet at
+    // 23:09, the first minute at the midpoint back to the 22:14 level.
     const Replay day = replay(m_day, m_dir.filePath(u"real-day.csv"_s));
 
     const FlareLogRows expected = {

@@ -391,7 +391,7 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
     // background. Each climbs into M after more than ten minutes below it:
     // nine flares, nine notifications, each new; none grows past R1. Each
     // peak row, written once the flare's peak is confirmed (the M3.4 of
-    // 22:41 by its decay at 22:49), updates the flare's notification in place.
+    // 22:41 seven minutes later), updates the flare's notification in place.
     const QString r1 = u" flare - R1 Minor radio blackout"_s;
     const QList<Heard> expected = {
         {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
@@ -419,7 +419,7 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
         {8, u"M1.0"_s + r1, false, u"2012-06-01 21:14"_s},
         {8, {}, false, {}},
         {9, u"M1.0"_s + r1, false, u"2012-06-01 22:25"_s},
-        {9, u"M3.4"_s + r1, false, u"2012-06-01 22:49"_s},
+        {9, u"M3.4"_s + r1, false, u"2012-06-01 22:48"_s},
         {9, {}, false, {}},
     };
     const QList<FlareNotification> told = replay(recorded_day(), 10, NotifyFrom::m);
@@ -470,7 +470,7 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
         {7, u"X1.1"_s + r3, true, u"2012-06-01 12:55"_s},
         {7, u"X1.1"_s + r3, true, u"2012-06-01 13:02"_s},
         {8, u"X1.0"_s + r3, true, u"2012-06-01 13:20"_s},
-        {8, u"X1.0"_s + r3, true, u"2012-06-01 13:35"_s},
+        {8, u"X1.0"_s + r3, true, u"2012-06-01 13:29"_s},
         {8, {}, false, {}},
         {9, u"X1.2"_s + r3, true, u"2012-06-01 17:05"_s},
         {9, u"X2.4"_s + r3, true, u"2012-06-01 17:11"_s},
