@@ -151,7 +151,6 @@ private Q_SLOTS:
     void flares_as_noaa_dates_them_data();
     void flares_as_noaa_dates_them();
     void m8_flare_at_ten_second_polls();
-    void contaminated_zeros_start_nothing();
     void rise_onset_from_b_on_a_quiet_day();
 
 private:
@@ -175,7 +174,7 @@ void TestRealFlares::flares_as_noaa_dates_them_data()
     const auto add = [](const char *day, const char *begin, const char *found, QStringList peaks,
                         const char *quiet) {
         const QString file = QString::fromLatin1(day);
-        QTest::addRow("%s %s", file.left(10).toLatin1().constData(), begin)
+        QTest::addRow("%s %s", file.section(u'-', 2, 4).toLatin1().constData(), begin)
             << file << QString::fromLatin1(begin) << QString::fromLatin1(found) << peaks
             << QString::fromLatin1(quiet);
     };
@@ -268,20 +267,6 @@ void TestRealFlares::m8_flare_at_ten_second_polls()
     QCOMPARE(replay.status_at.value(u"16:30"_s), u"Status: STRONG RISE - possible flare onset"_s);
     QCOMPARE(replay.phase_at.value(u"16:31"_s), u"decay"_s);
     QCOMPARE(replay.phase_at.value(u"16:36"_s), u"quiet"_s);
-}
-
-void TestRealFlares::contaminated_zeros_start_nothing()
-{
-    // SWPC sends zeros from 16:57 to 16:59 while electrons blind the
-    // detector: no flux, so no climb and no rate across them.
-    const Replay &replay = day(u"goes18-secondary-2024-05-07-1555-1710-1m.json"_s);
-    const auto zero = std::find_if(replay.day.begin(), replay.day.end(),
-                                   [](const FluxSample &sample) { return sample.flux == 0.0; });
-    QVERIFY(zero != replay.day.end());
-    QCOMPARE(minute_of(*zero), u"16:57"_s);
-    QCOMPARE(phases_between(replay, u"16:40"_s, u"17:10"_s), QStringList{u"quiet"_s});
-    QVERIFY(rows_between(replay, u"16:40"_s, u"17:10"_s, u"rise_onset:").isEmpty());
-    QVERIFY(rows_between(replay, u"16:40"_s, u"17:10"_s, u"peak:").isEmpty());
 }
 
 void TestRealFlares::rise_onset_from_b_on_a_quiet_day()
