@@ -1,23 +1,24 @@
 #include "app/flareapp.h"
 
 #include "app/cleanuphelper.h"
-#include "ui/desktop/notificationdelivery.h"
-#include "core/text/timetag.h"
+#include "core/automation/commandrunner.h"
 #include "core/display/traymark.h"
+#include "core/text/timetag.h"
 #include "core/tuning.h"
 #include "feeds/flarelistfeed.h"
-#include "ui/dialogs/aboutdialog.h"
 #include "ui/desktop/appicon.h"
 #include "ui/desktop/audiooutput.h"
-#include "ui/dialogs/dialogkeeper.h"
-#include "ui/history/historyfilter.h"
-#include "ui/monitor/keptchoices.h"
-#include "ui/look/monitorstyle.h"
+#include "ui/desktop/notificationdelivery.h"
 #include "ui/desktop/openlog.h"
-#include "ui/windowing/quitkey.h"
-#include "ui/monitor/readingfreshness.h"
+#include "ui/dialogs/aboutdialog.h"
+#include "ui/dialogs/dialogkeeper.h"
 #include "ui/dialogs/settingsdialog.h"
+#include "ui/history/historyfilter.h"
+#include "ui/look/monitorstyle.h"
+#include "ui/monitor/keptchoices.h"
+#include "ui/monitor/readingfreshness.h"
 #include "ui/tray/traybehaviour.h"
+#include "ui/windowing/quitkey.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,7 +41,8 @@ FlareApp::FlareApp(AppContext context)
     , m_app_icon(application_icon())
     , m_kept(new KeptChoices(m_context.user_settings, this))
     , m_feeds(std::make_shared<SatelliteFeeds>(flux_feed_url(m_context.settings),
-                                               secondary_flux_feed_url(m_context.settings)))
+                                               secondary_flux_feed_url(m_context.settings),
+                                               m_context.flux_feed_timeout))
     , m_flare_log(m_context.paths.flare_log_path)
 {
     setWindowTitle(u"GOES X-ray Flux - LIVE Vantrel"_s);
@@ -53,21 +55,25 @@ FlareApp::FlareApp(AppContext context)
     m_sounds = new SoundSet({}, this);
     m_player = m_sounds;
 
-    build_widgets();
     // The poll cycle starts quiet: no peak, rise-onset flag clear, no last class.
     create_secondary_windows();
+    build_widgets();
     fit_width_to_buttons();
     apply_opacity(m_kept->opacity());
     m_tray = new MonitorTray(m_app_icon, this);
-    m_freshness = new ReadingFreshness(m_labels.get(), m_tray, std::chrono::seconds(m_kept->update_interval_sec()),
-                                       m_context.feed_clock, this);
-    connect(m_freshness, &ReadingFreshness::stale_changed, m_windows->radio_map(), &RadioMapWindow::set_stale);
+    m_freshness =
+        new ReadingFreshness(m_labels.get(), m_tray, std::chrono::seconds(m_kept->update_interval_sec()),
+                             m_context.feed_clock, this);
+    connect(m_freshness, &ReadingFreshness::stale_changed, m_windows->radio_map(),
+            &RadioMapWindow::set_stale);
     m_dialogs = new DialogKeeper(this);
     m_tray_behaviour = new TrayBehaviour(this, m_tray, m_always_on_top_cb, m_dialogs);
     connect(m_tray, &MonitorTray::quit_requested, this, &FlareApp::quit_app);
-    connect(m_tray, &MonitorTray::radio_map_requested, this, [this] { m_windows->bring_radio_map_forward(); });
+    connect(m_tray, &MonitorTray::radio_map_requested, this,
+            [this] { m_windows->bring_radio_map_forward(); });
     connect(m_tray, &MonitorTray::sounds_triggered, this, &FlareApp::set_sounds_on);
     create_desktop_notifier();
+    m_command = new CommandRunner(COMMAND_HANG_AFTER, this);
     restore_kept_choices();
     connect(new QuitKey(this), &QuitKey::quit_requested, this, &FlareApp::quit_app);
 
@@ -82,8 +88,8 @@ FlareApp::FlareApp(AppContext context)
 FlareApp::~FlareApp() = default;
 
 // The reading and state labels with the auto-update text, then the row of
-// four buttons and the row with "Always on Top", "Radio Map", "Settings" and
-// "About".
+// "Open Flare Log" and the windows' top toggles, and the row with "Always on
+// Top", the bottom toggles ("Radio Map"), "Settings" and "About".
 void FlareApp::build_widgets()
 {
     auto *layout = new QVBoxLayout(this);
@@ -102,11 +108,8 @@ void FlareApp::build_widgets()
     auto *buttons = new QHBoxLayout;
     button(buttons, "open_log_btn", u"&Open Flare Log"_s, &FlareApp::open_flare_log)
         ->setToolTip(m_context.paths.flare_log_path);
-    m_toggle_graph_btn = button(buttons, "toggle_graph_btn", u"Show Flux &Graph"_s, &FlareApp::toggle_graph);
-    m_toggle_regions_btn =
-        button(buttons, "toggle_regions_btn", u"Show &Regions"_s, &FlareApp::toggle_regions);
-    m_toggle_history_btn =
-        button(buttons, "toggle_history_btn", u"Show &History"_s, &FlareApp::toggle_history);
+    for (QPushButton *toggle : m_windows->create_buttons(this, SecondaryWindows::ButtonRow::Top))
+        buttons->addWidget(toggle);
     layout->addLayout(buttons);
 
     auto *bottom = new QHBoxLayout;
@@ -114,9 +117,8 @@ void FlareApp::build_widgets()
     m_always_on_top_cb->setObjectName(u"always_on_top_cb"_s);
     bottom->addWidget(m_always_on_top_cb);
     bottom->addStretch();
-    // One text whatever the state; pressed while the map shows.
-    m_radio_map_btn = button(bottom, "radio_map_btn", u"Radio &Map"_s, &FlareApp::toggle_radio_map);
-    m_radio_map_btn->setCheckable(true);
+    for (QPushButton *toggle : m_windows->create_buttons(this, SecondaryWindows::ButtonRow::Bottom))
+        bottom->addWidget(toggle);
     button(bottom, "settings_btn", u"&Settings"_s, &FlareApp::open_settings);
     button(bottom, "about_btn", u"&About"_s, &FlareApp::open_about);
     layout->addLayout(bottom);
@@ -135,10 +137,8 @@ void FlareApp::fit_width_to_buttons()
 
 void FlareApp::create_secondary_windows()
 {
-    m_windows = std::make_unique<SecondaryWindows>(
-        m_context.settings, m_context.paths.flare_log_path,
-        SecondaryWindows::Buttons{m_toggle_graph_btn, m_toggle_regions_btn, m_toggle_history_btn, m_radio_map_btn},
-        m_context.feed_clock);
+    m_windows = std::make_unique<SecondaryWindows>(m_context.settings, m_context.paths.flare_log_path,
+                                                   m_context.feed_clock);
     connect(m_windows->history(), &FlareHistoryWindow::graph_jump_requested, this, &FlareApp::jump_to_graph);
     m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this, m_context.feed_clock);
     m_windows->follow_flare_list(m_flare_list);
@@ -204,11 +204,13 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     // Fed whether shown or not, so that showing them shows current data at once.
     if (outcome.graph) {
         const FluxFetch &fetch = *outcome.graph->fetch;
-        m_windows->graph()->update_data(fetch.series, outcome.graph->rise_rate, outcome.graph->flare_class,
+        m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate, outcome.graph->flare_class,
                                         fetch.short_series);
         m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class, fetch.reading.dt,
                                             m_freshness->stale());
     }
+    for (const AutomationEvent &event : outcome.events)
+        m_command->post(event);
     // An open history shows the rows this poll wrote.
     if (!outcome.rows.isEmpty())
         m_windows->history()->follow_log();
@@ -341,6 +343,12 @@ void FlareApp::set_station(const QString &text)
     m_windows->radio_map()->set_station(station);
 }
 
+void FlareApp::set_command_choice(const CommandChoice &choice)
+{
+    m_kept->keep_command_choice(choice);
+    m_command->set_choice(m_kept->command_choice());
+}
+
 void FlareApp::set_notification_threshold(NotifyFrom from)
 {
     m_cycle.notifier().set_threshold(from);
@@ -360,6 +368,10 @@ void FlareApp::open_settings()
         connect(dialog, &SettingsDialog::sounds_applied, this, &FlareApp::set_sounds_on);
         dialog->set_station_text(m_kept->station_text());
         connect(dialog, &SettingsDialog::station_applied, this, &FlareApp::set_station);
+        dialog->set_command_choice(m_kept->command_choice());
+        dialog->set_command_status(m_command->status());
+        connect(m_command, &CommandRunner::status_changed, dialog, &SettingsDialog::set_command_status);
+        connect(dialog, &SettingsDialog::command_applied, this, &FlareApp::set_command_choice);
         return dialog;
     });
 }
@@ -378,17 +390,13 @@ void FlareApp::restore_kept_choices()
     m_cycle.notifier().set_threshold(m_kept->notify_from());
     set_sounds_on(m_kept->sounds_on());
     set_station(m_kept->station_text());
+    m_command->set_choice(m_kept->command_choice());
     m_kept->restore_graph_view(m_windows->graph());
     m_kept->restore_place(this, UserSetting::MonitorGeometry);
     // A window without a place of its own first shows beside the monitor.
-    m_windows->place_new_windows_beside(this);
-    const std::pair<QWidget *, UserSetting> places[] = {{m_windows->graph(), UserSetting::GraphGeometry},
-                                                        {m_windows->history(), UserSetting::HistoryGeometry},
-                                                        {m_windows->regions(), UserSetting::RegionsGeometry},
-                                                        {m_windows->radio_map(), UserSetting::RadioMapGeometry}};
-    for (const auto &[window, setting] : places)
-        if (m_kept->restore_place(window, setting))
-            m_windows->keep_own_place(window);
+    m_windows->restore_places(this, [this](QWidget *window, UserSetting setting) {
+        return m_kept->restore_place(window, setting);
+    });
 }
 
 } // namespace vantrel

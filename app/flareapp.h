@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/soundset.h"
-#include "core/settings/apppaths.h"
 #include "core/poll/feedretry.h"
+#include "core/automation/eventcommand.h"
 #include "core/poll/pollcycle.h"
+#include "core/settings/apppaths.h"
 #include "core/settings/settings.h"
 #include "core/settings/usersettings.h"
 #include "feeds/backgroundfetch.h"
@@ -11,8 +12,8 @@
 #include "log/flarelog.h"
 #include "ui/desktop/desktopnotifier.h"
 #include "ui/history/flarelistsource.h"
-#include "ui/tray/monitortray.h"
 #include "ui/monitor/readinglabels.h"
+#include "ui/tray/monitortray.h"
 #include "ui/windowing/secondarywindows.h"
 
 #include <QIcon>
@@ -25,11 +26,11 @@
 #include <vector>
 
 class QCheckBox;
-class QPushButton;
 class QTimer;
 
 namespace vantrel {
 
+class CommandRunner;
 class DialogKeeper;
 class KeptChoices;
 class NotificationDelivery;
@@ -51,6 +52,8 @@ struct AppContext
     // The session bus's addresses as the start found them; tried again for a
     // notification while the notifier has no bus.
     QStringList session_bus_addresses = {};
+    // How long a poll's fetch waits for a byte of the feed's answer.
+    std::chrono::milliseconds flux_feed_timeout = FLUX_FEED_TIMEOUT;
 };
 
 // The monitor window: fetches on every tick of its timer, hands the result to
@@ -82,12 +85,6 @@ public:
     void set_class_color(const QString &flare_class);
     QString _format_autoupdate_text() const;
 
-    // The toggle buttons of the three secondary windows.
-    void toggle_graph() { m_windows->toggle_graph(); }
-    void toggle_history() { m_windows->toggle_history(); }
-    void toggle_regions() { m_windows->toggle_regions(); }
-    void toggle_radio_map() { m_windows->toggle_radio_map(); }
-
     // The window (and its open dialogs) brought back, as the tray's "Show" does.
     void show_from_tray();
 
@@ -102,6 +99,9 @@ public:
     // The user's station ("JO62qm", "52.52, 13.40"; empty for none), kept
     // between runs; one the parser refuses changes nothing.
     void set_station(const QString &text);
+    // The user's command on events, kept between runs.
+    void set_command_choice(const CommandChoice &choice);
+    CommandRunner *command_runner() const { return m_command; }
     void open_settings();
     void open_about();
 
@@ -159,10 +159,6 @@ private:
     SoundPlayer *m_player = nullptr;
 
     std::unique_ptr<ReadingLabels> m_labels;
-    QPushButton *m_toggle_graph_btn = nullptr;
-    QPushButton *m_toggle_regions_btn = nullptr;
-    QPushButton *m_toggle_history_btn = nullptr;
-    QPushButton *m_radio_map_btn = nullptr;
     QCheckBox *m_always_on_top_cb = nullptr;
     QTimer *m_timer = nullptr;
 
@@ -175,6 +171,8 @@ private:
     NotificationDelivery *m_notifications = nullptr;
     // How old the reading is: dimmed labels and the tray's outage mark.
     ReadingFreshness *m_freshness = nullptr;
+    // The user's command, run on the poll's events off this thread.
+    CommandRunner *m_command = nullptr;
     // Settings and About, window-modal to this window.
     DialogKeeper *m_dialogs = nullptr;
 };

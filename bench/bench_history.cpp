@@ -252,11 +252,11 @@ void BM_HistoryOpenThroughToggle(benchmark::State &state)
     static FirstRound first; // kept over the runs the library makes
     for (auto _ : state) {
         first.start();
-        monitor.toggle_history();
+        button(monitor, "toggle_history_btn")->click();
         QCoreApplication::processEvents();
         first.stop();
         state.PauseTiming();
-        monitor.toggle_history(); // hide again for the next round
+        button(monitor, "toggle_history_btn")->click(); // hide again for the next round
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

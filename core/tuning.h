@@ -108,9 +108,19 @@ inline constexpr std::chrono::days FLARE_LIST_SPAN{7};
 // hold put the logged peak a few minutes off SWPC's.
 inline constexpr std::chrono::minutes FLARE_LIST_PEAK_MARGIN{5};
 
-// The side feeds (SWPC's flare list, the active regions) after a failed
-// fetch, while a window shows them: the first retry this long after the
-// failure, each next one after twice the wait before, at most FEED_RETRY_MAX.
+// SWPC's space-weather files, each fetched at its own pace while the
+// program runs: the proton flux comes in 5-minute samples, the Kp estimate
+// every minute, the scales, the 3-hour Kp and the alerts change a few times
+// an hour at most.
+inline constexpr std::chrono::minutes PROTONS_REFRESH{5};
+inline constexpr std::chrono::minutes KP_MINUTE_REFRESH{1};
+inline constexpr std::chrono::minutes KP_REFRESH{10};
+inline constexpr std::chrono::minutes SCALES_REFRESH{10};
+inline constexpr std::chrono::minutes ALERTS_REFRESH{10};
+
+// The side feeds (SWPC's flare list, the active regions, the space-weather
+// files) after a failed fetch, while a window shows them: the first retry
+// this long after the failure, each next one after twice the wait before, at most FEED_RETRY_MAX.
 inline constexpr std::chrono::minutes FEED_RETRY_FIRST{1};
 inline constexpr std::chrono::minutes FEED_RETRY_MAX{10};
 
@@ -153,5 +163,11 @@ inline constexpr double HF_MAP_MIN_MHZ = 5.0;
 inline constexpr double HF_MAP_MAX_MHZ = 35.0;
 // The Sun moves a quarter of a degree a minute: the map is redrawn each minute.
 inline constexpr std::chrono::minutes RADIO_MAP_REDRAW{1};
+
+// The user's command on events: one that runs longer than this is left to
+// run, and events of its kind are dropped until it ends (before, the newest
+// one waits for it). Whether a started command ended is checked this often.
+inline constexpr std::chrono::seconds COMMAND_HANG_AFTER{30};
+inline constexpr std::chrono::milliseconds COMMAND_END_CHECK{250};
 
 } // namespace vantrel

@@ -17,7 +17,8 @@
 // the last good answer's validators (ETag, Last-Modified) go with each
 // request, so an unchanged file costs a `304 Not Modified` instead of the
 // body and its parse; gzip is accepted; the body is capped at the feed's own
-// size. What it keeps lives in memory only and ends with the run.
+// size; the connection stays open from one fetch to the next. What it keeps
+// lives in memory only and ends with the run.
 //
 // The lock: the kept value and its validators are one pair under one lock,
 // held only to read or replace the pair, never across the request. A fetch
@@ -30,7 +31,7 @@ namespace vantrel {
 struct ConditionalFeed
 {
     QString url;
-    std::chrono::seconds timeout;
+    std::chrono::milliseconds timeout;
     qsizetype max_body_bytes;
 };
 
@@ -112,7 +113,7 @@ private:
                 request.if_modified_since = m_last_modified;
             }
         }
-        const HttpResponse response = http_get(request, cancel);
+        const HttpResponse response = m_session.get(request, cancel);
         if (const std::optional<FeedFailure> failure = feed_failure_of(response))
             return {nullptr, false, failure};
         // The 304 is about the body whose validators went out with the request.
@@ -138,6 +139,7 @@ private:
     const ConditionalFeed m_feed;
     const Parse m_parse;
     const Keep m_keep;
+    HttpSession m_session; // the connection kept from poll to poll
     mutable std::mutex m_mutex; // guards the kept value and its validators
     QByteArray m_etag;
     QByteArray m_last_modified;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -45,15 +46,16 @@ private:
 struct HttpRequest
 {
     QString url;
-    // Applies to connecting and to each wait for data from the server.
-    std::chrono::seconds timeout{10};
+    // Applies to connecting and to each wait for data from the server: a
+    // request that receives nothing for this long is given up.
+    std::chrono::milliseconds timeout{std::chrono::seconds(10)};
     // Validators of an earlier answer, sent as If-None-Match / If-Modified-Since.
     QByteArray if_none_match;
     QByteArray if_modified_since;
     // Cap on the whole request, so a server that trickles a byte now and then
     // cannot hold the poll (and the window) for ever. Zero means six times
     // `timeout`: a minute for the feeds, far beyond any honest answer.
-    std::chrono::seconds total_timeout{0};
+    std::chrono::milliseconds total_timeout{0};
     // Cap on the decoded body: a larger answer (a gzip bomb, a wrong file) is
     // abandoned as soon as it passes the cap and is a failure. Each feed
     // passes its own.
@@ -77,7 +79,30 @@ struct HttpResponse
 // Why a request failed, as a side feed's window says it; none when it did not.
 std::optional<FeedFailure> feed_failure_of(const HttpResponse &response);
 
-// Runs the request to its end, its time-out or its cancellation by `cancel`.
+// Requests made one after another on kept handles: the connection to a host
+// stays open between them (made again when the host has dropped it), the CA
+// bundle is read once and a new TLS connection resumes the last session. A
+// feed client keeps one for the run. A request that finds the session busy
+// (one abandoned on another thread that is still ending) goes on handles of
+// its own and never waits.
+class HttpSession final
+{
+    Q_DISABLE_COPY_MOVE(HttpSession)
+
+public:
+    HttpSession();
+    ~HttpSession();
+
+    // Runs the request to its end, its time-out or its cancellation by `cancel`.
+    HttpResponse get(const HttpRequest &request, HttpCancel *cancel = nullptr);
+
+private:
+    struct Handles;
+    std::mutex m_busy;
+    std::unique_ptr<Handles> m_handles;
+};
+
+// One request on handles of its own, closed after it.
 HttpResponse http_get(const HttpRequest &request, HttpCancel *cancel = nullptr);
 
 // The User-Agent sent with every request.

@@ -51,6 +51,19 @@ std::vector<std::string> user_environment();
 // when the process could not be started.
 bool spawn_detached(const std::vector<std::string> &arguments);
 
+// A program started by spawn_watched: its process id, or why it did not start.
+struct SpawnResult
+{
+    long pid = 0;  // > 0 when it started
+    int error = 0; // errno (GetLastError() on Windows) when it did not
+};
+
+// Starts `arguments` (the program first, a path: no search) with exactly
+// `environment` ("NAME=value" entries), detached as spawn_detached does, and
+// returns its id, which process_has_ended() then watches. Waits only until
+// the program is executing, never for it to end; from a worker thread.
+SpawnResult spawn_watched(const std::vector<std::string> &arguments, const std::vector<std::string> &environment);
+
 // What tells one folder from another that later takes its path: device and
 // inode (volume serial and file index on Windows).
 struct FolderIdentity

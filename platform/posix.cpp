@@ -125,6 +125,91 @@ bool spawn_detached(const std::vector<std::string> &arguments)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+namespace {
+
+std::vector<char *> pointers(const std::vector<std::string> &texts)
+{
+    std::vector<char *> result;
+    for (const std::string &text : texts)
+        result.push_back(const_cast<char *>(text.c_str()));
+    result.push_back(nullptr);
+    return result;
+}
+
+// Reads exactly `size` bytes unless the other end closes first; the count read.
+std::size_t read_fully(int fd, void *buffer, std::size_t size)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, static_cast<char *>(buffer) + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    return got;
+}
+
+} // namespace
+
+SpawnResult spawn_watched(const std::vector<std::string> &arguments, const std::vector<std::string> &environment)
+{
+    if (arguments.empty())
+        return {0, EINVAL};
+    std::vector<char *> argv = pointers(arguments);
+    std::vector<char *> envp = pointers(environment);
+    // The middle process reports the program's id, then the program the
+    // errno of a failed exec; a successful exec closes the pipe.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return {0, errno};
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(report[0]);
+        close(report[1]);
+        return {0, error};
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls after fork.
+        setsid();
+        const pid_t program = fork();
+        if (program != 0) {
+            (void)!write(report[1], &program, sizeof program);
+            _exit(0);
+        }
+        dup2(report[1], 3);
+        fcntl(3, F_SETFD, FD_CLOEXEC);
+        const int null_device = open("/dev/null", O_RDWR);
+        if (null_device >= 0) {
+            dup2(null_device, STDIN_FILENO);
+            dup2(null_device, STDOUT_FILENO);
+            dup2(null_device, STDERR_FILENO);
+        }
+        close_range(4, ~0U, 0);
+        execve(argv[0], argv.data(), envp.data());
+        const int error = errno;
+        (void)!write(3, &error, sizeof error);
+        _exit(127);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_t program = -1;
+    int error = 0;
+    SpawnResult result;
+    if (read_fully(report[0], &program, sizeof program) != sizeof program || program < 0)
+        result.error = EAGAIN;
+    else if (read_fully(report[0], &error, sizeof error) == sizeof error)
+        result.error = error;
+    else
+        result.pid = program;
+    close(report[0]);
+    return result;
+}
+
 std::optional<FolderIdentity> folder_identity(const std::filesystem::path &path)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -132,6 +132,38 @@ bool spawn_detached(const std::vector<std::string> &arguments)
     return true;
 }
 
+SpawnResult spawn_watched(const std::vector<std::string> &arguments, const std::vector<std::string> &environment)
+{
+    if (arguments.empty())
+        return {0, ERROR_INVALID_PARAMETER};
+    std::wstring command_line;
+    for (const std::string &argument : arguments) {
+        if (!command_line.empty())
+            command_line.push_back(L' ');
+        command_line += quote_argument(widen(argument));
+    }
+    // A block of "NAME=value" entries, each ended by a null, and one more null.
+    std::wstring block;
+    for (const std::string &entry : environment) {
+        block += widen(entry);
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    const std::wstring program = widen(arguments.front());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    const BOOL started = CreateProcessW(
+        program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+        DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr,
+        &startup, &process);
+    if (!started)
+        return {0, int(GetLastError())};
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return {long(process.dwProcessId), 0};
+}
+
 std::optional<FolderIdentity> folder_identity(const std::filesystem::path &path)
 {
     // Opened as the entry itself: a junction or link is not looked through.

@@ -238,8 +238,8 @@ int main(int argc, char **argv)
     window->set_sound_player(&player);
     window->show();
     if (options.graph)
-        window->toggle_graph();
-    window->toggle_history();
+        button(window, "toggle_graph_btn")->click();
+    button(window, "toggle_history_btn")->click();
 
     const QString log_path = DataPaths::in_folder(data_dir).flare_log_path;
     const QString outage_text = QString::fromUtf16(u"Status: DATA OUTAGE - auto-retrying\u2026");

@@ -221,7 +221,7 @@ void FlareTracker::start_rise(const FluxReading &reading, std::span<const FluxSa
 {
     m_state.m_rise_top.reset();
     m_state.m_pre_flare.reset();
-    m_state.m_peak_row_time.reset();
+    m_state.m_peak_time.reset();
     m_state.m_dated = start.has_value();
     if (start) {
         // The climb's first sample is the begin and the level the flare rose from.
@@ -240,7 +240,7 @@ void FlareTracker::start_rise(const FluxReading &reading, std::span<const FluxSa
 bool FlareTracker::peak_due(QStringView before, const PhaseStep &step, std::optional<UtcTime> newest) const
 {
     const std::optional<FluxSample> &top = m_state.m_rise_top;
-    if (is_phase(before, PHASE_QUIET) || !top || m_state.m_peak_row_time == top->time ||
+    if (is_phase(before, PHASE_QUIET) || !top || m_state.m_peak_time == top->time ||
         !at_least_peak_class(flux_to_class(top->flux)))
         return false;
     // Confirmed once no higher sample has come for PEAK_CONFIRM_SPAN, or at
@@ -257,7 +257,7 @@ void FlareTracker::write_peak(PhaseStageOutcome &outcome)
     const FluxReading top = FluxReading::from_sample(*m_state.m_rise_top);
     m_state._peak_flux = top.flux;
     m_state._peak_class = top.flare_class;
-    m_state.m_peak_row_time = top.dt;
+    m_state.m_peak_time = top.dt;
     const QString note = u"peak:%1:%2"_s.arg(top.flare_class, format_flux(top.flux));
     write_row(top, note);
     outcome.row_notes.append(note);

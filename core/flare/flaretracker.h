@@ -29,6 +29,7 @@ struct TrackingState
     int _peak_hold = 0;
     std::optional<double> _peak_flux;   // flux of the last peak row of the run
     std::optional<QString> _peak_class; // class text of the last peak row
+    std::optional<UtcTime> m_peak_time; // the time of the sample that peak row describes
     bool _rise_alerted = false;         // a rise_onset row was written for this rise
     std::optional<QString> last_class;  // class text of the last successful poll
     // The current flare: its begin (the first sample of its start's climb, or
@@ -36,12 +37,11 @@ struct TrackingState
     // since, which the peak row describes; its pre-flare level (the climb's
     // first sample, or the lowest usable sample of the PRE_FLARE_SPAN before
     // a begin by the rate). Top and level come from the satellite being
-    // read: a switch measures them anew. The time of the top the flare's last
-    // peak row described: a higher sample after it is a peak of its own.
+    // read: a switch measures them anew. A sample above the one the last
+    // peak row described (m_peak_time) is a peak of its own.
     std::optional<UtcTime> m_rise_start;
     std::optional<FluxSample> m_rise_top;
     std::optional<double> m_pre_flare;
-    std::optional<UtcTime> m_peak_row_time;
     bool m_dated = false; // NOAA's start rule has found the flare
 };
 

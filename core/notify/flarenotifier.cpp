@@ -66,17 +66,18 @@ std::optional<FlareNotification> FlareNotifier::on_poll(const FluxReading &readi
     if (peak && std::isfinite(peak->flux)) {
         told.flux = peak->flux;
         told.flare_class = peak->flare_class;
+        if (peak->time)
+            told.dt = peak->time;
     }
     const int rank = class_rank(told.flare_class);
     const int level = radio_level(told.flux);
     settle(rank, level);
+    if (m_shown && told.flux > m_top.flux)
+        m_top = told;
     if (flare_ended(phase)) {
         m_phase = phase.toString();
         m_in_flare = false;
-        FlareNotification close;
-        close.key = *std::exchange(m_shown, std::nullopt);
-        close.action = NotificationAction::close;
-        return close;
+        return ending();
     }
     const bool strong_onset = starts_new_rise(phase) && strong(rise_rate);
     m_phase = phase.toString();
@@ -141,6 +142,8 @@ FlareNotification FlareNotifier::request(const FluxReading &reading, QStringView
             note.closes = m_shown.value_or(0);
         }
     }
+    if (note.action == NotificationAction::notify || reading.flux >= m_top.flux)
+        m_top = reading;
     m_shown = m_key;
     m_told_flux = reading.flux;
     const int level = radio_level(reading.flux);
@@ -158,6 +161,22 @@ FlareNotification FlareNotifier::request(const FluxReading &reading, QStringView
         lines << hf;
     note.body = lines.join(u'\n');
     note.critical = level >= CRITICAL_RADIO_LEVEL;
+    return note;
+}
+
+FlareNotification FlareNotifier::ending()
+{
+    FlareNotification note;
+    note.key = *std::exchange(m_shown, std::nullopt);
+    note.action = NotificationAction::ended;
+    const int level = radio_level(m_top.flux);
+    const QString peak_time = m_top.dt ? format_clock_minutes(*m_top.dt) + u" UTC"_s : m_top.time;
+    note.summary = m_top.flare_class + u" flare ended - peak "_s + peak_time;
+    if (level > 0)
+        note.summary += u", R"_s + QString::number(level);
+    note.body = QStringList{u"Peak flux: "_s + format_flux(m_top.flux) + u" W/m\u00b2"_s,
+                            u"Peak time: "_s + format_time_display(m_top.dt)}
+                    .join(u'\n');
     return note;
 }
 

@@ -11,8 +11,8 @@
 
 // When the desktop hears of a flare, decided without a bus: one notification
 // per flare, updated in place as its class letter and radio-blackout level
-// climb and when its peak is known, closed when the flare ends, at most one
-// new one a minute, and only from the user's class up.
+// climb and when its peak is known, replaced by the flare's ending when it
+// ends, at most one new one a minute, and only from the user's class up.
 
 namespace vantrel {
 
@@ -44,7 +44,8 @@ QString notify_from_text(NotifyFrom from);
 enum class NotificationAction {
     notify, // a new flare: a new notification
     update, // the flare's notification changed in place; never a new one
-    close,  // the flare ended: its notification goes
+    ended,  // the flare ended: its notification tells the ending in place
+    close,  // an earlier flare's notification goes (only as `closes`)
 };
 
 struct FlareNotification
@@ -52,8 +53,10 @@ struct FlareNotification
     // The flare it tells of: a request with the key of an earlier one
     // replaces that notification in place.
     int key = 0;
-    QString summary; // "M5.2 flare - R2 Moderate radio blackout"; empty for a close
-    QString body;    // flux, phase and UTC time, one a line
+    // "M5.2 flare - R2 Moderate radio blackout", "X2.3 flare ended - peak
+    // 01:14 UTC, R3"; empty for a close.
+    QString summary;
+    QString body; // flux, phase and UTC time, one a line
     bool critical = false;
     NotificationAction action = NotificationAction::notify;
     // With notify: the key of an earlier flare's notification still shown,
@@ -68,6 +71,7 @@ struct FlarePeak
 {
     QString flare_class;
     double flux = 0.0;
+    std::optional<UtcTime> time; // the sample's, not the poll's
 };
 
 class FlareNotifier final
@@ -87,10 +91,11 @@ public:
     // class letter rises above the highest one told of (at or above the
     // threshold), when the radio-blackout level rises above the highest one
     // told of, or when a strong rise starts there; with the poll's peak, the
-    // flare's notification tells the peak instead of the reading. A close
-    // when the phase turns quiet after a notified flare's rise, peak or
-    // decay. Heights the flux has left for FLARE_SETTLE_TIME are forgotten,
-    // and the flare with them.
+    // flare's notification tells the peak instead of the reading (and its
+    // time). The ending, with the flare's highest flux since it was told and
+    // its time, when the phase turns quiet after a notified flare's rise,
+    // peak or decay. Heights the flux has left for FLARE_SETTLE_TIME are
+    // forgotten, and the flare with them.
     std::optional<FlareNotification> on_poll(const FluxReading &reading, QStringView phase,
                                              std::optional<double> rise_rate,
                                              const std::optional<FlarePeak> &peak = std::nullopt);
@@ -100,6 +105,7 @@ private:
     bool starts_new_rise(QStringView phase) const;
     bool flare_ended(QStringView phase) const;
     FlareNotification request(const FluxReading &reading, QStringView phase, std::optional<double> rise_rate);
+    FlareNotification ending();
 
     Clock m_clock;
     NotifyFrom m_from = DEFAULT_NOTIFY_FROM;
@@ -110,8 +116,9 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_below_since; // under those
     QString m_phase;       // the previous poll's phase
     std::optional<std::chrono::steady_clock::time_point> m_last_new;
-    std::optional<int> m_shown; // key of the notification shown and not yet closed
+    std::optional<int> m_shown; // key of the notification shown and not yet ended
     double m_told_flux = 0.0;   // the flux it tells
+    FluxReading m_top;          // the flare's highest reading since it was told
 };
 
 } // namespace vantrel

@@ -2,11 +2,28 @@
 
 #include "core/poll/feedretry.h"
 #include "core/poll/satellitetext.h"
+#include "core/flare/flareclass.h"
+#include "core/radio/radioblackout.h"
 #include "core/radio/solarposition.h"
+
+#include <QDateTime>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
+
+namespace {
+
+QString utc_text(std::optional<UtcTime> time)
+{
+    if (!time)
+        return {};
+    const auto ms = std::chrono::floor<std::chrono::milliseconds>(*time).time_since_epoch().count();
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s);
+}
+
+} // namespace
 
 XAlertDecision decide_x_alert(const QString &flare_class, const std::optional<QString> &shown_for)
 {
@@ -47,6 +64,9 @@ PollOutcome PollCycle::run(const SatelliteChoice &choice)
     if (choice.role == FeedRole::secondary) {
         if (outcome.reading)
             outcome.reading->satellite += u" (secondary)"_s;
+        for (AutomationEvent &event : outcome.events)
+            if (!event.satellite.isEmpty())
+                event.satellite += u" (secondary)"_s;
         outcome.satellite_tip = u"Reading the secondary satellite: "_s + failover_cause_text(choice.cause);
     }
     return outcome;
@@ -70,9 +90,13 @@ void PollCycle::set_station(std::optional<Station> station, std::function<UtcTim
 
 PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite)
 {
-    if (!fetch || fetch->reading.outage)
-        return PollOutcome::outage_display();
+    if (!fetch || fetch->reading.outage) {
+        PollOutcome outcome = PollOutcome::outage_display();
+        add_events(outcome, nullptr, {}, nullptr, false);
+        return outcome;
+    }
     const FluxReading &reading = fetch->reading;
+    const QString phase_before = state()._phase;
 
     PollOutcome outcome;
     outcome.outage = false;
@@ -104,10 +128,11 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
     // A peak row tells the flare's notification what it describes.
     std::optional<FlarePeak> peak;
     if (tracked.peak)
-        peak = FlarePeak{tracked.peak->flare_class, tracked.peak->flux};
+        peak = FlarePeak{tracked.peak->flare_class, tracked.peak->flux, tracked.peak->dt};
     outcome.notification = m_notifier.on_poll(reading, state()._phase, tracked.rise_rate, peak);
 
     m_tracker.remember_class(reading);
+    add_events(outcome, &reading, phase_before, &tracked, change.changed);
 
     if (m_station) {
         // The Sun of the current minute, as the map draws it.
@@ -115,12 +140,63 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
         const QString line = station_line_text(*m_station, reading.flux, sun);
         outcome.radio->text += u'\n' + line;
         outcome.tray_tooltip += u'\n' + line;
-        if (outcome.notification && outcome.notification->action != NotificationAction::close)
+        if (outcome.notification && outcome.notification->action != NotificationAction::ended)
             outcome.notification->body += u'\n' + line;
     }
 
-    outcome.graph = GraphFeed{fetch, tracked.rise_rate, reading.flare_class};
+    outcome.graph = GraphFeed{fetch, m_graph_series.take(fetch), tracked.rise_rate, reading.flare_class};
     return outcome;
+}
+
+void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, const QString &phase_before,
+                           const PhaseStageOutcome *tracked, bool class_changed)
+{
+    if (!reading) {
+        if (!std::exchange(m_in_outage, true)) {
+            AutomationEvent begun;
+            begun.kind = AutomationEventKind::outage_begun;
+            begun.flare_class = u"OUTAGE"_s;
+            outcome.events.push_back(std::move(begun));
+        }
+        return;
+    }
+    const auto quiet = [](const QString &phase) { return phase.isEmpty() || phase == QLatin1StringView(PHASE_QUIET); };
+    const auto event = [&](AutomationEventKind kind, const QString &flare_class, double flux) {
+        AutomationEvent made;
+        made.kind = kind;
+        made.flare_class = flare_class;
+        made.flux = flux;
+        made.phase = state()._phase;
+        made.time_utc = utc_text(reading->dt);
+        made.satellite = u"GOES-"_s + reading->sat.to_text();
+        made.radio_level = radio_level(flux);
+        if (m_station) {
+            const GeoPoint sun = subsolar_point(std::chrono::floor<std::chrono::minutes>(m_now()));
+            made.station_band = hf_band_text(flux, sun, m_station->point);
+        }
+        made.level_flux = flux;
+        return made;
+    };
+    if (std::exchange(m_in_outage, false)) {
+        AutomationEvent ended = event(AutomationEventKind::outage_ended, reading->flare_class, reading->flux);
+        ended.level_flux.reset();
+        outcome.events.push_back(std::move(ended));
+    }
+    if (class_changed)
+        outcome.events.push_back(event(AutomationEventKind::class_change, reading->flare_class, reading->flux));
+    if (tracked->peak) {
+        AutomationEvent peak = event(AutomationEventKind::peak, tracked->peak->flare_class, tracked->peak->flux);
+        // The peak row describes the flare's highest sample: so does its time.
+        peak.time_utc = utc_text(tracked->peak->dt);
+        outcome.events.push_back(std::move(peak));
+    }
+    if (!quiet(state()._phase))
+        m_flare_top = std::max(m_flare_top.value_or(reading->flux), reading->flux);
+    else if (!quiet(phase_before) && m_flare_top) {
+        AutomationEvent end = event(AutomationEventKind::flare_end, reading->flare_class, reading->flux);
+        end.level_flux = std::exchange(m_flare_top, std::nullopt);
+        outcome.events.push_back(std::move(end));
+    }
 }
 
 } // namespace vantrel

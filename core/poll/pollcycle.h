@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/automation/automationevent.h"
 #include "core/flare/alertsound.h"
 #include "core/notify/flarenotifier.h"
 #include "core/flare/flaretracker.h"
 #include "core/flare/fluxreading.h"
 #include "core/display/monitortext.h"
+#include "core/poll/graphseries.h"
 #include "core/poll/satellitefailover.h"
 #include "core/radio/station.h"
 #include "core/text/timetag.h"
@@ -16,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The poll cycle after its fetch, without widgets: the stages in their order,
 // from one fetch result to everything the monitor window shows, writes, plays
@@ -52,7 +55,10 @@ struct XAlertRequest
 // What the graph window receives at the end of a successful poll.
 struct GraphFeed
 {
-    std::shared_ptr<const FluxFetch> fetch; // its series is drawn
+    std::shared_ptr<const FluxFetch> fetch;
+    // What is drawn: the fetch's series with the minutes other satellites
+    // read where it has no usable flux (GraphSeries).
+    std::shared_ptr<const FluxSeries> series;
     std::optional<double> rise_rate;
     QString flare_class;
 };
@@ -75,6 +81,9 @@ struct PollOutcome
     QString satellite_tip; // why the satellite read is not the primary; empty when it is
     std::optional<FlareNotification> notification; // for the desktop
     QString tray_tooltip; // empty on an outage: the last one stays
+    // For the automation, in order: an outage ended, a class change, a peak,
+    // a flare's end; or an outage begun.
+    std::vector<AutomationEvent> events;
 
     static PollOutcome outage_display();
 };
@@ -117,13 +126,19 @@ private:
     PollOutcome run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite);
     // Whether this poll reads another satellite than the last successful one.
     bool switches_satellite(const SatelliteChoice &choice);
+    // This poll's automation events, the outage's included.
+    void add_events(PollOutcome &outcome, const FluxReading *reading, const QString &phase_before,
+                    const PhaseStageOutcome *tracked, bool class_changed);
 
     FlareTracker m_tracker;
     FlareNotifier m_notifier;
+    GraphSeries m_graph_series;
     std::optional<QString> m_x_alert_shown_for;
     std::optional<std::pair<FeedRole, QString>> m_satellite_read;
     std::optional<Station> m_station;
     std::function<UtcTime()> m_now;
+    bool m_in_outage = false;
+    std::optional<double> m_flare_top; // the highest flux since the phase left quiet
 };
 
 } // namespace vantrel

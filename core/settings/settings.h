@@ -10,7 +10,7 @@
 namespace vantrel {
 
 enum class Host {
-    SwpcData, // NOAA SWPC JSON data service: both feeds
+    SwpcData, // NOAA SWPC JSON data service: every feed, the space-weather files included
     SolarMonitor, // region viewer pages
     SdoData,      // NASA SDO data page
     Jsoc,         // JSOC HMI latest magnetograms

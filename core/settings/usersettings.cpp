@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -81,6 +82,11 @@ std::optional<QString> valid_user_setting_text(const UserSettingSpec &spec, cons
         if (text.size() > UserSettings::MAX_STATION_CHARS || !parse_station(text).station)
             return std::nullopt;
         return text.trimmed();
+    case UserSettingKind::Text:
+        if (text.size() > UserSettings::MAX_TEXT_CHARS ||
+            std::ranges::any_of(text, [](QChar c) { return c.category() == QChar::Other_Control; }))
+            return std::nullopt;
+        return text;
     }
     return std::nullopt;
 }

@@ -33,6 +33,13 @@ enum class UserSetting {
     Sounds,
     Station,
     RadioMapGeometry,
+    CommandProgram,
+    CommandArguments,
+    CommandOnClassChange,
+    CommandOnPeak,
+    CommandOnFlareEnd,
+    CommandOnOutage,
+    CommandFromClass,
 };
 
 enum class UserSettingKind {
@@ -42,6 +49,7 @@ enum class UserSettingKind {
     Choice,   // one of `choices`
     Geometry, // a window's saved geometry, base64, at most MAX_GEOMETRY_BYTES
     Station,  // empty, or a station the parser takes, at most MAX_STATION_CHARS
+    Text,     // any text of at most MAX_TEXT_CHARS without control characters
 };
 
 struct UserSettingSpec
@@ -73,6 +81,14 @@ inline constexpr std::array USER_SETTINGS = {
     UserSettingSpec{UserSetting::Sounds, "alerts/sounds", UserSettingKind::Flag, "true"},
     UserSettingSpec{UserSetting::Station, "station/location", UserSettingKind::Station, ""},
     UserSettingSpec{UserSetting::RadioMapGeometry, "windows/radio_map", UserSettingKind::Geometry, ""},
+    UserSettingSpec{UserSetting::CommandProgram, "command/program", UserSettingKind::Text, ""},
+    UserSettingSpec{UserSetting::CommandArguments, "command/arguments", UserSettingKind::Text, ""},
+    UserSettingSpec{UserSetting::CommandOnClassChange, "command/on_class_change", UserSettingKind::Flag, "true"},
+    UserSettingSpec{UserSetting::CommandOnPeak, "command/on_peak", UserSettingKind::Flag, "true"},
+    UserSettingSpec{UserSetting::CommandOnFlareEnd, "command/on_flare_end", UserSettingKind::Flag, "true"},
+    UserSettingSpec{UserSetting::CommandOnOutage, "command/on_outage", UserSettingKind::Flag, "false"},
+    UserSettingSpec{UserSetting::CommandFromClass, "command/from_class", UserSettingKind::Choice, "M1", 0, 0,
+                    {"C1", "M1", "M5", "X1"}},
 };
 
 class UserSettings final
@@ -82,6 +98,7 @@ public:
     static constexpr qint64 MAX_FILE_BYTES = 64 * 1024;
     static constexpr qsizetype MAX_GEOMETRY_BYTES = 1024;
     static constexpr qsizetype MAX_STATION_CHARS = 64;
+    static constexpr qsizetype MAX_TEXT_CHARS = 1024;
 
     // Where the settings live: Vantrel/Vantrel.conf in the desktop's config
     // folder (~/.config on Linux), or settings.conf in VANTREL_DATA_DIR when
@@ -106,7 +123,7 @@ public:
     int choice_index(UserSetting setting) const;
     // Empty when none was kept.
     QByteArray geometry(UserSetting setting) const;
-    // A Station entry's text as kept: empty, or one the station parser takes.
+    // A Station or Text entry's text as kept (a station the parser takes).
     QString text_value(UserSetting setting) const { return text(setting); }
 
     // Each change is written at once. A value the table refuses changes nothing.

@@ -259,9 +259,9 @@ void TestFlareApp::close_ends_the_event_loop()
     const auto window = make_window();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->toggle_graph();
-    window->toggle_regions();
-    window->toggle_history();
+    button(window, "toggle_graph_btn")->click();
+    button(window, "toggle_regions_btn")->click();
+    button(window, "toggle_history_btn")->click();
     const QList<QWidget *> secondary = {graph_window(), regions_window(), history_window(), x_alert_window()};
     for (QWidget *shown : secondary)
         QVERIFY2(shown && shown->isVisible(), shown ? shown->metaObject()->className() : "missing window");

@@ -15,9 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -79,6 +82,8 @@ private Q_SLOTS:
     void showing_the_monitor_brings_its_dialog_back();
     void minimising_a_dialog_takes_its_window_to_the_tray();
     void a_second_open_brings_back_the_same_dialog();
+    void enter_in_settings_applies_as_apply_does_data();
+    void enter_in_settings_applies_as_apply_does();
 
     void ctrl_q_quits_from_any_window_data();
     void ctrl_q_quits_from_any_window();
@@ -176,7 +181,7 @@ void TestFlareAppDesktop::dialogs_leave_the_alert_and_the_tray_working()
     QTRY_VERIFY(!alert->isVisible());
 
     // A secondary window takes its keys too: Esc hides the graph.
-    m_app->toggle_graph();
+    button(m_app, "toggle_graph_btn")->click();
     graph_window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(graph_window()));
     QTest::keyClick(graph_window(), Qt::Key_Escape);
@@ -280,6 +285,49 @@ void TestFlareAppDesktop::a_second_open_brings_back_the_same_dialog()
     first->reject();
     QTRY_VERIFY(!first);
     QVERIFY(!dialogs(m_app)->settings());
+}
+
+void TestFlareAppDesktop::enter_in_settings_applies_as_apply_does_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("a locator: applied, kept, closed") << u"JO62"_s << true;
+    QTest::newRow("no station: refused with the reason, open") << u"ZZ99"_s << false;
+}
+
+void TestFlareAppDesktop::enter_in_settings_applies_as_apply_does()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    const auto kept = std::make_shared<UserSettings>(settings_path());
+    m_app = make_window(kept);
+    m_app->show();
+    QPointer<SettingsDialog> dialog = qobject_cast<SettingsDialog *>(open_dialog(*m_app, u"Settings"_s));
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QSize opened = dialog->size();
+
+    dialog->station_edit->setFocus();
+    QTest::keyClicks(dialog->station_edit, typed);
+    QTest::keyClick(dialog->station_edit, Qt::Key_Return);
+    // Neither a refusal's reason nor its going moves the buttons.
+    QCOMPARE(dialog->size(), opened);
+    if (!accepted) {
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->station_hint_lbl->isVisible());
+        QVERIFY(dialog->station_hint_lbl->text().startsWith(u"Not a station: "_s));
+        QCOMPARE(kept->text_value(UserSetting::Station), QString());
+        dialog->station_edit->setText(u"JO62"_s);
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Apply)->click();
+        QVERIFY(!dialog->station_hint_lbl->isVisible());
+        QCOMPARE(kept->text_value(UserSetting::Station), u"JO62"_s);
+        QCOMPARE(dialog->size(), opened);
+        dialog->reject();
+        return;
+    }
+    QTRY_VERIFY(!dialog);
+    QCOMPARE(kept->text_value(UserSetting::Station), typed);
+    QVERIFY(m_app->poll_cycle().station());
 }
 
 void TestFlareAppDesktop::ctrl_q_quits_from_any_window_data()
@@ -475,7 +523,7 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     m_app->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_app.get()));
     m_app->resize(530, 310);
-    m_app->toggle_graph();
+    button(m_app, "toggle_graph_btn")->click();
     m_app->apply_settings(0.7, 45);
     part<QCheckBox>(m_app, "always_on_top_cb")->click();
     graph_window()->context_menu()->actions().constFirst()->trigger(); // logarithmic

@@ -86,11 +86,11 @@ void TestFlareAppFlareList::list_only_for_the_windows_that_show_it()
     QCOMPARE(m_list_requests.load(), 0);
 
     // The graph's default view has no flare marks.
-    app.toggle_graph();
+    button(app, "toggle_graph_btn")->click();
     QTest::qWait(SETTLE_MS);
     QCOMPARE(m_list_requests.load(), 0);
 
-    app.toggle_history();
+    button(app, "toggle_history_btn")->click();
     QTRY_COMPARE(history_window()->flare_list_panel()->table()->rowCount(), 9);
     QCOMPARE(m_list_requests.load(), 1);
     // The graph has it too, for when it turns to a view with marks.
@@ -112,7 +112,7 @@ void TestFlareAppFlareList::failed_list_is_said_then_retried_without_a_click()
     FlareApp app(AppContext{.paths = DataPaths::in_folder(data.path()), .settings = settings, .feed_clock = clock.feed_clock()});
     QVERIFY(wait_for_poll(app));
     m_list_status = 404;
-    app.toggle_history();
+    button(app, "toggle_history_btn")->click();
     const FlareListPanel *panel = history_window()->flare_list_panel();
     QTRY_COMPARE(panel->header()->text(),
                  u"SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:04"_s);

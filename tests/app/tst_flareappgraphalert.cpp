@@ -176,7 +176,7 @@ void TestFlareAppGraphAlert::quit_closes_both_windows()
 {
     m_monitor.feed.set(200, two_sample_feed("1e-04"));
     const auto app = make_window();
-    app->toggle_graph();
+    button(app, "toggle_graph_btn")->click();
     QVERIFY(graph_window()->isVisible());
     QVERIFY(x_alert_window()->isVisible());
 

@@ -139,7 +139,7 @@ void TestFlareAppHistory::toggle_shows_and_hides()
 void TestFlareAppHistory::close_by_title_bar_resets_the_button()
 {
     const auto app = make_window();
-    app->toggle_history();
+    button(app, "toggle_history_btn")->click();
     QCOMPARE(button(app, "toggle_history_btn")->text(), u"Hide &History"_s);
     QVERIFY(!history_window()->close());
     QVERIFY(!history_window()->isVisible());
@@ -153,7 +153,7 @@ void TestFlareAppHistory::polled_row_appears_at_once()
     // filter, the sort and the selection as the user left them.
     m_monitor.feed.set(200, feed_body("2.3e-05"));
     const auto app = make_window(); // the first poll logs its class change
-    app->toggle_history();
+    button(app, "toggle_history_btn")->click();
     FlareHistoryWindow *history = history_window();
     QCOMPARE(shown_rows(history), 1);
     history->filter_combo->setCurrentIndex(7);
@@ -194,7 +194,7 @@ void TestFlareAppHistory::jump_brings_up_the_graph()
     QFETCH(bool, styled);
     write_log({u"2026-08-12 08:55:00,"_s + event_time + u",GOES-16,2.000e-05,M2.0,class_change"_s});
     const auto app = make_window();
-    app->toggle_history();
+    button(app, "toggle_history_btn")->click();
     FlareHistoryWindow *history = history_window();
     QVERIFY(QTest::qWaitForWindowExposed(history));
     QVERIFY(!graph_window()->isVisible());
@@ -217,8 +217,8 @@ void TestFlareAppHistory::jump_raises_a_visible_graph()
 {
     write_log({u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.000e-05,M2.0,class_change"_s});
     const auto app = make_window();
-    app->toggle_graph();
-    app->toggle_history();
+    button(app, "toggle_graph_btn")->click();
+    button(app, "toggle_history_btn")->click();
     FlareHistoryWindow *history = history_window();
     history->table->selectRow(0);
     history->jump_btn->click();
@@ -254,7 +254,7 @@ void TestFlareAppHistory::jump_marks_the_event()
     m_monitor.feed.set(200, three_days_body());
     write_log({u"2000-01-01 00:00:00,"_s + event_time + u",GOES-16,2.300e-04,X2.3,peak:X2.3:2.300e-04"_s});
     const auto app = make_window();
-    app->toggle_history();
+    button(app, "toggle_history_btn")->click();
     FlareHistoryWindow *history = history_window();
     // The poll's own class change is the newest row; the logged peak the oldest.
     QCOMPARE(shown_rows(history), 2);
@@ -286,7 +286,7 @@ void TestFlareAppHistory::jump_marks_the_event()
 void TestFlareAppHistory::quit_closes_and_disposes()
 {
     const auto app = make_window();
-    app->toggle_history();
+    button(app, "toggle_history_btn")->click();
     QPointer<FlareHistoryWindow> history = history_window();
     app->quit_app();
     QVERIFY(history);

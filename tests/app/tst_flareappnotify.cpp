@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSet>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -35,7 +37,8 @@ private Q_SLOTS:
     void show_graph_brings_the_monitor_and_the_graph();
     void threshold_x_keeps_an_m_flare_quiet();
     void without_a_service_the_tray_balloon_tells();
-    void drill_notification_ends_as_its_peak_and_closes();
+    void drill_notification_ends_as_its_peak_and_tells_its_end_data();
+    void drill_notification_ends_as_its_peak_and_tells_its_end();
     void quit_closes_the_notification();
     void radio_line_under_the_class();
     void dark_window_keeps_the_reading_colours();
@@ -156,11 +159,22 @@ void TestFlareAppNotify::without_a_service_the_tray_balloon_tells()
     QVERIFY(m_service.register_on(m_bus->connect(u"service"_s)));
 }
 
-void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_closes()
+void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_tells_its_end_data()
+{
+    QTest::addColumn<bool>("expiring");
+    QTest::newRow("kept on screen") << false;
+    QTest::newRow("each expiring at once") << true;
+}
+
+void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_tells_its_end()
 {
     // The drill, one replayed minute a poll, the monitor in the tray: one
     // notification, replaced in place up to the X2.3 of the peak row, and
-    // closed when the flare returns to quiet.
+    // replaced by the flare's ending when it returns to quiet. Where the
+    // service expires each one, each later word is a new notification.
+    QFETCH(bool, expiring);
+    m_service.expire_at_once = expiring;
+    const auto keep = qScopeGuard([this] { m_service.expire_at_once = false; });
     const QJsonArray drill =
         QJsonDocument::fromJson(read_fixture(source_file(u"resources/replays/x-class-drill.json"_s))).array();
     QVERIFY(!drill.isEmpty());
@@ -173,20 +187,26 @@ void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_closes()
         m_monitor.feed.set(200, QJsonDocument(seen).toJson(QJsonDocument::Compact));
         QVERIFY(poll_now(*m_app));
     }
-    QTRY_COMPARE(m_service.closed.size(), 1);
+    const QString ending = u"X2.3 flare ended - peak 01:14 UTC, R3"_s;
+    QTRY_VERIFY(!m_service.calls.isEmpty() && m_service.calls.last().summary == ending);
     QTest::qWait(100);
     QStringList told;
     for (const NotifyCall &call : std::as_const(m_service.calls))
         told << call.summary + u" replaces "_s + QString::number(call.replaces_id);
     const QList<NotifyCall> &calls = m_service.calls;
-    QVERIFY2(calls.size() >= 2 && calls.first().replaces_id == 0, qPrintable(told.join(u'\n')));
-    for (const NotifyCall &call : calls.mid(1))
-        QVERIFY2(call.replaces_id == calls.first().id, qPrintable(told.join(u'\n')));
-    QCOMPARE(calls.last().summary, u"X2.3 flare - R3 Strong radio blackout"_s);
-    // Written when the fast fall confirmed the peak: the flare is decaying.
-    QVERIFY(calls.last().body.startsWith(u"Flux: 2.300e-04 W/m\u00b2\nPhase: DECAY\n"_s));
-    QCOMPARE(calls.last().urgency(), 2);
-    QCOMPARE(m_service.closed, QList<uint>{calls.first().id});
+    QVERIFY2(calls.size() >= 3 && calls.first().replaces_id == 0, qPrintable(told.join(u'\n')));
+    // Each one on screen, or each a new one.
+    QSet<uint> ids;
+    for (const NotifyCall &call : calls)
+        ids.insert(call.id);
+    QVERIFY2(ids.size() == (expiring ? calls.size() : 1), qPrintable(told.join(u'\n')));
+    const NotifyCall &peak = calls[calls.size() - 2];
+    QCOMPARE(peak.summary, u"X2.3 flare - R3 Strong radio blackout"_s);
+    // Sent when the fast fall confirmed the peak: the flare is decaying.
+    QVERIFY(peak.body.startsWith(u"Flux: 2.300e-04 W/m\u00b2\nPhase: DECAY\nTime: 2026-01-01 01:14:00 UTC\n"_s));
+    QCOMPARE(peak.urgency(), 2);
+    QCOMPARE(calls.last().urgency(), 1);
+    QVERIFY(m_service.closed.isEmpty());
     QCOMPARE(label(m_app, "phase_label")->text(), u"Phase: QUIET"_s);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/types.h>
@@ -84,8 +85,13 @@ uint RecordingNotificationService::Notify(const QString &app_name, uint replaces
                                           const QString &summary, const QString &body, const QStringList &actions,
                                           const QVariantMap &hints, int expire_timeout)
 {
-    const uint id = replaces_id != 0 && !new_id_on_replace ? replaces_id : ++m_next_id;
+    const bool replaces = replaces_id != 0 && !new_id_on_replace && !m_expired.contains(replaces_id);
+    const uint id = replaces ? replaces_id : ++m_next_id;
     calls.append({app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout, id});
+    if (expire_at_once) {
+        m_expired.append(id);
+        QTimer::singleShot(0, this, [this, id] { Q_EMIT NotificationClosed(id, 1); });
+    }
     return id;
 }
 

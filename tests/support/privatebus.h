@@ -70,6 +70,10 @@ public:
     QList<uint> closed; // the ids of CloseNotification calls, in order
     // A service that gives a replacement an id of its own, as the protocol allows.
     bool new_id_on_replace = false;
+    // A service whose notifications time out as soon as they are shown, as
+    // dunst's do after its timeout: each is closed as expired (reason 1)
+    // right after the answer, and one that replaces an expired one is new.
+    bool expire_at_once = false;
 
 public Q_SLOTS:
     uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon, const QString &summary,
@@ -84,4 +88,5 @@ Q_SIGNALS:
 private:
     QDBusConnection m_bus{QString()};
     uint m_next_id = 0;
+    QList<uint> m_expired;
 };

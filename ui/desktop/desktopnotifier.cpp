@@ -30,6 +30,9 @@ const QString BUS_INTERFACE = u"org.freedesktop.DBus"_s;
 constexpr uchar URGENCY_NORMAL = 1;
 constexpr uchar URGENCY_CRITICAL = 2;
 constexpr int SERVER_TIMEOUT = -1; // the service's own default
+// NotificationClosed's reasons: 1 expired, 2 dismissed by the user, 3 closed
+// by a CloseNotification call, 4 undefined.
+constexpr uint CLOSED_BY_USER = 2;
 
 QDBusMessage close_call(uint id)
 {
@@ -122,7 +125,9 @@ void DesktopNotifier::apply(const FlareNotification &note)
         fall_back(note); // drops a balloon still held for it
         return;
     case NotificationAction::update:
-        // Closed by the user or gone with its service: not raised again.
+    case NotificationAction::ended:
+        // Dismissed by the user or gone with its service: not raised again.
+        // One that expired is raised anew.
         if (m_gone.contains(note.key))
             return;
         break;
@@ -130,6 +135,8 @@ void DesktopNotifier::apply(const FlareNotification &note)
         m_gone.remove(note.key);
         break;
     }
+    if (note.action == NotificationAction::ended)
+        m_ended.insert(note.key);
     send(note);
 }
 
@@ -168,7 +175,8 @@ void DesktopNotifier::on_reply(QDBusPendingCallWatcher *watcher, const FlareNoti
     }
     const uint id = reply.value();
     if (m_quitting) {
-        send_close(id);
+        if (!m_ended.contains(note.key))
+            send_close(id);
         return;
     }
     const QString sender = watcher->reply().service();
@@ -192,6 +200,7 @@ void DesktopNotifier::forget(int key)
 {
     m_ids.remove(key);
     m_gone.remove(key);
+    m_ended.remove(key);
 }
 
 void DesktopNotifier::close_all()
@@ -201,9 +210,13 @@ void DesktopNotifier::close_all()
     m_waiting.clear();
     if (!m_bus.isConnected() || m_ids.isEmpty())
         return;
+    // A flare's ending stays in the notification centre: it tells what
+    // happened, program or not.
     QList<QDBusPendingCall> calls;
-    for (const uint id : std::as_const(m_ids))
-        calls.append(m_bus.asyncCall(close_call(id)));
+    for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it) {
+        if (!m_ended.contains(it.key()))
+            calls.append(m_bus.asyncCall(close_call(it.value())));
+    }
     m_ids.clear();
     m_gone.clear();
     // The calls leave from Qt's bus thread: a short wait, bounded whatever
@@ -245,14 +258,17 @@ void DesktopNotifier::on_action_invoked(uint id, const QString &action, const QD
         Q_EMIT show_graph_requested();
 }
 
-void DesktopNotifier::on_closed(uint id, uint /*reason*/, const QDBusMessage &message)
+void DesktopNotifier::on_closed(uint id, uint reason, const QDBusMessage &message)
 {
     if (!from_service(message))
         return;
-    // A closed notification is not raised again by its flare's updates.
+    // Only the user's own dismissal silences the flare's later updates; one
+    // that expired, or that the service closed, is raised anew by them.
     for (auto it = m_ids.begin(); it != m_ids.end();) {
         if (it.value() == id) {
-            m_gone.insert(it.key());
+            if (reason == CLOSED_BY_USER)
+                m_gone.insert(it.key());
+            m_ended.remove(it.key());
             it = m_ids.erase(it);
         } else {
             ++it;

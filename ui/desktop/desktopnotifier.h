@@ -42,13 +42,13 @@ public:
     explicit DesktopNotifier(const QDBusConnection &bus, QObject *parent = nullptr,
                              FlareNotifier::Clock clock = {});
 
-    // Shows, updates or closes a flare's notification. An update of a
-    // notification that was closed, or that went with an earlier service,
-    // shows nothing.
+    // Shows, updates, ends or closes a flare's notification. An update or
+    // ending of a notification the user dismissed, or that went with an
+    // earlier service, shows nothing; of one that expired, shows it anew.
     void apply(const FlareNotification &note);
     void set_fallback(Fallback fallback) { m_fallback = std::move(fallback); }
-    // At quit: closes every notification shown, waiting on the bus for at
-    // most QUIT_CLOSE_WAIT.
+    // At quit: closes every notification shown but the flares' endings,
+    // waiting on the bus for at most QUIT_CLOSE_WAIT.
     void close_all();
 
     // The id the service gave a flare's notification; 0 when none is shown.
@@ -84,7 +84,8 @@ private:
     QString m_owner;                         // the service's unique name
     bool m_owner_known = false;              // m_owner is an answer, not a guess
     QHash<int, uint> m_ids;                  // flare key -> id of its notification on screen
-    QSet<int> m_gone;                        // flares whose notification was closed or lost: no updates
+    QSet<int> m_gone;                        // flares whose notification was dismissed or lost: no updates
+    QSet<int> m_ended;                       // flares whose notification tells their ending
     QHash<int, FlareNotification> m_waiting; // a newer request while its flare's call is out
     QSet<int> m_in_flight;
     bool m_quitting = false;

@@ -115,6 +115,8 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
         "0.05-0.4&nbsp;nm channel and SWPC's flares marked",
         "Flare history log (CSV) with filter and export, beside SWPC's flare list",
         "Active regions with their C/M/X flare probabilities",
+        "A command of your own run on a flare's class change, peak and end, with the reading in "
+        "VANTREL_ variables",
         "Adjustable window opacity and poll interval; sounds on or off",
         "Lives in the system tray, its icon marked with the class colour, or marked as out of date "
         "when no new reading comes",

@@ -6,6 +6,7 @@
 #include "core/tuning.h"
 #include "core/settings/usersettings.h"
 #include "ui/desktop/audiooutput.h"
+#include "ui/dialogs/commandgroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +158,7 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     // A desktop theme's dark icons vanish on the dark buttons: words only.
     for (QAbstractButton *button : buttons->buttons())
         button->setIcon(QIcon());
+    buttons->button(QDialogButtonBox::Apply)->setDefault(true);
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this, &SettingsDialog::_apply);
     connect(buttons, &QDialogButtonBox::rejected, this, &SettingsDialog::reject);
 
@@ -165,6 +168,8 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     layout->addWidget(build_notification_group());
     layout->addWidget(build_station_group());
     layout->addWidget(build_sound_group());
+    command_group = new CommandGroup(this);
+    layout->addWidget(command_group);
     layout->addWidget(buttons);
     // A minimum width of our own stops the layout from setting its own: the
     // test buttons' texts (the widest row) would clip.
@@ -208,10 +213,7 @@ QWidget *SettingsDialog::build_interval_group(int interval_sec)
     interval_spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     interval_spin->setToolTip(u"How often to poll GOES X-ray data (10-120 seconds)"_s);
     interval_range_lbl = new QLabel(interval_range_text(), group);
-    interval_hint_lbl = new QLabel(group);
-    interval_hint_lbl->setObjectName(u"interval_hint"_s);
-    interval_hint_lbl->setWordWrap(true);
-    interval_hint_lbl->hide();
+    interval_hint_lbl = hint_label(u"interval_hint"_s, group);
     connect(interval_spin->findChild<QLineEdit *>(), &QLineEdit::textEdited, this,
             &SettingsDialog::typed_interval);
     connect(interval_spin, &QSpinBox::editingFinished, this, &SettingsDialog::interval_edited);
@@ -222,7 +224,7 @@ QWidget *SettingsDialog::build_interval_group(int interval_sec)
     row->addStretch();
     auto *form = new QFormLayout(group);
     form->addRow(u"Poll every:"_s, row);
-    form->addRow(interval_hint_lbl);
+    form->addRow(hint_row(interval_hint_lbl));
     return group;
 }
 
@@ -316,15 +318,12 @@ QWidget *SettingsDialog::build_station_group()
     station_edit->setToolTip(u"A Maidenhead locator (4 or 6 characters) or latitude and longitude in degrees, "
                              "north and east positive; empty for none. The radio line, the tray and "
                              "notifications then tell the band absorbed there."_s);
-    station_hint_lbl = new QLabel(group);
-    station_hint_lbl->setObjectName(u"station_hint"_s);
-    station_hint_lbl->setWordWrap(true);
-    station_hint_lbl->hide();
+    station_hint_lbl = hint_label(u"station_hint"_s, group);
     connect(station_edit, &QLineEdit::textEdited, station_hint_lbl, &QLabel::hide);
 
     auto *form = new QFormLayout(group);
     form->addRow(u"Locator or lat, lon:"_s, station_edit);
-    form->addRow(station_hint_lbl);
+    form->addRow(hint_row(station_hint_lbl));
     return group;
 }
 
@@ -336,6 +335,16 @@ void SettingsDialog::set_sounds_on(bool on)
 void SettingsDialog::set_station_text(const QString &text)
 {
     station_edit->setText(text);
+}
+
+void SettingsDialog::set_command_choice(const CommandChoice &choice)
+{
+    command_group->set_choice(choice);
+}
+
+void SettingsDialog::set_command_status(const QString &status)
+{
+    command_group->set_status(status);
 }
 
 bool SettingsDialog::station_accepted()
@@ -353,6 +362,27 @@ void SettingsDialog::set_audio_output_available(bool available)
 {
     no_audio_lbl->setText(no_audio_output_text(available));
     no_audio_lbl->setVisible(!available);
+}
+
+QWidget *SettingsDialog::hint_row(QLabel *hint)
+{
+    // The row keeps its line while the hint says nothing: a refusal and its
+    // correction neither grow the dialog nor move its buttons.
+    auto *row = new QWidget(hint->parentWidget());
+    auto *layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(hint);
+    row->setMinimumHeight(hint->fontMetrics().lineSpacing());
+    return row;
+}
+
+QLabel *SettingsDialog::hint_label(const QString &name, QWidget *group)
+{
+    auto *hint = new QLabel(group);
+    hint->setObjectName(name);
+    hint->setWordWrap(true);
+    hint->hide();
+    return hint;
 }
 
 QPushButton *SettingsDialog::test_button(const QString &text, AlertSound sound)
@@ -374,17 +404,34 @@ void SettingsDialog::_live_opacity(int value)
         Q_EMIT opacity_previewed(preview);
 }
 
-void SettingsDialog::_apply()
+bool SettingsDialog::_apply()
 {
     // A station that is none applies nothing: the user corrects it first.
     if (!_parent || !station_accepted())
-        return;
+        return false;
     const double opacity = opacity_slider->value() / 100.0;
     Q_EMIT settings_applied(opacity, interval_spin->value());
     Q_EMIT notification_threshold_applied(notification_threshold());
     Q_EMIT sounds_applied(sounds_cb->isChecked());
     Q_EMIT station_applied(station_edit->text().trimmed());
+    Q_EMIT command_applied(command_group->choice());
     _applied_opacity = opacity;
+    return true;
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || event->modifiers() & ~Qt::KeypadModifier || qobject_cast<QAbstractButton *>(focusWidget())) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // A spin box still holding typed text takes it first, as a click on Apply would.
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(focusWidget()))
+        spin->interpretText();
+    interval_edited();
+    if (_apply())
+        accept();
 }
 
 void SettingsDialog::reject()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/automation/eventcommand.h"
 #include "core/notify/flarenotifier.h"
 #include "core/flare/soundplayer.h"
 
@@ -18,6 +19,8 @@ class QSpinBox;
 
 namespace vantrel {
 
+class CommandGroup;
+
 // Opacity (previewed live on every window), poll interval, desktop
 // notifications, the station, sounds on or off and the six test sounds. The monitor window that owns it applies
 // what the dialog reports; without an owner the preview reaches only the
@@ -35,7 +38,9 @@ public:
     void reject() override;
 
     void _live_opacity(int value);
-    void _apply();
+    // Apply: reports what the dialog shows; false, with the reason shown,
+    // when the station typed is none.
+    bool _apply();
 
     // "Desktop notifications from class": shown as chosen, reported on Apply.
     NotifyFrom notification_threshold() const;
@@ -44,6 +49,9 @@ public:
     // shown as chosen, reported on Apply.
     void set_sounds_on(bool on);
     void set_station_text(const QString &text);
+    // The command on events: shown as chosen, reported on Apply; its runner's status.
+    void set_command_choice(const CommandChoice &choice);
+    void set_command_status(const QString &status);
 
     QSlider *opacity_slider = nullptr;
     QLabel *opacity_value_lbl = nullptr;
@@ -64,6 +72,7 @@ public:
     QPushButton *test_x50_btn = nullptr;
     // "No audio output: sounds cannot play here", shown only then.
     QLabel *no_audio_lbl = nullptr;
+    CommandGroup *command_group = nullptr;
 
     // Whether the machine has an audio output (read when the dialog is built).
     void set_audio_output_available(bool available);
@@ -80,6 +89,12 @@ Q_SIGNALS:
     // Apply: whether alert sounds play, and the station (empty for none).
     void sounds_applied(bool on);
     void station_applied(const QString &text);
+    void command_applied(const vantrel::CommandChoice &choice);
+
+protected:
+    // Enter applies as Apply does and closes the dialog once applied; on a
+    // button it presses that button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void typed_interval(const QString &text);
@@ -93,6 +108,10 @@ private:
     // Shows why the station text is refused; false then.
     bool station_accepted();
     QPushButton *test_button(const QString &text, AlertSound sound);
+    // A refusal's line under its field, hidden until it has something to
+    // say, and the row that holds its place meanwhile.
+    QLabel *hint_label(const QString &name, QWidget *group);
+    QWidget *hint_row(QLabel *hint);
 
     QPointer<QWidget> _parent;
     SoundPlayer *m_sounds;

@@ -13,8 +13,19 @@ namespace {
 
 // The table lists these choices in the order of the enums' values.
 static_assert(int(GraphScale::Linear) == 0 && int(GraphScale::Logarithmic) == 1);
+static_assert(int(AutomationLevel::c1) == 0 && int(AutomationLevel::m1) == 1 && int(AutomationLevel::m5) == 2 &&
+              int(AutomationLevel::x1) == 3);
 static_assert(int(NotifyFrom::off) == 0 && int(NotifyFrom::c) == 1 && int(NotifyFrom::m) == 2 &&
               int(NotifyFrom::x) == 3);
+
+// The command's ticks, by event kind; both outage kinds share one.
+constexpr std::pair<AutomationEventKind, UserSetting> COMMAND_TICKS[] = {
+    {AutomationEventKind::class_change, UserSetting::CommandOnClassChange},
+    {AutomationEventKind::peak, UserSetting::CommandOnPeak},
+    {AutomationEventKind::flare_end, UserSetting::CommandOnFlareEnd},
+    {AutomationEventKind::outage_begun, UserSetting::CommandOnOutage},
+    {AutomationEventKind::outage_ended, UserSetting::CommandOnOutage},
+};
 
 } // namespace
 
@@ -25,12 +36,49 @@ KeptChoices::KeptChoices(std::shared_ptr<UserSettings> file, QObject *parent)
     , m_update_interval_sec(m_file ? m_file->whole(UserSetting::PollInterval) : DEFAULT_POLL_INTERVAL_SEC)
     , m_sounds_on(!m_file || m_file->flag(UserSetting::Sounds))
     , m_station_text(m_file ? m_file->text_value(UserSetting::Station) : QString())
+    , m_command(read_command_choice())
 {
 }
 
 std::optional<Station> KeptChoices::station() const
 {
     return m_station_text.isEmpty() ? std::nullopt : parse_station(m_station_text).station;
+}
+
+CommandChoice KeptChoices::read_command_choice() const
+{
+    // Without a file, the table's defaults.
+    const auto flag = [this](UserSetting setting) {
+        return m_file ? m_file->flag(setting)
+                      : QLatin1StringView(user_setting_spec(setting).default_text) == QLatin1StringView("true");
+    };
+    CommandChoice choice;
+    if (m_file) {
+        choice.program = m_file->text_value(UserSetting::CommandProgram);
+        choice.arguments = m_file->text_value(UserSetting::CommandArguments);
+        choice.level = AutomationLevel(m_file->choice_index(UserSetting::CommandFromClass));
+    }
+    for (const auto &[kind, setting] : COMMAND_TICKS)
+        choice.on[std::size_t(kind)] = flag(setting);
+    return choice;
+}
+
+void KeptChoices::keep_command_choice(const CommandChoice &choice)
+{
+    const auto fits = [](const QString &text) {
+        return valid_user_setting_text(user_setting_spec(UserSetting::CommandArguments), text).has_value();
+    };
+    if (!fits(choice.program.trimmed()) || !fits(choice.arguments))
+        return;
+    m_command = choice;
+    m_command.program = choice.program.trimmed();
+    if (!m_file)
+        return;
+    m_file->set_text(UserSetting::CommandProgram, m_command.program);
+    m_file->set_text(UserSetting::CommandArguments, m_command.arguments);
+    for (const auto &[kind, setting] : COMMAND_TICKS)
+        m_file->set_flag(setting, m_command.runs_on(kind));
+    m_file->set_choice_index(UserSetting::CommandFromClass, int(m_command.level));
 }
 
 bool KeptChoices::always_on_top() const

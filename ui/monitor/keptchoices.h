@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/automation/eventcommand.h"
 #include "core/notify/flarenotifier.h"
 #include "core/radio/station.h"
 #include "core/settings/usersettings.h"
@@ -41,6 +42,8 @@ public:
     // The user's station as typed ("JO62qm", "52.52, 13.40"); empty for none.
     QString station_text() const { return m_station_text; }
     std::optional<Station> station() const;
+    // The user's command on events; none until a program is given.
+    const CommandChoice &command_choice() const { return m_command; }
 
     // The graph's view as last chosen; from now on kept each time the user
     // chooses another in the graph's menu.
@@ -57,9 +60,12 @@ public:
     void keep_sounds_on(bool on);
     // Empty for none; a text the station parser refuses changes nothing.
     void keep_station_text(const QString &text);
+    // A program or arguments text the table refuses changes nothing.
+    void keep_command_choice(const CommandChoice &choice);
 
 private:
     void keep_graph_view();
+    CommandChoice read_command_choice() const;
 
     struct Place
     {
@@ -72,6 +78,7 @@ private:
     int m_update_interval_sec;
     bool m_sounds_on;
     QString m_station_text;
+    CommandChoice m_command;
     QPointer<FluxGraphWindow> m_graph;
     std::vector<Place> m_places;
 };

@@ -32,11 +32,13 @@ inline TrayBalloon minimised_to_tray_balloon()
             QSystemTrayIcon::Information, TRAY_BALLOON_MS};
 }
 
-// A flare notification shown as a balloon.
+// A flare notification shown as a balloon; a flare's ending only informs.
 inline TrayBalloon flare_balloon(const FlareNotification &note)
 {
-    return {note.summary, note.body, note.critical ? QSystemTrayIcon::Critical : QSystemTrayIcon::Warning,
-            FLARE_BALLOON_MS};
+    QSystemTrayIcon::MessageIcon icon = note.critical ? QSystemTrayIcon::Critical : QSystemTrayIcon::Warning;
+    if (note.action == NotificationAction::ended)
+        icon = QSystemTrayIcon::Information;
+    return {note.summary, note.body, icon, FLARE_BALLOON_MS};
 }
 
 } // namespace vantrel

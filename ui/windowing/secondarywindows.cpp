@@ -1,10 +1,10 @@
 #include "ui/windowing/secondarywindows.h"
 
 #include "core/text/timetag.h"
-#include "ui/windowing/bringforward.h"
-#include "ui/windowing/closeonescape.h"
 #include "ui/history/flarelistpanel.h"
 #include "ui/history/flarelistsource.h"
+#include "ui/windowing/bringforward.h"
+#include "ui/windowing/closeonescape.h"
 
 #include <QPushButton>
 
@@ -12,97 +12,190 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-SecondaryWindows::SecondaryWindows(const Settings &settings, const QString &flare_log_path, Buttons buttons,
+namespace {
+
+// What the windows are made with.
+struct Makings
+{
+    const Settings &settings;
+    const QString &flare_log_path;
+    const FeedClock &feed_clock;
+    const std::function<UtcTime()> &utc;
+};
+
+} // namespace
+
+struct SecondaryWindows::Row
+{
+    // Makes the window; `on_closed` is what its title-bar close calls.
+    QWidget *(*create)(const Makings &makings, std::function<void()> on_closed);
+    // As the monitor window calls it; its tests find it by this name.
+    const char *object_name;
+    // The monitor's button; null for a window the program alone shows.
+    const char *button_name = nullptr;
+    ButtonRow button_row = ButtonRow::Top;
+    // The button's texts (with their Alt mnemonics) while the window is
+    // hidden and while it shows; one text for both makes a checkable button,
+    // pressed while the window shows.
+    QString show_text = {};
+    QString hide_text = {};
+    // Where the window was at the end of the last run.
+    std::optional<UserSetting> place = {};
+    // Runs before the window shows from hidden.
+    void (*before_show)(QWidget *window) = nullptr;
+    // Also give the shown window the keyboard focus.
+    bool activate = false;
+};
+
+const std::vector<SecondaryWindows::Row> &SecondaryWindows::rows()
+{
+    static const std::vector<Row> table{
+        {.create = [](const Makings &, std::function<void()> on_closed) -> QWidget * {
+             return new FluxGraphWindow(nullptr, std::move(on_closed));
+         },
+         .object_name = "graph_window",
+         .button_name = "toggle_graph_btn",
+         .show_text = u"Show Flux &Graph"_s,
+         .hide_text = u"Hide Flux &Graph"_s,
+         .place = UserSetting::GraphGeometry},
+        {.create = [](const Makings &, std::function<void()>) -> QWidget * { return new XClassAlertWindow; },
+         .object_name = "x_alert_window"},
+        // Its show handling refreshes the table.
+        {.create = [](const Makings &makings, std::function<void()> on_closed) -> QWidget * {
+             return new RegionTrackerWindow(makings.settings, std::move(on_closed), desktop_url_opener(),
+                                            makings.feed_clock);
+         },
+         .object_name = "regions_window",
+         .button_name = "toggle_regions_btn",
+         .show_text = u"Show &Regions"_s,
+         .hide_text = u"Hide &Regions"_s,
+         .place = UserSetting::RegionsGeometry},
+        // Refreshed before it shows, and once more by its show handling.
+        {.create = [](const Makings &makings, std::function<void()> on_closed) -> QWidget * {
+             return new FlareHistoryWindow(makings.flare_log_path, nullptr, std::move(on_closed));
+         },
+         .object_name = "history_window",
+         .button_name = "toggle_history_btn",
+         .show_text = u"Show &History"_s,
+         .hide_text = u"Hide &History"_s,
+         .place = UserSetting::HistoryGeometry,
+         .before_show = [](QWidget *window) { static_cast<FlareHistoryWindow *>(window)->refresh(); },
+         .activate = true},
+        {.create = [](const Makings &makings, std::function<void()> on_closed) -> QWidget * {
+             return new RadioMapWindow(nullptr, std::move(on_closed), makings.utc);
+         },
+         .object_name = "radio_map_window",
+         .button_name = "radio_map_btn",
+         .button_row = ButtonRow::Bottom,
+         .show_text = u"Radio &Map"_s,
+         .hide_text = u"Radio &Map"_s,
+         .place = UserSetting::RadioMapGeometry},
+    };
+    return table;
+}
+
+SecondaryWindows::SecondaryWindows(const Settings &settings, const QString &flare_log_path,
                                    FeedClock feed_clock)
     : m_utc(feed_clock.utc)
 {
-    m_graph = new FluxGraphWindow(nullptr, [this] { m_graph_toggle->on_closed(); });
-    m_graph->hide();
-    m_graph_toggle = std::make_unique<WindowToggle>(
-        m_graph, buttons.graph,
-        WindowToggle::Options{u"Show Flux &Graph"_s, u"Hide Flux &Graph"_s,
-                              [this] { place_before_first_show(m_graph); }, false});
-
-    m_x_alert = new XClassAlertWindow;
-    m_x_alert->hide();
-
-    m_regions = new RegionTrackerWindow(
-        settings, [this] { m_regions_toggle->on_closed(); }, desktop_url_opener(), std::move(feed_clock));
-    m_regions->hide();
-    // Its show handling refreshes the table.
-    m_regions_toggle = std::make_unique<WindowToggle>(
-        m_regions, buttons.regions,
-        WindowToggle::Options{u"Show &Regions"_s, u"Hide &Regions"_s, [this] { place_before_first_show(m_regions); },
-                              false});
-
-    m_history = new FlareHistoryWindow(flare_log_path, nullptr, [this] { m_history_toggle->on_closed(); });
-    m_history->hide();
-    // Refreshed before it shows, and once more by its show handling.
-    const auto prepare_history = [this] {
-        place_before_first_show(m_history);
-        m_history->setWindowOpacity(m_opacity);
-        m_history->refresh();
-    };
-    m_history_toggle = std::make_unique<WindowToggle>(
-        m_history, buttons.history,
-        WindowToggle::Options{u"Show &History"_s, u"Hide &History"_s, prepare_history, true});
-
-    m_radio_map = new RadioMapWindow(nullptr, [this] { m_radio_map_toggle->on_closed(); }, m_utc);
-    m_radio_map->hide();
-    m_radio_map_toggle = std::make_unique<WindowToggle>(
-        m_radio_map, buttons.radio_map,
-        WindowToggle::Options{u"Radio &Map"_s, u"Radio &Map"_s, [this] { place_before_first_show(m_radio_map); },
-                              false});
-
-    // Esc hides each of the four as its title-bar button does.
-    for (QWidget *window : shown_by_buttons())
-        close_on_escape(window);
-    // Named as the monitor window calls them; its tests find each by name.
-    m_graph->setObjectName(u"graph_window"_s);
-    m_x_alert->setObjectName(u"x_alert_window"_s);
-    m_regions->setObjectName(u"regions_window"_s);
-    m_history->setObjectName(u"history_window"_s);
-    m_radio_map->setObjectName(u"radio_map_window"_s);
+    const Makings makings{settings, flare_log_path, feed_clock, m_utc};
+    m_entries.reserve(rows().size());
+    for (const Row &row : rows()) {
+        const std::size_t index = m_entries.size();
+        // The button's toggle comes later, with the button.
+        QWidget *window = row.create(makings, [this, index] {
+            if (WindowToggle *toggle = m_entries[index].toggle.get())
+                toggle->on_closed();
+        });
+        window->hide();
+        window->setObjectName(QLatin1StringView(row.object_name));
+        // Esc hides a window with a button as its title-bar button does.
+        if (row.button_name)
+            close_on_escape(window);
+        m_entries.push_back({window, &row, nullptr});
+    }
 }
 
 SecondaryWindows::~SecondaryWindows()
 {
-    delete m_graph;
-    delete m_x_alert;
-    delete m_regions;
-    delete m_history;
-    delete m_radio_map;
+    for (const Entry &entry : m_entries)
+        delete entry.window;
+}
+
+QList<QPushButton *> SecondaryWindows::create_buttons(QWidget *parent, ButtonRow button_row)
+{
+    QList<QPushButton *> buttons;
+    for (Entry &entry : m_entries) {
+        const Row &row = *entry.row;
+        if (!row.button_name || row.button_row != button_row)
+            continue;
+        auto *button = new QPushButton(row.show_text, parent);
+        button->setObjectName(QLatin1StringView(row.button_name));
+        button->setCheckable(row.show_text == row.hide_text);
+        QWidget *window = entry.window;
+        const auto before_show = [this, window, &row] {
+            place_before_first_show(window);
+            window->setWindowOpacity(m_opacity);
+            if (row.before_show)
+                row.before_show(window);
+        };
+        entry.toggle = std::make_unique<WindowToggle>(
+            window, button, WindowToggle::Options{row.show_text, row.hide_text, before_show, row.activate});
+        QObject::connect(button, &QPushButton::clicked, entry.toggle.get(), &WindowToggle::toggle);
+        buttons << button;
+    }
+    return buttons;
 }
 
 HistoryJumpStatus SecondaryWindows::jump_to_graph(const QString &event_time, const QString &flare_class)
 {
-    if (!m_graph)
+    FluxGraphWindow *graph = this->graph();
+    if (!graph)
         return {};
-    bring_graph_forward();
+    bring_back(graph);
     if (const std::optional<UtcTime> time = parse_time_tag(QStringView(event_time)))
-        m_graph->mark_event(*time, flare_class);
+        graph->mark_event(*time, flare_class);
     else
-        m_graph->clear_mark();
-    return history_jump_status(event_time, m_graph->span_hours());
+        graph->clear_mark();
+    return history_jump_status(event_time, graph->span_hours());
 }
 
 void SecondaryWindows::follow_flare_list(FlareListSource *source)
 {
-    QObject::connect(source, &FlareListSource::fetch_failed, m_history->flare_list_panel(),
+    FlareHistoryWindow *history = this->history();
+    FluxGraphWindow *graph = this->graph();
+    QObject::connect(source, &FlareListSource::fetch_failed, history->flare_list_panel(),
                      &FlareListPanel::show_fetch_failure);
-    QObject::connect(source, &FlareListSource::list_changed, m_history, &FlareHistoryWindow::set_flare_list);
-    QObject::connect(source, &FlareListSource::list_changed, m_graph, &FluxGraphWindow::set_flare_list);
-    QObject::connect(m_graph, &FluxGraphWindow::view_changed, source, &FlareListSource::reconsider);
-    source->watch(m_history);
-    source->watch(m_graph, [graph = m_graph] { return graph && graph->shows_flare_marks(); });
+    QObject::connect(source, &FlareListSource::list_changed, history, &FlareHistoryWindow::set_flare_list);
+    QObject::connect(source, &FlareListSource::list_changed, graph, &FluxGraphWindow::set_flare_list);
+    QObject::connect(graph, &FluxGraphWindow::view_changed, source, &FlareListSource::reconsider);
+    source->watch(history);
+    source->watch(graph, [graph = QPointer(graph)] { return graph && graph->shows_flare_marks(); });
 }
 
-void SecondaryWindows::bring_back(WindowToggle *toggle, QWidget *window)
+void SecondaryWindows::restore_places(QWidget *monitor, const RestorePlace &restore)
 {
-    if (!window)
+    m_anchor = monitor;
+    for (const Entry &entry : m_entries)
+        if (entry.window && entry.row->place && restore(entry.window, *entry.row->place))
+            m_placed.push_back(entry.window);
+}
+
+SecondaryWindows::Entry *SecondaryWindows::entry_of(const QWidget *window)
+{
+    for (Entry &entry : m_entries)
+        if (window && entry.window == window)
+            return &entry;
+    return nullptr;
+}
+
+void SecondaryWindows::bring_back(QWidget *window)
+{
+    Entry *entry = entry_of(window);
+    if (!entry || !entry->toggle)
         return;
-    if (!toggle->window_shown())
-        toggle->toggle(); // shows it, normal, and sets its button to "Hide …"
+    if (!entry->toggle->window_shown())
+        entry->toggle->toggle(); // shows it, normal, and sets its button to "Hide …"
     bring_forward(window);
 }
 
@@ -114,31 +207,21 @@ void SecondaryWindows::place_before_first_show(QWidget *window)
     place_first_beside(window, m_anchor);
 }
 
-QList<QWidget *> SecondaryWindows::shown_by_buttons() const
-{
-    QList<QWidget *> windows;
-    for (QWidget *window : std::initializer_list<QWidget *>{m_graph, m_regions, m_history, m_radio_map})
-        if (window)
-            windows << window;
-    return windows;
-}
-
 void SecondaryWindows::set_opacity(double opacity)
 {
     m_opacity = opacity;
-    for (QWidget *window : shown_by_buttons())
-        window->setWindowOpacity(opacity);
-    if (m_x_alert)
-        m_x_alert->setWindowOpacity(1.0);
+    for (const Entry &entry : m_entries)
+        if (entry.window)
+            entry.window->setWindowOpacity(entry.row->button_name ? opacity : 1.0);
 }
 
 void SecondaryWindows::close_all()
 {
-    for (QWidget *window : std::initializer_list<QWidget *>{m_graph, m_x_alert, m_regions, m_history, m_radio_map}) {
-        if (!window)
+    for (const Entry &entry : m_entries) {
+        if (!entry.window)
             continue;
-        window->close();
-        window->deleteLater();
+        entry.window->close();
+        entry.window->deleteLater();
     }
 }
 

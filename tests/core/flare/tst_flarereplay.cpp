@@ -35,6 +35,8 @@ struct Replay
     QString peak_status;
     QString peak_written_at;
     QString decay_status;
+    // The automation's events from M1 up: "peak X2.3 2026-01-01T01:14:00Z".
+    QStringList events;
 };
 
 Replay replay(const FluxSeries &day, const QString &log_path, int polls_per_minute = POLLS_PER_MINUTE)
@@ -54,6 +56,10 @@ Replay replay(const FluxSeries &day, const QString &log_path, int polls_per_minu
                 result.peak_status = outcome.status.text;
                 result.peak_written_at = fetch->reading.time;
             }
+            for (const AutomationEvent &event : outcome.events)
+                if (reaches_level(event, AutomationLevel::m1))
+                    result.events.append(automation_event_name(event.kind) + u' ' + event.flare_class + u' ' +
+                                         event.time_utc);
             if (!outcome.rows.filter(u"decay:"_s).isEmpty())
                 result.decay_status = outcome.status.text;
             if (poll == 0) {
@@ -305,6 +311,15 @@ void TestFlareReplay::drill_logs_the_peak_it_reaches()
     const auto at = std::find(day.rows.begin(), day.rows.end(), peak);
     QVERIFY(at != day.rows.begin());
     QVERIFY(std::prev(at)->event_time >= u"2026-01-01T01:14:00Z"_s);
+
+    // The automation hears the climb through the classes, the peak with the
+    // top's own time, and the end once, after the peak.
+    QCOMPARE(day.events.first(), u"class_change M2.1 2026-01-01T01:11:00Z"_s);
+    QVERIFY(day.events.contains(u"class_change X2.3 2026-01-01T01:14:00Z"_s));
+    QCOMPARE(day.events.filter(u"peak "_s), QStringList{u"peak X2.3 2026-01-01T01:14:00Z"_s});
+    const QStringList ends = day.events.filter(u"flare_end "_s);
+    QCOMPARE(ends.size(), 1);
+    QVERIFY(day.events.indexOf(ends.first()) > day.events.indexOf(u"peak X2.3 2026-01-01T01:14:00Z"_s));
 }
 
 QTEST_GUILESS_MAIN(TestFlareReplay)

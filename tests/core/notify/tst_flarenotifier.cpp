@@ -67,6 +67,7 @@ struct Poll
     int after_sec = 10;
     const char *peak_class = nullptr;
     double peak_flux = 0.0;
+    const char *peak_time = nullptr; // the peak sample's, when not the reading's
 };
 
 QList<FlareNotification> asked(FlareNotifier &notifier, ManualClock &clock, const QList<Poll> &polls)
@@ -76,7 +77,8 @@ QList<FlareNotification> asked(FlareNotifier &notifier, ManualClock &clock, cons
         clock.now += std::chrono::seconds(poll.after_sec);
         std::optional<FlarePeak> peak;
         if (poll.peak_class)
-            peak = FlarePeak{QString::fromLatin1(poll.peak_class), poll.peak_flux};
+            peak = FlarePeak{QString::fromLatin1(poll.peak_class), poll.peak_flux,
+                             poll.peak_time ? parse_time_tag(std::string_view(poll.peak_time)) : std::nullopt};
         if (const auto note =
                 notifier.on_poll(reading(poll.flux), QString::fromLatin1(poll.phase), poll.rate, peak))
             asked.append(*note);
@@ -84,24 +86,26 @@ QList<FlareNotification> asked(FlareNotifier &notifier, ManualClock &clock, cons
     return asked;
 }
 
-// The notifications shown or changed; the closes are followed on their own.
+// The notifications shown or changed; the endings are followed on their own.
 QList<Told> run(FlareNotifier &notifier, ManualClock &clock, std::initializer_list<Poll> polls)
 {
     QList<Told> told;
     for (const FlareNotification &note : asked(notifier, clock, polls)) {
-        if (note.action != NotificationAction::close)
+        if (note.action != NotificationAction::ended)
             told.append(Told{note.key, note.summary, note.critical});
     }
     return told;
 }
 
 // "notify 1: M1.0 flare - R1 Minor radio blackout", "notify 2, closing 1: ...",
-// "update 1: ...", "close 1".
+// "update 1: ...", "ended 1: M1.0 flare ended - peak 08:55 UTC, R1".
 QString said(const FlareNotification &note)
 {
     switch (note.action) {
     case NotificationAction::close:
         return u"close %1"_s.arg(note.key);
+    case NotificationAction::ended:
+        return u"ended %1: %2"_s.arg(note.key).arg(note.summary);
     case NotificationAction::update:
         return u"update %1: %2"_s.arg(note.key).arg(note.summary);
     case NotificationAction::notify:
@@ -121,7 +125,7 @@ QStringList said(const QList<FlareNotification> &notes)
 }
 
 // A step of the balloon pacer: at a second, offer a notify ('n'), update
-// ('u') or close ('c'), take the held balloon if due ('t'), or ask how long
+// ('u'), ending ('e') or close ('c'), take the held balloon if due ('t'), or ask how long
 // until it is due ('w').
 struct PacerStep
 {
@@ -178,11 +182,11 @@ private Q_SLOTS:
     void threshold_texts();
     void recorded_day_scaled_to_an_m_flare();
     void recorded_day_scaled_to_an_x_flare();
-    void from_first_word_to_close_data();
-    void from_first_word_to_close();
+    void from_first_word_to_the_end_data();
+    void from_first_word_to_the_end();
     void the_peak_row_is_told_in_place();
-    void drill_ends_as_its_peak_and_closes_data();
-    void drill_ends_as_its_peak_and_closes();
+    void drill_ends_as_its_peak_and_tells_its_end_data();
+    void drill_ends_as_its_peak_and_tells_its_end();
     void one_balloon_a_minute_data();
     void one_balloon_a_minute();
 };
@@ -390,37 +394,38 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
     // The day's C1-C3 flares become M1-M3.4 at ten times the flux, on a C8
     // background. Each climbs into M after more than ten minutes below it:
     // nine flares, nine notifications, each new; none grows past R1. Each
-    // peak row, written once the flare's peak is confirmed (the M3.4 of
-    // 22:41 seven minutes later), updates the flare's notification in place.
+    // peak row (the M2.4 of 17:10, the M1.8 of 19:40, the M3.4 of 22:41)
+    // updates the flare's notification in place when it is written, with
+    // the peak's own minute, and each flare's ending tells its highest.
     const QString r1 = u" flare - R1 Minor radio blackout"_s;
     const QList<Heard> expected = {
         {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
-        {1, u"M2.2"_s + r1, false, u"2012-06-01 05:36"_s},
-        {1, {}, false, {}},
+        {1, u"M2.2"_s + r1, false, u"2012-06-01 05:34"_s},
+        {1, u"M2.2 flare ended - peak 05:34 UTC, R1"_s, false, {}},
         {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s},
-        {2, u"M1.1"_s + r1, false, u"2012-06-01 07:42"_s},
-        {2, {}, false, {}},
+        {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s},
+        {2, u"M1.1 flare ended - peak 07:40 UTC, R1"_s, false, {}},
         {3, u"M1.0"_s + r1, false, u"2012-06-01 10:42"_s},
-        {3, u"M1.1"_s + r1, false, u"2012-06-01 10:52"_s},
-        {3, {}, false, {}},
+        {3, u"M1.1"_s + r1, false, u"2012-06-01 10:47"_s},
+        {3, u"M1.1 flare ended - peak 10:47 UTC, R1"_s, false, {}},
         {4, u"M1.1"_s + r1, false, u"2012-06-01 12:55"_s},
-        {4, u"M1.1"_s + r1, false, u"2012-06-01 13:06"_s},
+        {4, u"M1.1"_s + r1, false, u"2012-06-01 12:59"_s},
         {5, u"M1.0"_s + r1, false, u"2012-06-01 13:20"_s},
-        {5, {}, false, {}},
+        {5, u"M1.0 flare ended - peak 13:22 UTC, R1"_s, false, {}},
         {6, u"M1.2"_s + r1, false, u"2012-06-01 17:05"_s},
-        {6, u"M2.4"_s + r1, false, u"2012-06-01 17:13"_s},
-        {6, {}, false, {}},
+        {6, u"M2.4"_s + r1, false, u"2012-06-01 17:10"_s},
+        {6, u"M2.4 flare ended - peak 17:10 UTC, R1"_s, false, {}},
         {7, u"M1.0"_s + r1, false, u"2012-06-01 18:50"_s},
-        {7, u"M1.3"_s + r1, false, u"2012-06-01 18:53"_s},
-        {7, u"M1.4"_s + r1, false, u"2012-06-01 19:19"_s},
-        {7, u"M1.8"_s + r1, false, u"2012-06-01 19:42"_s},
-        {7, {}, false, {}},
+        {7, u"M1.3"_s + r1, false, u"2012-06-01 18:52"_s},
+        {7, u"M1.4"_s + r1, false, u"2012-06-01 19:12"_s},
+        {7, u"M1.8"_s + r1, false, u"2012-06-01 19:40"_s},
+        {7, u"M1.8 flare ended - peak 19:40 UTC, R1"_s, false, {}},
         {8, u"M1.0"_s + r1, false, u"2012-06-01 21:09"_s},
-        {8, u"M1.0"_s + r1, false, u"2012-06-01 21:14"_s},
-        {8, {}, false, {}},
+        {8, u"M1.0"_s + r1, false, u"2012-06-01 21:09"_s},
+        {8, u"M1.0 flare ended - peak 21:09 UTC, R1"_s, false, {}},
         {9, u"M1.0"_s + r1, false, u"2012-06-01 22:25"_s},
-        {9, u"M3.4"_s + r1, false, u"2012-06-01 22:48"_s},
-        {9, {}, false, {}},
+        {9, u"M3.4"_s + r1, false, u"2012-06-01 22:41"_s},
+        {9, u"M3.4 flare ended - peak 22:41 UTC, R1"_s, false, {}},
     };
     const QList<FlareNotification> told = replay(recorded_day(), 10, NotifyFrom::m);
     QCOMPARE(heard(told), expected);
@@ -432,7 +437,7 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
     const QList<Heard> from_c = heard(replay(recorded_day(), 10, NotifyFrom::c)).mid(0, 3);
     QCOMPARE(from_c, QList<Heard>({{1, u"C8.1 flare"_s, false, u"2012-06-01 00:00"_s},
                                    {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
-                                   {1, u"M2.2"_s + r1, false, u"2012-06-01 05:36"_s}}));
+                                   {1, u"M2.2"_s + r1, false, u"2012-06-01 05:34"_s}}));
     QVERIFY(replay(recorded_day(), 10, NotifyFrom::x).isEmpty());
     QVERIFY(replay(recorded_day(), 10, NotifyFrom::off).isEmpty());
 }
@@ -442,48 +447,48 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
     // At a hundred times the flux the background is M5-M8 (R2) and the
     // flares are X1-X3.4 (R3, critical). The 04:21 M5.1 is still climbing
     // back into R2 when it reaches X1.1 at 05:28: one notification, replaced.
-    // Each peak row at or above the height told updates it in place when
-    // it is written (the X2.2 at 05:35, the day's X3.4 at 22:43); a lower
-    // later peak of the same flare takes nothing back.
+    // Each peak row at or above the height told updates it in place (the
+    // X2.2 at 05:34, the day's X3.4 at 22:41); a lower later peak of the
+    // same flare takes nothing back.
     const QString r2 = u" flare - R2 Moderate radio blackout"_s;
     const QString r3 = u" flare - R3 Strong radio blackout"_s;
     const QList<Heard> expected = {
         {1, u"M8.1"_s + r2, false, u"2012-06-01 00:00"_s},
-        {1, {}, false, {}},
+        {1, u"M8.1 flare ended - peak 00:00 UTC, R2"_s, false, {}},
         {2, u"M5.0"_s + r2, false, u"2012-06-01 03:56"_s},
         {3, u"M5.0"_s + r2, false, u"2012-06-01 04:20"_s},
-        {3, u"M6.4"_s + r2, false, u"2012-06-01 04:25"_s},
-        {3, u"M6.8"_s + r2, false, u"2012-06-01 04:42"_s},
-        {3, u"M7.3"_s + r2, false, u"2012-06-01 04:50"_s},
-        {3, u"M7.6"_s + r2, false, u"2012-06-01 04:53"_s},
-        {3, u"M8.1"_s + r2, false, u"2012-06-01 04:54"_s},
-        {3, {}, false, {}},
+        {3, u"M6.4"_s + r2, false, u"2012-06-01 04:24"_s},
+        {3, u"M6.8"_s + r2, false, u"2012-06-01 04:35"_s},
+        {3, u"M7.3"_s + r2, false, u"2012-06-01 04:47"_s},
+        {3, u"M7.6"_s + r2, false, u"2012-06-01 04:50"_s},
+        {3, u"M8.1"_s + r2, false, u"2012-06-01 04:53"_s},
+        {3, u"M8.1 flare ended - peak 04:53 UTC, R2"_s, false, {}},
         {4, u"X1.0"_s + r3, true, u"2012-06-01 05:27"_s},
-        {4, u"X2.2"_s + r3, true, u"2012-06-01 05:35"_s},
-        {4, {}, false, {}},
+        {4, u"X2.2"_s + r3, true, u"2012-06-01 05:34"_s},
+        {4, u"X2.2 flare ended - peak 05:34 UTC, R3"_s, false, {}},
         {5, u"X1.1"_s + r3, true, u"2012-06-01 07:40"_s},
-        {5, u"X1.1"_s + r3, true, u"2012-06-01 07:41"_s},
-        {5, {}, false, {}},
+        {5, u"X1.1"_s + r3, true, u"2012-06-01 07:40"_s},
+        {5, u"X1.1 flare ended - peak 07:40 UTC, R3"_s, false, {}},
         {6, u"X1.0"_s + r3, true, u"2012-06-01 10:42"_s},
-        {6, u"X1.1"_s + r3, true, u"2012-06-01 10:49"_s},
-        {6, {}, false, {}},
+        {6, u"X1.1"_s + r3, true, u"2012-06-01 10:47"_s},
+        {6, u"X1.1 flare ended - peak 10:47 UTC, R3"_s, false, {}},
         {7, u"X1.1"_s + r3, true, u"2012-06-01 12:55"_s},
-        {7, u"X1.1"_s + r3, true, u"2012-06-01 13:02"_s},
+        {7, u"X1.1"_s + r3, true, u"2012-06-01 12:59"_s},
         {8, u"X1.0"_s + r3, true, u"2012-06-01 13:20"_s},
-        {8, u"X1.0"_s + r3, true, u"2012-06-01 13:29"_s},
-        {8, {}, false, {}},
+        {8, u"X1.0"_s + r3, true, u"2012-06-01 13:22"_s},
+        {8, u"X1.0 flare ended - peak 13:22 UTC, R3"_s, false, {}},
         {9, u"X1.2"_s + r3, true, u"2012-06-01 17:05"_s},
-        {9, u"X2.4"_s + r3, true, u"2012-06-01 17:11"_s},
-        {9, {}, false, {}},
+        {9, u"X2.4"_s + r3, true, u"2012-06-01 17:10"_s},
+        {9, u"X2.4 flare ended - peak 17:10 UTC, R3"_s, false, {}},
         {10, u"X1.0"_s + r3, true, u"2012-06-01 18:50"_s},
-        {10, u"X1.3"_s + r3, true, u"2012-06-01 18:53"_s},
-        {10, {}, false, {}},
+        {10, u"X1.3"_s + r3, true, u"2012-06-01 18:52"_s},
+        {10, u"X1.3 flare ended - peak 18:52 UTC, R3"_s, false, {}},
         {11, u"X1.0"_s + r3, true, u"2012-06-01 21:09"_s},
-        {11, u"X1.0"_s + r3, true, u"2012-06-01 21:11"_s},
-        {11, {}, false, {}},
+        {11, u"X1.0"_s + r3, true, u"2012-06-01 21:09"_s},
+        {11, u"X1.0 flare ended - peak 21:09 UTC, R3"_s, false, {}},
         {12, u"X1.0"_s + r3, true, u"2012-06-01 22:25"_s},
-        {12, u"X3.4"_s + r3, true, u"2012-06-01 22:43"_s},
-        {12, {}, false, {}},
+        {12, u"X3.4"_s + r3, true, u"2012-06-01 22:41"_s},
+        {12, u"X3.4 flare ended - peak 22:41 UTC, R3"_s, false, {}},
     };
     const QList<FlareNotification> told = replay(recorded_day(), 100, NotifyFrom::m);
     QCOMPARE(heard(told), expected);
@@ -491,17 +496,17 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
     QVERIFY(told[13].body.contains(u"Phase: RISING (strong rise)"_s));
     QVERIFY(told[24].body.contains(u"Phase: RISING (strong rise)"_s));
     QVERIFY(!told[8].body.contains(u"strong"_s));
-    // Every new one closes the one before, unless a return to quiet closed it.
+    // Every new one closes the one before, unless a return to quiet ended it.
     for (qsizetype i = 1; i < told.size(); ++i) {
         const FlareNotification &note = told[i];
         if (note.action == NotificationAction::notify) {
-            const bool closed_before = told[i - 1].action == NotificationAction::close;
-            QCOMPARE(note.closes, closed_before ? 0 : note.key - 1);
+            const bool ended_before = told[i - 1].action == NotificationAction::ended;
+            QCOMPARE(note.closes, ended_before ? 0 : note.key - 1);
         }
     }
 }
 
-void TestFlareNotifier::from_first_word_to_close_data()
+void TestFlareNotifier::from_first_word_to_the_end_data()
 {
     QTest::addColumn<QList<Poll>>("polls");
     QTest::addColumn<QStringList>("expected");
@@ -516,47 +521,49 @@ void TestFlareNotifier::from_first_word_to_close_data()
                        {1.65e-04, "rising", -1e-06}, {1.18e-04, "peak", -8e-07, 10, "X2.3", 2.3e-04},
                        {6.0e-05, "decay", -4e-07},   {8.0e-06, "decay", -4e-08},
                        {5.0e-06, "quiet", 0.0},      {5.0e-06, "quiet", 0.0}}
-        << QStringList{u"notify 1: X1.0"_s + r3, u"update 1: X2.3"_s + r3, u"close 1"_s};
-    QTest::newRow("quiet after a notified flare closes it")
+        << QStringList{u"notify 1: X1.0"_s + r3, u"update 1: X2.3"_s + r3,
+                       u"ended 1: X2.3 flare ended - peak 08:55 UTC, R3"_s};
+    QTest::newRow("quiet after a notified flare ends it, with the highest reading since")
         << QList<Poll>{{1.2e-05, "rising", 1e-07},
                        {1.5e-05, "peak", 0.0},
                        {1.3e-05, "decay", -4e-08},
                        {8.0e-06, "quiet", 0.0},
                        {8.0e-06, "quiet", 0.0}}
-        << QStringList{u"notify 1: M1.2"_s + r1, u"close 1"_s};
-    QTest::newRow("a flare below the user's class neither notifies nor closes")
+        << QStringList{u"notify 1: M1.2"_s + r1, u"ended 1: M1.5 flare ended - peak 08:55 UTC, R1"_s};
+    QTest::newRow("a flare below the user's class neither notifies nor ends")
         << QList<Poll>{{4e-06, "rising", 1e-07},
                        {5e-06, "peak", 0.0},
                        {4e-06, "decay", -4e-08},
                        {3e-06, "quiet", 0.0}}
         << QStringList();
-    QTest::newRow("told in a quiet stretch, closed when a flare there ends")
+    QTest::newRow("told in a quiet stretch, ended when a flare there ends")
         << QList<Poll>{{2.0e-05, "quiet", 0.0},
                        {2.0e-05, "quiet", 0.0},
                        {2.1e-05, "rising", 1e-07},
                        {1.9e-05, "decay", -4e-08},
                        {1.8e-05, "quiet", 0.0}}
-        << QStringList{u"notify 1: M2.0"_s + r1, u"close 1"_s};
+        << QStringList{u"notify 1: M2.0"_s + r1, u"ended 1: M2.1 flare ended - peak 08:55 UTC, R1"_s};
     QTest::newRow("a new flare closes the one still shown")
         << QList<Poll>{{2.0e-05, "quiet", 1e-08},
                        {1.9e-05, "decay", -4e-08, 300},
                        {3.9e-05, "rising", 3e-07, 300},
                        {3.5e-05, "decay", -4e-08},
                        {3.0e-05, "quiet", 0.0}}
-        << QStringList{u"notify 1: M2.0"_s + r1, u"notify 2, closing 1: M3.9"_s + r1, u"close 2"_s};
-    QTest::newRow("after the close, the next flare is a new notification")
+        << QStringList{u"notify 1: M2.0"_s + r1, u"notify 2, closing 1: M3.9"_s + r1,
+                       u"ended 2: M3.9 flare ended - peak 08:55 UTC, R1"_s};
+    QTest::newRow("after the ending, the next flare is a new notification")
         << QList<Poll>{{1.2e-05, "rising", 1e-07},
                        {1.0e-05, "decay", -4e-08},
                        {9.0e-06, "quiet", 0.0},
                        {5.5e-05, "rising", 1e-07}}
-        << QStringList{u"notify 1: M1.2"_s + r1, u"close 1"_s,
+        << QStringList{u"notify 1: M1.2"_s + r1, u"ended 1: M1.2 flare ended - peak 08:55 UTC, R1"_s,
                        u"notify 2: M5.5 flare - R2 Moderate radio blackout"_s};
     QTest::newRow("a peak row above every reading seen")
         << QList<Poll>{{9.0e-06, "rising", 1e-07}, {8.5e-06, "peak", -1e-08, 10, "M1.2", 1.2e-05}}
         << QStringList{u"notify 1: M1.2"_s + r1};
 }
 
-void TestFlareNotifier::from_first_word_to_close()
+void TestFlareNotifier::from_first_word_to_the_end()
 {
     QFETCH(QList<Poll>, polls);
     QFETCH(QStringList, expected);
@@ -570,29 +577,41 @@ void TestFlareNotifier::the_peak_row_is_told_in_place()
 {
     ManualClock clock;
     FlareNotifier notifier(clock.function());
-    const QList<FlareNotification> told = asked(
-        notifier, clock, {{1.04e-04, "rising", 9e-07}, {1.18e-04, "peak", -8e-07, 10, "X2.3", 2.3e-04}});
-    QCOMPARE(told.size(), 2);
+    // The peak row is written two minutes after the peak: the notification
+    // tells the peak's time, and so does the ending.
+    const QList<FlareNotification> told =
+        asked(notifier, clock,
+              {{1.04e-04, "rising", 9e-07},
+               {1.18e-04, "peak", -8e-07, 10, "X2.3", 2.3e-04, "2026-08-12T08:53:00Z"},
+               {5.0e-06, "quiet", 0.0}});
+    QCOMPARE(told.size(), 3);
     const FlareNotification &peak = told[1];
     QCOMPARE(peak.action, NotificationAction::update);
     QCOMPARE(peak.key, told[0].key);
     QCOMPARE(peak.summary, u"X2.3 flare - R3 Strong radio blackout"_s);
-    QCOMPARE(peak.body, u"Flux: 2.300e-04 W/m\u00b2\nPhase: PEAK\nTime: 2026-08-12 08:55:00 UTC\n"
+    QCOMPARE(peak.body, u"Flux: 2.300e-04 W/m\u00b2\nPhase: PEAK\nTime: 2026-08-12 08:53:00 UTC\n"
                         u"HF up to 29 MHz absorbed on the sunlit side"_s);
     QVERIFY(peak.critical);
+    const FlareNotification &end = told[2];
+    QCOMPARE(end.action, NotificationAction::ended);
+    QCOMPARE(end.key, told[0].key);
+    QCOMPARE(end.summary, u"X2.3 flare ended - peak 08:53 UTC, R3"_s);
+    QCOMPARE(end.body, u"Peak flux: 2.300e-04 W/m\u00b2\nPeak time: 2026-08-12 08:53:00 UTC"_s);
+    QVERIFY(!end.critical);
 }
 
-void TestFlareNotifier::drill_ends_as_its_peak_and_closes_data()
+void TestFlareNotifier::drill_ends_as_its_peak_and_tells_its_end_data()
 {
     QTest::addColumn<int>("polls_per_minute");
     QTest::newRow("10 s polls") << 6;
     QTest::newRow("one poll a minute") << 1;
 }
 
-void TestFlareNotifier::drill_ends_as_its_peak_and_closes()
+void TestFlareNotifier::drill_ends_as_its_peak_and_tells_its_end()
 {
     // The drill's one flare through the poll cycle: one notification, which
-    // ends as the X2.3 of its peak row and is closed when the flare is.
+    // tells the X2.3 of its peak row with the peak's minute, and the
+    // flare's end in its place.
     QFETCH(int, polls_per_minute);
     const FluxSeries drill =
         parse_flux_feed(read_fixture(source_file(u"resources/replays/x-class-drill.json"_s))).series;
@@ -600,7 +619,7 @@ void TestFlareNotifier::drill_ends_as_its_peak_and_closes()
     ManualClock clock;
     PollCycle cycle(nullptr, {}, clock.function());
     QList<FlareNotification> told;
-    QString closed_at;
+    QString ended_at;
     for (std::size_t minute = 0; minute < drill.size(); ++minute) {
         const FluxSeries seen(drill.begin(), drill.begin() + std::ptrdiff_t(minute + 1));
         const auto fetch =
@@ -611,22 +630,24 @@ void TestFlareNotifier::drill_ends_as_its_peak_and_closes()
             if (!outcome.notification)
                 continue;
             told.append(*outcome.notification);
-            if (outcome.notification->action == NotificationAction::close)
-                closed_at = fetch->reading.time;
-            else
-                QCOMPARE(outcome.notification->key, 1);
+            QCOMPARE(outcome.notification->key, 1);
+            if (outcome.notification->action == NotificationAction::ended)
+                ended_at = fetch->reading.time;
         }
     }
     const QStringList lines = said(told);
     QVERIFY2(told.size() >= 3, qPrintable(lines.join(u'\n')));
     QCOMPARE(lines.first().left(11), u"notify 1: M"_s);
     QCOMPARE(lines.mid(lines.size() - 2),
-             QStringList({u"update 1: X2.3 flare - R3 Strong radio blackout"_s, u"close 1"_s}));
+             QStringList({u"update 1: X2.3 flare - R3 Strong radio blackout"_s,
+                          u"ended 1: X2.3 flare ended - peak 01:14 UTC, R3"_s}));
+    QVERIFY2(told[told.size() - 2].body.contains(u"Time: 2026-01-01 01:14:00 UTC"_s),
+             qPrintable(told[told.size() - 2].body));
     QCOMPARE(said(told).filter(u"notify"_s).size(), 1);
     QVERIFY(told[told.size() - 2].critical);
-    // Closed with the return to quiet, after the decay.
+    // Ended with the return to quiet, after the decay.
     QCOMPARE(cycle.state()._phase, u"quiet"_s);
-    QVERIFY2(closed_at > u"2026-01-01T01:16:00Z"_s, qPrintable(closed_at));
+    QVERIFY2(ended_at > u"2026-01-01T01:16:00Z"_s, qPrintable(ended_at));
 }
 
 void TestFlareNotifier::one_balloon_a_minute_data()
@@ -655,6 +676,9 @@ void TestFlareNotifier::one_balloon_a_minute_data()
     QTest::newRow("a close drops its flare's held balloon")
         << QList<PacerStep>{{0, 'n', 1, "M1.0"}, {10, 'u', 1, "M5.0"}, {20, 'c', 1}, {60, 't'}}
         << QStringList{u"0 M1.0"_s};
+    QTest::newRow("a flare's ending is a balloon too, paced")
+        << QList<PacerStep>{{0, 'n', 1, "M1.0"}, {30, 'e', 1, "M1.0 ended"}, {60, 't'}}
+        << QStringList{u"0 M1.0"_s, u"60 M1.0 ended"_s};
     QTest::newRow("another flare's close keeps it")
         << QList<PacerStep>{{0, 'n', 1, "M1.0"}, {10, 'n', 2, "M3.9"}, {20, 'c', 1}, {60, 't'}}
         << QStringList{u"0 M1.0"_s, u"60 M3.9"_s};
@@ -684,6 +708,7 @@ void TestFlareNotifier::one_balloon_a_minute()
             note.summary = QString::fromLatin1(step.summary);
             note.action = step.what == 'n'   ? NotificationAction::notify
                           : step.what == 'u' ? NotificationAction::update
+                          : step.what == 'e' ? NotificationAction::ended
                                              : NotificationAction::close;
             balloon = pacer.offer(note);
         }

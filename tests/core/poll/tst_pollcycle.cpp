@@ -64,6 +64,7 @@ private Q_SLOTS:
     void a_switch_of_satellite();
     void the_station_line_data();
     void the_station_line();
+    void an_outage_is_one_event_when_it_begins_and_one_when_it_ends();
 };
 
 void TestPollCycle::a_rise_writes_its_row_before_the_class_change()
@@ -300,6 +301,37 @@ void TestPollCycle::the_station_line()
     QCOMPARE(outcome.radio->text, radio + u'\n' + line);
     QVERIFY2(outcome.tray_tooltip.endsWith(u'\n' + line), qPrintable(outcome.tray_tooltip));
     QVERIFY2(outcome.notification->body.endsWith(u'\n' + line), qPrintable(outcome.notification->body));
+}
+
+void TestPollCycle::an_outage_is_one_event_when_it_begins_and_one_when_it_ends()
+{
+    PollCycle cycle;
+    cycle.set_station(parse_station(u"JO62"_s).station, [] { return *parse_time_tag(u"2026-08-12T08:55Z"_s); });
+    QVERIFY(cycle.run(fetch_of({2.0e-05, 2.0e-05})).events.size() <= 1);
+    const auto kinds = [](const PollOutcome &outcome) {
+        QStringList names;
+        for (const AutomationEvent &event : outcome.events)
+            names.append(automation_event_name(event.kind));
+        return names;
+    };
+    const PollOutcome begun = cycle.run(outage_fetch());
+    QCOMPARE(kinds(begun), QStringList{u"outage_begun"_s});
+    QCOMPARE(begun.events.front().flare_class, u"OUTAGE"_s);
+    QVERIFY(cycle.run(outage_fetch()).events.empty());
+    QVERIFY(cycle.run(SatelliteChoice{}).events.empty());
+
+    const PollOutcome ended = cycle.run(fetch_of({2.0e-05, 2.3e-05}));
+    QCOMPARE(kinds(ended), (QStringList{u"outage_ended"_s, u"class_change"_s}));
+    const AutomationEvent &back = ended.events.front();
+    QCOMPARE(back.flare_class, u"M2.3"_s);
+    QCOMPARE(back.satellite, u"GOES-16"_s);
+    QCOMPARE(back.time_utc, u"2026-08-12T08:01:00Z"_s);
+    QCOMPARE(back.radio_level, 1);
+    QCOMPARE(back.station_band, u"HF up to 14 MHz absorbed"_s);
+    // Every level hears of an outage; the class change is judged by its flux.
+    QVERIFY(reaches_level(back, AutomationLevel::x1));
+    QVERIFY(!reaches_level(ended.events.back(), AutomationLevel::m5));
+    QVERIFY(reaches_level(ended.events.back(), AutomationLevel::m1));
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)

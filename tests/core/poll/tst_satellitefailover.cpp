@@ -223,6 +223,22 @@ void TestSatelliteFailover::an_eclipse_across_a_flare_reads_the_secondary()
     // And stays there: no more secondary fetches.
     QVERIFY(std::none_of(day.polls.begin(), day.polls.end(),
                          [](const Poll &poll) { return poll.minute > ECLIPSE_LAST + 5 && poll.fetched_secondary; }));
+
+    // The graph keeps the flare: the eclipse's minutes are the secondary's
+    // samples, the rest the primary's, one a minute in time order.
+    const FluxSeries &drawn = *day.all.back().graph->series;
+    QCOMPARE(drawn.size(), std::size_t(7 * 60 + 1));
+    for (std::size_t minute = 0; minute < drawn.size(); ++minute) {
+        const FluxSample &sample = drawn[minute];
+        const bool eclipsed = int(minute) >= ECLIPSE_FIRST && int(minute) <= ECLIPSE_LAST;
+        QCOMPARE(sample.time_tag, tag(int(minute)));
+        QVERIFY2(is_usable_flux(sample.flux), qPrintable(sample.time_tag));
+        QCOMPARE(sample.satellite.to_text(), eclipsed ? u"14"_s : u"15"_s);
+    }
+    // What the graph draws at the peak is the secondary's X2.3.
+    const auto top = std::max_element(drawn.begin(), drawn.end(),
+                                      [](const FluxSample &a, const FluxSample &b) { return a.flux < b.flux; });
+    QCOMPARE(flux_to_class(top->flux), u"X2.3"_s);
 }
 
 void TestSatelliteFailover::the_primary_failing_reads_the_secondary()

@@ -101,6 +101,7 @@ void TestUserSettings::what_is_set_is_read_by_the_next_run()
         settings.set_geometry(UserSetting::GraphGeometry, geometry);
         settings.set_flag(UserSetting::Sounds, false);
         settings.set_text(UserSetting::Station, u"JO62qm"_s);
+        settings.set_text(UserSetting::CommandArguments, u"--text \"Flare; $CLASS\" =,%"_s);
         // Written as each changes, not only at the end of the run.
         QVERIFY(QFile::exists(m_path));
     }
@@ -115,6 +116,7 @@ void TestUserSettings::what_is_set_is_read_by_the_next_run()
     QVERIFY(next.geometry(UserSetting::MonitorGeometry).isEmpty());
     QCOMPARE(next.flag(UserSetting::Sounds), false);
     QCOMPARE(next.text_value(UserSetting::Station), u"JO62qm"_s);
+    QCOMPARE(next.text_value(UserSetting::CommandArguments), u"--text \"Flare; $CLASS\" =,%"_s);
     // Plain text a user can read, with a "." decimal point in every locale.
     const QByteArray text = read_file(m_path);
     QVERIFY2(text.contains("opacity=0.60"), text.constData());
@@ -191,11 +193,15 @@ void TestUserSettings::refused_values_change_nothing()
     settings.set_choice(UserSetting::GraphSpan, u"12"_s);
     settings.set_geometry(UserSetting::MonitorGeometry, QByteArray(4096, 'x'));
     settings.set_text(UserSetting::Station, u"JO62zz"_s);
+    settings.set_text(UserSetting::CommandProgram, u"relay\nrm -rf"_s);
+    settings.set_text(UserSetting::CommandArguments, QString(UserSettings::MAX_TEXT_CHARS + 1, u'a'));
     QCOMPARE(settings.whole(UserSetting::PollInterval), 10);
     QCOMPARE(settings.decimal(UserSetting::Opacity), 0.88);
     QCOMPARE(settings.choice(UserSetting::GraphSpan), u"6"_s);
     QVERIFY(settings.geometry(UserSetting::MonitorGeometry).isEmpty());
     QVERIFY(settings.text_value(UserSetting::Station).isEmpty());
+    QVERIFY(settings.text_value(UserSetting::CommandProgram).isEmpty());
+    QVERIFY(settings.text_value(UserSetting::CommandArguments).isEmpty());
     QVERIFY(!QFile::exists(m_path));
 }
 

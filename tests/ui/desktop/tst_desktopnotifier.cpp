@@ -2,6 +2,7 @@
 // with a notification service in the test that records every call.
 
 #include "ui/desktop/desktopnotifier.h"
+#include "ui/tray/trayballoon.h"
 
 #include "tests/support/privatebus.h"
 
@@ -33,12 +34,11 @@ FlareNotification update(int key, const QString &summary, bool critical = false)
     return changed;
 }
 
-FlareNotification ended(int key)
+FlareNotification ended(int key, const QString &summary = u"X2.3 flare ended - peak 01:14 UTC, R3"_s)
 {
-    FlareNotification close;
-    close.key = key;
-    close.action = NotificationAction::close;
-    return close;
+    FlareNotification end = note(key, summary);
+    end.action = NotificationAction::ended;
+    return end;
 }
 
 // A signal of the notification interface, sent on `bus` as if its sender had sent it.
@@ -67,7 +67,10 @@ private Q_SLOTS:
     void a_replaced_id_is_forgotten();
     void another_program_on_the_bus_is_not_the_service();
     void a_new_service_counts_again_and_old_ids_mean_nothing();
-    void the_flare_s_end_closes_its_notification();
+    void a_closed_notification_silences_only_when_the_user_closed_it_data();
+    void a_closed_notification_silences_only_when_the_user_closed_it();
+    void the_flare_s_end_replaces_its_notification();
+    void the_flare_s_end_after_an_expiry_is_a_new_notification();
     void a_new_flare_closes_the_one_still_shown();
     void quit_closes_every_notification_without_waiting_on_the_bus();
     void quit_with_a_frozen_bus_takes_no_longer();
@@ -276,22 +279,80 @@ void TestDesktopNotifier::a_new_service_counts_again_and_old_ids_mean_nothing()
     QCOMPARE(m_service->calls.size(), 1);
 }
 
-void TestDesktopNotifier::the_flare_s_end_closes_its_notification()
+void TestDesktopNotifier::a_closed_notification_silences_only_when_the_user_closed_it_data()
+{
+    QTest::addColumn<uint>("reason");
+    QTest::addColumn<bool>("raised_again");
+    QTest::newRow("expired") << 1u << true;
+    QTest::newRow("dismissed by the user") << 2u << false;
+    QTest::newRow("closed by a call") << 3u << true;
+}
+
+void TestDesktopNotifier::a_closed_notification_silences_only_when_the_user_closed_it()
+{
+    QFETCH(uint, reason);
+    QFETCH(bool, raised_again);
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    Q_EMIT m_service->NotificationClosed(m_notifier->service_id(1), reason);
+    QTRY_COMPARE(m_notifier->service_id(1), 0u);
+
+    // The flare climbs to X, then ends.
+    m_notifier->apply(update(1, u"X2.4 flare - R3 Strong radio blackout"_s, true));
+    m_notifier->apply(ended(1, u"X2.4 flare ended - peak 01:14 UTC, R3"_s));
+    if (!raised_again) {
+        QTest::qWait(200);
+        QCOMPARE(m_service->calls.size(), 1);
+        return;
+    }
+    // A new notification, as the old one is gone, and the ending in its place.
+    QTRY_COMPARE(m_service->calls.size(), 3);
+    QCOMPARE(m_service->calls[1].summary, u"X2.4 flare - R3 Strong radio blackout"_s);
+    QCOMPARE(m_service->calls[1].replaces_id, 0u);
+    QCOMPARE(m_service->calls[1].urgency(), 2);
+    QCOMPARE(m_service->calls[2].summary, u"X2.4 flare ended - peak 01:14 UTC, R3"_s);
+    QCOMPARE(m_service->calls[2].replaces_id, m_service->calls[1].id);
+    QVERIFY(m_service->closed.isEmpty());
+}
+
+void TestDesktopNotifier::the_flare_s_end_replaces_its_notification()
 {
     m_notifier->apply(note(1, u"X1.0 flare - R3 Strong radio blackout"_s, true));
     QTRY_VERIFY(m_notifier->service_id(1) != 0);
     const uint id = m_notifier->service_id(1);
     m_notifier->apply(ended(1));
-    QTRY_COMPARE(m_service->closed, QList<uint>{id});
-    QCOMPARE(m_notifier->service_id(1), 0u);
+    QTRY_COMPARE(m_service->calls.size(), 2);
+    const NotifyCall end = m_service->calls[1];
+    QCOMPARE(end.summary, u"X2.3 flare ended - peak 01:14 UTC, R3"_s);
+    QCOMPARE(end.replaces_id, id);
+    QCOMPARE(end.urgency(), 1);
+    QCOMPARE(end.expire_timeout, -1);
 
     // A flare that ends before the service has answered its first call.
     m_notifier->apply(note(2, u"M1.0 flare - R1 Minor radio blackout"_s));
-    m_notifier->apply(ended(2));
-    QTRY_COMPARE(m_service->closed.size(), 2);
-    QCOMPARE(m_service->closed[1], m_service->calls[1].id);
-    QCOMPARE(m_notifier->service_id(2), 0u);
-    QCOMPARE(m_service->calls.size(), 2);
+    m_notifier->apply(ended(2, u"M1.0 flare ended - peak 03:02 UTC, R1"_s));
+    QTRY_COMPARE(m_service->calls.size(), 4);
+    QCOMPARE(m_service->calls[3].replaces_id, m_service->calls[2].id);
+
+    // The endings outlive the program; nothing is taken away.
+    m_notifier->close_all();
+    m_notifier.reset();
+    QDBusConnection::disconnectFromBus(u"client-%1"_s.arg(m_round));
+    QTest::qWait(100);
+    QVERIFY(m_service->closed.isEmpty());
+}
+
+void TestDesktopNotifier::the_flare_s_end_after_an_expiry_is_a_new_notification()
+{
+    // A flare told at its start, expired, then ended without an update.
+    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_VERIFY(m_notifier->service_id(1) != 0);
+    Q_EMIT m_service->NotificationClosed(m_notifier->service_id(1), 1u);
+    QTRY_COMPARE(m_notifier->service_id(1), 0u);
+    m_notifier->apply(ended(1, u"M1.0 flare ended - peak 00:58 UTC, R1"_s));
+    QTRY_COMPARE(m_service->calls.size(), 2);
+    QCOMPARE(m_service->calls[1].replaces_id, 0u);
+    QCOMPARE(m_service->calls[1].summary, u"M1.0 flare ended - peak 00:58 UTC, R1"_s);
 }
 
 void TestDesktopNotifier::a_new_flare_closes_the_one_still_shown()
@@ -372,11 +433,20 @@ void TestDesktopNotifier::without_a_service_the_fallback_tells()
 
 void TestDesktopNotifier::without_a_bus_the_fallback_tells_at_once()
 {
-    DesktopNotifier unconnected(QDBusConnection(u"no such bus"_s));
+    std::chrono::steady_clock::time_point now{};
+    DesktopNotifier unconnected(QDBusConnection(u"no such bus"_s), nullptr, [&now] { return now; });
     QList<FlareNotification> told;
     unconnected.set_fallback([&told](const FlareNotification &fallen) { told.append(fallen); });
     unconnected.apply(note(1, u"X1.0 flare - R3 Strong radio blackout"_s, true));
     QCOMPARE(told.size(), 1);
+
+    // The flare's ending, a minute on, is a balloon of its own that only informs.
+    now += std::chrono::minutes(1);
+    unconnected.apply(ended(1));
+    QCOMPARE(told.size(), 2);
+    const TrayBalloon balloon = flare_balloon(told[1]);
+    QCOMPARE(balloon.title, u"X2.3 flare ended - peak 01:14 UTC, R3"_s);
+    QCOMPARE(balloon.icon, QSystemTrayIcon::Information);
 }
 
 QTEST_MAIN(TestDesktopNotifier)

@@ -1,4 +1,5 @@
 #include "ui/dialogs/settingsdialog.h"
+#include "ui/dialogs/commandgroup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -80,7 +81,41 @@ private slots:
     void station_is_applied_or_refused();
     void dialog_buttons_carry_no_dark_icons();
     void test_button_texts_show_whole();
+    void the_command_is_shown_applied_and_its_status_told();
 };
+
+void TestSettingsDialog::the_command_is_shown_applied_and_its_status_told()
+{
+    QWidget monitor;
+    SettingsDialog dialog(&monitor, 0.88, 10, nullptr);
+    CommandChoice kept;
+    kept.program = u"antenna-relay"_s;
+    kept.arguments = u"--port 2"_s;
+    kept.on[std::size_t(AutomationEventKind::peak)] = true;
+    kept.level = AutomationLevel::x1;
+    dialog.set_command_choice(kept);
+    CommandGroup *group = dialog.command_group;
+    QCOMPARE(group->program_edit->text(), u"antenna-relay"_s);
+    QVERIFY(group->on_peak_cb->isChecked() && !group->on_class_change_cb->isChecked());
+    QCOMPARE(group->level_combo->currentText(), u"X1.0"_s);
+    QVERIFY(group->status_lbl->isHidden());
+
+    std::vector<CommandChoice> applied;
+    connect(&dialog, &SettingsDialog::command_applied, this, [&](const CommandChoice &c) { applied.push_back(c); });
+    group->on_outage_cb->setChecked(true);
+    group->level_combo->setCurrentIndex(group->level_combo->findText(u"M5.0"_s));
+    dialog._apply();
+    CommandChoice expected = kept;
+    expected.on[std::size_t(AutomationEventKind::outage_begun)] = true;
+    expected.on[std::size_t(AutomationEventKind::outage_ended)] = true;
+    expected.level = AutomationLevel::m5;
+    QCOMPARE(applied.size(), std::size_t(1));
+    QVERIFY(applied.front() == expected);
+
+    dialog.set_command_status(u"Cannot start the command \"antenna-relay\": not found on the PATH"_s);
+    QVERIFY(!group->status_lbl->isHidden());
+    QVERIFY(group->status_lbl->text().endsWith(u"not found on the PATH"_s));
+}
 
 void TestSettingsDialog::opens_with_the_values_in_force_without_previewing_data()
 {
