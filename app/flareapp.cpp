@@ -206,7 +206,7 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
         const FluxFetch &fetch = *outcome.graph->fetch;
         m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate, outcome.graph->flare_class,
                                         fetch.short_series);
-        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class, fetch.reading.dt,
+        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(), fetch.reading.dt,
                                             m_freshness->stale());
     }
     for (const AutomationEvent &event : outcome.events)
@@ -218,7 +218,7 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
 
 void FlareApp::set_class_color(const QString &flare_class)
 {
-    m_labels->class_label()->setStyleSheet(class_color_style(flare_class));
+    m_labels->class_label()->setStyleSheet(class_color_style(FlareClass::parse(flare_class)));
 }
 
 QString FlareApp::_format_autoupdate_text() const

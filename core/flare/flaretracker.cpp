@@ -1,8 +1,8 @@
 #include "core/flare/flaretracker.h"
 
-#include "core/display/palette.h"
 #include "core/flare/flareclass.h"
 #include "core/flare/flarerowwriter.h"
+#include "core/display/palette.h"
 
 #include <algorithm>
 
@@ -15,19 +15,14 @@ namespace {
 using palette::bold_style;
 using palette::colour_style;
 
-bool is_a_or_b(QStringView flare_class)
+bool is_a_or_b(const FlareClass &flare_class)
 {
-    return flare_class.startsWith(u'A') || flare_class.startsWith(u'B');
+    return flare_class.letter() == 'A' || flare_class.letter() == 'B';
 }
 
-bool is_phase(QStringView phase, const char *name)
+bool at_least_peak_class(const FlareClass &flare_class)
 {
-    return phase == QLatin1StringView(name);
-}
-
-bool at_least_peak_class(QStringView flare_class)
-{
-    return class_rank(flare_class) >= class_rank(QString::fromLatin1(PEAK_MIN_CLASS));
+    return flare_class.rank() >= class_rank(QString::fromLatin1(PEAK_MIN_CLASS));
 }
 
 // Data time: the newest sample the instrument measured.
@@ -58,22 +53,20 @@ QString rise_color_style(std::optional<double> rate)
     return colour_style(palette::MUTED);
 }
 
-QString phase_label_text(QStringView phase)
+QString phase_label_text(FlarePhase phase)
 {
-    return u"Phase: "_s + phase.toString().toUpper();
+    return u"Phase: "_s + phase_shown_text(phase);
 }
 
-QString phase_color_style(QStringView phase)
+QString phase_color_style(FlarePhase phase)
 {
-    if (phase == QLatin1StringView(PHASE_QUIET))
-        return colour_style(palette::MUTED);
-    if (phase == QLatin1StringView(PHASE_RISING))
-        return bold_style(palette::M_CLASS);
-    if (phase == QLatin1StringView(PHASE_PEAK))
-        return bold_style(palette::X_CLASS);
-    if (phase == QLatin1StringView(PHASE_DECAY))
-        return bold_style(palette::LOW_FLUX);
-    return colour_style("gray");
+    switch (phase) {
+    case FlarePhase::quiet: break;
+    case FlarePhase::rising: return bold_style(palette::M_CLASS);
+    case FlarePhase::peak: return bold_style(palette::X_CLASS);
+    case FlarePhase::decay: return bold_style(palette::LOW_FLUX);
+    }
+    return colour_style(palette::MUTED);
 }
 
 FlareTracker::FlareTracker(const FlareRowWriter *log, TrackingState initial)
@@ -88,8 +81,8 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
     outcome.rise_rate = compute_rise_rate(series, RISE_RATE_WINDOW_SEC);
     outcome.rise = {rise_label_text(outcome.rise_rate), rise_color_style(outcome.rise_rate)};
 
-    const QString before = m_state._phase.isEmpty() ? QString::fromLatin1(PHASE_QUIET) : m_state._phase;
-    const bool in_flare = !is_phase(before, PHASE_QUIET);
+    const FlarePhase before = m_state._phase;
+    const bool in_flare = before != FlarePhase::quiet;
     if (in_flare)
         measure_flare(series);
     const std::optional<FlareStart> start = find_flare_start(series);
@@ -103,7 +96,7 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
                            in_flare ? flare_scale(reading) : std::nullopt),
         {start, top_before_climb, newest}, reading);
 
-    const bool new_rise = is_phase(step.phase, PHASE_RISING) && !is_phase(before, PHASE_RISING);
+    const bool new_rise = step.phase == FlarePhase::rising && before != FlarePhase::rising;
     if (new_rise && in_flare && (start || newest)) {
         // The samples from the new flare's begin on are its own, not the last one's top.
         if (std::optional<FluxSample> top = top_before(series, start ? start->first.time : *newest))
@@ -114,13 +107,13 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
         write_peak(outcome);
     if (new_rise) {
         start_rise(reading, series, start);
-    } else if (is_phase(step.phase, PHASE_RISING) && start && m_state.m_rise_start &&
+    } else if (step.phase == FlarePhase::rising && start && m_state.m_rise_start &&
                start->first.time < *m_state.m_rise_start) {
         // A rise the rate found begins where its climb began.
         m_state.m_rise_start = start->first.time;
         m_state.m_pre_flare = start->first.flux;
         m_state.m_dated = true;
-    } else if (is_phase(step.phase, PHASE_RISING) && start) {
+    } else if (step.phase == FlarePhase::rising && start) {
         m_state.m_dated = true;
     }
     m_state._phase = step.phase;
@@ -186,32 +179,32 @@ std::optional<FlareScale> FlareTracker::flare_scale(const FluxReading &reading) 
     return FlareScale{std::max(m_state.m_rise_top->flux, reading.flux), m_state.m_pre_flare, reading.flux};
 }
 
-QString FlareTracker::rising_class(QStringView before, const FluxReading &reading) const
+FlareClass FlareTracker::rising_class(FlarePhase before, const FluxReading &reading) const
 {
     // A flare by NOAA's rule has reached its class at its top, wherever its
     // flux stands now; a rise only the rate found must still be there.
-    if (is_phase(before, PHASE_RISING) && m_state.m_dated && m_state.m_rise_top)
-        return flux_to_class(std::max(m_state.m_rise_top->flux, reading.flux));
+    if (before == FlarePhase::rising && m_state.m_dated && m_state.m_rise_top)
+        return FlareClass::from_flux(std::max(m_state.m_rise_top->flux, reading.flux));
     return reading.flare_class;
 }
 
-PhaseStep FlareTracker::follow_flare_times(QStringView before, PhaseStep step, const FlareTimes &times,
+PhaseStep FlareTracker::follow_flare_times(FlarePhase before, PhaseStep step, const FlareTimes &times,
                                            const FluxReading &reading) const
 {
-    const PhaseStep rising{QString::fromLatin1(PHASE_RISING), 0, PhaseEvent::none};
-    if (is_phase(before, PHASE_QUIET) && is_phase(step.phase, PHASE_QUIET) && times.start)
+    const PhaseStep rising{FlarePhase::rising, 0, PhaseEvent::none};
+    if (before == FlarePhase::quiet && step.phase == FlarePhase::quiet && times.start)
         return rising;
     // NOAA's algorithm splits two flares where a climb begins this long after the top.
-    if (is_phase(before, PHASE_DECAY) && !is_phase(step.phase, PHASE_RISING) && times.start &&
+    if (before == FlarePhase::decay && step.phase != FlarePhase::rising && times.start &&
         times.prior_top && times.start->first.time - times.prior_top->time >= NEW_FLARE_AFTER_TOP)
         return rising;
     const std::optional<FluxSample> &top = m_state.m_rise_top;
-    if (is_phase(before, PHASE_RISING) && is_phase(step.phase, PHASE_RISING) && top && times.newest) {
+    if (before == FlarePhase::rising && step.phase == FlarePhase::rising && top && times.newest) {
         const auto age = *times.newest - top->time;
         if (!at_least_peak_class(rising_class(before, reading)) && age >= RISE_GIVE_UP_SPAN)
-            return {QString::fromLatin1(PHASE_QUIET), 0, PhaseEvent::none};
-        if (at_least_peak_class(flux_to_class(top->flux)) && age >= PEAK_CONFIRM_SPAN)
-            return {QString::fromLatin1(PHASE_PEAK), 0, PhaseEvent::peak};
+            return {FlarePhase::quiet, 0, PhaseEvent::none};
+        if (at_least_peak_class(FlareClass::from_flux(top->flux)) && age >= PEAK_CONFIRM_SPAN)
+            return {FlarePhase::peak, 0, PhaseEvent::peak};
     }
     return step;
 }
@@ -237,17 +230,17 @@ void FlareTracker::start_rise(const FluxReading &reading, std::span<const FluxSa
     measure_flare(series);
 }
 
-bool FlareTracker::peak_due(QStringView before, const PhaseStep &step, std::optional<UtcTime> newest) const
+bool FlareTracker::peak_due(FlarePhase before, const PhaseStep &step, std::optional<UtcTime> newest) const
 {
     const std::optional<FluxSample> &top = m_state.m_rise_top;
-    if (is_phase(before, PHASE_QUIET) || !top || m_state.m_peak_time == top->time ||
-        !at_least_peak_class(flux_to_class(top->flux)))
+    if (before == FlarePhase::quiet || !top || m_state.m_peak_time == top->time ||
+        !at_least_peak_class(FlareClass::from_flux(top->flux)))
         return false;
     // Confirmed once no higher sample has come for PEAK_CONFIRM_SPAN, or at
     // once by the decay, a new rise or the flare's end.
     const bool decays = step.event == PhaseEvent::decay;
-    const bool at_peak = is_phase(step.phase, PHASE_PEAK) || is_phase(step.phase, PHASE_DECAY);
-    const bool was_at_peak = is_phase(before, PHASE_PEAK) || is_phase(before, PHASE_DECAY);
+    const bool at_peak = step.phase == FlarePhase::peak || step.phase == FlarePhase::decay;
+    const bool was_at_peak = before == FlarePhase::peak || before == FlarePhase::decay;
     const bool aged = at_peak && newest && *newest - top->time >= PEAK_CONFIRM_SPAN;
     return decays || (was_at_peak && !at_peak) || aged;
 }
@@ -258,7 +251,7 @@ void FlareTracker::write_peak(PhaseStageOutcome &outcome)
     m_state._peak_flux = top.flux;
     m_state._peak_class = top.flare_class;
     m_state.m_peak_time = top.dt;
-    const QString note = u"peak:%1:%2"_s.arg(top.flare_class, format_flux(top.flux));
+    const QString note = u"peak:%1:%2"_s.arg(top.flare_class.text(), format_flux(top.flux));
     write_row(top, note);
     outcome.row_notes.append(note);
     outcome.peak = top;
@@ -267,7 +260,7 @@ void FlareTracker::write_peak(PhaseStageOutcome &outcome)
 LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &reading,
                                    std::optional<double> rate, PhaseStageOutcome &outcome)
 {
-    const QString &flare_class = reading.flare_class;
+    const QString &flare_class = reading.flare_class.text();
     const auto write = [&](const QString &note) {
         write_row(reading, note);
         outcome.row_notes.append(note);
@@ -279,33 +272,33 @@ LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &rea
         if (m_state.m_rise_top)
             suffix = u" (from %1 peak %2)"_s.arg(flux_to_class(m_state.m_rise_top->flux),
                                                  format_flux(m_state.m_rise_top->flux));
-        else if (m_state._peak_class && !m_state._peak_class->isEmpty() && m_state._peak_flux)
-            suffix = u" (from %1 peak %2)"_s.arg(*m_state._peak_class, format_flux(m_state._peak_flux));
+        else if (m_state._peak_class && !m_state._peak_class->text().isEmpty() && m_state._peak_flux)
+            suffix = u" (from %1 peak %2)"_s.arg(m_state._peak_class->text(), format_flux(m_state._peak_flux));
         write(u"decay:"_s + flare_class);
         return {u"Status: DECAYING"_s + suffix, bold_style(palette::LOW_FLUX)};
     }
-    if (is_phase(step.phase, PHASE_RISING)) {
+    if (step.phase == FlarePhase::rising) {
         const bool strong = rate.value_or(0.0) >= RISE_STRONG_THRESHOLD;
         // Only a poll that rises: the hold's falling polls are part of the
         // rising phase too.
-        if (!m_state._rise_alerted && rate && *rate > 0 && is_a_or_b(flare_class)) {
+        if (!m_state._rise_alerted && rate && *rate > 0 && is_a_or_b(reading.flare_class)) {
             write(u"rise_onset:"_s + format_rise_rate(rate));
             m_state._rise_alerted = true;
         }
         return {u"Status: %1 - possible flare onset"_s.arg(strong ? u"STRONG RISE"_s : u"RISING"_s),
                 bold_style(palette::M_CLASS)};
     }
-    if (is_phase(step.phase, PHASE_PEAK) && outcome.peak) {
-        return {u"Status: PEAK - %1 @ %2"_s.arg(outcome.peak->flare_class, format_flux(outcome.peak->flux)),
+    if (step.phase == FlarePhase::peak && outcome.peak) {
+        return {u"Status: PEAK - %1 @ %2"_s.arg(outcome.peak->flare_class.text(), format_flux(outcome.peak->flux)),
                 bold_style(palette::X_CLASS)};
     }
-    if (is_phase(step.phase, PHASE_PEAK)) {
+    if (step.phase == FlarePhase::peak) {
         // The highest sample so far, before its peak is confirmed.
         const double highest =
             m_state.m_rise_top ? std::max(m_state.m_rise_top->flux, reading.flux) : reading.flux;
         return {u"Status: AT PEAK - "_s + flux_to_class(highest), bold_style(palette::X_CLASS)};
     }
-    if (is_phase(step.phase, PHASE_DECAY))
+    if (step.phase == FlarePhase::decay)
         return {u"Status: DECAY in progress"_s, bold_style(palette::LOW_FLUX)};
 
     if (rate && *rate < RISE_REARM_THRESHOLD)
@@ -317,8 +310,8 @@ ClassChangeOutcome FlareTracker::check_class_change(const FluxReading &reading, 
 {
     if (m_state.last_class && *m_state.last_class == reading.flare_class)
         return {};
-    if (new_satellite && m_state.last_class &&
-        alert_sound_for_class(*m_state.last_class) == alert_sound_for_class(reading.flare_class))
+    if (new_satellite && m_state.last_class
+        && alert_sound_for_class(*m_state.last_class) == alert_sound_for_class(reading.flare_class))
         return {};
     write_row(reading, u"class_change"_s);
     m_state._rise_alerted = false;

@@ -25,13 +25,13 @@ class FlareRowWriter;
 // What the poll cycle remembers between polls; outage polls leave it alone.
 struct TrackingState
 {
-    QString _phase = QString::fromLatin1(PHASE_QUIET);
+    FlarePhase _phase = FlarePhase::quiet;
     int _peak_hold = 0;
-    std::optional<double> _peak_flux;   // flux of the last peak row of the run
-    std::optional<QString> _peak_class; // class text of the last peak row
-    std::optional<UtcTime> m_peak_time; // the time of the sample that peak row describes
-    bool _rise_alerted = false;         // a rise_onset row was written for this rise
-    std::optional<QString> last_class;  // class text of the last successful poll
+    std::optional<double> _peak_flux;      // flux of the last peak row of the run
+    std::optional<FlareClass> _peak_class; // class of the last peak row
+    std::optional<UtcTime> m_peak_time;    // the time of the sample that peak row describes
+    bool _rise_alerted = false;            // a rise_onset row was written for this rise
+    std::optional<FlareClass> last_class;  // class of the last successful poll
     // The current flare: its begin (the first sample of its start's climb, or
     // the newest sample when the rise rate started it); the highest sample
     // since, which the peak row describes; its pre-flare level (the climb's
@@ -75,9 +75,9 @@ QString rise_label_text(std::optional<double> rate);
 // Style sheet of the rise label for a rate (gray when there is none).
 QString rise_color_style(std::optional<double> rate);
 // "Phase: RISING".
-QString phase_label_text(QStringView phase);
-// Style sheet of the phase label for a phase name (gray for an unknown one).
-QString phase_color_style(QStringView phase);
+QString phase_label_text(FlarePhase phase);
+// Style sheet of the phase label for a phase.
+QString phase_color_style(FlarePhase phase);
 
 class FlareTracker final
 {
@@ -116,18 +116,18 @@ private:
         std::optional<FluxSample> prior_top; // the flare's top before that climb
         std::optional<UtcTime> newest;       // the newest usable sample's time
     };
-    PhaseStep follow_flare_times(QStringView before, PhaseStep step, const FlareTimes &times,
+    PhaseStep follow_flare_times(FlarePhase before, PhaseStep step, const FlareTimes &times,
                                  const FluxReading &reading) const;
     // The flare's highest sample from its begin to before `time`.
     std::optional<FluxSample> top_before(std::span<const FluxSample> series, UtcTime time) const;
     // The class the peak hold compares in the rising phase.
-    QString rising_class(QStringView before, const FluxReading &reading) const;
+    FlareClass rising_class(FlarePhase before, const FluxReading &reading) const;
     // A turn to rising starts a new flare: at its start's climb when the
     // series ends in one, else at the newest sample.
     void start_rise(const FluxReading &reading, std::span<const FluxSample> series,
                     const std::optional<FlareStart> &start);
     // The flare's peak row is due: written once per top.
-    bool peak_due(QStringView before, const PhaseStep &step, std::optional<UtcTime> newest) const;
+    bool peak_due(FlarePhase before, const PhaseStep &step, std::optional<UtcTime> newest) const;
     void write_peak(PhaseStageOutcome &outcome);
     LabelLook status_for(const PhaseStep &step, const FluxReading &reading, std::optional<double> rate,
                          PhaseStageOutcome &outcome);

@@ -615,7 +615,7 @@ void TestPollFaults::log_fault_loses_only_the_row()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_player.played, QList<AlertSound>{AlertSound::m});
-    QCOMPARE(window->poll_cycle().state().last_class, std::optional<QString>(u"M2.3"_s));
+    QCOMPARE(window->poll_cycle().state().last_class, std::optional(FlareClass::parse(u"M2.3")));
     switch (fault) {
     case LogFault::folder_removed:
         QVERIFY(!QFileInfo::exists(data_dir));

@@ -176,7 +176,7 @@ void TestFluxFeed::feed_answer()
     const FluxSample &newest = fetch.series.back();
     QCOMPARE(fetch.reading.time, newest.time_tag);
     QCOMPARE(fetch.reading.flux, newest.flux);
-    QCOMPARE(fetch.reading.flare_class, flux_to_class(newest.flux));
+    QCOMPARE(fetch.reading.flare_class.text(), flux_to_class(newest.flux));
     QVERIFY(fetch.reading.dt && *fetch.reading.dt == newest.time);
     QCOMPARE(fetch.reading.sat.to_text(), u"16"_s);
 }
@@ -189,7 +189,7 @@ void TestFluxFeed::real_recorded_day()
     QCOMPARE(fetch.series.front().time_tag, u"2012-06-01T00:00:00Z"_s);
     QCOMPARE(fetch.reading.time, u"2012-06-01T23:59:00Z"_s);
     QCOMPARE(fetch.reading.flux, 1.3646584875459666e-06);
-    QCOMPARE(fetch.reading.flare_class, u"C1.4"_s);
+    QCOMPARE(fetch.reading.flare_class.text(), u"C1.4"_s);
     QCOMPARE(fetch.reading.sat.to_text(), u"15"_s);
     QVERIFY(std::is_sorted(fetch.series.begin(), fetch.series.end(),
                            [](const FluxSample &x, const FluxSample &y) { return x.time < y.time; }));
@@ -285,7 +285,7 @@ void TestFluxFeed::redirects()
     const FluxFetch fetch = fetch_flux_series(server.base_url() + start);
     QCOMPARE(!fetch.reading.outage, reaches_feed);
     if (reaches_feed)
-        QCOMPARE(fetch.reading.flare_class, u"M2.3"_s);
+        QCOMPARE(fetch.reading.flare_class.text(), u"M2.3"_s);
 }
 
 void TestFluxFeed::refused_connection()
@@ -328,7 +328,7 @@ void TestFluxFeed::gzip_answer_and_user_agent()
     QVERIFY(user_agent().startsWith("Vantrel/" VANTREL_VERSION));
     QVERIFY(!fetch.reading.outage);
     QCOMPARE(fetch.series.size(), std::size_t(1440));
-    QCOMPARE(fetch.reading.flare_class, u"C1.4"_s);
+    QCOMPARE(fetch.reading.flare_class.text(), u"C1.4"_s);
 }
 
 void TestFluxFeed::server_that_never_answers()

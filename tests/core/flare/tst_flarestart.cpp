@@ -67,7 +67,7 @@ Run poll_each_minute(const FluxSeries &series)
         writer.minute = seen.back().time_tag.mid(11, 5);
         cycle.run(
             std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}}));
-        run.phases << cycle.state()._phase;
+        run.phases << phase_text(cycle.state()._phase);
     }
     run.notes = writer.notes.filter(QRegularExpression(u" (peak|decay|rise_onset):"_s));
     run.rise_start = cycle.state().m_rise_start;

@@ -71,7 +71,7 @@ Replay replay(const QString &file, int polls_per_minute = 1)
             if (poll == 0)
                 result.status_at.insert(writer.minute, outcome.status.text);
         }
-        result.phase_at.insert(writer.minute, cycle.state()._phase);
+        result.phase_at.insert(writer.minute, phase_text(cycle.state()._phase));
         if (cycle.state().m_rise_start)
             result.begin_at.insert(writer.minute, format_clock_minutes(*cycle.state().m_rise_start));
     }
