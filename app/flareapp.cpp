@@ -155,15 +155,26 @@ void FlareApp::create_secondary_windows()
     connect(m_space_weather, &SpaceWeatherSource::changed, this, &FlareApp::space_weather_changed);
 }
 
-void FlareApp::space_weather_changed()
+void FlareApp::space_weather_changed(SpaceWeatherSource::Feed feed)
 {
-    if (const auto protons = m_space_weather->protons())
+    using Feed = SpaceWeatherSource::Feed;
+    const auto protons = m_space_weather->protons();
+    if (protons)
         m_scales.set_protons(*protons);
     m_scales.set_kp(m_space_weather->kp().get(), m_space_weather->kp_minute().get());
     if (const auto scales = m_space_weather->scales())
         m_scales.set_outlook(*scales);
     show_scales();
     m_tray->set_scales_line(m_scales.line_text());
+
+    std::optional<FlareNotification> note;
+    const SpaceAlerts *alerts = m_space_weather->alerts().get();
+    if (feed == Feed::Protons && protons)
+        note = m_space_notifier.on_protons(*protons, alerts);
+    else if ((feed == Feed::Kp || feed == Feed::KpMinute) && m_scales.kp() && m_scales.kp_time())
+        note = m_space_notifier.on_kp(*m_scales.kp(), *m_scales.kp_time(), alerts);
+    if (note && !m_quitting)
+        m_notifications->apply(*note);
 }
 
 void FlareApp::show_scales()
@@ -231,10 +242,10 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     // Fed whether shown or not, so that showing them shows current data at once.
     if (outcome.graph) {
         const FluxFetch &fetch = *outcome.graph->fetch;
-        m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate, outcome.graph->flare_class,
-                                        fetch.short_series);
-        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(), fetch.reading.dt,
-                                            m_freshness->stale());
+        m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate,
+                                        outcome.graph->flare_class, fetch.short_series);
+        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(),
+                                            fetch.reading.dt, m_freshness->stale());
         m_scales.set_xray_flux(fetch.reading.outage ? std::nullopt : std::optional(fetch.reading.flux));
         show_scales();
     }
@@ -382,6 +393,7 @@ void FlareApp::set_command_choice(const CommandChoice &choice)
 void FlareApp::set_notification_threshold(NotifyFrom from)
 {
     m_cycle.notifier().set_threshold(from);
+    m_space_notifier.set_threshold(from);
     m_kept->keep_notify_from(from);
 }
 
@@ -418,6 +430,7 @@ void FlareApp::restore_kept_choices()
     connect(m_tray_behaviour, &TrayBehaviour::always_on_top_changed, m_kept,
             &KeptChoices::keep_always_on_top);
     m_cycle.notifier().set_threshold(m_kept->notify_from());
+    m_space_notifier.set_threshold(m_kept->notify_from());
     set_sounds_on(m_kept->sounds_on());
     set_station(m_kept->station_text());
     m_command->set_choice(m_kept->command_choice());

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/soundset.h"
-#include "core/poll/feedretry.h"
 #include "core/automation/eventcommand.h"
+#include "core/notify/spaceweathernotifier.h"
+#include "core/poll/feedretry.h"
 #include "core/poll/pollcycle.h"
 #include "core/settings/apppaths.h"
 #include "core/settings/settings.h"
@@ -10,6 +11,7 @@
 #include "core/spaceweather/scalesnow.h"
 #include "feeds/backgroundfetch.h"
 #include "feeds/satellitefeeds.h"
+#include "feeds/spaceweathersource.h"
 #include "log/flarelog.h"
 #include "ui/desktop/desktopnotifier.h"
 #include "ui/history/flarelistsource.h"
@@ -36,7 +38,6 @@ class DialogKeeper;
 class KeptChoices;
 class NotificationDelivery;
 class ReadingFreshness;
-class SpaceWeatherSource;
 class SoundPlayer;
 class TrayBehaviour;
 
@@ -140,7 +141,7 @@ private:
     // and the graph opens.
     void show_graph_from_notification();
     // A space-weather file changed: the scales line, the tray and the windows follow.
-    void space_weather_changed();
+    void space_weather_changed(SpaceWeatherSource::Feed feed);
     void show_scales();
 
     AppContext m_context;
@@ -173,6 +174,8 @@ private:
     // SWPC's proton, Kp, scales and alerts files, each at its own pace.
     SpaceWeatherSource *m_space_weather = nullptr;
     ScalesNow m_scales;
+    // Proton events and geomagnetic storms for the desktop; the flares' threshold.
+    SpaceWeatherNotifier m_space_notifier;
 
     MonitorTray *m_tray = nullptr;
     TrayBehaviour *m_tray_behaviour = nullptr;
