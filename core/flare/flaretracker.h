@@ -84,7 +84,7 @@ class FlareTracker final
 public:
     // Rows are written through `log`; with none, they are only reported.
     // A run starts from the default state; tests may start from another.
-    explicit FlareTracker(const FlareRowWriter *log = nullptr, TrackingState initial = {});
+    explicit FlareTracker(FlareRowWriter *log = nullptr, TrackingState initial = {});
 
     // Rise rate, phase step, label looks, status line, peak memory, the
     // rise-onset flag and the phase rows: a peak row once the flare's peak
@@ -134,7 +134,7 @@ private:
     void write_row(const FluxReading &reading, const QString &note) const;
 
     TrackingState m_state;
-    const FlareRowWriter *m_log;
+    FlareRowWriter *m_log;
 };
 
 } // namespace vantrel

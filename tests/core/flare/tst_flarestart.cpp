@@ -27,11 +27,11 @@ constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
 class RecordingWriter final : public FlareRowWriter
 {
 public:
-    void log_flare_event(const FluxReading &entry, const QString &note) const override
+    void log_flare_event(const FluxReading &entry, const QString &note) override
     {
         notes << minute + u' ' + entry.time.mid(11, 5) + u' ' + note;
     }
-    mutable QStringList notes; // "poll minute, sample minute, note"
+    QStringList notes; // "poll minute, sample minute, note"
     QString minute;
 };
 

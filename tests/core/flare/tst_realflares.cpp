@@ -33,11 +33,11 @@ struct Row
 class RecordingWriter final : public FlareRowWriter
 {
 public:
-    void log_flare_event(const FluxReading &entry, const QString &note) const override
+    void log_flare_event(const FluxReading &entry, const QString &note) override
     {
         rows.push_back({minute, entry.time.mid(11, 5), note});
     }
-    mutable std::vector<Row> rows;
+    std::vector<Row> rows;
     QString minute;
 };
 
