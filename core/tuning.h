@@ -84,6 +84,12 @@ inline constexpr std::chrono::minutes PRIMARY_FROZEN_AFTER{5};
 inline constexpr int PRIMARY_RETURN_MINUTES = 5;
 inline constexpr std::chrono::seconds USABLE_RUN_MAX_GAP{90};
 
+// The X-ray feed: the three-day file holds this much, a sample a minute. A
+// short file's answer is merged into the kept series only when it begins
+// within one cadence of where the kept one ends.
+inline constexpr std::chrono::hours FLUX_FEED_SPAN{72};
+inline constexpr std::chrono::minutes FLUX_FEED_CADENCE{1};
+
 // Active regions: the tracker's refresh period and the flare probabilities
 // (percent, thresholds inclusive) that colour a region as high or elevated risk.
 inline constexpr int REGION_REFRESH_MS = 300000;
@@ -168,6 +174,23 @@ inline constexpr double OPACITY_TOLERANCE = 0.001;
 // there, and is nothing on the night side. The map draws it from
 // HF_MAP_MIN_MHZ (nothing under it) to HF_MAP_MAX_MHZ (the scale's top).
 inline constexpr double HF_ZENITH_EXPONENT = 0.75;
+
+// Polar-cap absorption (core/radio/polarcap.h). SWPC's D-RAP: 30 MHz
+// absorption of 0.115·sqrt(J) dB by day and 0.020·sqrt(J) by night, a linear
+// blend between solar elevations of +10 and -10 degrees, and f^-1.5.
+inline constexpr double PCA_DAY_DB_PER_ROOT_PFU = 0.115;
+inline constexpr double PCA_NIGHT_DB_PER_ROOT_PFU = 0.020;
+inline constexpr double PCA_TWILIGHT_DEG = 10.0;
+// Our choices where SWPC is silent: the cutoff's geomagnetic latitude at
+// Kp 0 and its move towards the equator per unit of Kp (a dipole cutoff
+// near 65 degrees; third-party code uses 66 - 1.2·Kp without a source, Neal
+// et al. 2013 find Kp moves it a few degrees); the dipole's north pole
+// (IGRF-13, 2025); no PCA below S1's flux.
+inline constexpr double PCA_CUTOFF_QUIET_DEG = 65.0;
+inline constexpr double PCA_CUTOFF_DEG_PER_KP = 1.0;
+inline constexpr double PCA_DIPOLE_POLE_LAT = 80.8;
+inline constexpr double PCA_DIPOLE_POLE_LON = -72.7;
+inline constexpr double PCA_MIN_PFU = 10.0;
 inline constexpr double HF_MAP_MIN_MHZ = 5.0;
 inline constexpr double HF_MAP_MAX_MHZ = 35.0;
 // The Sun moves a quarter of a degree a minute: the map is redrawn each minute.
