@@ -66,7 +66,7 @@ Run poll_each_minute(const FluxSeries &series)
         const FluxSeries seen(series.begin(), series.begin() + std::ptrdiff_t(minute));
         writer.minute = seen.back().time_tag.mid(11, 5);
         cycle.run(
-            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}}));
+            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}, {}, {}}));
         run.phases << phase_text(cycle.state()._phase);
     }
     run.notes = writer.notes.filter(QRegularExpression(u" (peak|decay|rise_onset):"_s));

@@ -64,7 +64,7 @@ Replay replay(const QString &file, int polls_per_minute = 1)
     for (std::size_t minute = 0; minute < result.day.size(); ++minute) {
         const FluxSeries seen(result.day.begin(), result.day.begin() + std::ptrdiff_t(minute + 1));
         const auto fetch =
-            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}});
+            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}, {}, {}});
         writer.minute = minute_of(seen.back());
         for (int poll = 0; poll < polls_per_minute; ++poll) {
             const PollOutcome outcome = cycle.run(fetch);
