@@ -35,6 +35,20 @@ struct AutomationEvent
     std::optional<double> level_flux;
 };
 
+// The reading as home automation sees it after a successful poll.
+struct AutomationReading
+{
+    QString flare_class;
+    double flux = 0.0;
+    QString phase;
+    QString time_utc;
+    QString satellite;
+    int radio_level = 0;
+    QString station_band; // empty without a station
+
+    friend bool operator==(const AutomationReading &, const AutomationReading &) = default;
+};
+
 // "class_change", "peak", "flare_end", "outage_begun", "outage_ended".
 QString automation_event_name(AutomationEventKind kind);
 

@@ -4,6 +4,7 @@
 #include "core/radio/station.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -83,6 +84,7 @@ std::optional<QString> valid_user_setting_text(const UserSettingSpec &spec, cons
             return std::nullopt;
         return text.trimmed();
     case UserSettingKind::Text:
+    case UserSettingKind::Secret:
         if (text.size() > UserSettings::MAX_TEXT_CHARS ||
             std::ranges::any_of(text, [](QChar c) { return c.category() == QChar::Other_Control; }))
             return std::nullopt;
@@ -236,6 +238,8 @@ void UserSettings::store(UserSetting setting, const QString &text)
     m_texts[index_of(setting)] = *valid;
     if (!m_file)
         return;
+    if (spec.kind == UserSettingKind::Secret && !valid->isEmpty())
+        keep_private();
     m_file->setValue(QLatin1StringView(spec.key), *valid);
     // Written now, so a run that ends hard keeps what the user chose.
     m_file->sync();
@@ -243,6 +247,20 @@ void UserSettings::store(UserSetting setting, const QString &text)
         report(u"cannot be written; changes last for this run only"_s);
         m_file.reset();
     }
+}
+
+void UserSettings::keep_private()
+{
+    // Before the secret is written: the file, made now when missing, is the
+    // owner's alone, and the rewrites of QSettings keep its permissions.
+    QFile file(m_path);
+    if (!file.exists()) {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.close();
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace vantrel
