@@ -42,7 +42,8 @@ FlareApp::FlareApp(AppContext context)
     , m_app_icon(application_icon())
     , m_kept(new KeptChoices(m_context.user_settings, this))
     , m_feeds(std::make_shared<SatelliteFeeds>(flux_feed_url(m_context.settings),
-                                               secondary_flux_feed_url(m_context.settings)))
+                                               secondary_flux_feed_url(m_context.settings),
+                                               m_context.flux_feed_timeout))
     , m_flare_log(m_context.paths.flare_log_path)
 {
     setWindowTitle(u"GOES X-ray Flux - LIVE Vantrel"_s);
@@ -207,7 +208,7 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
         const FluxFetch &fetch = *outcome.graph->fetch;
         m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate, outcome.graph->flare_class,
                                         fetch.short_series);
-        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class, fetch.reading.dt,
+        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(), fetch.reading.dt,
                                             m_freshness->stale());
     }
     m_mqtt->publish_reading(outcome.automation, m_freshness->age().age());
@@ -222,7 +223,7 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
 
 void FlareApp::set_class_color(const QString &flare_class)
 {
-    m_labels->class_label()->setStyleSheet(class_color_style(flare_class));
+    m_labels->class_label()->setStyleSheet(class_color_style(FlareClass::parse(flare_class)));
 }
 
 QString FlareApp::_format_autoupdate_text() const

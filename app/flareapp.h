@@ -54,6 +54,8 @@ struct AppContext
     // The session bus's addresses as the start found them; tried again for a
     // notification while the notifier has no bus.
     QStringList session_bus_addresses = {};
+    // How long a poll's fetch waits for a byte of the feed's answer.
+    std::chrono::milliseconds flux_feed_timeout = FLUX_FEED_TIMEOUT;
 };
 
 // The monitor window: fetches on every tick of its timer, hands the result to

@@ -72,9 +72,11 @@ void print_line(std::FILE *stream, const QString &line)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &data_dir, QObject *parent)
+SingleInstance::SingleInstance(const QString &data_dir, QObject *parent,
+                               std::chrono::milliseconds handover_timeout)
     : QObject(parent)
     , m_data_dir(data_dir)
+    , m_handover_timeout(handover_timeout)
     , m_server_name(socket_path(data_dir, &m_no_socket_reason))
     , m_lock(QDir(data_dir).filePath(QLatin1StringView(INSTANCE_LOCK_FILE)))
 {
@@ -156,7 +158,8 @@ QString SingleInstance::socket_path(const QString &data_dir, QString *error)
 #endif
 }
 
-StartReport SingleInstance::report(StartRole role, const QString &data_dir)
+StartReport SingleInstance::report(StartRole role, const QString &data_dir,
+                                   std::chrono::milliseconds handover_timeout)
 {
     const QString folder = QDir::toNativeSeparators(data_dir);
     switch (role) {
@@ -170,7 +173,8 @@ StartReport SingleInstance::report(StartRole role, const QString &data_dir)
     case StartRole::NoAnswer:
         return {1, true,
                 u"Vantrel is already running with the data folder %1 but did not answer within %2 s; "
-                "no second monitor was started."_s.arg(folder, QString::number(HANDOVER_TIMEOUT_MS / 1000))};
+                "no second monitor was started."_s.arg(
+                    folder, QString::number(double(handover_timeout.count()) / 1000))};
     case StartRole::LockFailed:
         return {1, true,
                 u"Vantrel cannot create its lock file in the data folder %1; no monitor was started."_s.arg(
@@ -194,7 +198,7 @@ StartReport SingleInstance::report(StartRole role, const QString &data_dir)
 
 int SingleInstance::print_report(StartRole role) const
 {
-    const StartReport start_report = report(role, m_data_dir);
+    const StartReport start_report = report(role, m_data_dir, m_handover_timeout);
     if (!start_report.line.isEmpty())
         print_line(start_report.to_stderr ? stderr : stdout, start_report.line);
     return start_report.exit_code;
@@ -277,7 +281,7 @@ bool SingleInstance::hand_over()
 
     if (m_server_name.isEmpty())
         return false;
-    deadline.start(HANDOVER_TIMEOUT_MS);
+    deadline.start(m_handover_timeout);
     socket.connectToServer(m_server_name);
     if (!finished)
         loop.exec();
@@ -290,7 +294,7 @@ void SingleInstance::on_new_connection()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A peer that never asks is not kept.
-        QTimer::singleShot(HANDOVER_TIMEOUT_MS, socket, &QLocalSocket::abort);
+        QTimer::singleShot(m_handover_timeout, socket, &QLocalSocket::abort);
         answer(socket);
     }
 }

@@ -4,13 +4,16 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 class QLocalServer;
 class QLocalSocket;
 
 namespace vantrel {
 
-// How long a second start waits for the running instance to answer.
-inline constexpr int HANDOVER_TIMEOUT_MS = 2000;
+// How long a second start waits for the running instance to answer, and how
+// long the running instance keeps a connection that asks nothing.
+inline constexpr std::chrono::milliseconds HANDOVER_TIMEOUT{2000};
 // Pause between connection attempts while the running instance is not
 // listening yet (it takes the lock a moment before it listens).
 inline constexpr int HANDOVER_RETRY_MS = 50;
@@ -48,11 +51,12 @@ class SingleInstance final : public QObject
     Q_DISABLE_COPY_MOVE(SingleInstance)
 
 public:
-    explicit SingleInstance(const QString &data_dir, QObject *parent = nullptr);
+    explicit SingleInstance(const QString &data_dir, QObject *parent = nullptr,
+                            std::chrono::milliseconds handover_timeout = HANDOVER_TIMEOUT);
     ~SingleInstance() override;
 
     // Takes the lock and starts listening, or hands over to the instance that
-    // holds it. Waits at most HANDOVER_TIMEOUT_MS for an answer.
+    // holds it. Waits at most the hand-over time-out for an answer.
     StartRole start();
     // Stops listening and gives the lock up; also done when the event loop
     // quits and on destruction. Safe to call more than once.
@@ -65,8 +69,10 @@ public:
     // (see runtimefolder.h); empty, with the reason in `error`, when there is
     // no such folder. The bare server name on Windows.
     static QString socket_path(const QString &data_dir, QString *error = nullptr);
-    // The line a start that does not become the monitor prints.
-    static StartReport report(StartRole role, const QString &data_dir);
+    // The line a start that does not become the monitor prints, for a start
+    // that waited `handover_timeout` for an answer.
+    static StartReport report(StartRole role, const QString &data_dir,
+                              std::chrono::milliseconds handover_timeout = HANDOVER_TIMEOUT);
     // Prints the report of this start (nothing for the monitor); returns its exit code.
     int print_report(StartRole role) const;
 
@@ -82,6 +88,7 @@ private:
     void answer(QLocalSocket *socket);
 
     QString m_data_dir;
+    std::chrono::milliseconds m_handover_timeout;
     QString m_server_name;
     QString m_no_socket_reason;
     QLockFile m_lock;

@@ -202,7 +202,7 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
     reading.sat.number = 16;
     reading.time = last_logged().toString(Qt::ISODate);
     reading.flux = 2.3e-04;
-    reading.flare_class = u"X2.3"_s;
+    reading.flare_class = vantrel::FlareClass::from_flux(reading.flux);
     double repaint_ms = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -67,12 +67,6 @@ inline constexpr std::chrono::minutes PRIMARY_FROZEN_AFTER{5};
 inline constexpr int PRIMARY_RETURN_MINUTES = 5;
 inline constexpr std::chrono::seconds USABLE_RUN_MAX_GAP{90};
 
-// Phase names, carried lower-case and shown upper-case.
-inline constexpr char PHASE_QUIET[] = "quiet";
-inline constexpr char PHASE_RISING[] = "rising";
-inline constexpr char PHASE_PEAK[] = "peak";
-inline constexpr char PHASE_DECAY[] = "decay";
-
 // Active regions: the tracker's refresh period and the flare probabilities
 // (percent, thresholds inclusive) that colour a region as high or elevated risk.
 inline constexpr int REGION_REFRESH_MS = 300000;

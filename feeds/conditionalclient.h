@@ -31,7 +31,7 @@ namespace vantrel {
 struct ConditionalFeed
 {
     QString url;
-    std::chrono::seconds timeout;
+    std::chrono::milliseconds timeout;
     qsizetype max_body_bytes;
 };
 

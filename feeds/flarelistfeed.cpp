@@ -1,5 +1,6 @@
 #include "feeds/flarelistfeed.h"
 
+#include "core/flare/flareclass.h"
 #include "core/text/numbertext.h"
 
 #include <simdjson.h>
@@ -58,14 +59,15 @@ bool is_plain(std::string_view text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
-// A class such as "M2.5": a band letter, then digits with at most one point.
+// A class such as "M2.5": an upper-case band letter, then digits with at
+// most one point.
 bool is_class_text(std::string_view text)
 {
-    if (text.empty() || std::string_view("ABCMX").find(text.front()) == std::string_view::npos)
+    if (text.size() < 2 || !is_plain(text))
         return false;
-    const std::string_view number = text.substr(1);
-    return !number.empty() && parse_number(number).has_value() && number.front() >= '0' &&
-           number.front() <= '9';
+    const FlareClass flare_class = FlareClass::parse(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    const bool digit_first = text[1] >= '0' && text[1] <= '9';
+    return flare_class.letter() == text.front() && flare_class.magnitude() && digit_first;
 }
 
 bool read_class(dom::object object, std::string_view key, QString &out)

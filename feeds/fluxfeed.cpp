@@ -234,9 +234,9 @@ FluxFetch parse_flux_feed(const QByteArray &body)
     return result;
 }
 
-FluxFetch fetch_flux_series(const QString &url)
+FluxFetch fetch_flux_series(const QString &url, std::chrono::milliseconds timeout)
 {
-    HttpRequest request{url, FLUX_FEED_TIMEOUT, {}, {}};
+    HttpRequest request{url, timeout, {}, {}};
     request.max_body_bytes = FLUX_FEED_MAX_BODY_BYTES;
     const HttpResponse response = http_get(request);
     if (!response.ok)

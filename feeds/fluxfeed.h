@@ -37,8 +37,9 @@ QString secondary_flux_feed_url(const Settings &settings);
 // gives the outage reading; so does a body without one usable sample.
 FluxFetch parse_flux_feed(const QByteArray &body);
 
-// Fetches and parses the feed once. Never fails towards the caller: every
-// failure is the outage reading with an empty series.
-FluxFetch fetch_flux_series(const QString &url);
+// Fetches and parses the feed once, giving up after `timeout` without data.
+// Never fails towards the caller: every failure is the outage reading with
+// an empty series.
+FluxFetch fetch_flux_series(const QString &url, std::chrono::milliseconds timeout = FLUX_FEED_TIMEOUT);
 
 } // namespace vantrel

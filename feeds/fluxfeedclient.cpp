@@ -21,8 +21,8 @@ std::shared_ptr<const FluxFetch> parse_reading(const QByteArray &body)
 
 } // namespace
 
-FluxFeedClient::FluxFeedClient(QString url)
-    : m_client({std::move(url), FLUX_FEED_TIMEOUT, FLUX_FEED_MAX_BODY_BYTES}, parse_reading)
+FluxFeedClient::FluxFeedClient(QString url, std::chrono::milliseconds timeout)
+    : m_client({std::move(url), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_reading)
 {
 }
 

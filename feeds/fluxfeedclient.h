@@ -20,7 +20,8 @@ class FluxFeedClient final
     Q_DISABLE_COPY_MOVE(FluxFeedClient)
 
 public:
-    explicit FluxFeedClient(QString url);
+    // `timeout`: how long a fetch waits for a byte of the answer.
+    explicit FluxFeedClient(QString url, std::chrono::milliseconds timeout = FLUX_FEED_TIMEOUT);
 
     // One poll's fetch. A fresh good body replaces the kept one; a 304 gives
     // the kept parse back unchanged, so the poll runs as if the same body had

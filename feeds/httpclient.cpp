@@ -97,13 +97,28 @@ struct MultiDeleter
     void operator()(CURLM *handle) const { curl_multi_cleanup(handle); }
 };
 
-// Runs the transfer of `easy` inside `multi` to its end; a cancelled token
-// ends it at the next wake-up.
-CURLcode perform(CURLM *multi, CURL *easy, const HttpCancel *cancel)
+// The bytes of the answer received so far, headers and body as they came
+// over the wire.
+curl_off_t bytes_received(CURL *easy)
 {
+    curl_off_t body = 0;
+    long headers = 0;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &body);
+    curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &headers);
+    return body + headers;
+}
+
+// Runs the transfer of `easy` inside `multi` to its end; a cancelled token
+// ends it at the next wake-up, and so does `silence` without a byte of the
+// answer (libcurl's own low-speed limit counts in whole seconds only).
+CURLcode perform(CURLM *multi, CURL *easy, const HttpCancel *cancel, std::chrono::milliseconds silence)
+{
+    using Clock = std::chrono::steady_clock;
     if (curl_multi_add_handle(multi, easy) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_FAILED_INIT;
+    curl_off_t received = 0;
+    Clock::time_point last_byte = Clock::now();
     for (;;) {
         if (cancel && cancel->is_cancelled()) {
             result = CURLE_ABORTED_BY_CALLBACK;
@@ -120,7 +135,18 @@ CURLcode perform(CURLM *multi, CURL *easy, const HttpCancel *cancel)
             }
             break;
         }
-        if (curl_multi_poll(multi, nullptr, 0, POLL_WAIT_MS, nullptr) != CURLM_OK)
+        const Clock::time_point now = Clock::now();
+        if (const curl_off_t bytes = bytes_received(easy); bytes != received) {
+            received = bytes;
+            last_byte = now;
+        }
+        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_byte);
+        if (quiet >= silence) {
+            result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        const auto wait = std::min(std::chrono::milliseconds(POLL_WAIT_MS), silence - quiet);
+        if (curl_multi_poll(multi, nullptr, 0, std::max(int(wait.count()), 1), nullptr) != CURLM_OK)
             break;
     }
     curl_multi_remove_handle(multi, easy);
@@ -179,7 +205,7 @@ HttpResponse run_request(CURL *h, CURLM *multi, const HttpRequest &request, Http
     const std::unique_ptr<CURL, decltype(&curl_easy_reset)> forget(h, curl_easy_reset);
     HttpResponse response;
     const QByteArray url = request.url.toUtf8();
-    const long timeout = long(request.timeout.count());
+    const std::chrono::milliseconds timeout = std::max(request.timeout, std::chrono::milliseconds(1));
     HeaderState headers;
     BodySink sink{&response.body, std::max<qsizetype>(0, request.max_body_bytes)};
     char error_buffer[CURL_ERROR_SIZE] = {};
@@ -194,12 +220,10 @@ HttpResponse run_request(CURL *h, CURLM *multi, const HttpRequest &request, Http
     // by itself and frees what it holds then.
     curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, agent.constData());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeout);
-    // "No data for the time-out" = under one byte per second for that long.
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, timeout);
-    const long total = request.total_timeout.count() > 0 ? long(request.total_timeout.count()) : 6 * timeout;
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, total);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(timeout.count()));
+    const std::chrono::milliseconds total =
+        request.total_timeout.count() > 0 ? request.total_timeout : 6 * timeout;
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(total.count()));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -232,7 +256,7 @@ HttpResponse run_request(CURL *h, CURLM *multi, const HttpRequest &request, Http
     CURLcode code = CURLE_FAILED_INIT;
     {
         const HttpWaitRegistration waiting(cancel, multi);
-        code = perform(multi, h, cancel);
+        code = perform(multi, h, cancel, timeout);
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     response.etag = headers.etag;

@@ -46,15 +46,16 @@ private:
 struct HttpRequest
 {
     QString url;
-    // Applies to connecting and to each wait for data from the server.
-    std::chrono::seconds timeout{10};
+    // Applies to connecting and to each wait for data from the server: a
+    // request that receives nothing for this long is given up.
+    std::chrono::milliseconds timeout{std::chrono::seconds(10)};
     // Validators of an earlier answer, sent as If-None-Match / If-Modified-Since.
     QByteArray if_none_match;
     QByteArray if_modified_since;
     // Cap on the whole request, so a server that trickles a byte now and then
     // cannot hold the poll (and the window) for ever. Zero means six times
     // `timeout`: a minute for the feeds, far beyond any honest answer.
-    std::chrono::seconds total_timeout{0};
+    std::chrono::milliseconds total_timeout{0};
     // Cap on the decoded body: a larger answer (a gzip bomb, a wrong file) is
     // abandoned as soon as it passes the cap and is a failure. Each feed
     // passes its own.

@@ -4,9 +4,9 @@
 
 namespace vantrel {
 
-SatelliteFeeds::SatelliteFeeds(QString primary_url, QString secondary_url)
-    : m_primary(std::move(primary_url))
-    , m_secondary(std::move(secondary_url))
+SatelliteFeeds::SatelliteFeeds(QString primary_url, QString secondary_url, std::chrono::milliseconds timeout)
+    : m_primary(std::move(primary_url), timeout)
+    , m_secondary(std::move(secondary_url), timeout)
 {
 }
 

@@ -22,7 +22,9 @@ class SatelliteFeeds final
     Q_DISABLE_COPY_MOVE(SatelliteFeeds)
 
 public:
-    SatelliteFeeds(QString primary_url, QString secondary_url);
+    // `timeout`: how long either fetch waits for a byte of the answer.
+    SatelliteFeeds(QString primary_url, QString secondary_url,
+                   std::chrono::milliseconds timeout = FLUX_FEED_TIMEOUT);
 
     // One poll's fetches, given a copy of the fail-over's state and the
     // poll's monotonic time. Blocking: run it off the GUI thread. Never fails

@@ -89,7 +89,7 @@ QByteArray row_line(const QDateTime &now, const FluxReading &entry, const QStrin
 {
     const QString line = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u',' + feed_field(entry.time)
                          + u',' + QStringLiteral("GOES-") + feed_field(entry.sat.to_text()) + u','
-                         + format_flux(entry.flux) + u',' + feed_field(entry.flare_class) + u','
+                         + format_flux(entry.flux) + u',' + feed_field(entry.flare_class.text()) + u','
                          + note_field(note);
     return line.toUtf8() + platform::LINE_TERMINATOR;
 }

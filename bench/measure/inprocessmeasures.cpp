@@ -310,7 +310,8 @@ int measure_pulse()
         report("alert_hidden_pulse_cpu", with_hidden - idle, "ms/min",
                QStringLiteral("hidden X-class alert window, 600 ms pulse, beyond the bare loop (%1 ms/min in all)")
                    .arg(with_hidden, 0, 'f', 2));
-        hidden.show_alert(QStringLiteral("X2.1"), 2.1e-04, QStringLiteral("peak"), QStringLiteral("2026-08-12T08:55:00Z"));
+        hidden.show_alert(FlareClass::parse(u"X2.1"), 2.1e-04, FlarePhase::peak,
+                          QStringLiteral("2026-08-12T08:55:00Z"));
         const double with_shown = cpu_ms_per_minute_at_rest();
         report("alert_shown_pulse_cpu", with_shown - idle, "ms/min",
                QStringLiteral("shown X-class alert window pulsing (offscreen), beyond the bare loop"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/flare/flareclass.h"
 #include "core/flare/flaretracker.h"
 #include "core/flare/fluxreading.h"
 
@@ -31,7 +32,7 @@ LabelLook radio_look(std::optional<double> flux);
 QString tray_tooltip_text(const FluxReading &reading);
 
 // Style sheet of the class label for a class text.
-QString class_color_style(QStringView flare_class);
+QString class_color_style(const FlareClass &flare_class);
 
 // "auto updates every 10 seconds", "... every 1 minute", "... every 2 minutes".
 QString autoupdate_text(int interval_sec);

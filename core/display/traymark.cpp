@@ -1,27 +1,24 @@
 #include "core/display/traymark.h"
 
-#include "core/flare/flareclass.h"
 #include "core/display/palette.h"
 
 #include <QString>
 
 namespace vantrel {
 
-TrayMark tray_mark_for(QStringView flare_class)
+TrayMark tray_mark_for(const FlareClass &flare_class)
 {
-    const int rank = class_rank(flare_class);
-    if (rank >= class_rank(u"X"))
-        return TrayMark::X;
-    if (rank >= class_rank(u"M"))
-        return TrayMark::M;
-    if (rank >= class_rank(u"C"))
-        return TrayMark::C;
-    return TrayMark::None;
+    switch (flare_class.letter()) {
+    case 'X': return TrayMark::X;
+    case 'M': return TrayMark::M;
+    case 'C': return TrayMark::C;
+    default: return TrayMark::None;
+    }
 }
 
-TrayMark tray_mark_for(const std::optional<QString> &flare_class)
+TrayMark tray_mark_for(const std::optional<FlareClass> &flare_class)
 {
-    return flare_class ? tray_mark_for(QStringView(*flare_class)) : TrayMark::None;
+    return flare_class ? tray_mark_for(*flare_class) : TrayMark::None;
 }
 
 const char *tray_mark_colour(TrayMark mark)

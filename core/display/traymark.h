@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringView>
+#include "core/flare/flareclass.h"
 
 #include <optional>
 
@@ -13,9 +13,9 @@ enum class TrayMark { None, C, M, X, Outage };
 
 inline constexpr int TRAY_MARK_COUNT = 5;
 
-// The mark of the current class text; none when there is no class yet.
-TrayMark tray_mark_for(const std::optional<QString> &flare_class);
-TrayMark tray_mark_for(QStringView flare_class);
+// The mark of the current class; none when there is no class yet.
+TrayMark tray_mark_for(const std::optional<FlareClass> &flare_class);
+TrayMark tray_mark_for(const FlareClass &flare_class);
 
 // The palette colour of a mark; null for TrayMark::None.
 const char *tray_mark_colour(TrayMark mark);

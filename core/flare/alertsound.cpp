@@ -4,21 +4,17 @@
 
 namespace vantrel {
 
-std::optional<AlertSound> alert_sound_for_class(QStringView flare_class)
+std::optional<AlertSound> alert_sound_for_class(const FlareClass &flare_class)
 {
-    if (flare_class.startsWith(u'C'))
-        return AlertSound::c;
-    if (flare_class.startsWith(u'M'))
-        return AlertSound::m;
-    const int level = _x_level(flare_class);
-    if (level >= 50)
-        return AlertSound::x50;
-    if (level >= 10)
-        return AlertSound::x10;
-    if (level >= 5)
-        return AlertSound::x5;
-    if (level >= 1)
-        return AlertSound::x;
+    switch (flare_class.level()) {
+    case ClassLevel::c: return AlertSound::c;
+    case ClassLevel::m: return AlertSound::m;
+    case ClassLevel::x: return AlertSound::x;
+    case ClassLevel::x5: return AlertSound::x5;
+    case ClassLevel::x10: return AlertSound::x10;
+    case ClassLevel::x50: return AlertSound::x50;
+    case ClassLevel::below_c: break;
+    }
     return std::nullopt;
 }
 

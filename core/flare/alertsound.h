@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringView>
+#include "core/flare/flareclass.h"
 
 #include <optional>
 
@@ -21,6 +21,6 @@ enum class AlertSound {
 inline constexpr int ALERT_SOUND_COUNT = 6;
 
 // The sound of the level a class text belongs to: C, M, then X by its level.
-std::optional<AlertSound> alert_sound_for_class(QStringView flare_class);
+std::optional<AlertSound> alert_sound_for_class(const FlareClass &flare_class);
 
 } // namespace vantrel

@@ -10,9 +10,73 @@
 
 namespace vantrel {
 
-// "A0.0" below the B band, else the band letter and flux / band base with one
-// decimal ("%.1f"); "OUTAGE" for an absent flux. A mantissa that rounds to
-// 10.0 is the next letter's 1.0 (9.97e-06 is "M1.0"); X has no next letter.
+// The steps of the scale that the program tells apart: the sounds, the
+// colours and History's filters. X5 is X5.0 to X9.9, X10 is X10.0 to X49.9,
+// X50 is X50.0 and above; A, B and whatever names no class are below C.
+enum class ClassLevel {
+    below_c,
+    c,
+    m,
+    x,
+    x5,
+    x10,
+    x50,
+};
+
+inline constexpr int CLASS_LEVEL_COUNT = 7;
+
+// The flux at which a level begins (C 1e-06 ... X50 5e-03); 0 below C.
+double level_flux(ClassLevel level);
+
+// A flare class: its text as shown and logged, and what the text says. Built
+// once from a flux, or read from a text another program or a log wrote; the
+// one place a class text is read.
+class FlareClass final
+{
+public:
+    // No class: an empty text.
+    FlareClass() = default;
+
+    // "A0.0" below the B band, else the band letter and flux / band base with
+    // one decimal ("%.1f"); "OUTAGE" for an absent flux. A mantissa that
+    // rounds to 10.0 is the next letter's 1.0 (9.97e-06 is "M1.0"); X has no
+    // next letter.
+    static FlareClass from_flux(std::optional<double> flux);
+
+    // A text as a log or a feed holds it. Its first character names the
+    // letter in either case ("x7" is an X); the rest is the magnitude. The
+    // text is kept as given.
+    static FlareClass parse(QStringView text);
+
+    const QString &text() const { return m_text; }
+    // 'A', 'B', 'C', 'M' or 'X'; 0 for a text that names no class ("OUTAGE").
+    char letter() const { return m_letter; }
+    // The number after the letter, when it is one.
+    std::optional<double> magnitude() const { return m_magnitude; }
+
+    // A 0, B 1, C 2, M 3, X 4; -1 for no class.
+    int rank() const;
+    // 50, 10, 5 or 1 for an X class by its magnitude (1 when it has none), 0
+    // for anything not X.
+    int x_level() const;
+    ClassLevel level() const;
+    bool is_x() const { return m_letter == 'X'; }
+
+    // The flux the text stands for ("M5.0": 5.0e-05; "A0.0": 0); none for no
+    // class or a magnitude that is no finite, non-negative number.
+    std::optional<double> flux() const;
+
+    friend bool operator==(const FlareClass &a, const FlareClass &b) { return a.m_text == b.m_text; }
+
+private:
+    FlareClass(QString text, char letter, std::optional<double> magnitude);
+
+    QString m_text;
+    char m_letter = 0;
+    std::optional<double> m_magnitude;
+};
+
+// FlareClass::from_flux(flux).text().
 QString flux_to_class(std::optional<double> flux);
 
 // The flux the class text stands for (4.96e-05 shows "M5.0": 5.0e-05), so
@@ -20,10 +84,8 @@ QString flux_to_class(std::optional<double> flux);
 // the B band, and for a value that is not finite, the flux itself.
 std::optional<double> shown_class_flux(std::optional<double> flux);
 
-// 50, 10, 5 or 1 for X-class texts by their number, 0 for anything not X.
+// FlareClass::parse(text).x_level() and .rank().
 int _x_level(QStringView flare_class);
-
-// A 0, B 1, C 2, M 3, X 4 by the first letter (any case); -1 otherwise.
 int class_rank(QStringView flare_class);
 
 // The flux as "%.3e" ("2.300e-05"); "N/A" for an absent or NaN value.

@@ -11,22 +11,22 @@ namespace vantrel {
 
 namespace {
 
-bool at_least_peak_class(QStringView flare_class)
+bool at_least_peak_class(const FlareClass &flare_class)
 {
-    return class_rank(flare_class) >= class_rank(QString::fromLatin1(PEAK_MIN_CLASS));
+    return flare_class.rank() >= class_rank(QString::fromLatin1(PEAK_MIN_CLASS));
 }
 
 PhaseStep step_rising(double rate, bool peak_class, int counter)
 {
     if (rate > 0)
-        return {QString::fromLatin1(PHASE_RISING), 0, PhaseEvent::none};
+        return {FlarePhase::rising, 0, PhaseEvent::none};
     // Counted first, then compared: the hold counts non-positive steps.
     const int held = counter + 1;
     if (held >= PEAK_HOLD_SAMPLES && peak_class)
-        return {QString::fromLatin1(PHASE_PEAK), 0, PhaseEvent::peak};
+        return {FlarePhase::peak, 0, PhaseEvent::peak};
     if (held >= RISE_GIVE_UP_SAMPLES)
-        return {QString::fromLatin1(PHASE_QUIET), 0, PhaseEvent::none};
-    return {QString::fromLatin1(PHASE_RISING), held, PhaseEvent::none};
+        return {FlarePhase::quiet, 0, PhaseEvent::none};
+    return {FlarePhase::rising, held, PhaseEvent::none};
 }
 
 // Halfway back from the flare's top to the level before it.
@@ -62,10 +62,9 @@ std::optional<double> compute_rise_rate(std::span<const FluxSample> series, doub
     return (last.flux - first->flux) / span;
 }
 
-PhaseStep update_flare_phase(QStringView prev_phase, std::optional<double> rise_rate, QStringView flare_class,
+PhaseStep update_flare_phase(FlarePhase phase, std::optional<double> rise_rate, const FlareClass &flare_class,
                              int peak_hold_count, std::optional<FlareScale> scale)
 {
-    const QString phase = prev_phase.isEmpty() ? QString::fromLatin1(PHASE_QUIET) : prev_phase.toString();
     if (!rise_rate)
         return {phase, peak_hold_count, PhaseEvent::none};
 
@@ -74,39 +73,54 @@ PhaseStep update_flare_phase(QStringView prev_phase, std::optional<double> rise_
     const bool decaying = rate <= DECAY_THRESHOLD;
     const bool flat = std::fabs(rate) < FLAT_RATE_BOUND;
     const bool peak_class = at_least_peak_class(flare_class);
-    const auto rising = [] { return QString::fromLatin1(PHASE_RISING); };
 
-    if (phase == QLatin1StringView(PHASE_QUIET)) {
+    if (phase == FlarePhase::quiet) {
         if (strong_up)
-            return {rising(), 0, PhaseEvent::none};
+            return {FlarePhase::rising, 0, PhaseEvent::none};
         return {phase, peak_hold_count, PhaseEvent::none};
     }
-    if (phase == QLatin1StringView(PHASE_RISING))
+    if (phase == FlarePhase::rising)
         return step_rising(rate, peak_class, peak_hold_count);
-    if (phase == QLatin1StringView(PHASE_PEAK)) {
+    if (phase == FlarePhase::peak) {
         if (decaying)
-            return {QString::fromLatin1(PHASE_DECAY), peak_hold_count, PhaseEvent::decay};
+            return {FlarePhase::decay, peak_hold_count, PhaseEvent::decay};
         if (strong_up)
-            return {rising(), 0, PhaseEvent::none};
+            return {FlarePhase::rising, 0, PhaseEvent::none};
         if (scale && scale->newest <= PEAK_DECAY_FRACTION * scale->top)
-            return {QString::fromLatin1(PHASE_DECAY), peak_hold_count, PhaseEvent::decay};
+            return {FlarePhase::decay, peak_hold_count, PhaseEvent::decay};
         return {phase, peak_hold_count, PhaseEvent::none};
     }
-    if (phase == QLatin1StringView(PHASE_DECAY)) {
+    if (phase == FlarePhase::decay) {
         if (strong_up)
-            return {rising(), 0, PhaseEvent::none};
+            return {FlarePhase::rising, 0, PhaseEvent::none};
         if ((flat && !peak_class) || (scale && past_flare_end(*scale)))
-            return {QString::fromLatin1(PHASE_QUIET), peak_hold_count, PhaseEvent::none};
+            return {FlarePhase::quiet, peak_hold_count, PhaseEvent::none};
         return {phase, peak_hold_count, PhaseEvent::none};
     }
     return {phase, peak_hold_count, PhaseEvent::none};
 }
 
+QString phase_text(FlarePhase phase)
+{
+    switch (phase) {
+    case FlarePhase::quiet: break;
+    case FlarePhase::rising: return QStringLiteral("rising");
+    case FlarePhase::peak: return QStringLiteral("peak");
+    case FlarePhase::decay: return QStringLiteral("decay");
+    }
+    return QStringLiteral("quiet");
+}
+
+QString phase_shown_text(FlarePhase phase)
+{
+    return phase_text(phase).toUpper();
+}
+
 QString phase_event_text(PhaseEvent event)
 {
     switch (event) {
-    case PhaseEvent::peak: return QString::fromLatin1(PHASE_PEAK);
-    case PhaseEvent::decay: return QString::fromLatin1(PHASE_DECAY);
+    case PhaseEvent::peak: return phase_text(FlarePhase::peak);
+    case PhaseEvent::decay: return phase_text(FlarePhase::decay);
     case PhaseEvent::none: break;
     }
     return {};

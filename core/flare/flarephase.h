@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/tuning.h"
+#include "core/flare/flareclass.h"
 #include "core/flare/fluxreading.h"
+#include "core/tuning.h"
 
 #include <QString>
 #include <QStringView>
@@ -14,6 +15,19 @@
 
 namespace vantrel {
 
+// Where a flare stands: the poll cycle's phase machine steps through these.
+enum class FlarePhase {
+    quiet,
+    rising,
+    peak,
+    decay,
+};
+
+// "quiet", "rising", "peak", "decay": the phase's name.
+QString phase_text(FlarePhase phase);
+// "QUIET", "RISING", "PEAK", "DECAY": the name as the windows show it.
+QString phase_shown_text(FlarePhase phase);
+
 enum class PhaseEvent {
     none,
     peak,
@@ -22,7 +36,7 @@ enum class PhaseEvent {
 
 struct PhaseStep
 {
-    QString phase;
+    FlarePhase phase = FlarePhase::quiet;
     int peak_hold = 0;
     PhaseEvent event = PhaseEvent::none;
 
@@ -46,13 +60,12 @@ struct FlareScale
 std::optional<double> compute_rise_rate(std::span<const FluxSample> series,
                                         double window_sec = RISE_RATE_WINDOW_SEC);
 
-// One step of the phase machine. An empty previous phase is quiet; a rate
-// with no value changes nothing; an unknown phase text comes back unchanged.
+// One step of the phase machine. A rate with no value changes nothing.
 // The rate rules decide first; with a scale, a peak also decays at or below
 // PEAK_DECAY_FRACTION of the top, and a decay ends at or below the midpoint
 // between the top and the pre-flare level, unless the rate is a rise alert.
-PhaseStep update_flare_phase(QStringView prev_phase, std::optional<double> rise_rate,
-                             QStringView flare_class, int peak_hold_count,
+PhaseStep update_flare_phase(FlarePhase prev_phase, std::optional<double> rise_rate,
+                             const FlareClass &flare_class, int peak_hold_count,
                              std::optional<FlareScale> scale = std::nullopt);
 
 // "peak", "decay" or an empty text.

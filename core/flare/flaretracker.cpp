@@ -15,9 +15,9 @@ namespace {
 using palette::bold_style;
 using palette::colour_style;
 
-bool is_a_or_b(QStringView flare_class)
+bool is_a_or_b(const FlareClass &flare_class)
 {
-    return flare_class.startsWith(u'A') || flare_class.startsWith(u'B');
+    return flare_class.letter() == 'A' || flare_class.letter() == 'B';
 }
 
 } // namespace
@@ -40,22 +40,20 @@ QString rise_color_style(std::optional<double> rate)
     return colour_style(palette::MUTED);
 }
 
-QString phase_label_text(QStringView phase)
+QString phase_label_text(FlarePhase phase)
 {
-    return u"Phase: "_s + phase.toString().toUpper();
+    return u"Phase: "_s + phase_shown_text(phase);
 }
 
-QString phase_color_style(QStringView phase)
+QString phase_color_style(FlarePhase phase)
 {
-    if (phase == QLatin1StringView(PHASE_QUIET))
-        return colour_style(palette::MUTED);
-    if (phase == QLatin1StringView(PHASE_RISING))
-        return bold_style(palette::M_CLASS);
-    if (phase == QLatin1StringView(PHASE_PEAK))
-        return bold_style(palette::X_CLASS);
-    if (phase == QLatin1StringView(PHASE_DECAY))
-        return bold_style(palette::LOW_FLUX);
-    return colour_style("gray");
+    switch (phase) {
+    case FlarePhase::quiet: break;
+    case FlarePhase::rising: return bold_style(palette::M_CLASS);
+    case FlarePhase::peak: return bold_style(palette::X_CLASS);
+    case FlarePhase::decay: return bold_style(palette::LOW_FLUX);
+    }
+    return colour_style(palette::MUTED);
 }
 
 FlareTracker::FlareTracker(const FlareRowWriter *log, TrackingState initial)
@@ -70,12 +68,12 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
     outcome.rise_rate = compute_rise_rate(series, RISE_RATE_WINDOW_SEC);
     outcome.rise = {rise_label_text(outcome.rise_rate), rise_color_style(outcome.rise_rate)};
 
-    const bool in_flare = m_state._phase != QLatin1StringView(PHASE_QUIET) && !m_state._phase.isEmpty();
+    const bool in_flare = m_state._phase != FlarePhase::quiet;
     if (in_flare)
         measure_flare(series);
     const PhaseStep step = update_flare_phase(m_state._phase, outcome.rise_rate, reading.flare_class,
                                               m_state._peak_hold, in_flare ? flare_scale(reading) : std::nullopt);
-    if (step.phase == QLatin1StringView(PHASE_RISING) && m_state._phase != QLatin1StringView(PHASE_RISING))
+    if (step.phase == FlarePhase::rising && m_state._phase != FlarePhase::rising)
         start_rise(reading, series);
     m_state._phase = step.phase;
     m_state._peak_hold = step.peak_hold;
@@ -148,38 +146,41 @@ FluxReading FlareTracker::rise_top_reading(const FluxReading &reading) const
 LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &reading, std::optional<double> rate,
                                    std::optional<QString> &row_note)
 {
-    const QString &flare_class = reading.flare_class;
+    const QString &flare_class = reading.flare_class.text();
 
     if (step.event == PhaseEvent::peak) {
         const QString flux = format_flux(reading.flux);
         m_state._peak_flux = reading.flux;
-        m_state._peak_class = flare_class;
+        m_state._peak_class = reading.flare_class;
         m_state.m_peak_time = reading.dt;
         row_note = u"peak:%1:%2"_s.arg(flare_class, flux);
         return {u"Status: PEAK - %1 @ %2"_s.arg(flare_class, flux), bold_style(palette::X_CLASS)};
     }
     if (step.event == PhaseEvent::decay) {
         QString suffix;
-        if (m_state._peak_class && !m_state._peak_class->isEmpty() && m_state._peak_flux)
-            suffix = u" (from %1 peak %2)"_s.arg(*m_state._peak_class, format_flux(m_state._peak_flux));
+        if (m_state._peak_class && !m_state._peak_class->text().isEmpty() && m_state._peak_flux)
+            suffix =
+                u" (from %1 peak %2)"_s.arg(m_state._peak_class->text(), format_flux(m_state._peak_flux));
         row_note = u"decay:"_s + flare_class;
         return {u"Status: DECAYING"_s + suffix, bold_style(palette::LOW_FLUX)};
     }
-    if (step.phase == QLatin1StringView(PHASE_RISING)) {
+    if (step.phase == FlarePhase::rising) {
         const bool strong = rate.value_or(0.0) >= RISE_STRONG_THRESHOLD;
         // Only a poll that rises: the hold's falling polls are part of the
         // rising phase too.
         const bool rises = rate.value_or(0.0) >= RISE_ALERT_THRESHOLD;
-        if (!m_state._rise_alerted && rises && is_a_or_b(flare_class)) {
+        if (!m_state._rise_alerted && rises && is_a_or_b(reading.flare_class)) {
             row_note = u"rise_onset:"_s + format_rise_rate(rate);
             m_state._rise_alerted = true;
         }
         return {u"Status: %1 - possible flare onset"_s.arg(strong ? u"STRONG RISE"_s : u"RISING"_s),
                 bold_style(palette::M_CLASS)};
     }
-    if (step.phase == QLatin1StringView(PHASE_PEAK))
-        return {u"Status: AT PEAK - "_s + m_state._peak_class.value_or(flare_class), bold_style(palette::X_CLASS)};
-    if (step.phase == QLatin1StringView(PHASE_DECAY))
+    if (step.phase == FlarePhase::peak) {
+        const QString &peak_class = m_state._peak_class ? m_state._peak_class->text() : flare_class;
+        return {u"Status: AT PEAK - "_s + peak_class, bold_style(palette::X_CLASS)};
+    }
+    if (step.phase == FlarePhase::decay)
         return {u"Status: DECAY in progress"_s, bold_style(palette::LOW_FLUX)};
 
     if (rate && *rate < RISE_REARM_THRESHOLD)

@@ -23,13 +23,13 @@ class FlareRowWriter;
 // What the poll cycle remembers between polls; outage polls leave it alone.
 struct TrackingState
 {
-    QString _phase = QString::fromLatin1(PHASE_QUIET);
+    FlarePhase _phase = FlarePhase::quiet;
     int _peak_hold = 0;
     std::optional<double> _peak_flux;   // flux at the last peak event of the run
-    std::optional<QString> _peak_class; // class text at the last peak event
+    std::optional<FlareClass> _peak_class; // class at the last peak event
     std::optional<UtcTime> m_peak_time; // the time of the sample that peak row describes
     bool _rise_alerted = false;         // a rise_onset row was written for this rise
-    std::optional<QString> last_class;  // class text of the last successful poll
+    std::optional<FlareClass> last_class;  // class of the last successful poll
     // The current flare: the newest sample's time when the phase last turned
     // rising; the highest sample since, which the peak row describes; the
     // lowest usable sample of the PRE_FLARE_SPAN before that time. Both come
@@ -68,9 +68,9 @@ QString rise_label_text(std::optional<double> rate);
 // Style sheet of the rise label for a rate (gray when there is none).
 QString rise_color_style(std::optional<double> rate);
 // "Phase: RISING".
-QString phase_label_text(QStringView phase);
-// Style sheet of the phase label for a phase name (gray for an unknown one).
-QString phase_color_style(QStringView phase);
+QString phase_label_text(FlarePhase phase);
+// Style sheet of the phase label for a phase.
+QString phase_color_style(FlarePhase phase);
 
 class FlareTracker final
 {

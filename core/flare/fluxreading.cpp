@@ -32,7 +32,7 @@ FluxReading FluxReading::from_sample(const FluxSample &sample)
     reading.sat = sample.satellite;
     reading.time = sample.time_tag;
     reading.flux = sample.flux;
-    reading.flare_class = flux_to_class(sample.flux);
+    reading.flare_class = FlareClass::from_flux(sample.flux);
     reading.dt = sample.time;
     return reading;
 }

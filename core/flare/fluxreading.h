@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/flare/flareclass.h"
 #include "core/text/timetag.h"
 
 #include <QString>
@@ -54,7 +55,7 @@ struct FluxReading
     SatelliteValue sat;
     QString time;
     double flux = 0.0;
-    QString flare_class;
+    FlareClass flare_class;
     std::optional<UtcTime> dt;
 
     static FluxReading outage_reading() { return {}; }

@@ -47,17 +47,16 @@ QString notify_from_text(NotifyFrom from)
 
 FlareNotifier::FlareNotifier(Clock clock)
     : m_clock(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); }))
-    , m_phase(QString::fromLatin1(PHASE_QUIET))
 {
 }
 
-std::optional<FlareNotification> FlareNotifier::on_poll(const FluxReading &reading, QStringView phase,
+std::optional<FlareNotification> FlareNotifier::on_poll(const FluxReading &reading, FlarePhase phase,
                                                         std::optional<double> rise_rate,
                                                         const std::optional<FlarePeak> &peak)
 {
     // A flux that is no number names no flare.
     if (!std::isfinite(reading.flux)) {
-        m_phase = phase.toString();
+        m_phase = phase;
         return std::nullopt;
     }
     // With a peak, the flare is told by the highest sample of its rise, not
@@ -69,18 +68,18 @@ std::optional<FlareNotification> FlareNotifier::on_poll(const FluxReading &readi
         if (peak->time)
             told.dt = peak->time;
     }
-    const int rank = class_rank(told.flare_class);
+    const int rank = told.flare_class.rank();
     const int level = radio_level(told.flux);
     settle(rank, level);
     if (m_shown && told.flux > m_top.flux)
         m_top = told;
     if (flare_ended(phase)) {
-        m_phase = phase.toString();
+        m_phase = phase;
         m_in_flare = false;
         return ending();
     }
     const bool strong_onset = starts_new_rise(phase) && strong(rise_rate);
-    m_phase = phase.toString();
+    m_phase = phase;
     const int lowest = std::max(threshold_rank(m_from), class_rank(QString::fromLatin1(PEAK_MIN_CLASS)));
     if (m_from == NotifyFrom::off || rank < lowest)
         return std::nullopt;
@@ -115,18 +114,18 @@ void FlareNotifier::settle(int rank, int level)
     m_in_flare = false;
 }
 
-bool FlareNotifier::flare_ended(QStringView phase) const
+bool FlareNotifier::flare_ended(FlarePhase phase) const
 {
-    return m_shown && phase == QLatin1StringView(PHASE_QUIET) && m_phase != QLatin1StringView(PHASE_QUIET);
+    return m_shown && phase == FlarePhase::quiet && m_phase != FlarePhase::quiet;
 }
 
-bool FlareNotifier::starts_new_rise(QStringView phase) const
+bool FlareNotifier::starts_new_rise(FlarePhase phase) const
 {
-    return phase == QLatin1StringView(PHASE_RISING)
-        && (m_phase == QLatin1StringView(PHASE_QUIET) || m_phase == QLatin1StringView(PHASE_DECAY));
+    return phase == FlarePhase::rising
+        && (m_phase == FlarePhase::quiet || m_phase == FlarePhase::decay);
 }
 
-FlareNotification FlareNotifier::request(const FluxReading &reading, QStringView phase,
+FlareNotification FlareNotifier::request(const FluxReading &reading, FlarePhase phase,
                                          std::optional<double> rise_rate)
 {
     FlareNotification note;
@@ -148,11 +147,11 @@ FlareNotification FlareNotifier::request(const FluxReading &reading, QStringView
     m_told_flux = reading.flux;
     const int level = radio_level(reading.flux);
     note.key = m_key;
-    note.summary = reading.flare_class + u" flare"_s;
+    note.summary = reading.flare_class.text() + u" flare"_s;
     if (level > 0)
         note.summary += u" - "_s + radio_level_text(level) + u" radio blackout"_s;
-    QString phase_text = u"Phase: "_s + phase.toString().toUpper();
-    if (phase == QLatin1StringView(PHASE_RISING) && strong(rise_rate))
+    QString phase_text = u"Phase: "_s + phase_shown_text(phase);
+    if (phase == FlarePhase::rising && strong(rise_rate))
         phase_text += u" (strong rise)"_s;
     QStringList lines{u"Flux: "_s + format_flux(reading.flux) + u" W/m\u00b2"_s, phase_text,
                       u"Time: "_s + format_time_display(reading.dt)};
@@ -171,7 +170,7 @@ FlareNotification FlareNotifier::ending()
     note.action = NotificationAction::ended;
     const int level = radio_level(m_top.flux);
     const QString peak_time = m_top.dt ? format_clock_minutes(*m_top.dt) + u" UTC"_s : m_top.time;
-    note.summary = m_top.flare_class + u" flare ended - peak "_s + peak_time;
+    note.summary = m_top.flare_class.text() + u" flare ended - peak "_s + peak_time;
     if (level > 0)
         note.summary += u", R"_s + QString::number(level);
     note.body = QStringList{u"Peak flux: "_s + format_flux(m_top.flux) + u" W/m\u00b2"_s,

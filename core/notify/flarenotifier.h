@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/flare/flarephase.h"
 #include "core/flare/fluxreading.h"
 
 #include <QString>
@@ -69,7 +70,7 @@ struct FlareNotification
 // What a poll's peak row describes: the rise's highest sample.
 struct FlarePeak
 {
-    QString flare_class;
+    FlareClass flare_class;
     double flux = 0.0;
     std::optional<UtcTime> time; // the sample's, not the poll's
 };
@@ -96,15 +97,15 @@ public:
     // its time, when the phase turns quiet after a notified flare's rise,
     // peak or decay. Heights the flux has left for FLARE_SETTLE_TIME are
     // forgotten, and the flare with them.
-    std::optional<FlareNotification> on_poll(const FluxReading &reading, QStringView phase,
+    std::optional<FlareNotification> on_poll(const FluxReading &reading, FlarePhase phase,
                                              std::optional<double> rise_rate,
                                              const std::optional<FlarePeak> &peak = std::nullopt);
 
 private:
     void settle(int rank, int level);
-    bool starts_new_rise(QStringView phase) const;
-    bool flare_ended(QStringView phase) const;
-    FlareNotification request(const FluxReading &reading, QStringView phase, std::optional<double> rise_rate);
+    bool starts_new_rise(FlarePhase phase) const;
+    bool flare_ended(FlarePhase phase) const;
+    FlareNotification request(const FluxReading &reading, FlarePhase phase, std::optional<double> rise_rate);
     FlareNotification ending();
 
     Clock m_clock;
@@ -114,7 +115,7 @@ private:
     int m_class_rank = -1; // highest letter told of and not yet left
     int m_radio_level = 0; // highest radio-blackout level told of and not yet left
     std::optional<std::chrono::steady_clock::time_point> m_below_since; // under those
-    QString m_phase;       // the previous poll's phase
+    FlarePhase m_phase = FlarePhase::quiet; // the previous poll's phase
     std::optional<std::chrono::steady_clock::time_point> m_last_new;
     std::optional<int> m_shown; // key of the notification shown and not yet ended
     double m_told_flux = 0.0;   // the flux it tells

@@ -25,12 +25,12 @@ QString utc_text(std::optional<UtcTime> time)
 
 } // namespace
 
-XAlertDecision decide_x_alert(const QString &flare_class, const std::optional<QString> &shown_for)
+XAlertDecision decide_x_alert(const FlareClass &flare_class, const std::optional<QString> &shown_for)
 {
-    if (!flare_class.startsWith(u'X'))
+    if (!flare_class.is_x())
         return {XAlertCall::UpdateLive, std::nullopt};
-    if (shown_for != flare_class)
-        return {XAlertCall::ShowAlert, flare_class};
+    if (shown_for != flare_class.text())
+        return {XAlertCall::ShowAlert, flare_class.text()};
     return {XAlertCall::UpdateLive, shown_for};
 }
 
@@ -98,7 +98,7 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
         return outcome;
     }
     const FluxReading &reading = fetch->reading;
-    const QString phase_before = state()._phase;
+    const FlarePhase phase_before = state()._phase;
 
     PollOutcome outcome;
     outcome.outage = false;
@@ -120,8 +120,8 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
         outcome.rows.append(u"class_change"_s);
     outcome.sound = change.sound;
     // A switch within an X level takes over the shown alert: no new pop-up.
-    if (new_satellite && !change.changed && m_x_alert_shown_for && reading.flare_class.startsWith(u'X'))
-        m_x_alert_shown_for = reading.flare_class;
+    if (new_satellite && !change.changed && m_x_alert_shown_for && reading.flare_class.is_x())
+        m_x_alert_shown_for = reading.flare_class.text();
 
     const XAlertDecision alert = decide_x_alert(reading.flare_class, m_x_alert_shown_for);
     outcome.x_alert =
@@ -147,11 +147,11 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
             outcome.notification->body += u'\n' + line;
     }
 
-    outcome.graph = GraphFeed{fetch, m_graph_series.take(fetch), tracked.rise_rate, reading.flare_class};
+    outcome.graph = GraphFeed{fetch, m_graph_series.take(fetch), tracked.rise_rate, reading.flare_class.text()};
     return outcome;
 }
 
-void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, const QString &phase_before,
+void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, FlarePhase phase_before,
                            const PhaseStageOutcome *tracked, bool class_changed)
 {
     if (!reading) {
@@ -163,13 +163,13 @@ void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, con
         }
         return;
     }
-    const auto quiet = [](const QString &phase) { return phase.isEmpty() || phase == QLatin1StringView(PHASE_QUIET); };
-    const auto event = [&](AutomationEventKind kind, const QString &flare_class, double flux) {
+    const auto quiet = [](FlarePhase phase) { return phase == FlarePhase::quiet; };
+    const auto event = [&](AutomationEventKind kind, const FlareClass &flare_class, double flux) {
         AutomationEvent made;
         made.kind = kind;
-        made.flare_class = flare_class;
+        made.flare_class = flare_class.text();
         made.flux = flux;
-        made.phase = state()._phase;
+        made.phase = phase_text(state()._phase);
         made.time_utc = utc_text(reading->dt);
         made.satellite = u"GOES-"_s + reading->sat.to_text();
         made.radio_level = radio_level(flux);

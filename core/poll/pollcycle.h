@@ -40,15 +40,15 @@ struct XAlertDecision
 };
 
 // The alert window's call for this poll's class text, given the remembered one.
-XAlertDecision decide_x_alert(const QString &flare_class, const std::optional<QString> &shown_for);
+XAlertDecision decide_x_alert(const FlareClass &flare_class, const std::optional<QString> &shown_for);
 
 // The call with the values of the poll that the alert window shows.
 struct XAlertRequest
 {
     XAlertCall call = XAlertCall::UpdateLive;
-    QString flare_class;
+    FlareClass flare_class;
     double flux = 0.0;
-    std::optional<QString> phase;
+    std::optional<FlarePhase> phase;
     QString time_tag;
 };
 
@@ -128,7 +128,7 @@ private:
     // Whether this poll reads another satellite than the last successful one.
     bool switches_satellite(const SatelliteChoice &choice);
     // This poll's automation events, the outage's included.
-    void add_events(PollOutcome &outcome, const FluxReading *reading, const QString &phase_before,
+    void add_events(PollOutcome &outcome, const FluxReading *reading, FlarePhase phase_before,
                     const PhaseStageOutcome *tracked, bool class_changed);
 
     FlareTracker m_tracker;

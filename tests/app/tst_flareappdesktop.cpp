@@ -175,7 +175,7 @@ void TestFlareAppDesktop::dialogs_leave_the_alert_and_the_tray_working()
 
     // An X-class flare meanwhile: its alert window takes the click on Dismiss.
     XClassAlertWindow *alert = x_alert_window();
-    alert->show_alert(u"X2.3"_s, 2.3e-04, u"peak"_s, u"2026-08-12T08:55:00Z"_s);
+    alert->show_alert(FlareClass::parse(u"X2.3"), 2.3e-04, FlarePhase::peak, u"2026-08-12T08:55:00Z"_s);
     QVERIFY(QTest::qWaitForWindowExposed(alert));
     QTest::mouseClick(alert->dismiss_btn, Qt::LeftButton);
     QTRY_VERIFY(!alert->isVisible());
@@ -347,7 +347,7 @@ void TestFlareAppDesktop::ctrl_q_quits_from_any_window()
     if (window == u"Settings"_s || window == u"About"_s) {
         target = open_dialog(*m_app, window);
     } else if (window == u"alert"_s) {
-        x_alert_window()->show_alert(u"X1.0"_s, 1e-04, std::nullopt, u"2026-08-12T08:55:00Z"_s);
+        x_alert_window()->show_alert(FlareClass::parse(u"X1.0"), 1e-04, std::nullopt, u"2026-08-12T08:55:00Z"_s);
         target = x_alert_window();
     } else if (QWidget *secondary = secondary_window(window)) {
         toggle_button(*m_app, window)->click();
@@ -568,7 +568,7 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     m_feed.set(503, {});
     m_app = make_window(std::make_shared<UserSettings>(settings_path()));
     QCOMPARE(m_app->size(), monitor_size);
-    QCOMPARE(m_app->poll_cycle().state()._phase, u"quiet"_s);
+    QCOMPARE(m_app->poll_cycle().state()._phase, FlarePhase::quiet);
     QVERIFY(!m_app->poll_cycle().state().last_class);
 }
 

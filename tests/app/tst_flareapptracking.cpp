@@ -144,7 +144,7 @@ void TestFlareAppTracking::first_poll_writes_header_and_class_change()
     QCOMPARE(fields.size(), 6);
     QVERIFY(QDateTime::fromString(QString::fromLatin1(fields[0]), u"yyyy-MM-dd HH:mm:ss"_s).isValid());
     QCOMPARE(fields.mid(1), (QList<QByteArray>{"2026-08-12T08:55:00Z", "GOES-16", "2.300e-05", "M2.3", "class_change"}));
-    QCOMPARE(window->poll_cycle().state().last_class, u"M2.3"_s);
+    QCOMPARE(window->poll_cycle().state().last_class, FlareClass::parse(u"M2.3"));
 }
 
 void TestFlareAppTracking::poll_shows_rise_and_phase()
@@ -162,7 +162,7 @@ void TestFlareAppTracking::poll_shows_rise_and_phase()
     QCOMPARE(label(window, "phase_label")->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
     QCOMPARE(label(window, "status_label")->text(), u"Status: STRONG RISE - possible flare onset"_s);
     QCOMPARE(label(window, "status_label")->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
-    QCOMPARE(window->poll_cycle().state()._phase, u"rising"_s);
+    QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
     // The class colour stage still runs after the tracking stage.
     QCOMPARE(label(window, "class_label")->styleSheet(), u"color: orange; font-weight: bold;"_s);
 }
@@ -196,7 +196,7 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
     const auto window = make_window();
     RecordingPlayer player;
     window->set_sound_player(&player);
-    QCOMPARE(window->poll_cycle().state()._phase, u"rising"_s);
+    QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
     const QByteArray log_before = [this] {
         QFile log(flare_log_path());
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
@@ -207,8 +207,8 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
     QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: gray;"_s);
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: RISING"_s);
-    QCOMPARE(window->poll_cycle().state()._phase, u"rising"_s);
-    QCOMPARE(window->poll_cycle().state().last_class, u"M4.6"_s);
+    QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
+    QCOMPARE(window->poll_cycle().state().last_class, FlareClass::parse(u"M4.6"));
 
     // Back with the same class: no row, no sound.
     m_feed.set(200, feed_body(2.2e-05, 4.6e-05));

@@ -456,8 +456,11 @@ std::unique_ptr<FlareApp> TestPollFaults::make_window(const QString &data_dir)
 {
     Settings settings;
     settings.set_host(Host::SwpcData, m_server->base_url());
-    // The constructor starts the first poll, against the feed as set.
-    auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
+    // The constructor starts the first poll, against the feed as set. A
+    // stalled answer is given up on well before the product's ten seconds.
+    AppContext context{DataPaths::in_folder(data_dir), settings};
+    context.flux_feed_timeout = std::chrono::milliseconds(300);
+    auto window = std::make_unique<FlareApp>(std::move(context));
     wait_for_poll(*window);
     // Polls happen only when the test calls them.
     poll_timer(window)->stop();
@@ -484,7 +487,7 @@ void TestPollFaults::feed_fault_then_recovery_data()
     QTest::newRow("connection reset") << Answer::reset << good << true << OUTAGE_DISPLAY << QString();
     QTest::newRow("body cut short") << Answer::cut_short << satellite_switch_body() << true << OUTAGE_DISPLAY
                                     << QString();
-    // Costs the client's whole time-out (10 s).
+    // Costs the client's whole time-out, shortened here (make_window).
     QTest::newRow("body never ends") << Answer::never_ends << satellite_switch_body() << true << OUTAGE_DISPLAY
                                      << QString();
     // Equal time tags from both satellites: the later one in the feed is the
@@ -514,8 +517,9 @@ void TestPollFaults::feed_fault_then_recovery_data()
                                 << u"2026-07-29T19:59:00Z,GOES-16,3.000e-06,C3.0,class_change"_s;
     // Past the feed's body cap: refused as a whole, however valid.
     QTest::newRow("50 MB body") << Answer::good << huge << true << OUTAGE_DISPLAY << QString();
-    // 1 GB of whitespace in 1 MB of gzip: aborted at the cap, not inflated.
-    QTest::newRow("gzip bomb") << Answer::gzip << feedsim::gzip_bomb(qint64(1) << 30, ' ') << true
+    // 256 MB of whitespace (sixteen times the cap) in a quarter megabyte of
+    // gzip: aborted at the cap, not inflated.
+    QTest::newRow("gzip bomb") << Answer::gzip << feedsim::gzip_bomb(qint64(1) << 28, ' ') << true
                                << OUTAGE_DISPLAY << QString();
 }
 
@@ -611,7 +615,7 @@ void TestPollFaults::log_fault_loses_only_the_row()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(m_player.played, QList<AlertSound>{AlertSound::m});
-    QCOMPARE(window->poll_cycle().state().last_class, std::optional<QString>(u"M2.3"_s));
+    QCOMPARE(window->poll_cycle().state().last_class, std::optional(FlareClass::parse(u"M2.3")));
     switch (fault) {
     case LogFault::folder_removed:
         QVERIFY(!QFileInfo::exists(data_dir));

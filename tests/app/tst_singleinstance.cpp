@@ -66,6 +66,9 @@ QByteArray read_all(const QString &path)
 
 constexpr uid_t NOBODY = 65534;
 
+// A start that waits out the hand-over waits this long here, not the product's two seconds.
+constexpr std::chrono::milliseconds SHORT_HANDOVER{200};
+
 // What this process writes to its standard error while the object lives.
 class StderrCapture final
 {
@@ -212,12 +215,12 @@ void TestSingleInstance::second_start_waits_for_a_starting_instance()
     QVERIFY(starting.tryLock(0));
     SingleInstance first(m_folder->path());
     QSignalSpy shown(&first, &SingleInstance::show_requested);
-    QTimer::singleShot(HANDOVER_TIMEOUT_MS / 4, &first, [&] {
+    QTimer::singleShot(SHORT_HANDOVER / 4, &first, [&] {
         starting.unlock();
         QCOMPARE(first.start(), StartRole::Monitor);
     });
 
-    SingleInstance second(m_folder->path());
+    SingleInstance second(m_folder->path(), nullptr, SHORT_HANDOVER);
     QCOMPARE(second.start(), StartRole::HandedOver);
     QCOMPARE(shown.count(), 1);
 }
@@ -243,12 +246,13 @@ void TestSingleInstance::silent_holder_gets_no_second_monitor()
     }
     const QByteArray lock_before = read_all(lock_path());
 
-    SingleInstance second(m_folder->path());
+    SingleInstance second(m_folder->path(), nullptr, SHORT_HANDOVER);
     QCOMPARE(second.start(), StartRole::NoAnswer);
     QCOMPARE(read_all(lock_path()), lock_before);
-    const StartReport report = SingleInstance::report(StartRole::NoAnswer, m_folder->path());
+    const StartReport report = SingleInstance::report(StartRole::NoAnswer, m_folder->path(), SHORT_HANDOVER);
     QCOMPARE(report.exit_code, 1);
     QVERIFY(report.to_stderr);
+    QVERIFY2(report.line.contains(u"did not answer within 0.2 s"_s), qPrintable(report.line));
 }
 
 void TestSingleInstance::different_folders_are_different_instances()
@@ -496,7 +500,7 @@ void TestSingleInstance::lock_this_machine_cannot_check_is_named()
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(lock) == lock.size());
     file.close();
 
-    SingleInstance second(m_folder->path());
+    SingleInstance second(m_folder->path(), nullptr, SHORT_HANDOVER);
     QCOMPARE(second.start(), StartRole::UncheckableLock);
     QCOMPARE(read_all(lock_path()), lock);
     const StartReport report = SingleInstance::report(StartRole::UncheckableLock, m_folder->path());

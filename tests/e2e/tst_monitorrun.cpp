@@ -228,20 +228,23 @@ private slots:
         // One flare, one notification: sent when it reaches M, replaced in
         // place as it climbs (which steps a poll sees depends on its timing)
         // and with the peak row's X2.3, critical once it is X with an R3
-        // blackout, and closed by the program's quit.
-        QTRY_VERIFY(!service.closed.isEmpty());
+        // blackout, and replaced by its ending once the flare is back at its
+        // midpoint; the ending outlives the program's quit.
         const QList<NotifyCall> calls = service.calls;
         QStringList told;
         for (const NotifyCall &call : calls)
             told << call.summary + u" replaces "_s + QString::number(call.replaces_id);
         qInfo().noquote() << "notifications:" << told.join(u"; "_s);
-        QVERIFY2(!calls.isEmpty() && calls.size() <= 4, qPrintable(told.join(u'\n')));
+        QVERIFY2(calls.size() >= 2 && calls.size() <= 5, qPrintable(told.join(u'\n')));
         QVERIFY2(calls.first().replaces_id == 0 && calls.first().summary.startsWith(u'M'), qPrintable(told.join(u'\n')));
         for (const NotifyCall &call : calls.mid(1))
             QVERIFY2(call.replaces_id == calls.first().id, qPrintable(told.join(u'\n')));
-        QCOMPARE(calls.last().summary, u"X2.3 flare - R3 Strong radio blackout"_s);
-        QCOMPARE(calls.last().urgency(), 2);
-        QCOMPARE(service.closed, QList<uint>{calls.first().id});
+        const NotifyCall &peak_call = calls.at(calls.size() - 2);
+        QCOMPARE(peak_call.summary, u"X2.3 flare - R3 Strong radio blackout"_s);
+        QCOMPARE(peak_call.urgency(), 2);
+        QCOMPARE(calls.last().summary, u"X2.3 flare ended - peak 01:14 UTC, R3"_s);
+        QCOMPARE(calls.last().urgency(), 1);
+        QVERIFY2(service.closed.isEmpty(), "the flare's ending was closed at quit");
         QCOMPARE(calls.first().app_name, u"Vantrel"_s);
         QCOMPARE(calls.first().hints.value(u"desktop-entry"_s).toString(), u"org.vantrel.Vantrel"_s);
     }

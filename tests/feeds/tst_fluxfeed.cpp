@@ -176,7 +176,7 @@ void TestFluxFeed::feed_answer()
     const FluxSample &newest = fetch.series.back();
     QCOMPARE(fetch.reading.time, newest.time_tag);
     QCOMPARE(fetch.reading.flux, newest.flux);
-    QCOMPARE(fetch.reading.flare_class, flux_to_class(newest.flux));
+    QCOMPARE(fetch.reading.flare_class.text(), flux_to_class(newest.flux));
     QVERIFY(fetch.reading.dt && *fetch.reading.dt == newest.time);
     QCOMPARE(fetch.reading.sat.to_text(), u"16"_s);
 }
@@ -189,7 +189,7 @@ void TestFluxFeed::real_recorded_day()
     QCOMPARE(fetch.series.front().time_tag, u"2012-06-01T00:00:00Z"_s);
     QCOMPARE(fetch.reading.time, u"2012-06-01T23:59:00Z"_s);
     QCOMPARE(fetch.reading.flux, 1.3646584875459666e-06);
-    QCOMPARE(fetch.reading.flare_class, u"C1.4"_s);
+    QCOMPARE(fetch.reading.flare_class.text(), u"C1.4"_s);
     QCOMPARE(fetch.reading.sat.to_text(), u"15"_s);
     QVERIFY(std::is_sorted(fetch.series.begin(), fetch.series.end(),
                            [](const FluxSample &x, const FluxSample &y) { return x.time < y.time; }));
@@ -285,7 +285,7 @@ void TestFluxFeed::redirects()
     const FluxFetch fetch = fetch_flux_series(server.base_url() + start);
     QCOMPARE(!fetch.reading.outage, reaches_feed);
     if (reaches_feed)
-        QCOMPARE(fetch.reading.flare_class, u"M2.3"_s);
+        QCOMPARE(fetch.reading.flare_class.text(), u"M2.3"_s);
 }
 
 void TestFluxFeed::refused_connection()
@@ -328,7 +328,7 @@ void TestFluxFeed::gzip_answer_and_user_agent()
     QVERIFY(user_agent().startsWith("Vantrel/" VANTREL_VERSION));
     QVERIFY(!fetch.reading.outage);
     QCOMPARE(fetch.series.size(), std::size_t(1440));
-    QCOMPARE(fetch.reading.flare_class, u"C1.4"_s);
+    QCOMPARE(fetch.reading.flare_class.text(), u"C1.4"_s);
 }
 
 void TestFluxFeed::server_that_never_answers()
@@ -339,23 +339,25 @@ void TestFluxFeed::server_that_never_answers()
 
     QElapsedTimer clock;
     clock.start();
-    const FluxFetch fetch = fetch_flux_series(url);
+    const FluxFetch fetch = fetch_flux_series(url, std::chrono::milliseconds(400));
     const qint64 waited = clock.elapsed();
 
     QVERIFY(fetch.reading.outage);
     QVERIFY(fetch.series.empty());
-    // It gave up after the 10 s without data, not at once and not much later.
-    QVERIFY2(waited >= 9000 && waited < 30000, qPrintable(QString::number(waited)));
+    // It gave up after the time-out without data, not at once and not much later.
+    QVERIFY2(waited >= 400 && waited < 5000, qPrintable(QString::number(waited)));
 }
 
 void TestFluxFeed::trickling_server_is_cut_off()
 {
-    // One byte every half second never trips the per-wait time-out; the cap
-    // on the whole request must end it. Shortened here from the product's minute.
+    // A byte more often than the per-wait time-out never trips it; the cap
+    // on the whole request must end it. Both shortened here from the
+    // product's ten seconds and minute.
     LoopbackServer server;
     server.http().Get(FLUX_FEED_PATH, [](const httplib::Request &, httplib::Response &res) {
-        res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink &sink) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Not a type the server compresses: each byte goes out as it is written.
+        res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink &sink) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             return sink.write(" ", 1);
         });
     });
@@ -363,12 +365,14 @@ void TestFluxFeed::trickling_server_is_cut_off()
 
     HttpRequest request;
     request.url = server.base_url() + QLatin1StringView(FLUX_FEED_PATH);
-    request.total_timeout = std::chrono::seconds(2);
+    request.timeout = std::chrono::milliseconds(300);
+    request.total_timeout = std::chrono::milliseconds(900);
     QElapsedTimer clock;
     clock.start();
     const HttpResponse response = http_get(request);
     QVERIFY(!response.ok);
-    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+    // Cut off by the cap, long after the per-wait time-out would have.
+    QVERIFY2(clock.elapsed() >= 800 && clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestFluxFeed::only_web_schemes()

@@ -32,7 +32,7 @@ QStringList describe(const FluxFetch &fetch)
     QStringList out;
     if (fetch.reading.outage)
         return {u"outage"_s};
-    out << fetch.reading.time + u' ' + fetch.reading.flare_class + u' ' + fetch.reading.sat.to_text();
+    out << fetch.reading.time + u' ' + fetch.reading.flare_class.text() + u' ' + fetch.reading.sat.to_text();
     for (const FluxSample &s : fetch.series)
         out << s.time_tag + u' ' + QString::number(s.flux, 'g', 17);
     return out;
@@ -95,7 +95,7 @@ void TestFluxFeedClient::not_modified_gives_the_same_parse()
     const auto second = client->fetch();
 
     QVERIFY(!first->reading.outage);
-    QCOMPARE(first->reading.flare_class, u"M2.3"_s);
+    QCOMPARE(first->reading.flare_class.text(), u"M2.3"_s);
     QCOMPARE(describe(*second), describe(*first));
     QCOMPARE(describe(*second), describe(parse_flux_feed(feed_body("2.3e-05"))));
     const auto sent = m_feed->sent();
@@ -127,10 +127,10 @@ void TestFluxFeedClient::new_body_replaces_the_kept_one()
     const auto client = make_client();
 
     client->fetch();
-    QCOMPARE(client->fetch()->reading.flare_class, u"X1.2"_s);
+    QCOMPARE(client->fetch()->reading.flare_class.text(), u"X1.2"_s);
     const auto third = client->fetch();
 
-    QCOMPARE(third->reading.flare_class, u"X1.2"_s);
+    QCOMPARE(third->reading.flare_class.text(), u"X1.2"_s);
     QCOMPARE(describe(*third), describe(parse_flux_feed(feed_body("1.2e-04"))));
     QCOMPARE(m_feed->sent()[2].if_none_match, QByteArray::fromStdString(ETAG_B));
     QCOMPARE(m_feed->sent()[2].if_modified_since, QByteArray::fromStdString(MODIFIED_B));
@@ -178,7 +178,7 @@ void TestFluxFeedClient::last_modified_alone()
     const auto first = client->fetch();
     const auto second = client->fetch();
 
-    QCOMPARE(second->reading.flare_class, u"C4.5"_s);
+    QCOMPARE(second->reading.flare_class.text(), u"C4.5"_s);
     QCOMPARE(describe(*second), describe(*first));
     const ScriptedFeed::Sent sent = m_feed->sent()[1];
     QVERIFY(sent.if_none_match.isEmpty());
@@ -194,7 +194,7 @@ void TestFluxFeedClient::body_without_validators_asks_unconditionally()
 
     client->fetch();
     client->fetch();
-    QCOMPARE(client->fetch()->reading.flare_class, u"M3.1"_s);
+    QCOMPARE(client->fetch()->reading.flare_class.text(), u"M3.1"_s);
 
     // The stale validators of the first body must not ride along with the third request.
     const ScriptedFeed::Sent sent = m_feed->sent()[2];

@@ -37,7 +37,7 @@ FluxReading reading(double flux, const QString &time = u"2026-08-12T08:55:00Z"_s
     entry.sat = {16.0, {}};
     entry.time = time;
     entry.flux = flux;
-    entry.flare_class = u"M2.3"_s;
+    entry.flare_class = FlareClass::parse(u"M2.3");
     return entry;
 }
 

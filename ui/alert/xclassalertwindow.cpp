@@ -36,15 +36,14 @@ QLabel *centred_label(const QString &text, const QString &object_name, QWidget *
 
 } // namespace
 
-XAlertTexts x_alert_texts(const QString &flare_class, double flux, const std::optional<QString> &phase,
+XAlertTexts x_alert_texts(const FlareClass &flare_class, double flux, const std::optional<FlarePhase> &phase,
                           const QString &time_tag)
 {
-    const bool has_phase = phase && !phase->isEmpty();
     return {
-        u"Class: "_s + flare_class,
+        u"Class: "_s + flare_class.text(),
         radio_line_text(flux),
         u"Flux: "_s + format_flux(flux),
-        u"Phase: "_s + (has_phase ? phase->toUpper() : u"-"_s),
+        u"Phase: "_s + (phase ? phase_shown_text(*phase) : u"-"_s),
         u"Time: "_s + format_time_display(time_tag),
     };
 }
@@ -91,8 +90,8 @@ XClassAlertWindow::XClassAlertWindow(QWidget *parent)
     _pulse_timer->start(PULSE_INTERVAL_MS);
 }
 
-void XClassAlertWindow::show_alert(const QString &flare_class, double flux,
-                                   const std::optional<QString> &phase, const QString &time_tag)
+void XClassAlertWindow::show_alert(const FlareClass &flare_class, double flux,
+                                   const std::optional<FlarePhase> &phase, const QString &time_tag)
 {
     set_labels(flare_class, flux, phase, time_tag);
     if (!isVisible()) {
@@ -104,13 +103,13 @@ void XClassAlertWindow::show_alert(const QString &flare_class, double flux,
     }
 }
 
-void XClassAlertWindow::update_live(const QString &flare_class, double flux,
-                                    const std::optional<QString> &phase, const QString &time_tag)
+void XClassAlertWindow::update_live(const FlareClass &flare_class, double flux,
+                                    const std::optional<FlarePhase> &phase, const QString &time_tag)
 {
     if (!isVisible())
         return;
     set_labels(flare_class, flux, phase, time_tag);
-    if (!flare_class.toUpper().startsWith(u'X'))
+    if (!flare_class.is_x())
         hide();
 }
 
@@ -122,8 +121,8 @@ void XClassAlertWindow::follow(const XAlertRequest &request)
         update_live(request.flare_class, request.flux, request.phase, request.time_tag);
 }
 
-void XClassAlertWindow::set_labels(const QString &flare_class, double flux,
-                                   const std::optional<QString> &phase, const QString &time_tag)
+void XClassAlertWindow::set_labels(const FlareClass &flare_class, double flux,
+                                   const std::optional<FlarePhase> &phase, const QString &time_tag)
 {
     const XAlertTexts texts = x_alert_texts(flare_class, flux, phase, time_tag);
     class_lbl->setText(texts.flare_class);

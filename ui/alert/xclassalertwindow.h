@@ -23,7 +23,7 @@ struct XAlertTexts
     QString time;        // "Time: 2012-06-01 08:55:00 UTC"
 };
 
-XAlertTexts x_alert_texts(const QString &flare_class, double flux, const std::optional<QString> &phase,
+XAlertTexts x_alert_texts(const FlareClass &flare_class, double flux, const std::optional<FlarePhase> &phase,
                           const QString &time_tag);
 
 // The window's style sheet; `pulse` selects the brighter background of the pulse.
@@ -40,11 +40,11 @@ public:
     explicit XClassAlertWindow(QWidget *parent = nullptr);
 
     // Sets the labels and brings the window up (activating it only when it was hidden).
-    void show_alert(const QString &flare_class, double flux, const std::optional<QString> &phase,
+    void show_alert(const FlareClass &flare_class, double flux, const std::optional<FlarePhase> &phase,
                     const QString &time_tag);
     // Refreshes a visible window; hides it once the class is no longer X.
     // A hidden window is left exactly as it is.
-    void update_live(const QString &flare_class, double flux, const std::optional<QString> &phase,
+    void update_live(const FlareClass &flare_class, double flux, const std::optional<FlarePhase> &phase,
                      const QString &time_tag);
 
     // The poll's call, with its values: show_alert or update_live.
@@ -63,7 +63,7 @@ public:
 
 private:
     void _flash();
-    void set_labels(const QString &flare_class, double flux, const std::optional<QString> &phase,
+    void set_labels(const FlareClass &flare_class, double flux, const std::optional<FlarePhase> &phase,
                     const QString &time_tag);
 
     bool _pulse = false;

@@ -1,5 +1,6 @@
 #include "ui/graph/graphgeometry.h"
 
+#include "core/display/classcolours.h"
 #include "core/flare/flareclass.h"
 #include "core/text/numbertext.h"
 #include "core/tuning.h"
@@ -21,36 +22,35 @@ namespace {
 
 struct ThresholdRow
 {
-    double flux;
-    const char *color;
+    ClassLevel level;
     const char16_t *label;
 };
 
 // Where each class begins, in drawing order.
 constexpr std::array<ThresholdRow, 6> THRESHOLDS = {{
-    {C_BAND_FLUX, palette::C_CLASS, u"C"},
-    {M_BAND_FLUX, palette::M_CLASS, u"M"},
-    {X_BAND_FLUX, palette::X_CLASS, u"X"},
-    {5e-04, palette::X5_X10_CLASS, u"X5"},
-    {1e-03, palette::X5_X10_CLASS, u"X10"},
-    {5e-03, palette::X50_CLASS, u"X50"},
+    {ClassLevel::c, u"C"},
+    {ClassLevel::m, u"M"},
+    {ClassLevel::x, u"X"},
+    {ClassLevel::x5, u"X5"},
+    {ClassLevel::x10, u"X10"},
+    {ClassLevel::x50, u"X50"},
 }};
 
 struct BandRow
 {
     const char16_t *letter;
     int decade; // exponent of the band's lower end
-    const char *color;
+    ClassLevel level;
 };
 
 // The class letters beside the log scale; A and B take the colour of the
 // flux line below C.
 constexpr std::array<BandRow, 5> BANDS = {{
-    {u"A", -8, palette::LOW_FLUX},
-    {u"B", -7, palette::LOW_FLUX},
-    {u"C", -6, palette::C_CLASS},
-    {u"M", -5, palette::M_CLASS},
-    {u"X", -4, palette::X_CLASS},
+    {u"A", -8, ClassLevel::below_c},
+    {u"B", -7, ClassLevel::below_c},
+    {u"C", -6, ClassLevel::c},
+    {u"M", -5, ClassLevel::m},
+    {u"X", -4, ClassLevel::x},
 }};
 
 // Threshold labels start this far left of the plot's right edge, just above
@@ -441,7 +441,7 @@ std::vector<ClassBand> graph_class_bands(const GraphMapping &mapping)
     for (const BandRow &row : BANDS) {
         // The band's middle on a log axis: half a decade above its lower end.
         const double y = mapping.y_of(std::pow(10.0, row.decade + 0.5));
-        bands.push_back({QString::fromUtf16(row.letter), row.color,
+        bands.push_back({QString::fromUtf16(row.letter), plot_class_colour(row.level),
                          QRectF(left, y - BAND_LETTER_HEIGHT / 2, BAND_LETTER_WIDTH, BAND_LETTER_HEIGHT)});
     }
     return bands;
@@ -480,34 +480,24 @@ std::vector<ThresholdLine> graph_threshold_lines(const GraphMapping &mapping)
     const FluxRange &range = mapping.range();
     const double inset_x = mapping.plot().right() - THRESHOLD_LABEL_INSET;
     for (const ThresholdRow &row : THRESHOLDS) {
-        if (!(range.low < row.flux && row.flux < range.high))
+        const double flux = level_flux(row.level);
+        if (!(range.low < flux && flux < range.high))
             continue;
-        const double y = mapping.y_of(row.flux);
+        const double y = mapping.y_of(flux);
         QPointF label_at(inset_x, y - THRESHOLD_LABEL_RISE);
         if (mapping.scale() == GraphScale::Logarithmic && !lines.empty()) {
             const QPointF &below = lines.back().label_at;
             if (below.x() == inset_x && below.y() - label_at.y() < THRESHOLD_LABEL_HEIGHT)
                 label_at.rx() -= THRESHOLD_LABEL_STEP;
         }
-        lines.push_back({row.flux, row.color, QString::fromUtf16(row.label), y, label_at});
+        lines.push_back({flux, plot_class_colour(row.level), QString::fromUtf16(row.label), y, label_at});
     }
     return lines;
 }
 
 const char *flux_line_color(QStringView flare_class)
 {
-    if (flare_class.startsWith(u'C'))
-        return palette::C_CLASS;
-    if (flare_class.startsWith(u'M'))
-        return palette::M_CLASS;
-    const int level = _x_level(flare_class);
-    if (level >= 50)
-        return palette::X50_CLASS;
-    if (level >= 5)
-        return palette::X5_X10_CLASS;
-    if (level >= 1)
-        return palette::X_CLASS;
-    return palette::LOW_FLUX;
+    return plot_class_colour(FlareClass::parse(flare_class).level());
 }
 
 QString graph_title(const QString &flare_class, std::optional<double> rise_rate)

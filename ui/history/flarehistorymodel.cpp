@@ -2,7 +2,7 @@
 
 #include "ui/history/historyfilter.h"
 #include "ui/history/historysortkey.h"
-#include "core/display/palette.h"
+#include "core/display/classcolours.h"
 
 #include <QColor>
 
@@ -12,10 +12,9 @@ namespace vantrel {
 
 FlareHistoryModel::FlareHistoryModel(QObject *parent)
     : QAbstractTableModel(parent)
-    , m_class_brushes{QBrush(QColor(QLatin1StringView(palette::X_CLASS))),
-                      QBrush(QColor(QLatin1StringView(palette::M_CLASS))),
-                      QBrush(QColor(QLatin1StringView(palette::C_CLASS)))}
 {
+    for (std::size_t level = 0; level < m_class_brushes.size(); ++level)
+        m_class_brushes[level] = QBrush(QColor(QLatin1StringView(plot_class_colour(ClassLevel(level)))));
 }
 
 void FlareHistoryModel::set_rows(const FlareLogTable *rows, std::vector<qsizetype> order)
@@ -95,11 +94,10 @@ QVariant FlareHistoryModel::data(const QModelIndex &index, int role) const
 QVariant FlareHistoryModel::foreground(qsizetype log_row) const
 {
     const QString flare_class = m_rows->text(log_row, FlareLogField::FlareClass);
-    const QString color = history_row_color(flare_class);
-    if (color.isEmpty())
+    const std::optional<ClassLevel> level = history_row_level(flare_class);
+    if (!level)
         return {}; // the style sheet's text colour
-    const QChar letter = flare_class.front();
-    return m_class_brushes[letter == u'X' ? 0 : letter == u'M' ? 1 : 2];
+    return m_class_brushes[std::size_t(*level)];
 }
 
 QVariant FlareHistoryModel::headerData(int section, Qt::Orientation orientation, int role) const

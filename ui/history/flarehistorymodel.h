@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/flare/flareclass.h"
 #include "log/flarelog.h"
 
 #include <QAbstractTableModel>
@@ -75,7 +76,7 @@ private:
     int m_sort_column = -1; // -1: not sorted, newest first
     Qt::SortOrder m_sort_order = Qt::AscendingOrder;
     std::vector<qsizetype> m_order;
-    std::array<QBrush, 3> m_class_brushes; // X, M, C
+    std::array<QBrush, CLASS_LEVEL_COUNT> m_class_brushes; // by level
 };
 
 } // namespace vantrel

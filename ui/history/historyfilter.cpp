@@ -1,5 +1,6 @@
 #include "ui/history/historyfilter.h"
 
+#include "core/display/classcolours.h"
 #include "core/flare/flareclass.h"
 #include "core/text/timetag.h"
 #include "core/display/palette.h"
@@ -10,30 +11,22 @@ using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
-namespace {
-
-QChar class_letter(QStringView cls)
-{
-    return cls.front().toUpper();
-}
-
-} // namespace
-
 bool history_class_ok(QStringView cls, int mode)
 {
     if (cls.isEmpty())
         return false;
-    const QChar letter = class_letter(cls);
-    const int x_level = _x_level(cls);
+    const FlareClass flare_class = FlareClass::parse(cls);
+    const char letter = flare_class.letter();
+    const int x_level = flare_class.x_level();
     switch (static_cast<HistoryFilter>(mode)) {
     case HistoryFilter::AllClasses: return true;
-    case HistoryFilter::COnly: return letter == u'C';
-    case HistoryFilter::MOnly: return letter == u'M';
+    case HistoryFilter::COnly: return letter == 'C';
+    case HistoryFilter::MOnly: return letter == 'M';
     case HistoryFilter::XOnly: return x_level >= 1;
     case HistoryFilter::X5Only: return x_level == 5;
     case HistoryFilter::X10Only: return x_level == 10;
     case HistoryFilter::X50Only: return x_level >= 50;
-    case HistoryFilter::CMX: return letter == u'C' || letter == u'M' || x_level >= 1;
+    case HistoryFilter::CMX: return letter == 'C' || letter == 'M' || x_level >= 1;
     }
     return false;
 }
@@ -54,15 +47,18 @@ bool history_class_ok_utf8(QByteArrayView cls, int mode)
     return history_class_ok(QStringView(wide.data(), cls.size()), mode);
 }
 
+std::optional<ClassLevel> history_row_level(QStringView cls)
+{
+    const ClassLevel level = FlareClass::parse(cls).level();
+    if (level == ClassLevel::below_c)
+        return std::nullopt;
+    return level;
+}
+
 QString history_row_color(QStringView cls)
 {
-    if (cls.startsWith(u'X'))
-        return QLatin1StringView(palette::X_CLASS);
-    if (cls.startsWith(u'M'))
-        return QLatin1StringView(palette::M_CLASS);
-    if (cls.startsWith(u'C'))
-        return QLatin1StringView(palette::C_CLASS);
-    return {};
+    const std::optional<ClassLevel> level = history_row_level(cls);
+    return level ? QLatin1StringView(plot_class_colour(*level)) : QString();
 }
 
 QString history_header_text(qsizetype shown, qsizetype total, const QString &log_path)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/flare/flareclass.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <optional>
 
 // Decisions of the flare history window that need no widget: which rows a
 // filter mode keeps, the colour of a row, and the texts it shows.
@@ -34,8 +37,11 @@ bool history_class_ok(QStringView cls, int mode);
 // The same for the class text as UTF-8 bytes, as the flare log holds it.
 bool history_class_ok_utf8(QByteArrayView cls, int mode);
 
-// The row's foreground colour ("#ff3131" for X, "#ff9800" for M, "#ffeb3b"
-// for C, by the first letter, case-sensitive); empty for the text colour.
+// The level whose plot colour a row takes, as on the graph and its flare
+// marks; none below C, which keeps the style sheet's text colour.
+std::optional<ClassLevel> history_row_level(QStringView cls);
+// That level's colour ("#ffeb3b" C ... "#ff3131" X, "#66FF33" X5 and X10,
+// "#ff00ff" X50); empty for none.
 QString history_row_color(QStringView cls);
 
 // "Flare history - {shown} shown / {total} total  ·  {log path}"

@@ -1,5 +1,6 @@
 #include "ui/history/historysortkey.h"
 
+#include "core/flare/flareclass.h"
 #include "core/text/numbertext.h"
 #include "core/text/timetag.h"
 #include "core/tuning.h"
@@ -20,25 +21,16 @@ std::string_view as_string_view(QByteArrayView bytes)
 }
 
 // The flux a class text stands for ("X10.0" is 1e-03, "M2.5" 2.5e-05), so
-// that X10 sorts above X2; none for a text that is no class.
+// that X10 sorts above X2; none for a text that is no class. Class texts
+// are a few ASCII characters: widened on the stack.
 std::optional<double> class_flux(std::string_view text)
 {
-    static constexpr std::array<std::pair<char, double>, 5> BANDS{{{'A', B_BAND_FLUX / 10},
-                                                                   {'B', B_BAND_FLUX},
-                                                                   {'C', C_BAND_FLUX},
-                                                                   {'M', M_BAND_FLUX},
-                                                                   {'X', X_BAND_FLUX}}};
-    if (text.empty())
+    std::array<char16_t, 16> wide;
+    if (text.size() > wide.size())
         return std::nullopt;
-    for (const auto &[letter, base] : BANDS) {
-        if (text.front() != letter)
-            continue;
-        const std::optional<double> number = parse_number(text.substr(1));
-        if (!number || !std::isfinite(*number) || *number < 0)
-            return std::nullopt;
-        return *number * base;
-    }
-    return std::nullopt;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        wide[i] = uchar(text[i]);
+    return FlareClass::parse(QStringView(wide.data(), qsizetype(text.size()))).flux();
 }
 
 } // namespace

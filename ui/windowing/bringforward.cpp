@@ -12,22 +12,21 @@ namespace vantrel {
 
 namespace {
 
-// How long after a show a move of the window manager's is put right, and
-// how often: a window manager that insists wins after that.
-constexpr int HOLD_PLACE_MS = 1500;
+// How often a move of the window manager's is put right: one that insists
+// wins after that.
 constexpr int HOLD_PLACE_CORRECTIONS = 2;
 
 // Watches a window for the moment after its show; deletes itself.
 class PlaceHolder final : public QObject
 {
 public:
-    PlaceHolder(QWidget *window, const QRect &place)
+    PlaceHolder(QWidget *window, const QRect &place, std::chrono::milliseconds hold)
         : QObject(window)
         , m_window(window)
         , m_place(place)
     {
         window->installEventFilter(this);
-        QTimer::singleShot(HOLD_PLACE_MS, this, &QObject::deleteLater);
+        QTimer::singleShot(hold, this, &QObject::deleteLater);
     }
 
 protected:
@@ -54,13 +53,13 @@ private:
 
 } // namespace
 
-void hold_place(QWidget *window, const QRect &place)
+QObject *hold_place(QWidget *window, const QRect &place, std::chrono::milliseconds hold)
 {
     if (!window || window->isMaximized() || window->isFullScreen())
-        return;
+        return nullptr;
     if (window->geometry() != place)
         window->setGeometry(place);
-    new PlaceHolder(window, place);
+    return new PlaceHolder(window, place, hold);
 }
 
 void restore_and_raise(QWidget *window)

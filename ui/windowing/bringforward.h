@@ -3,6 +3,9 @@
 #include <QRect>
 #include <QSize>
 
+#include <chrono>
+
+class QObject;
 class QWidget;
 
 // Bringing a window back to the user: out of the minimised state, in front,
@@ -15,10 +18,14 @@ namespace vantrel {
 // way is put right.
 void restore_and_raise(QWidget *window);
 
+// How long after a show a move of the window manager's is put right.
+inline constexpr std::chrono::milliseconds HOLD_PLACE_TIME{1500};
+
 // Sets `window` (not a maximised one) to `place`, and puts it back there
-// when the window manager moves or resizes it in the moment after: one may
-// place a window it maps again anew, a little after the show.
-void hold_place(QWidget *window, const QRect &place);
+// when the window manager moves or resizes it within `hold`: one may place
+// a window it maps again anew, a little after the show. Gives the watcher,
+// deleted when the hold ends (null when nothing is held).
+QObject *hold_place(QWidget *window, const QRect &place, std::chrono::milliseconds hold = HOLD_PLACE_TIME);
 
 // restore_and_raise, then gives it the keyboard focus: the notification's
 // action, a second start and the tray use it.

@@ -48,8 +48,8 @@ void TestMonitorText::class_color_data()
     QTest::newRow("X12.0") << u"X12.0"_s << bold("#66FF33");
     QTest::newRow("X50") << u"X50.0"_s << bold("#ff00ff");
     QTest::newRow("bare X") << u"X"_s << bold("red");
-    // The letter tests are case-sensitive; the X level is not.
-    QTest::newRow("lower-case c") << u"c1.0"_s << bold("white");
+    // A class text is read in either case, as its X level always was.
+    QTest::newRow("lower-case c") << u"c1.0"_s << bold("yellow");
     QTest::newRow("lower-case x7") << u"x7"_s << bold("#66FF33");
     QTest::newRow("OUTAGE") << u"OUTAGE"_s << bold("white");
     QTest::newRow("empty") << QString() << bold("white");
@@ -59,7 +59,7 @@ void TestMonitorText::class_color()
 {
     QFETCH(QString, flare_class);
     QFETCH(QString, style);
-    QCOMPARE(class_color_style(flare_class), style);
+    QCOMPARE(class_color_style(FlareClass::parse(flare_class)), style);
 }
 
 // One colour scale for the class and radio lines: the radio line's colour is
@@ -109,7 +109,7 @@ void TestMonitorText::radio_line_takes_the_class_colour()
     QCOMPARE(look.text, text);
     QCOMPARE(look.style, u"color: "_s + colour + u"; font-weight: bold;"_s);
     if (std::isfinite(flux) && flux >= 9.95e-07)
-        QCOMPARE(look.style, class_color_style(flux_to_class(flux)));
+        QCOMPARE(look.style, class_color_style(FlareClass::from_flux(flux)));
 }
 
 void TestMonitorText::autoupdate_data()

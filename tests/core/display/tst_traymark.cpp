@@ -39,15 +39,15 @@ void TestTrayMark::mark_of_a_class()
     QFETCH(QString, flare_class);
     QFETCH(int, mark);
     QFETCH(QString, colour);
-    QCOMPARE(int(tray_mark_for(QStringView(flare_class))), mark);
-    QCOMPARE(int(tray_mark_for(std::optional<QString>(flare_class))), mark);
+    QCOMPARE(int(tray_mark_for(FlareClass::parse(flare_class))), mark);
+    QCOMPARE(int(tray_mark_for(std::optional(FlareClass::parse(flare_class)))), mark);
     const char *drawn = tray_mark_colour(TrayMark(mark));
     QCOMPARE(drawn ? QString::fromLatin1(drawn).toLower() : QString(), colour);
 }
 
 void TestTrayMark::no_reading_yet_has_no_mark()
 {
-    QCOMPARE(tray_mark_for(std::optional<QString>()), TrayMark::None);
+    QCOMPARE(tray_mark_for(std::optional<FlareClass>()), TrayMark::None);
 }
 
 // The outage mark is drawn in none of the class colours.

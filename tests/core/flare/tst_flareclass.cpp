@@ -18,6 +18,11 @@ class TestFlareClass final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void class_value_data();
+    void class_value();
+    void parse_data();
+    void parse();
+    void level_flux_is_where_the_value_turns();
     void flux_to_class_data();
     void flux_to_class();
     void x_level_data();
@@ -29,6 +34,119 @@ private Q_SLOTS:
     void format_rise_rate_data();
     void format_rise_rate();
 };
+
+Q_DECLARE_METATYPE(ClassLevel)
+
+// A class built from the flux at each boundary of the scale: the text, and
+// the letter, level, rank and X level it carries, which agree with the text.
+void TestFlareClass::class_value_data()
+{
+    QTest::addColumn<OptionalDouble>("flux");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<ClassLevel>("level");
+    QTest::addColumn<int>("rank");
+    QTest::addColumn<int>("x_level");
+
+    using L = ClassLevel;
+    QTest::newRow("outage") << OptionalDouble() << u"OUTAGE"_s << '\0' << L::below_c << -1 << 0;
+    QTest::newRow("just below B") << OptionalDouble(9.99e-08) << u"A0.0"_s << 'A' << L::below_c << 0 << 0;
+    QTest::newRow("B") << OptionalDouble(1e-07) << u"B1.0"_s << 'B' << L::below_c << 1 << 0;
+    QTest::newRow("rounds into C") << OptionalDouble(9.97e-07) << u"C1.0"_s << 'C' << L::c << 2 << 0;
+    QTest::newRow("C") << OptionalDouble(1e-06) << u"C1.0"_s << 'C' << L::c << 2 << 0;
+    QTest::newRow("C9.9") << OptionalDouble(9.94e-06) << u"C9.9"_s << 'C' << L::c << 2 << 0;
+    QTest::newRow("rounds into M") << OptionalDouble(9.97e-06) << u"M1.0"_s << 'M' << L::m << 3 << 0;
+    QTest::newRow("M") << OptionalDouble(1e-05) << u"M1.0"_s << 'M' << L::m << 3 << 0;
+    QTest::newRow("rounds into X") << OptionalDouble(9.99e-05) << u"X1.0"_s << 'X' << L::x << 4 << 1;
+    QTest::newRow("X") << OptionalDouble(1e-04) << u"X1.0"_s << 'X' << L::x << 4 << 1;
+    QTest::newRow("X4.9") << OptionalDouble(4.9e-04) << u"X4.9"_s << 'X' << L::x << 4 << 1;
+    QTest::newRow("rounds into X5") << OptionalDouble(4.96e-04) << u"X5.0"_s << 'X' << L::x5 << 4 << 5;
+    QTest::newRow("X5") << OptionalDouble(5e-04) << u"X5.0"_s << 'X' << L::x5 << 4 << 5;
+    QTest::newRow("X9.9") << OptionalDouble(9.9e-04) << u"X9.9"_s << 'X' << L::x5 << 4 << 5;
+    QTest::newRow("rounds into X10") << OptionalDouble(9.96e-04) << u"X10.0"_s << 'X' << L::x10 << 4 << 10;
+    QTest::newRow("X10") << OptionalDouble(1e-03) << u"X10.0"_s << 'X' << L::x10 << 4 << 10;
+    QTest::newRow("X49.9") << OptionalDouble(4.99e-03) << u"X49.9"_s << 'X' << L::x10 << 4 << 10;
+    QTest::newRow("rounds into X50") << OptionalDouble(4.9999e-03) << u"X50.0"_s << 'X' << L::x50 << 4 << 50;
+    QTest::newRow("X50") << OptionalDouble(5e-03) << u"X50.0"_s << 'X' << L::x50 << 4 << 50;
+}
+
+void TestFlareClass::class_value()
+{
+    QFETCH(OptionalDouble, flux);
+    QFETCH(QString, text);
+    QFETCH(char, letter);
+    QFETCH(ClassLevel, level);
+    QFETCH(int, rank);
+    QFETCH(int, x_level);
+
+    const FlareClass value = FlareClass::from_flux(flux);
+    QCOMPARE(value.text(), text);
+    QCOMPARE(value.letter(), letter);
+    QCOMPARE(value.level(), level);
+    QCOMPARE(value.rank(), rank);
+    QCOMPARE(value.x_level(), x_level);
+    QCOMPARE(value.is_x(), letter == 'X');
+    // Read back from its text, the class is the same value.
+    const FlareClass read = FlareClass::parse(text);
+    QCOMPARE(read, value);
+    QCOMPARE(read.level(), level);
+    QCOMPARE(read.magnitude(), value.magnitude());
+}
+
+// Texts from the log or a feed: either case names the letter, the rest is
+// the magnitude; the text is kept as given.
+void TestFlareClass::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<OptionalDouble>("magnitude");
+    QTest::addColumn<ClassLevel>("level");
+    QTest::addColumn<OptionalDouble>("flux");
+
+    using L = ClassLevel;
+    QTest::newRow("M2.5") << u"M2.5"_s << 'M' << OptionalDouble(2.5) << L::m << OptionalDouble(2.5e-05);
+    QTest::newRow("X10.0") << u"X10.0"_s << 'X' << OptionalDouble(10.0) << L::x10 << OptionalDouble(1e-03);
+    QTest::newRow("lower-case x7") << u"x7"_s << 'X' << OptionalDouble(7.0) << L::x5 << OptionalDouble(7e-04);
+    QTest::newRow("lower-case m") << u"m2.5"_s << 'M' << OptionalDouble(2.5) << L::m << OptionalDouble(2.5e-05);
+    QTest::newRow("A stands for tenths of B") << u"A5.0"_s << 'A' << OptionalDouble(5.0) << L::below_c
+                                              << OptionalDouble(5e-08);
+    QTest::newRow("A0.0") << u"A0.0"_s << 'A' << OptionalDouble(0.0) << L::below_c << OptionalDouble(0.0);
+    QTest::newRow("bare X") << u"X"_s << 'X' << OptionalDouble() << L::x << OptionalDouble();
+    QTest::newRow("X and no number") << u"Xyz"_s << 'X' << OptionalDouble() << L::x << OptionalDouble();
+    QTest::newRow("negative magnitude") << u"X-5"_s << 'X' << OptionalDouble(-5.0) << L::x << OptionalDouble();
+    QTest::newRow("OUTAGE") << u"OUTAGE"_s << '\0' << OptionalDouble() << L::below_c << OptionalDouble();
+    QTest::newRow("other letter") << u"Z1.0"_s << '\0' << OptionalDouble() << L::below_c << OptionalDouble();
+    QTest::newRow("empty") << QString() << '\0' << OptionalDouble() << L::below_c << OptionalDouble();
+}
+
+void TestFlareClass::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(char, letter);
+    QFETCH(OptionalDouble, magnitude);
+    QFETCH(ClassLevel, level);
+    QFETCH(OptionalDouble, flux);
+
+    const FlareClass value = FlareClass::parse(text);
+    QCOMPARE(value.text(), text);
+    QCOMPARE(value.letter(), letter);
+    QCOMPARE(value.magnitude(), magnitude);
+    QCOMPARE(value.level(), level);
+    QCOMPARE(value.flux().has_value(), flux.has_value());
+    if (flux)
+        QVERIFY(qFuzzyCompare(*value.flux(), *flux));
+}
+
+void TestFlareClass::level_flux_is_where_the_value_turns()
+{
+    for (const ClassLevel level :
+         {ClassLevel::c, ClassLevel::m, ClassLevel::x, ClassLevel::x5, ClassLevel::x10, ClassLevel::x50}) {
+        const double flux = level_flux(level);
+        QCOMPARE(FlareClass::from_flux(flux).level(), level);
+        QVERIFY(FlareClass::from_flux(flux * 0.98).level() < level);
+    }
+    QCOMPARE(level_flux(ClassLevel::below_c), 0.0);
+}
 
 void TestFlareClass::flux_to_class_data()
 {

@@ -38,6 +38,7 @@ FluxSeries series_of(const std::vector<std::pair<double, double>> &points)
 Q_DECLARE_METATYPE(FluxSeries)
 Q_DECLARE_METATYPE(OptRate)
 Q_DECLARE_METATYPE(PhaseEvent)
+Q_DECLARE_METATYPE(FlarePhase)
 
 class TestFlarePhase final : public QObject
 {
@@ -50,6 +51,8 @@ private Q_SLOTS:
 
     void phase_step_data();
     void phase_step();
+    void phase_texts_data();
+    void phase_texts();
     void phase_step_by_the_flare_scale_data();
     void phase_step_by_the_flare_scale();
     void rising_c_class_peaks_after_two_flat_steps();
@@ -113,162 +116,175 @@ void TestFlarePhase::rise_rate_uses_given_window()
 
 void TestFlarePhase::phase_step_data()
 {
-    QTest::addColumn<QString>("prev");
+    QTest::addColumn<FlarePhase>("prev");
     QTest::addColumn<OptRate>("rate");
     QTest::addColumn<QString>("flare_class");
     QTest::addColumn<int>("counter");
-    QTest::addColumn<QString>("phase");
+    QTest::addColumn<FlarePhase>("phase");
     QTest::addColumn<int>("new_counter");
     QTest::addColumn<PhaseEvent>("event");
 
     const auto none = PhaseEvent::none;
     // No rate: nothing is looked at.
     QTest::newRow("no rate keeps rising and its counter")
-        << u"rising"_s << OptRate() << u"C5.0"_s << 1 << u"rising"_s << 1 << none;
-    QTest::newRow("no rate keeps peak") << u"peak"_s << OptRate() << u"A0.0"_s << 0 << u"peak"_s << 0 << none;
-    QTest::newRow("empty phase is quiet")
-        << QString() << OptRate(5e-08) << u"B1.0"_s << 0 << u"rising"_s << 0 << none;
-    QTest::newRow("empty phase, no rate is quiet")
-        << QString() << OptRate() << u"B1.0"_s << 0 << u"quiet"_s << 0 << none;
+        << FlarePhase::rising << OptRate() << u"C5.0"_s << 1 << FlarePhase::rising << 1 << none;
+    QTest::newRow("no rate keeps peak") << FlarePhase::peak << OptRate() << u"A0.0"_s << 0 << FlarePhase::peak << 0 << none;
 
     // quiet
     QTest::newRow("quiet, exactly 5e-08 starts a rise")
-        << u"quiet"_s << OptRate(5e-08) << u"A0.0"_s << 0 << u"rising"_s << 0 << none;
+        << FlarePhase::quiet << OptRate(5e-08) << u"A0.0"_s << 0 << FlarePhase::rising << 0 << none;
     QTest::newRow("quiet, 4.99e-08 stays quiet")
-        << u"quiet"_s << OptRate(4.99e-08) << u"X2.0"_s << 0 << u"quiet"_s << 0 << none;
+        << FlarePhase::quiet << OptRate(4.99e-08) << u"X2.0"_s << 0 << FlarePhase::quiet << 0 << none;
     QTest::newRow("quiet, falling stays quiet")
-        << u"quiet"_s << OptRate(-9e-07) << u"M2.0"_s << 0 << u"quiet"_s << 0 << none;
+        << FlarePhase::quiet << OptRate(-9e-07) << u"M2.0"_s << 0 << FlarePhase::quiet << 0 << none;
 
     // rising
     QTest::newRow("rising, 1e-09 resets the counter")
-        << u"rising"_s << OptRate(1e-09) << u"B2.0"_s << 1 << u"rising"_s << 0 << none;
+        << FlarePhase::rising << OptRate(1e-09) << u"B2.0"_s << 1 << FlarePhase::rising << 0 << none;
     QTest::newRow("rising, exactly 0 counts toward the hold")
-        << u"rising"_s << OptRate(0.0) << u"C1.0"_s << 0 << u"rising"_s << 1 << none;
+        << FlarePhase::rising << OptRate(0.0) << u"C1.0"_s << 0 << FlarePhase::rising << 1 << none;
     QTest::newRow("rising, second flat step at C1.0 is the peak")
-        << u"rising"_s << OptRate(0.0) << u"C1.0"_s << 1 << u"peak"_s << 0 << PhaseEvent::peak;
+        << FlarePhase::rising << OptRate(0.0) << u"C1.0"_s << 1 << FlarePhase::peak << 0 << PhaseEvent::peak;
     QTest::newRow("rising, falling at M is the peak")
-        << u"rising"_s << OptRate(-1e-06) << u"M5.0"_s << 1 << u"peak"_s << 0 << PhaseEvent::peak;
+        << FlarePhase::rising << OptRate(-1e-06) << u"M5.0"_s << 1 << FlarePhase::peak << 0 << PhaseEvent::peak;
     QTest::newRow("rising, B10.0 is below C: no peak")
-        << u"rising"_s << OptRate(-1e-08) << u"B10.0"_s << 1 << u"rising"_s << 2 << none;
+        << FlarePhase::rising << OptRate(-1e-08) << u"B10.0"_s << 1 << FlarePhase::rising << 2 << none;
     QTest::newRow("rising, fourth step below C ends in quiet")
-        << u"rising"_s << OptRate(-1e-08) << u"B5.0"_s << 3 << u"quiet"_s << 0 << none;
+        << FlarePhase::rising << OptRate(-1e-08) << u"B5.0"_s << 3 << FlarePhase::quiet << 0 << none;
     QTest::newRow("rising, OUTAGE class is below C")
-        << u"rising"_s << OptRate(0.0) << u"OUTAGE"_s << 1 << u"rising"_s << 2 << none;
+        << FlarePhase::rising << OptRate(0.0) << u"OUTAGE"_s << 1 << FlarePhase::rising << 2 << none;
     QTest::newRow("rising, lower-case x counts as X")
-        << u"rising"_s << OptRate(0.0) << u"x1.0"_s << 1 << u"peak"_s << 0 << PhaseEvent::peak;
+        << FlarePhase::rising << OptRate(0.0) << u"x1.0"_s << 1 << FlarePhase::peak << 0 << PhaseEvent::peak;
 
     // peak
     QTest::newRow("peak, -2e-08 stays peak")
-        << u"peak"_s << OptRate(-2e-08) << u"C4.5"_s << 0 << u"peak"_s << 0 << none;
+        << FlarePhase::peak << OptRate(-2e-08) << u"C4.5"_s << 0 << FlarePhase::peak << 0 << none;
     QTest::newRow("peak, exactly -3e-08 decays")
-        << u"peak"_s << OptRate(-3e-08) << u"C4.5"_s << 0 << u"decay"_s << 0 << PhaseEvent::decay;
+        << FlarePhase::peak << OptRate(-3e-08) << u"C4.5"_s << 0 << FlarePhase::decay << 0 << PhaseEvent::decay;
     QTest::newRow("peak, 6e-08 rises again")
-        << u"peak"_s << OptRate(6e-08) << u"C4.5"_s << 0 << u"rising"_s << 0 << none;
+        << FlarePhase::peak << OptRate(6e-08) << u"C4.5"_s << 0 << FlarePhase::rising << 0 << none;
     QTest::newRow("peak, 4e-08 stays peak")
-        << u"peak"_s << OptRate(4e-08) << u"C4.5"_s << 0 << u"peak"_s << 0 << none;
+        << FlarePhase::peak << OptRate(4e-08) << u"C4.5"_s << 0 << FlarePhase::peak << 0 << none;
 
     // decay
     QTest::newRow("decay, C2.0 flat stays decay")
-        << u"decay"_s << OptRate(0.0) << u"C2.0"_s << 0 << u"decay"_s << 0 << none;
+        << FlarePhase::decay << OptRate(0.0) << u"C2.0"_s << 0 << FlarePhase::decay << 0 << none;
     QTest::newRow("decay, B9.9 flat is quiet")
-        << u"decay"_s << OptRate(0.0) << u"B9.9"_s << 0 << u"quiet"_s << 0 << none;
+        << FlarePhase::decay << OptRate(0.0) << u"B9.9"_s << 0 << FlarePhase::quiet << 0 << none;
     QTest::newRow("decay, B9.9 at -2.6e-08 stays decay")
-        << u"decay"_s << OptRate(-2.6e-08) << u"B9.9"_s << 0 << u"decay"_s << 0 << none;
+        << FlarePhase::decay << OptRate(-2.6e-08) << u"B9.9"_s << 0 << FlarePhase::decay << 0 << none;
     QTest::newRow("decay, exactly -2.5e-08 is not flat")
-        << u"decay"_s << OptRate(-2.5e-08) << u"A0.0"_s << 0 << u"decay"_s << 0 << none;
+        << FlarePhase::decay << OptRate(-2.5e-08) << u"A0.0"_s << 0 << FlarePhase::decay << 0 << none;
     QTest::newRow("decay, exactly +2.5e-08 is not flat")
-        << u"decay"_s << OptRate(2.5e-08) << u"A0.0"_s << 0 << u"decay"_s << 0 << none;
+        << FlarePhase::decay << OptRate(2.5e-08) << u"A0.0"_s << 0 << FlarePhase::decay << 0 << none;
     QTest::newRow("decay, 2.49e-08 is flat")
-        << u"decay"_s << OptRate(2.49e-08) << u"A0.0"_s << 0 << u"quiet"_s << 0 << none;
+        << FlarePhase::decay << OptRate(2.49e-08) << u"A0.0"_s << 0 << FlarePhase::quiet << 0 << none;
     QTest::newRow("decay, strong rise rises")
-        << u"decay"_s << OptRate(5e-08) << u"M1.0"_s << 0 << u"rising"_s << 0 << none;
-
-    // Anything else comes back as it was.
-    QTest::newRow("unknown phase text")
-        << u"Rising"_s << OptRate(1e-06) << u"X1.0"_s << 2 << u"Rising"_s << 2 << none;
+        << FlarePhase::decay << OptRate(5e-08) << u"M1.0"_s << 0 << FlarePhase::rising << 0 << none;
 }
 
 void TestFlarePhase::phase_step()
 {
-    QFETCH(QString, prev);
+    QFETCH(FlarePhase, prev);
     QFETCH(OptRate, rate);
     QFETCH(QString, flare_class);
     QFETCH(int, counter);
-    QFETCH(QString, phase);
+    QFETCH(FlarePhase, phase);
     QFETCH(int, new_counter);
     QFETCH(PhaseEvent, event);
 
-    const PhaseStep step = update_flare_phase(prev, rate, flare_class, counter);
+    const PhaseStep step = update_flare_phase(prev, rate, FlareClass::parse(flare_class), counter);
     QCOMPARE(step.phase, phase);
     QCOMPARE(step.peak_hold, new_counter);
     QCOMPARE(step.event, event);
 }
 
+void TestFlarePhase::phase_texts_data()
+{
+    QTest::addColumn<FlarePhase>("phase");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("quiet") << FlarePhase::quiet << u"quiet"_s << u"QUIET"_s;
+    QTest::newRow("rising") << FlarePhase::rising << u"rising"_s << u"RISING"_s;
+    QTest::newRow("peak") << FlarePhase::peak << u"peak"_s << u"PEAK"_s;
+    QTest::newRow("decay") << FlarePhase::decay << u"decay"_s << u"DECAY"_s;
+}
+
+void TestFlarePhase::phase_texts()
+{
+    QFETCH(FlarePhase, phase);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(phase_text(phase), text);
+    QCOMPARE(phase_shown_text(phase), shown);
+}
+
 void TestFlarePhase::phase_step_by_the_flare_scale_data()
 {
-    QTest::addColumn<QString>("prev");
+    QTest::addColumn<FlarePhase>("prev");
     QTest::addColumn<OptRate>("rate");
     QTest::addColumn<OptRate>("pre_flare");
     QTest::addColumn<double>("newest"); // of an M1.0 top, 1e-05
-    QTest::addColumn<QString>("phase");
+    QTest::addColumn<FlarePhase>("phase");
     QTest::addColumn<PhaseEvent>("event");
 
     const auto none = PhaseEvent::none;
     const OptRate background(1e-06); // the midpoint back to it is 5.5e-06
     QTest::newRow("peak, just under 90 % decays")
-        << u"peak"_s << OptRate(-1e-09) << background << 8.99e-06 << u"decay"_s << PhaseEvent::decay;
+        << FlarePhase::peak << OptRate(-1e-09) << background << 8.99e-06 << FlarePhase::decay << PhaseEvent::decay;
     QTest::newRow("peak, at 91 % stays peak")
-        << u"peak"_s << OptRate(-1e-09) << background << 9.1e-06 << u"peak"_s << none;
+        << FlarePhase::peak << OptRate(-1e-09) << background << 9.1e-06 << FlarePhase::peak << none;
     QTest::newRow("peak, under 90 % but a rise alert rises")
-        << u"peak"_s << OptRate(5e-08) << background << 8e-06 << u"rising"_s << none;
+        << FlarePhase::peak << OptRate(5e-08) << background << 8e-06 << FlarePhase::rising << none;
     QTest::newRow("peak, no rate changes nothing")
-        << u"peak"_s << OptRate() << background << 8e-06 << u"peak"_s << none;
+        << FlarePhase::peak << OptRate() << background << 8e-06 << FlarePhase::peak << none;
     QTest::newRow("decay, at the midpoint ends")
-        << u"decay"_s << OptRate(-1e-09) << background << 5.5e-06 << u"quiet"_s << none;
+        << FlarePhase::decay << OptRate(-1e-09) << background << 5.5e-06 << FlarePhase::quiet << none;
     QTest::newRow("decay, above the midpoint stays")
-        << u"decay"_s << OptRate(-1e-09) << background << 5.6e-06 << u"decay"_s << none;
+        << FlarePhase::decay << OptRate(-1e-09) << background << 5.6e-06 << FlarePhase::decay << none;
     QTest::newRow("decay, under the midpoint but a rise alert rises")
-        << u"decay"_s << OptRate(6e-08) << background << 3e-06 << u"rising"_s << none;
+        << FlarePhase::decay << OptRate(6e-08) << background << 3e-06 << FlarePhase::rising << none;
     QTest::newRow("decay, no pre-flare level: no end by the midpoint")
-        << u"decay"_s << OptRate(-1e-09) << OptRate() << 3e-06 << u"decay"_s << none;
+        << FlarePhase::decay << OptRate(-1e-09) << OptRate() << 3e-06 << FlarePhase::decay << none;
     QTest::newRow("quiet ignores the scale")
-        << u"quiet"_s << OptRate(1e-08) << background << 3e-06 << u"quiet"_s << none;
+        << FlarePhase::quiet << OptRate(1e-08) << background << 3e-06 << FlarePhase::quiet << none;
 }
 
 void TestFlarePhase::phase_step_by_the_flare_scale()
 {
-    QFETCH(QString, prev);
+    QFETCH(FlarePhase, prev);
     QFETCH(OptRate, rate);
     QFETCH(OptRate, pre_flare);
     QFETCH(double, newest);
-    QFETCH(QString, phase);
+    QFETCH(FlarePhase, phase);
     QFETCH(PhaseEvent, event);
 
-    const PhaseStep step = update_flare_phase(prev, rate, flux_to_class(newest), 0, FlareScale{1e-05, pre_flare, newest});
+    const PhaseStep step = update_flare_phase(prev, rate, FlareClass::from_flux(newest), 0, FlareScale{1e-05, pre_flare, newest});
     QCOMPARE(step.phase, phase);
     QCOMPARE(step.event, event);
 }
 
 void TestFlarePhase::rising_c_class_peaks_after_two_flat_steps()
 {
-    const PhaseStep first = update_flare_phase(u"rising", 0.0, u"C1.0", 0);
-    QCOMPARE(first, (PhaseStep{u"rising"_s, 1, PhaseEvent::none}));
-    const PhaseStep second = update_flare_phase(first.phase, 0.0, u"C1.0", first.peak_hold);
-    QCOMPARE(second, (PhaseStep{u"peak"_s, 0, PhaseEvent::peak}));
+    const FlareClass c1 = FlareClass::from_flux(1e-06);
+    const PhaseStep first = update_flare_phase(FlarePhase::rising, 0.0, c1, 0);
+    QCOMPARE(first, (PhaseStep{FlarePhase::rising, 1, PhaseEvent::none}));
+    const PhaseStep second = update_flare_phase(first.phase, 0.0, c1, first.peak_hold);
+    QCOMPARE(second, (PhaseStep{FlarePhase::peak, 0, PhaseEvent::peak}));
     QCOMPARE(phase_event_text(second.event), u"peak"_s);
 }
 
 void TestFlarePhase::rising_b_class_gives_up_after_four_falling_steps()
 {
-    PhaseStep step{u"rising"_s, 0, PhaseEvent::none};
+    PhaseStep step{FlarePhase::rising, 0, PhaseEvent::none};
     QList<int> counters;
     for (int i = 0; i < 4; ++i) {
-        step = update_flare_phase(step.phase, -1e-08, u"B5.0", step.peak_hold);
+        step = update_flare_phase(step.phase, -1e-08, FlareClass::from_flux(5e-07), step.peak_hold);
         counters.append(step.peak_hold);
         QCOMPARE(step.event, PhaseEvent::none);
     }
     QCOMPARE(counters, (QList<int>{1, 2, 3, 0}));
-    QCOMPARE(step.phase, u"quiet"_s);
+    QCOMPARE(step.phase, FlarePhase::quiet);
 }
 
 QTEST_GUILESS_MAIN(TestFlarePhase)

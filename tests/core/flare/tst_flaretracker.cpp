@@ -44,16 +44,17 @@ FluxSeries series_for(const Poll &poll)
 FluxReading reading_with_class(const QString &flare_class)
 {
     FluxReading reading = FluxReading::from_sample(series_for({1e-06, {}}).back());
-    reading.flare_class = flare_class;
+    reading.flare_class = FlareClass::parse(flare_class);
     return reading;
 }
 
-TrackingState state_of(const QString &phase, bool rise_alerted, std::optional<QString> last_class = {})
+TrackingState state_of(FlarePhase phase, bool rise_alerted, const std::optional<QString> &last_class = {})
 {
     TrackingState state;
     state._phase = phase;
     state._rise_alerted = rise_alerted;
-    state.last_class = std::move(last_class);
+    if (last_class)
+        state.last_class = FlareClass::parse(*last_class);
     return state;
 }
 
@@ -150,6 +151,8 @@ Q_DECLARE_METATYPE(OptSound)
 Q_DECLARE_METATYPE(Polls)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
+Q_DECLARE_METATYPE(FlarePhase)
+
 class TestFlareTracker final : public QObject
 {
     Q_OBJECT
@@ -207,20 +210,19 @@ void TestFlareTracker::rise_label()
 
 void TestFlareTracker::phase_label_data()
 {
-    QTest::addColumn<QString>("phase");
+    QTest::addColumn<FlarePhase>("phase");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("style");
 
-    QTest::newRow("quiet") << u"quiet"_s << u"Phase: QUIET"_s << u"color: #6b7a8f;"_s;
-    QTest::newRow("rising") << u"rising"_s << u"Phase: RISING"_s << QString::fromUtf16(ORANGE_BOLD);
-    QTest::newRow("peak") << u"peak"_s << u"Phase: PEAK"_s << QString::fromUtf16(RED_BOLD);
-    QTest::newRow("decay") << u"decay"_s << u"Phase: DECAY"_s << QString::fromUtf16(CYAN_BOLD);
-    QTest::newRow("unknown") << u"Peak"_s << u"Phase: PEAK"_s << u"color: gray;"_s;
+    QTest::newRow("quiet") << FlarePhase::quiet << u"Phase: QUIET"_s << u"color: #6b7a8f;"_s;
+    QTest::newRow("rising") << FlarePhase::rising << u"Phase: RISING"_s << QString::fromUtf16(ORANGE_BOLD);
+    QTest::newRow("peak") << FlarePhase::peak << u"Phase: PEAK"_s << QString::fromUtf16(RED_BOLD);
+    QTest::newRow("decay") << FlarePhase::decay << u"Phase: DECAY"_s << QString::fromUtf16(CYAN_BOLD);
 }
 
 void TestFlareTracker::phase_label()
 {
-    QFETCH(QString, phase);
+    QFETCH(FlarePhase, phase);
     QFETCH(QString, text);
     QFETCH(QString, style);
     QCOMPARE(phase_label_text(phase), text);
@@ -300,16 +302,16 @@ void TestFlareTracker::peak_then_decay_remembers_the_peak()
     const Harness::Result peak = harness.poll({4.5e-06, 0.0});
     QCOMPARE(peak.phase.event, PhaseEvent::peak);
     QCOMPARE(peak.phase.row_note, u"peak:C4.5:4.500e-06"_s);
-    QCOMPARE(harness.state()._peak_class, u"C4.5"_s);
+    QCOMPARE(harness.state()._peak_class, FlareClass::parse(u"C4.5"));
     QCOMPARE(harness.state()._peak_flux, 4.5e-06);
 
     // Decay, back to quiet below C, and a new rise: the peak stays remembered.
     harness.poll({3.1e-06, -5e-08});
     harness.poll({9e-07, 0.0});
-    QCOMPARE(harness.state()._phase, u"quiet"_s);
+    QCOMPARE(harness.state()._phase, FlarePhase::quiet);
     harness.poll({9e-07, 1e-07});
-    QCOMPARE(harness.state()._phase, u"rising"_s);
-    QCOMPARE(harness.state()._peak_class, u"C4.5"_s);
+    QCOMPARE(harness.state()._phase, FlarePhase::rising);
+    QCOMPARE(harness.state()._peak_class, FlareClass::parse(u"C4.5"));
     QCOMPARE(harness.state()._peak_flux, 4.5e-06);
 }
 
@@ -334,7 +336,7 @@ void TestFlareTracker::peak_row_describes_the_highest_sample_of_the_rise()
     QCOMPARE(rows[3].event_time, u"2026-08-12T08:04:00Z"_s);
     QCOMPARE(rows[4], expected);
     QCOMPARE(rows[5].event_time + u' ' + rows[5].note, u"2026-08-12T08:05:00Z class_change"_s);
-    QCOMPARE(harness.state()._peak_class, u"M5.0"_s);
+    QCOMPARE(harness.state()._peak_class, FlareClass::parse(u"M5.0"));
     QCOMPARE(harness.state()._peak_flux, 5e-05);
 
     const FluxSeries whole = minute_series({1e-06, 1e-06, 2e-05, 5e-05, 4.8e-05, 4e-05, 2e-05});
@@ -352,14 +354,14 @@ void TestFlareTracker::second_rise_from_the_decay_starts_a_new_maximum()
     Harness harness;
     poll_each_minute(harness, minute_series({1e-06, 1e-06, 2e-05, 5e-05, 4.8e-05, 4e-05, 2e-05, 1.9e-05,
                                              3.5e-05, 3.6e-05, 3.4e-05, 3.3e-05}));
-    QCOMPARE(harness.state()._phase, u"peak"_s);
+    QCOMPARE(harness.state()._phase, FlarePhase::peak);
     const FlareLogRows peaks = peak_rows(harness.rows());
     QCOMPARE(peaks.size(), 2);
     QCOMPARE(peaks[0].note, u"peak:M5.0:5.000e-05"_s);
     const FlareLogRow expected{LOGGED_AT, u"2026-08-12T08:09:00Z"_s, u"GOES-16"_s, u"3.600e-05"_s, u"M3.6"_s,
                                u"peak:M3.6:3.600e-05"_s};
     QCOMPARE(peaks[1], expected);
-    QCOMPARE(harness.state()._peak_class, u"M3.6"_s);
+    QCOMPARE(harness.state()._peak_class, FlareClass::parse(u"M3.6"));
     QCOMPARE(harness.state()._peak_flux, 3.6e-05);
 }
 
@@ -397,7 +399,7 @@ void TestFlareTracker::slow_decline_decays_and_ends_by_the_flare_scale()
     const FluxSeries flare = minute_series(slow_m_flare(30));
     Harness harness;
     poll_each_minute(harness, FluxSeries(flare.begin(), flare.begin() + 9));
-    QCOMPARE(harness.state()._phase, u"peak"_s);
+    QCOMPARE(harness.state()._phase, FlarePhase::peak);
     const Harness::Result decay = poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 10), 9);
     QCOMPARE(decay.phase.event, PhaseEvent::decay);
     QCOMPARE(decay.phase.status.text, u"Status: DECAYING (from M5.0 peak 5.000e-05)"_s);
@@ -405,7 +407,7 @@ void TestFlareTracker::slow_decline_decays_and_ends_by_the_flare_scale()
     QCOMPARE(peak_rows(harness.rows()).size(), 1);
 
     poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 25), 10);
-    QCOMPARE(harness.state()._phase, u"decay"_s);
+    QCOMPARE(harness.state()._phase, FlarePhase::decay);
     const qsizetype rows_before = harness.rows().size();
     const Harness::Result quiet = poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 26), 25);
     QCOMPARE(quiet.phase.phase.text, u"Phase: QUIET"_s);
@@ -437,15 +439,15 @@ void TestFlareTracker::strong_rise_in_the_decay_measures_a_new_flare()
     const FluxSeries flares = minute_series(slow_m_flare(16, {7e-05, 9e-05, 8.9e-05, 8.8e-05}));
     Harness harness;
     poll_each_minute(harness, FluxSeries(flares.begin(), flares.begin() + 21));
-    QCOMPARE(harness.state()._phase, u"decay"_s);
+    QCOMPARE(harness.state()._phase, FlarePhase::decay);
     poll_minutes_from(harness, FluxSeries(flares.begin(), flares.begin() + 22), 21);
-    QCOMPARE(harness.state()._phase, u"rising"_s);
+    QCOMPARE(harness.state()._phase, FlarePhase::rising);
     QCOMPARE(harness.state().m_rise_start, parse_time_tag(u"2026-08-12T08:21:00Z"_s));
     QVERIFY(harness.state().m_pre_flare);
     QCOMPARE(*harness.state().m_pre_flare, flares.at(20).flux);
 
     poll_minutes_from(harness, flares, 22);
-    QCOMPARE(harness.state()._phase, u"peak"_s);
+    QCOMPARE(harness.state()._phase, FlarePhase::peak);
     QCOMPARE(harness.state().m_rise_top->flux, 9e-05);
     const FlareLogRows peaks = peak_rows(harness.rows());
     QCOMPARE(peaks.size(), 2);
@@ -482,7 +484,7 @@ void TestFlareTracker::quiet_rate_rearms_rise_onset()
     QFETCH(OptRate, rate);
     QFETCH(bool, still_alerted);
 
-    Harness harness(state_of(u"quiet"_s, true, u"A0.0"_s));
+    Harness harness(state_of(FlarePhase::quiet, true, u"A0.0"_s));
     // Both samples real fluxes (a zero or negative one is the instrument not
     // seeing) whose difference is exactly the rate: twice the rate newest,
     // or the fall's size when falling.
@@ -524,7 +526,7 @@ void TestFlareTracker::class_change_within_b_writes_rise_onset_twice()
 void TestFlareTracker::rising_above_b_writes_no_rise_onset()
 {
     // Flag clear, phase rising, class M2.3: no rise_onset row.
-    Harness harness(state_of(u"rising"_s, false, u"M2.3"_s));
+    Harness harness(state_of(FlarePhase::rising, false, u"M2.3"_s));
     const Harness::Result result = harness.poll({2.3e-05, 1e-07});
     QCOMPARE(result.phase.row_note, std::nullopt);
     QVERIFY(!harness.state()._rise_alerted);
@@ -533,7 +535,7 @@ void TestFlareTracker::rising_above_b_writes_no_rise_onset()
 
 void TestFlareTracker::phase_row_comes_before_class_change_row()
 {
-    Harness harness(state_of(u"rising"_s, false, u"C4.4"_s));
+    Harness harness(state_of(FlarePhase::rising, false, u"C4.4"_s));
     harness.poll({4.5e-06, 0.0});
     harness.poll({4.5e-06, 0.0});
     const FlareLogRows rows = harness.rows();
@@ -584,7 +586,7 @@ void TestFlareTracker::class_change_sound()
 
     QTemporaryDir dir;
     const FlareLog log(dir.filePath(u"flares.csv"_s));
-    FlareTracker tracker(&log, state_of(u"quiet"_s, true, last_class));
+    FlareTracker tracker(&log, state_of(FlarePhase::quiet, true, last_class));
     const ClassChangeOutcome outcome = tracker.check_class_change(reading_with_class(flare_class));
     QVERIFY(outcome.changed);
     QCOMPARE(outcome.sound, sound);
@@ -604,7 +606,7 @@ void TestFlareTracker::same_class_writes_nothing()
         QCOMPARE(result.change.sound, i == 0 ? OptSound(AlertSound::m) : OptSound());
     }
     QCOMPARE(harness.notes(), QStringList{u"class_change"_s});
-    QCOMPARE(harness.state().last_class, u"M2.3"_s);
+    QCOMPARE(harness.state().last_class, FlareClass::parse(u"M2.3"));
 }
 
 QTEST_GUILESS_MAIN(TestFlareTracker)

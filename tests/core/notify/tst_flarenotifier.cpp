@@ -62,7 +62,7 @@ char *toString(const Told &told)
 struct Poll
 {
     double flux;
-    const char *phase;
+    FlarePhase phase;
     std::optional<double> rate;
     int after_sec = 10;
     const char *peak_class = nullptr;
@@ -77,10 +77,10 @@ QList<FlareNotification> asked(FlareNotifier &notifier, ManualClock &clock, cons
         clock.now += std::chrono::seconds(poll.after_sec);
         std::optional<FlarePeak> peak;
         if (poll.peak_class)
-            peak = FlarePeak{QString::fromLatin1(poll.peak_class), poll.peak_flux,
+            peak = FlarePeak{FlareClass::parse(QString::fromLatin1(poll.peak_class)), poll.peak_flux,
                              poll.peak_time ? parse_time_tag(std::string_view(poll.peak_time)) : std::nullopt};
         if (const auto note =
-                notifier.on_poll(reading(poll.flux), QString::fromLatin1(poll.phase), poll.rate, peak))
+                notifier.on_poll(reading(poll.flux), poll.phase, poll.rate, peak))
             asked.append(*note);
     }
     return asked;
@@ -196,15 +196,15 @@ void TestFlareNotifier::one_flare_is_one_notification_updated_as_it_climbs()
     ManualClock clock;
     FlareNotifier notifier(clock.function());
     const QList<Told> told = run(notifier, clock,
-                                 {{9.9e-06, "quiet", 1e-08},
-                                  {1.0e-05, "quiet", 1e-08},
-                                  {1.5e-05, "rising", 6e-08},
-                                  {2.0e-05, "rising", 6e-08},
-                                  {5.0e-05, "rising", 1e-07},
-                                  {9.0e-05, "rising", 1e-07},
-                                  {1.2e-04, "rising", 1e-07},
-                                  {1.1e-04, "peak", -1e-09},
-                                  {9.0e-05, "decay", -4e-08}});
+                                 {{9.9e-06, FlarePhase::quiet, 1e-08},
+                                  {1.0e-05, FlarePhase::quiet, 1e-08},
+                                  {1.5e-05, FlarePhase::rising, 6e-08},
+                                  {2.0e-05, FlarePhase::rising, 6e-08},
+                                  {5.0e-05, FlarePhase::rising, 1e-07},
+                                  {9.0e-05, FlarePhase::rising, 1e-07},
+                                  {1.2e-04, FlarePhase::rising, 1e-07},
+                                  {1.1e-04, FlarePhase::peak, -1e-09},
+                                  {9.0e-05, FlarePhase::decay, -4e-08}});
     const QList<Told> expected = {
         {1, u"M1.0 flare - R1 Minor radio blackout"_s, false},
         {1, u"M5.0 flare - R2 Moderate radio blackout"_s, false},
@@ -237,12 +237,12 @@ void TestFlareNotifier::threshold()
     QCOMPARE(notifier.threshold(), from);
     QStringList told;
     for (const Told &note : run(notifier, clock,
-                                {{5e-07, "quiet", 0.0},
-                                 {2e-06, "quiet", 1e-08},
-                                 {1e-05, "quiet", 1e-08},
-                                 {5e-05, "quiet", 1e-08},
-                                 {1e-04, "quiet", 1e-08},
-                                 {1e-04, "quiet", 0.0}}))
+                                {{5e-07, FlarePhase::quiet, 0.0},
+                                 {2e-06, FlarePhase::quiet, 1e-08},
+                                 {1e-05, FlarePhase::quiet, 1e-08},
+                                 {5e-05, FlarePhase::quiet, 1e-08},
+                                 {1e-04, FlarePhase::quiet, 1e-08},
+                                 {1e-04, FlarePhase::quiet, 0.0}}))
         told << note.summary;
     QCOMPARE(told, summaries);
 }
@@ -253,13 +253,13 @@ void TestFlareNotifier::a_faded_flare_lets_the_next_one_notify_anew()
     ManualClock clock;
     FlareNotifier notifier(clock.function());
     const QList<Told> told = run(notifier, clock,
-                                 {{1.2e-05, "quiet", 1e-08},
-                                  {4.0e-06, "decay", -4e-08, 60},
-                                  {4.0e-06, "decay", -1e-08, 599},
-                                  {1.1e-05, "quiet", 1e-08, 60},
-                                  {4.0e-06, "decay", -4e-08, 60},
-                                  {4.0e-06, "decay", -1e-08, 600},
-                                  {1.1e-05, "quiet", 1e-08, 60}});
+                                 {{1.2e-05, FlarePhase::quiet, 1e-08},
+                                  {4.0e-06, FlarePhase::decay, -4e-08, 60},
+                                  {4.0e-06, FlarePhase::decay, -1e-08, 599},
+                                  {1.1e-05, FlarePhase::quiet, 1e-08, 60},
+                                  {4.0e-06, FlarePhase::decay, -4e-08, 60},
+                                  {4.0e-06, FlarePhase::decay, -1e-08, 600},
+                                  {1.1e-05, FlarePhase::quiet, 1e-08, 60}});
     const QList<Told> expected = {
         {1, u"M1.2 flare - R1 Minor radio blackout"_s, false},
         {2, u"M1.1 flare - R1 Minor radio blackout"_s, false},
@@ -274,13 +274,13 @@ void TestFlareNotifier::a_second_flare_within_the_minute_replaces_the_first()
     ManualClock clock;
     FlareNotifier notifier(clock.function());
     const QList<Told> told = run(notifier, clock,
-                                 {{1.2e-05, "quiet", 1e-08, 0},
-                                  {1.1e-05, "decay", -4e-08, 20},
-                                  {3.0e-05, "rising", 3e-07, 39}, // 59 s after the first: replaces it
-                                  {2.9e-05, "decay", -4e-08, 1},
-                                  {4.0e-05, "rising", 3e-07, 1},  // 61 s: new
-                                  {3.9e-05, "decay", -4e-08, 1},
-                                  {4.5e-05, "rising", 3e-07, 1}}); // 2 s after the last new one
+                                 {{1.2e-05, FlarePhase::quiet, 1e-08, 0},
+                                  {1.1e-05, FlarePhase::decay, -4e-08, 20},
+                                  {3.0e-05, FlarePhase::rising, 3e-07, 39}, // 59 s after the first: replaces it
+                                  {2.9e-05, FlarePhase::decay, -4e-08, 1},
+                                  {4.0e-05, FlarePhase::rising, 3e-07, 1},  // 61 s: new
+                                  {3.9e-05, FlarePhase::decay, -4e-08, 1},
+                                  {4.5e-05, FlarePhase::rising, 3e-07, 1}}); // 2 s after the last new one
     QList<int> keys;
     for (const Told &note : told)
         keys << note.key;
@@ -293,11 +293,11 @@ void TestFlareNotifier::a_flux_wavering_at_the_band_edge_stays_one_flare()
     ManualClock clock;
     FlareNotifier notifier(clock.function());
     const QList<Told> told = run(notifier, clock,
-                                 {{1.0e-05, "quiet", 1e-08, 300},
-                                  {9.8e-06, "quiet", -1e-08, 300},
-                                  {1.0e-05, "quiet", 1e-08, 300},
-                                  {9.8e-06, "decay", -4e-08, 300},
-                                  {1.0e-05, "decay", 1e-08, 300}});
+                                 {{1.0e-05, FlarePhase::quiet, 1e-08, 300},
+                                  {9.8e-06, FlarePhase::quiet, -1e-08, 300},
+                                  {1.0e-05, FlarePhase::quiet, 1e-08, 300},
+                                  {9.8e-06, FlarePhase::decay, -4e-08, 300},
+                                  {1.0e-05, FlarePhase::decay, 1e-08, 300}});
     QCOMPARE(told.size(), 1);
 }
 
@@ -308,12 +308,12 @@ void TestFlareNotifier::a_strong_new_rise_notifies_and_a_gentle_one_does_not()
     ManualClock clock;
     FlareNotifier notifier(clock.function());
     const QList<Told> told = run(notifier, clock,
-                                 {{2.0e-05, "quiet", 1e-08},
-                                  {1.9e-05, "decay", -4e-08, 300},
-                                  {2.1e-05, "rising", 1e-07, 300},  // gentle
-                                  {2.0e-05, "decay", -4e-08, 300},
-                                  {3.9e-05, "rising", 3e-07, 300},  // strong
-                                  {4.5e-05, "rising", 3e-07}});     // no longer an onset
+                                 {{2.0e-05, FlarePhase::quiet, 1e-08},
+                                  {1.9e-05, FlarePhase::decay, -4e-08, 300},
+                                  {2.1e-05, FlarePhase::rising, 1e-07, 300},  // gentle
+                                  {2.0e-05, FlarePhase::decay, -4e-08, 300},
+                                  {3.9e-05, FlarePhase::rising, 3e-07, 300},  // strong
+                                  {4.5e-05, FlarePhase::rising, 3e-07}});     // no longer an onset
     const QList<Told> expected = {
         {1, u"M2.0 flare - R1 Minor radio blackout"_s, false},
         {2, u"M3.9 flare - R1 Minor radio blackout"_s, false},
@@ -324,7 +324,7 @@ void TestFlareNotifier::a_strong_new_rise_notifies_and_a_gentle_one_does_not()
 void TestFlareNotifier::body_has_flux_phase_time_and_the_absorbed_band()
 {
     FlareNotifier notifier;
-    const auto strong = notifier.on_poll(reading(5.2e-05), u"rising", 4e-07);
+    const auto strong = notifier.on_poll(reading(5.2e-05), FlarePhase::rising, 4e-07);
     QVERIFY(strong);
     QCOMPARE(strong->summary, u"M5.2 flare - R2 Moderate radio blackout"_s);
     QCOMPARE(strong->body, u"Flux: 5.200e-05 W/m\u00b2\nPhase: RISING (strong rise)\nTime: 2026-08-12 08:55:00 UTC\n"
@@ -333,7 +333,7 @@ void TestFlareNotifier::body_has_flux_phase_time_and_the_absorbed_band()
 
     FlareNotifier from_c;
     from_c.set_threshold(NotifyFrom::c);
-    const auto c_flare = from_c.on_poll(reading(4.2e-06), u"peak", 0.0);
+    const auto c_flare = from_c.on_poll(reading(4.2e-06), FlarePhase::peak, 0.0);
     QVERIFY(c_flare);
     QCOMPARE(c_flare->summary, u"C4.2 flare"_s);
     QCOMPARE(c_flare->body, u"Flux: 4.200e-06 W/m\u00b2\nPhase: PEAK\nTime: 2026-08-12 08:55:00 UTC\n"
@@ -343,11 +343,11 @@ void TestFlareNotifier::body_has_flux_phase_time_and_the_absorbed_band()
 void TestFlareNotifier::a_flux_that_is_no_number_notifies_nothing()
 {
     FlareNotifier notifier;
-    QCOMPARE(notifier.on_poll(reading(std::numeric_limits<double>::quiet_NaN()), u"quiet", std::nullopt),
+    QCOMPARE(notifier.on_poll(reading(std::numeric_limits<double>::quiet_NaN()), FlarePhase::quiet, std::nullopt),
              std::nullopt);
-    QCOMPARE(notifier.on_poll(reading(std::numeric_limits<double>::infinity()), u"quiet", std::nullopt),
+    QCOMPARE(notifier.on_poll(reading(std::numeric_limits<double>::infinity()), FlarePhase::quiet, std::nullopt),
              std::nullopt);
-    QVERIFY(notifier.on_poll(reading(1e-05), u"quiet", std::nullopt));
+    QVERIFY(notifier.on_poll(reading(1e-05), FlarePhase::quiet, std::nullopt));
 }
 
 void TestFlareNotifier::threshold_texts()
@@ -506,49 +506,49 @@ void TestFlareNotifier::from_first_word_to_the_end_data()
     // (the same letter and level: nothing new), the peak row written once the
     // flux has fallen to X1.2, then the decay and the return to quiet.
     QTest::newRow("drill: X1.0 rising, the peak row's X2.3, quiet")
-        << QList<Poll>{{1.04e-04, "rising", 9e-07},  {2.30e-04, "rising", 2e-06},
-                       {1.65e-04, "rising", -1e-06}, {1.18e-04, "peak", -8e-07, 10, "X2.3", 2.3e-04},
-                       {6.0e-05, "decay", -4e-07},   {8.0e-06, "decay", -4e-08},
-                       {5.0e-06, "quiet", 0.0},      {5.0e-06, "quiet", 0.0}}
+        << QList<Poll>{{1.04e-04, FlarePhase::rising, 9e-07},  {2.30e-04, FlarePhase::rising, 2e-06},
+                       {1.65e-04, FlarePhase::rising, -1e-06}, {1.18e-04, FlarePhase::peak, -8e-07, 10, "X2.3", 2.3e-04},
+                       {6.0e-05, FlarePhase::decay, -4e-07},   {8.0e-06, FlarePhase::decay, -4e-08},
+                       {5.0e-06, FlarePhase::quiet, 0.0},      {5.0e-06, FlarePhase::quiet, 0.0}}
         << QStringList{u"notify 1: X1.0"_s + r3, u"update 1: X2.3"_s + r3,
                        u"ended 1: X2.3 flare ended - peak 08:55 UTC, R3"_s};
     QTest::newRow("quiet after a notified flare ends it, with the highest reading since")
-        << QList<Poll>{{1.2e-05, "rising", 1e-07},
-                       {1.5e-05, "peak", 0.0},
-                       {1.3e-05, "decay", -4e-08},
-                       {8.0e-06, "quiet", 0.0},
-                       {8.0e-06, "quiet", 0.0}}
+        << QList<Poll>{{1.2e-05, FlarePhase::rising, 1e-07},
+                       {1.5e-05, FlarePhase::peak, 0.0},
+                       {1.3e-05, FlarePhase::decay, -4e-08},
+                       {8.0e-06, FlarePhase::quiet, 0.0},
+                       {8.0e-06, FlarePhase::quiet, 0.0}}
         << QStringList{u"notify 1: M1.2"_s + r1, u"ended 1: M1.5 flare ended - peak 08:55 UTC, R1"_s};
     QTest::newRow("a flare below the user's class neither notifies nor ends")
-        << QList<Poll>{{4e-06, "rising", 1e-07},
-                       {5e-06, "peak", 0.0},
-                       {4e-06, "decay", -4e-08},
-                       {3e-06, "quiet", 0.0}}
+        << QList<Poll>{{4e-06, FlarePhase::rising, 1e-07},
+                       {5e-06, FlarePhase::peak, 0.0},
+                       {4e-06, FlarePhase::decay, -4e-08},
+                       {3e-06, FlarePhase::quiet, 0.0}}
         << QStringList();
     QTest::newRow("told in a quiet stretch, ended when a flare there ends")
-        << QList<Poll>{{2.0e-05, "quiet", 0.0},
-                       {2.0e-05, "quiet", 0.0},
-                       {2.1e-05, "rising", 1e-07},
-                       {1.9e-05, "decay", -4e-08},
-                       {1.8e-05, "quiet", 0.0}}
+        << QList<Poll>{{2.0e-05, FlarePhase::quiet, 0.0},
+                       {2.0e-05, FlarePhase::quiet, 0.0},
+                       {2.1e-05, FlarePhase::rising, 1e-07},
+                       {1.9e-05, FlarePhase::decay, -4e-08},
+                       {1.8e-05, FlarePhase::quiet, 0.0}}
         << QStringList{u"notify 1: M2.0"_s + r1, u"ended 1: M2.1 flare ended - peak 08:55 UTC, R1"_s};
     QTest::newRow("a new flare closes the one still shown")
-        << QList<Poll>{{2.0e-05, "quiet", 1e-08},
-                       {1.9e-05, "decay", -4e-08, 300},
-                       {3.9e-05, "rising", 3e-07, 300},
-                       {3.5e-05, "decay", -4e-08},
-                       {3.0e-05, "quiet", 0.0}}
+        << QList<Poll>{{2.0e-05, FlarePhase::quiet, 1e-08},
+                       {1.9e-05, FlarePhase::decay, -4e-08, 300},
+                       {3.9e-05, FlarePhase::rising, 3e-07, 300},
+                       {3.5e-05, FlarePhase::decay, -4e-08},
+                       {3.0e-05, FlarePhase::quiet, 0.0}}
         << QStringList{u"notify 1: M2.0"_s + r1, u"notify 2, closing 1: M3.9"_s + r1,
                        u"ended 2: M3.9 flare ended - peak 08:55 UTC, R1"_s};
     QTest::newRow("after the ending, the next flare is a new notification")
-        << QList<Poll>{{1.2e-05, "rising", 1e-07},
-                       {1.0e-05, "decay", -4e-08},
-                       {9.0e-06, "quiet", 0.0},
-                       {5.5e-05, "rising", 1e-07}}
+        << QList<Poll>{{1.2e-05, FlarePhase::rising, 1e-07},
+                       {1.0e-05, FlarePhase::decay, -4e-08},
+                       {9.0e-06, FlarePhase::quiet, 0.0},
+                       {5.5e-05, FlarePhase::rising, 1e-07}}
         << QStringList{u"notify 1: M1.2"_s + r1, u"ended 1: M1.2 flare ended - peak 08:55 UTC, R1"_s,
                        u"notify 2: M5.5 flare - R2 Moderate radio blackout"_s};
     QTest::newRow("a peak row above every reading seen")
-        << QList<Poll>{{9.0e-06, "rising", 1e-07}, {8.5e-06, "peak", -1e-08, 10, "M1.2", 1.2e-05}}
+        << QList<Poll>{{9.0e-06, FlarePhase::rising, 1e-07}, {8.5e-06, FlarePhase::peak, -1e-08, 10, "M1.2", 1.2e-05}}
         << QStringList{u"notify 1: M1.2"_s + r1};
 }
 
@@ -570,9 +570,9 @@ void TestFlareNotifier::the_peak_row_is_told_in_place()
     // tells the peak's time, and so does the ending.
     const QList<FlareNotification> told =
         asked(notifier, clock,
-              {{1.04e-04, "rising", 9e-07},
-               {1.18e-04, "peak", -8e-07, 10, "X2.3", 2.3e-04, "2026-08-12T08:53:00Z"},
-               {5.0e-06, "quiet", 0.0}});
+              {{1.04e-04, FlarePhase::rising, 9e-07},
+               {1.18e-04, FlarePhase::peak, -8e-07, 10, "X2.3", 2.3e-04, "2026-08-12T08:53:00Z"},
+               {5.0e-06, FlarePhase::quiet, 0.0}});
     QCOMPARE(told.size(), 3);
     const FlareNotification &peak = told[1];
     QCOMPARE(peak.action, NotificationAction::update);
@@ -635,7 +635,7 @@ void TestFlareNotifier::drill_ends_as_its_peak_and_tells_its_end()
     QCOMPARE(said(told).filter(u"notify"_s).size(), 1);
     QVERIFY(told[told.size() - 2].critical);
     // Ended with the return to quiet, after the decay.
-    QCOMPARE(cycle.state()._phase, u"quiet"_s);
+    QCOMPARE(cycle.state()._phase, FlarePhase::quiet);
     QVERIFY2(ended_at > u"2026-01-01T01:16:00Z"_s, qPrintable(ended_at));
 }
 

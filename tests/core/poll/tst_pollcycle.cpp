@@ -22,7 +22,7 @@ class RecordingWriter final : public FlareRowWriter
 public:
     void log_flare_event(const FluxReading &entry, const QString &note) const override
     {
-        notes.push_back(entry.flare_class + u' ' + note);
+        notes.push_back(entry.flare_class.text() + u' ' + note);
     }
     mutable std::vector<QString> notes;
 };
@@ -83,7 +83,7 @@ void TestPollCycle::a_rise_writes_its_row_before_the_class_change()
     QVERIFY(!outcome.sound); // class B has none
     // The class change clears the rise-onset flag the phase row set.
     QVERIFY(!cycle.state()._rise_alerted);
-    QCOMPARE(cycle.state().last_class, std::optional<QString>(u"B9.0"_s));
+    QCOMPARE(cycle.state().last_class, std::optional(FlareClass::parse(u"B9.0")));
 }
 
 void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
@@ -100,9 +100,9 @@ void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
 
     QVERIFY(outcome.x_alert);
     QCOMPARE(outcome.x_alert->call, XAlertCall::ShowAlert);
-    QCOMPARE(outcome.x_alert->flare_class, u"X2.6"_s);
+    QCOMPARE(outcome.x_alert->flare_class.text(), u"X2.6"_s);
     QCOMPARE(outcome.x_alert->flux, 2.6e-04);
-    QCOMPARE(outcome.x_alert->phase, std::optional<QString>(u"rising"_s));
+    QCOMPARE(outcome.x_alert->phase, std::optional(FlarePhase::rising));
     QCOMPARE(outcome.x_alert->time_tag, fetch->reading.time);
     QCOMPARE(cycle._x_alert_shown_for(), std::optional<QString>(u"X2.6"_s));
 
@@ -164,7 +164,7 @@ void TestPollCycle::no_fetch_is_an_outage()
 {
     PollCycle cycle;
     QVERIFY(cycle.run(nullptr).outage);
-    QCOMPARE(cycle.state()._phase, u"quiet"_s);
+    QCOMPARE(cycle.state()._phase, FlarePhase::quiet);
     QVERIFY(!cycle.state().last_class);
 }
 
@@ -188,7 +188,7 @@ void TestPollCycle::x_alert_decision()
     QFETCH(bool, show_alert);
     QFETCH(QString, remembered);
     const auto decision =
-        decide_x_alert(flare_class, shown_for.isEmpty() ? std::nullopt : std::optional<QString>(shown_for));
+        decide_x_alert(FlareClass::parse(flare_class), shown_for.isEmpty() ? std::nullopt : std::optional<QString>(shown_for));
     QCOMPARE(decision.call == XAlertCall::ShowAlert, show_alert);
     QCOMPARE(decision.shown_for.value_or(QString()), remembered);
     QCOMPARE(decision.shown_for.has_value(), !remembered.isEmpty());
@@ -250,7 +250,7 @@ void TestPollCycle::a_switch_of_satellite()
     QCOMPARE(outcome.x_alert->call == XAlertCall::ShowAlert, pops_up);
     // The new class is the last class from now on: the same flux again on
     // the secondary writes nothing.
-    QCOMPARE(cycle.state().last_class, flux_to_class(secondary));
+    QCOMPARE(cycle.state().last_class, FlareClass::from_flux(secondary));
     writer.notes.clear();
     cycle.run(SatelliteChoice{fetch_of({secondary, secondary}, std::chrono::minutes(1), 18.0), FeedRole::secondary,
                               FailoverCause::primary_blind});

@@ -20,12 +20,12 @@ struct AlertStage
     std::optional<QString> shown_for;
     int pop_ups = 0;
 
-    void poll(double flux, std::optional<QString> phase = u"peak"_s)
+    void poll(double flux, std::optional<vantrel::FlarePhase> phase = vantrel::FlarePhase::peak)
     {
         const bool was_visible = window.isVisible();
-        const QString flare_class = vantrel::flux_to_class(flux);
+        const auto flare_class = vantrel::FlareClass::from_flux(flux);
         const vantrel::XAlertDecision decision = vantrel::decide_x_alert(flare_class, shown_for);
-        window.follow({decision.call, flare_class, flux, std::move(phase), u"2012-06-01T08:55:00Z"_s});
+        window.follow({decision.call, flare_class, flux, phase, u"2012-06-01T08:55:00Z"_s});
         shown_for = decision.shown_for;
         if (!was_visible && window.isVisible())
             ++pop_ups;
@@ -50,7 +50,7 @@ private slots:
 void TestXAlertDispatch::first_x_poll_pops_up()
 {
     AlertStage stage;
-    stage.poll(1e-04, u"rising"_s);
+    stage.poll(1e-04, vantrel::FlarePhase::rising);
     QVERIFY(stage.window.isVisible());
     QCOMPARE(stage.window.class_lbl->text(), u"Class: X1.0"_s);
     QCOMPARE(stage.window.flux_lbl->text(), u"Flux: 1.000e-04"_s);
@@ -86,7 +86,7 @@ void TestXAlertDispatch::falling_below_x_hides_in_that_poll()
 {
     AlertStage stage;
     stage.poll(1e-04);
-    stage.poll(9.9e-05, u"decay"_s);
+    stage.poll(9.9e-05, vantrel::FlarePhase::decay);
     QVERIFY(stage.window.isHidden());
     QCOMPARE(stage.window.class_lbl->text(), u"Class: M9.9"_s);
     QCOMPARE(stage.window.phase_lbl->text(), u"Phase: DECAY"_s);
@@ -108,7 +108,7 @@ void TestXAlertDispatch::every_return_to_x_pops_up()
 void TestXAlertDispatch::visible_window_follows_the_phase()
 {
     AlertStage stage;
-    stage.poll(1e-04, u"rising"_s);
+    stage.poll(1e-04, vantrel::FlarePhase::rising);
     stage.poll(1e-04, std::nullopt);
     QVERIFY(stage.window.isVisible());
     QCOMPARE(stage.window.phase_lbl->text(), u"Phase: -"_s);

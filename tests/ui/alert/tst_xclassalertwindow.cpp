@@ -7,9 +7,11 @@
 #include <QtTest/QTest>
 
 using namespace Qt::StringLiterals;
+using vantrel::FlareClass;
+using vantrel::FlarePhase;
 using vantrel::XClassAlertWindow;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<FlarePhase>)
 
 namespace {
 
@@ -98,12 +100,12 @@ void TestXClassAlertWindow::style_sheet_rules()
 void TestXClassAlertWindow::show_alert_sets_labels_and_shows()
 {
     XClassAlertWindow window;
-    window.show_alert(u"X1.0"_s, 1e-04, u"rising"_s, u"2012-06-01T08:55:00Z"_s);
+    window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::rising, u"2012-06-01T08:55:00Z"_s);
     QVERIFY(window.isVisible());
     QCOMPARE(label_texts(window), (QStringList{u"Class: X1.0"_s, u"Flux: 1.000e-04"_s, u"Phase: RISING"_s,
                                                u"Time: 2012-06-01 08:55:00 UTC"_s}));
     // Already up: the labels follow, the window stays.
-    window.show_alert(u"X1.1"_s, 1.1e-04, u"peak"_s, u"2012-06-01T08:56:00Z"_s);
+    window.show_alert(FlareClass::parse(u"X1.1"), 1.1e-04, FlarePhase::peak, u"2012-06-01T08:56:00Z"_s);
     QVERIFY(window.isVisible());
     QCOMPARE(window.class_lbl->text(), u"Class: X1.1"_s);
     QCOMPARE(window.phase_lbl->text(), u"Phase: PEAK"_s);
@@ -113,7 +115,7 @@ void TestXClassAlertWindow::show_alert_sets_labels_and_shows()
     auto *column = qobject_cast<QBoxLayout *>(window.layout());
     QVERIFY(column);
     QCOMPARE(column->indexOf(window.radio_lbl), column->indexOf(window.class_lbl) + 1);
-    window.show_alert(u"X20.0"_s, 2e-03, u"peak"_s, u"2012-06-01T08:57:00Z"_s);
+    window.show_alert(FlareClass::parse(u"X20.0"), 2e-03, FlarePhase::peak, u"2012-06-01T08:57:00Z"_s);
     QCOMPARE(window.radio_lbl->text(), u"Radio: R5 Extreme \u00b7 HF up to 38 MHz absorbed on the sunlit side"_s);
     // The longest line fits the window's width: no part of it is cut off.
     QVERIFY(window.radio_lbl->minimumSizeHint().width() <= window.width());
@@ -121,23 +123,22 @@ void TestXClassAlertWindow::show_alert_sets_labels_and_shows()
 
 void TestXClassAlertWindow::missing_phase_is_dash_data()
 {
-    QTest::addColumn<std::optional<QString>>("phase");
-    QTest::newRow("no value") << std::optional<QString>();
-    QTest::newRow("empty") << std::optional<QString>(QString());
+    QTest::addColumn<std::optional<FlarePhase>>("phase");
+    QTest::newRow("no value") << std::optional<FlarePhase>();
 }
 
 void TestXClassAlertWindow::missing_phase_is_dash()
 {
-    QFETCH(std::optional<QString>, phase);
+    QFETCH(std::optional<FlarePhase>, phase);
     XClassAlertWindow window;
-    window.show_alert(u"X2.0"_s, 2e-04, phase, u"2012-06-01T08:55:00Z"_s);
+    window.show_alert(FlareClass::parse(u"X2.0"), 2e-04, phase, u"2012-06-01T08:55:00Z"_s);
     QCOMPARE(window.phase_lbl->text(), u"Phase: -"_s);
 }
 
 void TestXClassAlertWindow::update_live_leaves_hidden_window_alone()
 {
     XClassAlertWindow window;
-    window.update_live(u"X3.0"_s, 3e-04, u"peak"_s, u"2012-06-01T08:55:00Z"_s);
+    window.update_live(FlareClass::parse(u"X3.0"), 3e-04, FlarePhase::peak, u"2012-06-01T08:55:00Z"_s);
     QVERIFY(window.isHidden());
     QCOMPARE(label_texts(window), (QStringList{u"Class: -"_s, u"Flux: -"_s, u"Phase: -"_s, u"Time: -"_s}));
 }
@@ -145,11 +146,11 @@ void TestXClassAlertWindow::update_live_leaves_hidden_window_alone()
 void TestXClassAlertWindow::update_live_below_x_hides()
 {
     XClassAlertWindow window;
-    window.show_alert(u"X1.0"_s, 1e-04, u"peak"_s, u"2012-06-01T08:55:00Z"_s);
-    window.update_live(u"X1.0"_s, 1e-04, u"decay"_s, u"2012-06-01T08:56:00Z"_s);
+    window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:55:00Z"_s);
+    window.update_live(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::decay, u"2012-06-01T08:56:00Z"_s);
     QVERIFY(window.isVisible());
     QCOMPARE(window.phase_lbl->text(), u"Phase: DECAY"_s);
-    window.update_live(u"M9.9"_s, 9.9e-05, u"decay"_s, u"2012-06-01T08:57:00Z"_s);
+    window.update_live(FlareClass::parse(u"M9.9"), 9.9e-05, FlarePhase::decay, u"2012-06-01T08:57:00Z"_s);
     QVERIFY(window.isHidden());
     QCOMPARE(window.class_lbl->text(), u"Class: M9.9"_s);
     QCOMPARE(window.time_lbl->text(), u"Time: 2012-06-01 08:57:00 UTC"_s);
@@ -158,7 +159,7 @@ void TestXClassAlertWindow::update_live_below_x_hides()
 void TestXClassAlertWindow::pulse_alternates_while_visible()
 {
     XClassAlertWindow window;
-    window.show_alert(u"X1.0"_s, 1e-04, u"peak"_s, u"2012-06-01T08:55:00Z"_s);
+    window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:55:00Z"_s);
     tick(window);
     QVERIFY(window.pulse());
     QCOMPARE(window.styleSheet(), vantrel::x_alert_style_sheet(true));
@@ -170,7 +171,7 @@ void TestXClassAlertWindow::pulse_alternates_while_visible()
 void TestXClassAlertWindow::pulse_keeps_ticking_while_hidden()
 {
     XClassAlertWindow window;
-    window.show_alert(u"X1.0"_s, 1e-04, u"peak"_s, u"2012-06-01T08:55:00Z"_s);
+    window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:55:00Z"_s);
     tick(window); // bright
     window.hide();
     tick(window);
@@ -184,11 +185,11 @@ void TestXClassAlertWindow::pulse_keeps_ticking_while_hidden()
 void TestXClassAlertWindow::dismiss_and_close_only_hide()
 {
     XClassAlertWindow window;
-    window.show_alert(u"X1.0"_s, 1e-04, u"peak"_s, u"2012-06-01T08:55:00Z"_s);
+    window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:55:00Z"_s);
     QTest::mouseClick(window.dismiss_btn, Qt::LeftButton);
     QVERIFY(window.isHidden());
 
-    window.show_alert(u"X1.0"_s, 1e-04, u"peak"_s, u"2012-06-01T08:55:00Z"_s);
+    window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:55:00Z"_s);
     QVERIFY(window.isVisible());
     QVERIFY(window.close());
     QVERIFY(window.isHidden());

@@ -92,6 +92,8 @@ class TestFlareMarks final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void mark_takes_the_colour_of_its_level_data();
+    void mark_takes_the_colour_of_its_level();
     void views_that_show_the_marks_data();
     void views_that_show_the_marks();
     void marks_cover_the_flare_hours_and_its_peak();
@@ -119,6 +121,32 @@ void TestFlareMarks::views_that_show_the_marks()
     QFETCH(int, hours);
     QFETCH(bool, shown);
     QCOMPARE(graph_shows_flare_marks(log ? GraphScale::Logarithmic : GraphScale::Linear, hours), shown);
+}
+
+// As the graph's line and a History row: X5 and X10 green, X50 magenta.
+void TestFlareMarks::mark_takes_the_colour_of_its_level_data()
+{
+    QTest::addColumn<QByteArray>("cls");
+    QTest::addColumn<QByteArray>("colour");
+    QTest::newRow("C") << "C2.0"_ba << "#ffeb3b"_ba;
+    QTest::newRow("M") << "M5.0"_ba << "#ff9800"_ba;
+    QTest::newRow("X") << "X1.3"_ba << "#ff3131"_ba;
+    QTest::newRow("X5") << "X5.4"_ba << "#66FF33"_ba;
+    QTest::newRow("X10") << "X17.0"_ba << "#66FF33"_ba;
+    QTest::newRow("X50") << "X50.0"_ba << "#ff00ff"_ba;
+}
+
+void TestFlareMarks::mark_takes_the_colour_of_its_level()
+{
+    QFETCH(QByteArray, cls);
+    QFETCH(QByteArray, colour);
+    const std::vector<GraphPoint> pts = points();
+    const GraphMapping mapping(graph_plot_rect(SIZE), pts, GraphScale::Logarithmic);
+    const std::vector<OfficialFlare> flares{flare(510, 524, 542, cls.constData(), 1.31e-04)};
+    const std::vector<FlareMark> marks = graph_flare_marks(mapping, flares);
+    QCOMPARE(marks.size(), std::size_t(1));
+    QCOMPARE(marks[0].label, QString::fromLatin1(cls));
+    QCOMPARE(QByteArray(marks[0].color), colour);
 }
 
 void TestFlareMarks::marks_cover_the_flare_hours_and_its_peak()

@@ -401,7 +401,8 @@ void TestGraphGeometry::line_colour_data()
     QTest::newRow("X5.0") << u"X5.0"_s << QByteArray("#66FF33");
     QTest::newRow("X12.3") << u"X12.3"_s << QByteArray("#66FF33");
     QTest::newRow("X50.0") << u"X50.0"_s << QByteArray("#ff00ff");
-    QTest::newRow("lower-case c is not C") << u"c1.0"_s << QByteArray("#00e5ff");
+    // A class text is read in either case.
+    QTest::newRow("lower-case c is a C") << u"c1.0"_s << QByteArray("#ffeb3b");
 }
 
 void TestGraphGeometry::line_colour()

@@ -1,6 +1,7 @@
 // The flare history window on its own, over real log files: display order,
 // filters, sorting, export, the open-log action and the close handling.
 
+#include "ui/graph/graphgeometry.h"
 #include "ui/history/flarehistorywindow.h"
 
 #include <QComboBox>
@@ -111,6 +112,8 @@ private slots:
     void filter_modes_data();
     void filter_modes();
     void cells_carry_colour_alignment_and_event_time();
+    void row_colour_is_the_graph_colour_data();
+    void row_colour_is_the_graph_colour();
     void columns_sort_by_value_and_time_data();
     void columns_sort_by_value_and_time();
     void chosen_sort_is_stable_and_persists();
@@ -270,6 +273,32 @@ void TestFlareHistoryWindow::filter_modes()
     QCOMPARE(column(window->table, 4), classes);
     // The row with an empty class counts in the total only.
     QCOMPARE(window->hdr->text(), header_line(classes.size(), 9, m_log));
+}
+
+// A row reads in the colour its class has on the graph's line and flare marks.
+void TestFlareHistoryWindow::row_colour_is_the_graph_colour_data()
+{
+    QTest::addColumn<QString>("cls");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("C") << u"C1.0"_s << u"#ffeb3b"_s;
+    QTest::newRow("M") << u"M9.9"_s << u"#ff9800"_s;
+    QTest::newRow("X4.9") << u"X4.9"_s << u"#ff3131"_s;
+    QTest::newRow("X5.0") << u"X5.0"_s << u"#66FF33"_s;
+    QTest::newRow("X12.0") << u"X12.0"_s << u"#66FF33"_s;
+    QTest::newRow("X50.0") << u"X50.0"_s << u"#ff00ff"_s;
+}
+
+void TestFlareHistoryWindow::row_colour_is_the_graph_colour()
+{
+    QFETCH(QString, cls);
+    QFETCH(QString, colour);
+    write_log(m_log, {row(u"2026-08-12 08:01:00"_s, cls, u"class_change"_s)});
+    const auto window = make_window();
+    window->refresh();
+    const QModelIndex cell = window->table->model()->index(0, 4);
+    QCOMPARE(cell.data().toString(), cls);
+    QCOMPARE(cell.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(colour));
+    QCOMPARE(QColor(colour), QColor(QLatin1StringView(flux_line_color(cls))));
 }
 
 void TestFlareHistoryWindow::cells_carry_colour_alignment_and_event_time()
@@ -451,10 +480,10 @@ void TestFlareHistoryWindow::followed_rows_appear_in_place()
     reading.sat.number = 16;
     reading.time = u"2026-08-12T08:03:00Z"_s;
     reading.flux = 1e-05;
-    reading.flare_class = u"M1.0"_s;
+    reading.flare_class = FlareClass::from_flux(reading.flux);
     log.log_flare_event(reading, u"fourth"_s);
     reading.flux = 1e-07;
-    reading.flare_class = u"B1.0"_s;
+    reading.flare_class = FlareClass::from_flux(reading.flux);
     log.log_flare_event(reading, u"fifth"_s);
     window->follow_log();
 

@@ -1,6 +1,7 @@
 // Which rows each filter mode of the flare history keeps, the row colours and
 // the texts the window writes.
 
+#include "ui/graph/graphgeometry.h"
 #include "ui/history/historyfilter.h"
 
 #include <QTest>
@@ -64,11 +65,16 @@ void TestHistoryFilter::row_color_data()
     QTest::addColumn<QString>("cls");
     QTest::addColumn<QString>("color");
     QTest::newRow("X") << u"X1.2"_s << u"#ff3131"_s;
-    QTest::newRow("X50 shares the X colour") << u"X50.1"_s << u"#ff3131"_s;
+    // Each X level in the graph's colour, so that a row reads as its line did.
+    QTest::newRow("X4.9") << u"X4.9"_s << u"#ff3131"_s;
+    QTest::newRow("X5") << u"X5.0"_s << u"#66FF33"_s;
+    QTest::newRow("X10") << u"X12.0"_s << u"#66FF33"_s;
+    QTest::newRow("X50") << u"X50.1"_s << u"#ff00ff"_s;
     QTest::newRow("M") << u"M2.3"_s << u"#ff9800"_s;
     QTest::newRow("C") << u"C1.0"_s << u"#ffeb3b"_s;
     QTest::newRow("B: text colour") << u"B3.2"_s << QString();
-    QTest::newRow("lower-case x: text colour") << u"x1.2"_s << QString();
+    QTest::newRow("lower-case x is an X") << u"x1.2"_s << u"#ff3131"_s;
+    QTest::newRow("no class: text colour") << u"OUTAGE"_s << QString();
     QTest::newRow("empty") << QString() << QString();
 }
 
@@ -77,6 +83,8 @@ void TestHistoryFilter::row_color()
     QFETCH(QString, cls);
     QFETCH(QString, color);
     QCOMPARE(history_row_color(cls), color);
+    if (!color.isEmpty())
+        QCOMPARE(history_row_color(cls), QLatin1StringView(flux_line_color(cls)));
 }
 
 void TestHistoryFilter::header_text()

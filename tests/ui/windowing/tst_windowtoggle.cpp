@@ -6,6 +6,7 @@
 #include "ui/windowing/windowtoggle.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -253,10 +254,11 @@ void TestWindowToggle::a_move_right_after_the_show_is_put_back()
     QTest::qWait(100);
     QCOMPARE(window.pos(), QPoint(30, 30));
 
-    vantrel::hold_place(&window, place);
+    QSignalSpy hold_ended(vantrel::hold_place(&window, place, std::chrono::milliseconds(100)),
+                          &QObject::destroyed);
     QCOMPARE(window.geometry(), place);
-    QTest::qWait(1600);
-    window.move(40, 40); // long after: the user's move stays
+    QVERIFY(hold_ended.wait());
+    window.move(40, 40); // after the hold: the user's move stays
     QTest::qWait(100);
     QCOMPARE(window.pos(), QPoint(40, 40));
 }
