@@ -176,6 +176,7 @@ void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, Fla
         if (m_station) {
             const GeoPoint sun = subsolar_point(std::chrono::floor<std::chrono::minutes>(m_now()));
             made.station_band = hf_band_text(flux, sun, m_station->point);
+            made.station_name = m_station->name;
         }
         made.level_flux = flux;
         return made;
