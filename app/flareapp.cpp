@@ -7,6 +7,7 @@
 #include "core/text/timetag.h"
 #include "core/tuning.h"
 #include "feeds/flarelistfeed.h"
+#include "feeds/spaceweathersource.h"
 #include "ui/desktop/appicon.h"
 #include "ui/desktop/audiooutput.h"
 #include "ui/desktop/notificationdelivery.h"
@@ -73,6 +74,8 @@ FlareApp::FlareApp(AppContext context)
     connect(m_tray, &MonitorTray::radio_map_requested, this,
             [this] { m_windows->bring_radio_map_forward(); });
     connect(m_tray, &MonitorTray::sounds_triggered, this, &FlareApp::set_sounds_on);
+    connect(m_labels->scales_label(), &QLabel::linkActivated, this,
+            [this] { m_windows->bring_space_weather_forward(); });
     create_desktop_notifier();
     m_command = new CommandRunner(COMMAND_HANG_AFTER, this);
     m_mqtt = new MqttLink(this);
@@ -85,6 +88,10 @@ FlareApp::FlareApp(AppContext context)
     m_timer->start(m_kept->update_interval_sec() * 1000);
 
     update_flare();
+    // The reading first: the space-weather files start once the first poll
+    // has answered, and never share the start-up with it.
+    connect(this, &FlareApp::poll_finished, m_space_weather, &SpaceWeatherSource::start,
+            Qt::SingleShotConnection);
 }
 
 FlareApp::~FlareApp() = default;
@@ -144,6 +151,26 @@ void FlareApp::create_secondary_windows()
     connect(m_windows->history(), &FlareHistoryWindow::graph_jump_requested, this, &FlareApp::jump_to_graph);
     m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this, m_context.feed_clock);
     m_windows->follow_flare_list(m_flare_list);
+    m_space_weather = new SpaceWeatherSource(SpaceWeatherSource::Urls::from(m_context.settings), this,
+                                             m_context.feed_clock);
+    m_windows->follow_space_weather(m_space_weather);
+    connect(m_space_weather, &SpaceWeatherSource::changed, this, &FlareApp::space_weather_changed);
+}
+
+void FlareApp::space_weather_changed()
+{
+    if (const auto protons = m_space_weather->protons())
+        m_scales.set_protons(*protons);
+    m_scales.set_kp(m_space_weather->kp().get(), m_space_weather->kp_minute().get());
+    if (const auto scales = m_space_weather->scales())
+        m_scales.set_outlook(*scales);
+    show_scales();
+    m_tray->set_scales_line(m_scales.line_text());
+}
+
+void FlareApp::show_scales()
+{
+    m_labels->show_scales(m_scales);
 }
 
 void FlareApp::update_flare()
@@ -210,6 +237,8 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
                                         fetch.short_series);
         m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(), fetch.reading.dt,
                                             m_freshness->stale());
+        m_scales.set_xray_flux(fetch.reading.outage ? std::nullopt : std::optional(fetch.reading.flux));
+        show_scales();
     }
     m_mqtt->publish_reading(outcome.automation, m_freshness->age().age());
     for (const AutomationEvent &event : outcome.events) {
@@ -252,6 +281,7 @@ void FlareApp::quit_app()
             // half done, since its stages run only once it answered.
             m_poll_fetch->cancel();
             m_flare_list->stop();
+            m_space_weather->stop();
             m_sounds->release();
             // A flare's notification outlives no program to show its graph.
             m_notifications->close_all();

@@ -8,6 +8,7 @@
 #include "core/settings/apppaths.h"
 #include "core/settings/settings.h"
 #include "core/settings/usersettings.h"
+#include "core/spaceweather/scalesnow.h"
 #include "feeds/backgroundfetch.h"
 #include "feeds/satellitefeeds.h"
 #include "log/flarelog.h"
@@ -37,6 +38,7 @@ class DialogKeeper;
 class KeptChoices;
 class NotificationDelivery;
 class ReadingFreshness;
+class SpaceWeatherSource;
 class SoundPlayer;
 class TrayBehaviour;
 
@@ -141,6 +143,9 @@ private:
     // A notification's "Show graph" (or its click): the monitor comes forward
     // and the graph opens.
     void show_graph_from_notification();
+    // A space-weather file changed: the scales line, the tray and the windows follow.
+    void space_weather_changed();
+    void show_scales();
 
     AppContext m_context;
     QIcon m_app_icon;
@@ -169,6 +174,9 @@ private:
     std::unique_ptr<SecondaryWindows> m_windows;
     // SWPC's flare list for History and the graph, fetched while one shows it.
     FlareListSource *m_flare_list = nullptr;
+    // SWPC's proton, Kp, scales and alerts files, each at its own pace.
+    SpaceWeatherSource *m_space_weather = nullptr;
+    ScalesNow m_scales;
 
     MonitorTray *m_tray = nullptr;
     TrayBehaviour *m_tray_behaviour = nullptr;

@@ -47,6 +47,7 @@ enum class UserSetting {
     MqttUser,
     MqttPassword,
     MqttPrefix,
+    SpaceWeatherGeometry,
 };
 
 enum class UserSettingKind {
@@ -104,6 +105,7 @@ inline constexpr std::array USER_SETTINGS = {
     UserSettingSpec{UserSetting::MqttUser, "mqtt/user", UserSettingKind::Text, ""},
     UserSettingSpec{UserSetting::MqttPassword, "mqtt/password", UserSettingKind::Secret, ""},
     UserSettingSpec{UserSetting::MqttPrefix, "mqtt/prefix", UserSettingKind::Text, "vantrel"},
+    UserSettingSpec{UserSetting::SpaceWeatherGeometry, "windows/space_weather", UserSettingKind::Geometry, ""},
 };
 
 class UserSettings final
