@@ -55,7 +55,7 @@ FlareApp::FlareApp(AppContext context)
     setStyleSheet(monitor_style_sheet());
 
     m_sounds = new SoundSet({}, this);
-    m_player = m_sounds;
+    m_player = m_context.sound_player ? m_context.sound_player : m_sounds;
 
     // The poll cycle starts quiet: no peak, rise-onset flag clear, no last class.
     create_secondary_windows();
@@ -102,7 +102,7 @@ FlareApp::~FlareApp() = default;
 void FlareApp::build_widgets()
 {
     auto *layout = new QVBoxLayout(this);
-    m_labels = std::make_unique<ReadingLabels>(this, layout, _format_autoupdate_text());
+    m_labels = std::make_unique<ReadingLabels>(this, layout, autoupdate_text(m_kept->update_interval_sec()));
 
     // The texts carry Alt mnemonics: the same words, one letter underlined.
     // Each named as the monitor window calls it; its tests find it by name.
@@ -157,15 +157,26 @@ void FlareApp::create_secondary_windows()
     connect(m_space_weather, &SpaceWeatherSource::changed, this, &FlareApp::space_weather_changed);
 }
 
-void FlareApp::space_weather_changed()
+void FlareApp::space_weather_changed(SpaceWeatherSource::Feed feed)
 {
-    if (const auto protons = m_space_weather->protons())
+    using Feed = SpaceWeatherSource::Feed;
+    const auto protons = m_space_weather->protons();
+    if (protons)
         m_scales.set_protons(*protons);
     m_scales.set_kp(m_space_weather->kp().get(), m_space_weather->kp_minute().get());
     if (const auto scales = m_space_weather->scales())
         m_scales.set_outlook(*scales);
     show_scales();
     m_tray->set_scales_line(m_scales.line_text());
+
+    std::optional<FlareNotification> note;
+    const SpaceAlerts *alerts = m_space_weather->alerts().get();
+    if (feed == Feed::Protons && protons)
+        note = m_space_notifier.on_protons(*protons, alerts);
+    else if ((feed == Feed::Kp || feed == Feed::KpMinute) && m_scales.kp() && m_scales.kp_time())
+        note = m_space_notifier.on_kp(*m_scales.kp(), *m_scales.kp_time(), alerts);
+    if (note && !m_quitting)
+        m_notifications->apply(*note);
 }
 
 void FlareApp::show_scales()
@@ -233,10 +244,10 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     // Fed whether shown or not, so that showing them shows current data at once.
     if (outcome.graph) {
         const FluxFetch &fetch = *outcome.graph->fetch;
-        m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate, outcome.graph->flare_class,
-                                        fetch.short_series);
-        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(), fetch.reading.dt,
-                                            m_freshness->stale());
+        m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate,
+                                        outcome.graph->flare_class, fetch.short_series);
+        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(),
+                                            fetch.reading.dt, m_freshness->stale());
         m_scales.set_xray_flux(fetch.reading.outage ? std::nullopt : std::optional(fetch.reading.flux));
         show_scales();
     }
@@ -248,21 +259,6 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     // An open history shows the rows this poll wrote.
     if (!outcome.rows.isEmpty())
         m_windows->history()->follow_log();
-}
-
-void FlareApp::set_class_color(const QString &flare_class)
-{
-    m_labels->class_label()->setStyleSheet(class_color_style(FlareClass::parse(flare_class)));
-}
-
-QString FlareApp::_format_autoupdate_text() const
-{
-    return autoupdate_text(m_kept->update_interval_sec());
-}
-
-void FlareApp::set_sound_player(SoundPlayer *player)
-{
-    m_player = player ? player : m_sounds;
 }
 
 void FlareApp::open_flare_log()
@@ -359,7 +355,7 @@ void FlareApp::apply_settings(double opacity, int interval_sec)
         m_timer->setInterval(interval * 1000);
         m_poll_fetch->cancel();
     }
-    m_labels->autoupdate_label()->setText(_format_autoupdate_text());
+    m_labels->autoupdate_label()->setText(autoupdate_text(interval));
     m_freshness->set_poll_interval(std::chrono::seconds(interval));
 }
 
@@ -393,6 +389,7 @@ void FlareApp::set_mqtt_choice(const MqttChoice &choice)
 void FlareApp::set_notification_threshold(NotifyFrom from)
 {
     m_cycle.notifier().set_threshold(from);
+    m_space_notifier.set_threshold(from);
     m_kept->keep_notify_from(from);
 }
 
@@ -433,6 +430,7 @@ void FlareApp::restore_kept_choices()
     connect(m_tray_behaviour, &TrayBehaviour::always_on_top_changed, m_kept,
             &KeptChoices::keep_always_on_top);
     m_cycle.notifier().set_threshold(m_kept->notify_from());
+    m_space_notifier.set_threshold(m_kept->notify_from());
     set_sounds_on(m_kept->sounds_on());
     set_station(m_kept->station_text());
     m_command->set_choice(m_kept->command_choice());

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/soundset.h"
-#include "core/poll/feedretry.h"
 #include "core/automation/eventcommand.h"
 #include "core/automation/mqttmessages.h"
+#include "core/notify/spaceweathernotifier.h"
+#include "core/poll/feedretry.h"
 #include "core/poll/pollcycle.h"
 #include "core/settings/apppaths.h"
 #include "core/settings/settings.h"
@@ -11,6 +12,7 @@
 #include "core/spaceweather/scalesnow.h"
 #include "feeds/backgroundfetch.h"
 #include "feeds/satellitefeeds.h"
+#include "feeds/spaceweathersource.h"
 #include "log/flarelog.h"
 #include "ui/desktop/desktopnotifier.h"
 #include "ui/history/flarelistsource.h"
@@ -38,7 +40,6 @@ class DialogKeeper;
 class KeptChoices;
 class NotificationDelivery;
 class ReadingFreshness;
-class SpaceWeatherSource;
 class SoundPlayer;
 class TrayBehaviour;
 
@@ -58,6 +59,9 @@ struct AppContext
     QStringList session_bus_addresses = {};
     // How long a poll's fetch waits for a byte of the feed's answer.
     std::chrono::milliseconds flux_feed_timeout = FLUX_FEED_TIMEOUT;
+    // Where class-change sounds go, outliving the window; null: the window's
+    // own sound set. Settings' test sounds play there too.
+    SoundPlayer *sound_player = nullptr;
 };
 
 // The monitor window: fetches on every tick of its timer, hands the result to
@@ -85,9 +89,6 @@ public:
     void show_after_first_poll(std::chrono::milliseconds limit);
     // Stops everything the window owns and ends the event loop.
     void quit_app();
-
-    void set_class_color(const QString &flare_class);
-    QString _format_autoupdate_text() const;
 
     // The window (and its open dialogs) brought back, as the tray's "Show" does.
     void show_from_tray();
@@ -118,9 +119,6 @@ public:
     // What the poll cycle has decided so far: the flare-tracking state, the
     // X-class alert's memory, the notification threshold.
     const PollCycle &poll_cycle() const { return m_cycle; }
-    // Where class-change sounds go; the sound set unless a test records them.
-    // Null restores the sound set.
-    void set_sound_player(SoundPlayer *player);
 
 Q_SIGNALS:
     // A fetched poll's stages have run.
@@ -144,7 +142,7 @@ private:
     // and the graph opens.
     void show_graph_from_notification();
     // A space-weather file changed: the scales line, the tray and the windows follow.
-    void space_weather_changed();
+    void space_weather_changed(SpaceWeatherSource::Feed feed);
     void show_scales();
 
     AppContext m_context;
@@ -177,6 +175,8 @@ private:
     // SWPC's proton, Kp, scales and alerts files, each at its own pace.
     SpaceWeatherSource *m_space_weather = nullptr;
     ScalesNow m_scales;
+    // Proton events and geomagnetic storms for the desktop; the flares' threshold.
+    SpaceWeatherNotifier m_space_notifier;
 
     MonitorTray *m_tray = nullptr;
     TrayBehaviour *m_tray_behaviour = nullptr;

@@ -78,10 +78,13 @@ void ScalesNow::set_kp(const KpSeries *three_hour, const KpMinuteSeries *minute)
     if (three_hour && !three_hour->samples.empty()) {
         last_start = three_hour->samples.back().start;
         m_kp = three_hour->samples.back().kp;
+        m_kp_time = last_start;
     }
     // The estimate from within the last 3-hour interval on is the newer word.
-    if (minute && !minute->samples.empty() && (!last_start || minute->samples.back().time >= *last_start))
+    if (minute && !minute->samples.empty() && (!last_start || minute->samples.back().time >= *last_start)) {
         m_kp = minute->samples.back().kp;
+        m_kp_time = minute->samples.back().time;
+    }
 }
 
 int ScalesNow::r_level() const

@@ -27,6 +27,8 @@ public:
     int g_level() const;
     std::optional<double> pfu() const { return m_pfu; }
     std::optional<double> kp() const { return m_kp; }
+    // The time tag of that Kp: the 3-hour interval's start, or the estimate's minute.
+    std::optional<UtcTime> kp_time() const { return m_kp_time; }
 
     // "Scales: R2 · S1 (12 pfu) · G3 (Kp 6.67)"; a scale not yet read shows
     // "S …" or "G …".
@@ -42,6 +44,7 @@ private:
     std::optional<double> m_xray;
     std::optional<double> m_pfu;
     std::optional<double> m_kp;
+    std::optional<UtcTime> m_kp_time;
     std::optional<NoaaScales> m_scales;
 };
 

@@ -1,7 +1,8 @@
 // The monitor says R, S and G: SWPC's space-weather files from a real HTTP
 // server on 127.0.0.1 reach the "Scales:" line, its outlook tooltip, the
 // tray tooltip and the Space Weather window, which the line's link opens;
-// a file that fails is told there and read again without a click.
+// a file that fails is told there and read again without a click; an S1
+// proton event and a G3 storm reach the notification service on a private bus.
 
 #include "app/flareapp.h"
 #include "feeds/spaceweatherfeed.h"
@@ -10,6 +11,7 @@
 #include "tests/support/loopbackserver.h"
 #include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
+#include "tests/support/privatebus.h"
 #include "ui/spaceweather/spaceweatherwindow.h"
 
 #include <QListWidget>
@@ -51,9 +53,15 @@ private Q_SLOTS:
     void scales_line_tray_and_outlook();
     void the_line_opens_the_window_with_the_alerts();
     void a_failing_file_is_told_and_read_again();
+    void proton_event_and_storm_are_notified();
+    void nothing_is_notified_while_off();
 
 private:
     SpaceWeatherSource *source() const { return m_app->findChild<SpaceWeatherSource *>(); }
+    void make_app();
+
+    std::unique_ptr<PrivateBus> m_bus;
+    RecordingNotificationService m_service;
 
     QTemporaryDir m_home;
     std::unique_ptr<LoopbackServer> m_server;
@@ -67,10 +75,24 @@ void TestFlareAppSpaceWeather::initTestCase()
     QVERIFY(m_home.isValid());
     qputenv("HOME", m_home.path().toLocal8Bit());
     QApplication::setQuitOnLastWindowClosed(false);
+    m_bus = std::make_unique<PrivateBus>();
+    QVERIFY2(m_bus->is_running(), "dbus-daemon (Debian package dbus) did not start");
+    // The program's own session bus, from here on.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toLocal8Bit());
+    QVERIFY(m_service.register_on(m_bus->connect(u"service"_s)));
+}
+
+void TestFlareAppSpaceWeather::make_app()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    Settings settings;
+    settings.set_host(Host::SwpcData, m_server->base_url());
+    m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
 }
 
 void TestFlareAppSpaceWeather::init()
 {
+    m_service.calls.clear();
     m_alerts_status = 200;
     m_server = std::make_unique<LoopbackServer>();
     const auto serve = [this](const char *path, QByteArray body, std::atomic<int> *status = nullptr) {
@@ -90,6 +112,8 @@ void TestFlareAppSpaceWeather::init()
 
 void TestFlareAppSpaceWeather::cleanup()
 {
+    if (m_app)
+        m_app->quit_app();
     m_app.reset();
     m_dir.reset();
     m_server.reset();
@@ -97,10 +121,7 @@ void TestFlareAppSpaceWeather::cleanup()
 
 void TestFlareAppSpaceWeather::scales_line_tray_and_outlook()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    Settings settings;
-    settings.set_host(Host::SwpcData, m_server->base_url());
-    m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
+    make_app();
     QLabel *line = label(m_app, "scales_label");
     QCOMPARE(line->text(), u"<a href=\"space-weather\" style=\"color:#c8d4e8\">Scales:</a> "
                            "<span style=\"color:limegreen\">R0</span> \u00b7 "
@@ -121,10 +142,7 @@ void TestFlareAppSpaceWeather::scales_line_tray_and_outlook()
 
 void TestFlareAppSpaceWeather::the_line_opens_the_window_with_the_alerts()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    Settings settings;
-    settings.set_host(Host::SwpcData, m_server->base_url());
-    m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
+    make_app();
     QVERIFY(wait_for_poll(*m_app));
     SpaceWeatherWindow *window = space_weather_window();
     QVERIFY(window);
@@ -159,10 +177,7 @@ void TestFlareAppSpaceWeather::the_line_opens_the_window_with_the_alerts()
 void TestFlareAppSpaceWeather::a_failing_file_is_told_and_read_again()
 {
     m_alerts_status = 502;
-    m_dir = std::make_unique<QTemporaryDir>();
-    Settings settings;
-    settings.set_host(Host::SwpcData, m_server->base_url());
-    m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
+    make_app();
     QVERIFY(wait_for_poll(*m_app));
     SpaceWeatherWindow *window = space_weather_window();
     QTRY_VERIFY(window->status_label()->text().startsWith(u"SWPC alerts: server answered 502 at "_s));
@@ -173,6 +188,39 @@ void TestFlareAppSpaceWeather::a_failing_file_is_told_and_read_again()
     QVERIFY(fire(source()->fetch_timer(SpaceWeatherSource::Feed::Alerts)));
     QTRY_COMPARE(window->alert_list()->count(), 3);
     QVERIFY(window->status_label()->isHidden());
+}
+
+void TestFlareAppSpaceWeather::proton_event_and_storm_are_notified()
+{
+    make_app();
+    QVERIFY(wait_for_poll(*m_app));
+    QTRY_COMPARE(m_service.calls.size(), 2);
+    QStringList summaries;
+    for (const NotifyCall &call : m_service.calls)
+        summaries << call.summary;
+    summaries.sort();
+    QCOMPARE(summaries, QStringList({u"G3 Strong geomagnetic storm - Kp 6.67"_s,
+                                     u"S1 Minor solar radiation storm - \u226510 MeV protons at 12 pfu"_s}));
+    for (const NotifyCall &call : m_service.calls) {
+        QCOMPARE(call.app_name, u"Vantrel"_s);
+        QCOMPARE(call.urgency(), 1);
+    }
+    // The next fetch of the same files tells nothing more.
+    QVERIFY(fire(source()->fetch_timer(SpaceWeatherSource::Feed::KpMinute)));
+    QTRY_VERIFY(!source()->is_fetching(SpaceWeatherSource::Feed::KpMinute));
+    QTRY_VERIFY(source()->fetch_timer(SpaceWeatherSource::Feed::KpMinute)->isActive());
+    QCOMPARE(m_service.calls.size(), 2);
+}
+
+void TestFlareAppSpaceWeather::nothing_is_notified_while_off()
+{
+    make_app();
+    m_app->set_notification_threshold(NotifyFrom::off);
+    QVERIFY(wait_for_poll(*m_app));
+    QTRY_VERIFY(label(m_app, "scales_label")->text().contains(u"G3"_s));
+    QTRY_VERIFY(label(m_app, "scales_label")->text().contains(u"S1"_s));
+    QTest::qWait(100);
+    QVERIFY(m_service.calls.isEmpty());
 }
 
 QTEST_MAIN(TestFlareAppSpaceWeather)
