@@ -91,7 +91,11 @@ private:
 
     void open()
     {
-        const QByteArray id = "vantrel-" + QByteArray::number(qint64(platform::current_pid()));
+        // One id per client made: a new one never takes over (and so never
+        // sets off the last will of) an earlier one of this run.
+        static int made = 0;
+        const QByteArray id = "vantrel-" + QByteArray::number(qint64(platform::current_pid())) + '-' +
+                              QByteArray::number(++made);
         m_client = mosquitto_new(id.constData(), true, this);
         if (!m_client) {
             Q_EMIT told(u"Cannot make an MQTT client"_s);
@@ -149,6 +153,9 @@ private:
 
     void retry_later(const QString &why)
     {
+        // The loss is reported twice, by the callback and by the loop's result: one wait.
+        if (m_retry->isActive())
+            return;
         m_connected = false;
         const std::chrono::seconds wait = mqtt_reconnect_delay(++m_attempt);
         Q_EMIT told(u"Cannot reach %1 (%2): trying again in %3 s"_s.arg(where(), why).arg(wait.count()));
@@ -171,6 +178,7 @@ private:
             retry_later(QString::fromUtf8(mosquitto_connack_string(rc)));
             return;
         }
+        m_retry->stop();
         m_connected = true;
         m_attempt = 0;
         Q_EMIT told(u"Connected to %1"_s.arg(where()));

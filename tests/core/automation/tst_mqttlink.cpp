@@ -86,10 +86,18 @@ void TestMqttLink::the_state_is_retained_with_discovery_and_events_come_in_order
     link.publish_event(event_of(AutomationEventKind::peak, u"X2.3"_s));
     link.publish_event(event_of(AutomationEventKind::flare_end, u"M8.5"_s));
 
+    QTRY_COMPARE(events.payloads(u"vantrel/event"_s).size(), 3);
+    QStringList kinds;
+    for (const QByteArray &payload : events.payloads(u"vantrel/event"_s))
+        kinds.append(QJsonDocument::fromJson(payload).object()[u"kind"_s].toString());
+    QCOMPARE(kinds, (QStringList{u"class_change"_s, u"peak"_s, u"flare_end"_s}));
+
     // One who subscribes later finds the state kept by the broker.
     MqttSubscriber late(m_broker->port());
-    QTRY_COMPARE(late.last(u"vantrel/xray/class"_s), "X2.3"_ba);
-    QTRY_COMPARE(late.last(u"vantrel/availability"_s), "online"_ba);
+    // Seven sensors' discovery, "online" and seven state topics are kept.
+    QTRY_COMPARE(late.messages().size(), 15);
+    QCOMPARE(late.last(u"vantrel/xray/class"_s), "X2.3"_ba);
+    QCOMPARE(late.last(u"vantrel/availability"_s), "online"_ba);
     QCOMPARE(late.last(u"vantrel/xray/flux"_s), "2.300e-04"_ba);
     QCOMPARE(late.last(u"vantrel/xray/phase"_s), "peak"_ba);
     QCOMPARE(late.last(u"vantrel/xray/radio_level"_s), "3"_ba);
@@ -101,16 +109,9 @@ void TestMqttLink::the_state_is_retained_with_discovery_and_events_come_in_order
     QCOMPARE(flux[u"state_topic"_s].toString(), u"vantrel/xray/class"_s);
     QVERIFY(late.payloads(u"vantrel/event"_s).isEmpty()); // events are not kept
 
-    QTRY_COMPARE(events.payloads(u"vantrel/event"_s).size(), 3);
-    QStringList kinds;
-    for (const QByteArray &payload : events.payloads(u"vantrel/event"_s))
-        kinds.append(QJsonDocument::fromJson(payload).object()[u"kind"_s].toString());
-    QCOMPARE(kinds, (QStringList{u"class_change"_s, u"peak"_s, u"flare_end"_s}));
-
     // Only what changed goes out again.
     MqttSubscriber watching(m_broker->port());
-    QTRY_VERIFY(watching.subscribed());
-    QTRY_COMPARE(watching.last(u"vantrel/xray/class"_s), "X2.3"_ba);
+    QTRY_COMPARE(watching.messages().size(), 15);
     const qsizetype before = watching.messages().size();
     AutomationReading lower = x23();
     lower.flare_class = u"X1.6"_s;
