@@ -168,6 +168,12 @@ void FlareApp::space_weather_changed(SpaceWeatherSource::Feed feed)
         m_scales.set_outlook(*scales);
     show_scales();
     m_tray->set_scales_line(m_scales.line_text());
+    // The caps need both: no Kp is taken as quiet (the cutoff furthest poleward).
+    const std::optional<PolarCapInputs> caps =
+        m_scales.pfu() ? std::optional(PolarCapInputs{*m_scales.pfu(), m_scales.kp().value_or(0.0)})
+                       : std::nullopt;
+    m_windows->radio_map()->set_polar_caps(caps);
+    m_cycle.set_polar_caps(caps);
 
     std::optional<FlareNotification> note;
     const SpaceAlerts *alerts = m_space_weather->alerts().get();
@@ -230,8 +236,6 @@ void FlareApp::show_after_first_poll(std::chrono::milliseconds limit)
 void FlareApp::show_outcome(const PollOutcome &outcome)
 {
     m_labels->show_outcome(outcome);
-    if (!outcome.tray_tooltip.isEmpty())
-        m_tray->set_tooltip(outcome.tray_tooltip);
     // An outage keeps the last class, and so its mark until the reading is old.
     m_freshness->poll_shown(outcome, tray_mark_for(m_cycle.state().last_class));
     // Sounds off: nothing plays; everything else happens as always.
@@ -242,13 +246,13 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     if (outcome.notification)
         m_notifications->apply(*outcome.notification);
     // Fed whether shown or not, so that showing them shows current data at once.
-    if (outcome.graph) {
-        const FluxFetch &fetch = *outcome.graph->fetch;
+    if (outcome.graph)
         m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate,
-                                        outcome.graph->flare_class, fetch.short_series);
-        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(),
-                                            fetch.reading.dt, m_freshness->stale());
-        m_scales.set_xray_flux(fetch.reading.outage ? std::nullopt : std::optional(fetch.reading.flux));
+                                        outcome.graph->flare_class, outcome.graph->fetch->short_series);
+    if (const std::optional<FluxReading> &reading = outcome.newest) {
+        m_windows->radio_map()->set_reading(reading->flux, reading->flare_class.text(), reading->dt,
+                                            m_freshness->stale());
+        m_scales.set_xray_flux(reading->flux);
         show_scales();
     }
     m_mqtt->publish_reading(outcome.automation, m_freshness->age().age());
