@@ -46,6 +46,7 @@ enum class UserSetting {
     MqttPassword,
     MqttPrefix,
     SpaceWeatherGeometry,
+    HistoryEvents,
 };
 
 enum class UserSettingKind {
@@ -104,6 +105,8 @@ inline constexpr std::array USER_SETTINGS = {
     UserSettingSpec{UserSetting::MqttPassword, "mqtt/password", UserSettingKind::Secret, ""},
     UserSettingSpec{UserSetting::MqttPrefix, "mqtt/prefix", UserSettingKind::Text, "vantrel"},
     UserSettingSpec{UserSetting::SpaceWeatherGeometry, "windows/space_weather", UserSettingKind::Geometry, ""},
+    UserSettingSpec{UserSetting::HistoryEvents, "history/events", UserSettingKind::Choice, "all", 0, 0,
+                    {"all", "flare_events"}},
 };
 
 class UserSettings final
