@@ -2,7 +2,12 @@
 
 #include "core/flarelist/officialflare.h"
 #include "feeds/fluxfeed.h"
-#include "ui/graph/graphgeometry.h"
+#include "ui/graph/graphaxes.h"
+#include "ui/graph/graphmapping.h"
+#include "ui/graph/graphmarks.h"
+#include "ui/graph/graphreadout.h"
+#include "ui/graph/graphstrokes.h"
+#include "ui/graph/graphview.h"
 #include "ui/graph/graphmarker.h"
 #include "ui/dialogs/modaldialogs.h"
 #include "ui/graph/shortband.h"

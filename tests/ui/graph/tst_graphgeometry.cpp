@@ -1,4 +1,9 @@
-#include "ui/graph/graphgeometry.h"
+#include "ui/graph/graphaxes.h"
+#include "ui/graph/graphmapping.h"
+#include "ui/graph/graphmarks.h"
+#include "ui/graph/graphreadout.h"
+#include "ui/graph/graphstrokes.h"
+#include "ui/graph/graphview.h"
 
 #include "core/text/numbertext.h"
 
