@@ -6,6 +6,7 @@
 #include "core/text/timetag.h"
 #include "core/tuning.h"
 #include "feeds/flarelistfeed.h"
+#include "feeds/spaceweathersource.h"
 #include "ui/desktop/appicon.h"
 #include "ui/desktop/audiooutput.h"
 #include "ui/desktop/notificationdelivery.h"
@@ -72,6 +73,8 @@ FlareApp::FlareApp(AppContext context)
     connect(m_tray, &MonitorTray::radio_map_requested, this,
             [this] { m_windows->bring_radio_map_forward(); });
     connect(m_tray, &MonitorTray::sounds_triggered, this, &FlareApp::set_sounds_on);
+    connect(m_labels->scales_label(), &QLabel::linkActivated, this,
+            [this] { m_windows->bring_space_weather_forward(); });
     create_desktop_notifier();
     m_command = new CommandRunner(COMMAND_HANG_AFTER, this);
     restore_kept_choices();
@@ -83,6 +86,10 @@ FlareApp::FlareApp(AppContext context)
     m_timer->start(m_kept->update_interval_sec() * 1000);
 
     update_flare();
+    // The reading first: the space-weather files start once the first poll
+    // has answered, and never share the start-up with it.
+    connect(this, &FlareApp::poll_finished, m_space_weather, &SpaceWeatherSource::start,
+            Qt::SingleShotConnection);
 }
 
 FlareApp::~FlareApp() = default;
@@ -142,6 +149,37 @@ void FlareApp::create_secondary_windows()
     connect(m_windows->history(), &FlareHistoryWindow::graph_jump_requested, this, &FlareApp::jump_to_graph);
     m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this, m_context.feed_clock);
     m_windows->follow_flare_list(m_flare_list);
+    m_space_weather = new SpaceWeatherSource(SpaceWeatherSource::Urls::from(m_context.settings), this,
+                                             m_context.feed_clock);
+    m_windows->follow_space_weather(m_space_weather);
+    connect(m_space_weather, &SpaceWeatherSource::changed, this, &FlareApp::space_weather_changed);
+}
+
+void FlareApp::space_weather_changed(SpaceWeatherSource::Feed feed)
+{
+    using Feed = SpaceWeatherSource::Feed;
+    const auto protons = m_space_weather->protons();
+    if (protons)
+        m_scales.set_protons(*protons);
+    m_scales.set_kp(m_space_weather->kp().get(), m_space_weather->kp_minute().get());
+    if (const auto scales = m_space_weather->scales())
+        m_scales.set_outlook(*scales);
+    show_scales();
+    m_tray->set_scales_line(m_scales.line_text());
+
+    std::optional<FlareNotification> note;
+    const SpaceAlerts *alerts = m_space_weather->alerts().get();
+    if (feed == Feed::Protons && protons)
+        note = m_space_notifier.on_protons(*protons, alerts);
+    else if ((feed == Feed::Kp || feed == Feed::KpMinute) && m_scales.kp() && m_scales.kp_time())
+        note = m_space_notifier.on_kp(*m_scales.kp(), *m_scales.kp_time(), alerts);
+    if (note && !m_quitting)
+        m_notifications->apply(*note);
+}
+
+void FlareApp::show_scales()
+{
+    m_labels->show_scales(m_scales);
 }
 
 void FlareApp::update_flare()
@@ -204,10 +242,12 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     // Fed whether shown or not, so that showing them shows current data at once.
     if (outcome.graph) {
         const FluxFetch &fetch = *outcome.graph->fetch;
-        m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate, outcome.graph->flare_class,
-                                        fetch.short_series);
-        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(), fetch.reading.dt,
-                                            m_freshness->stale());
+        m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate,
+                                        outcome.graph->flare_class, fetch.short_series);
+        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(),
+                                            fetch.reading.dt, m_freshness->stale());
+        m_scales.set_xray_flux(fetch.reading.outage ? std::nullopt : std::optional(fetch.reading.flux));
+        show_scales();
     }
     for (const AutomationEvent &event : outcome.events)
         m_command->post(event);
@@ -247,6 +287,7 @@ void FlareApp::quit_app()
             // half done, since its stages run only once it answered.
             m_poll_fetch->cancel();
             m_flare_list->stop();
+            m_space_weather->stop();
             m_sounds->release();
             // A flare's notification outlives no program to show its graph.
             m_notifications->close_all();
@@ -352,6 +393,7 @@ void FlareApp::set_command_choice(const CommandChoice &choice)
 void FlareApp::set_notification_threshold(NotifyFrom from)
 {
     m_cycle.notifier().set_threshold(from);
+    m_space_notifier.set_threshold(from);
     m_kept->keep_notify_from(from);
 }
 
@@ -388,6 +430,7 @@ void FlareApp::restore_kept_choices()
     connect(m_tray_behaviour, &TrayBehaviour::always_on_top_changed, m_kept,
             &KeptChoices::keep_always_on_top);
     m_cycle.notifier().set_threshold(m_kept->notify_from());
+    m_space_notifier.set_threshold(m_kept->notify_from());
     set_sounds_on(m_kept->sounds_on());
     set_station(m_kept->station_text());
     m_command->set_choice(m_kept->command_choice());

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "app/soundset.h"
-#include "core/poll/feedretry.h"
 #include "core/automation/eventcommand.h"
+#include "core/notify/spaceweathernotifier.h"
+#include "core/poll/feedretry.h"
 #include "core/poll/pollcycle.h"
 #include "core/settings/apppaths.h"
 #include "core/settings/settings.h"
 #include "core/settings/usersettings.h"
+#include "core/spaceweather/scalesnow.h"
 #include "feeds/backgroundfetch.h"
 #include "feeds/satellitefeeds.h"
+#include "feeds/spaceweathersource.h"
 #include "log/flarelog.h"
 #include "ui/desktop/desktopnotifier.h"
 #include "ui/history/flarelistsource.h"
@@ -137,6 +140,9 @@ private:
     // A notification's "Show graph" (or its click): the monitor comes forward
     // and the graph opens.
     void show_graph_from_notification();
+    // A space-weather file changed: the scales line, the tray and the windows follow.
+    void space_weather_changed(SpaceWeatherSource::Feed feed);
+    void show_scales();
 
     AppContext m_context;
     QIcon m_app_icon;
@@ -165,6 +171,11 @@ private:
     std::unique_ptr<SecondaryWindows> m_windows;
     // SWPC's flare list for History and the graph, fetched while one shows it.
     FlareListSource *m_flare_list = nullptr;
+    // SWPC's proton, Kp, scales and alerts files, each at its own pace.
+    SpaceWeatherSource *m_space_weather = nullptr;
+    ScalesNow m_scales;
+    // Proton events and geomagnetic storms for the desktop; the flares' threshold.
+    SpaceWeatherNotifier m_space_notifier;
 
     MonitorTray *m_tray = nullptr;
     TrayBehaviour *m_tray_behaviour = nullptr;

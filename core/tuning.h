@@ -95,6 +95,21 @@ inline constexpr std::chrono::minutes KP_REFRESH{10};
 inline constexpr std::chrono::minutes SCALES_REFRESH{10};
 inline constexpr std::chrono::minutes ALERTS_REFRESH{10};
 
+// The space-weather notifications: a proton event (S1 and up) ends once the
+// >=10 MeV flux has stayed below S1 this long, a geomagnetic storm (G3 and
+// up) once the Kp has stayed below G3 for one 3-hour interval; shorter dips
+// are the same event wavering at the edge. Our choice: SWPC's documents give
+// no rule for when the scales' events end.
+inline constexpr std::chrono::minutes PROTON_EVENT_SETTLE{30};
+inline constexpr std::chrono::hours STORM_SETTLE{3};
+// The lowest levels that notify, and from which level they are critical.
+inline constexpr int NOTIFY_PROTON_LEVEL = 1;
+inline constexpr int NOTIFY_STORM_LEVEL = 3;
+inline constexpr int CRITICAL_SCALE_LEVEL = 4;
+// The alerts named in a notification's body: those issued this long before
+// the value or later.
+inline constexpr std::chrono::hours NOTIFY_ALERTS_SPAN{24};
+
 // The side feeds (SWPC's flare list, the active regions, the space-weather
 // files) after a failed fetch, while a window shows them: the first retry
 // this long after the failure, each next one after twice the wait before, at most FEED_RETRY_MAX.

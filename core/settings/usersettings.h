@@ -40,6 +40,7 @@ enum class UserSetting {
     CommandOnFlareEnd,
     CommandOnOutage,
     CommandFromClass,
+    SpaceWeatherGeometry,
 };
 
 enum class UserSettingKind {
@@ -89,6 +90,7 @@ inline constexpr std::array USER_SETTINGS = {
     UserSettingSpec{UserSetting::CommandOnOutage, "command/on_outage", UserSettingKind::Flag, "false"},
     UserSettingSpec{UserSetting::CommandFromClass, "command/from_class", UserSettingKind::Choice, "M1", 0, 0,
                     {"C1", "M1", "M5", "X1"}},
+    UserSettingSpec{UserSetting::SpaceWeatherGeometry, "windows/space_weather", UserSettingKind::Geometry, ""},
 };
 
 class UserSettings final

@@ -35,7 +35,7 @@ QByteArray feed_body(const char *newest_flux)
 }
 
 const QString OUTAGE_STATUS = u"Status: DATA OUTAGE - auto-retrying\u2026"_s;
-const QString GRAY_CLASS = u"color: gray; font-weight: bold;"_s;
+const QColor GRAY_CLASS(u"gray"_s);
 
 } // namespace
 
@@ -99,10 +99,10 @@ void TestFlareApp::first_poll_outage()
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: \u2026"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: \u2026"_s);
     QCOMPARE(label(window, "status_label")->text(), OUTAGE_STATUS);
-    QCOMPARE(label(window, "status_label")->styleSheet(), u"color: red; font-weight: bold;"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), GRAY_CLASS);
+    QCOMPARE(text_colour(label(window, "status_label")), QColor(u"red"_s));
+    QCOMPARE(text_colour(label(window, "class_label")), GRAY_CLASS);
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
-    QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(text_colour(label(window, "rise_label")), QColor(u"gray"_s));
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: QUIET"_s);
     QCOMPARE(flare_log_size(), 0);
     // The poll timer keeps running: the next tick retries.
@@ -118,7 +118,7 @@ void TestFlareApp::good_poll()
     QCOMPARE(label(window, "time_label")->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: 2.300e-05"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: orange; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "class_label")), QColor(u"orange"_s));
     QVERIFY(label(window, "status_label")->text() != OUTAGE_STATUS);
 }
 
@@ -135,7 +135,7 @@ void TestFlareApp::outage_after_good_poll()
     QCOMPARE(label(window, "time_label")->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: 2.300e-05"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), GRAY_CLASS);
+    QCOMPARE(text_colour(label(window, "class_label")), GRAY_CLASS);
     QCOMPARE(label(window, "status_label")->text(), OUTAGE_STATUS);
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
     QCOMPARE(flare_log_size(), log_size); // no row for an outage
@@ -144,7 +144,7 @@ void TestFlareApp::outage_after_good_poll()
     m_monitor.feed.set(200, feed_body("0.0012"));
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "class_label")->text(), u"Class: X12.0"_s);
-    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: #66FF33; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "class_label")), QColor(u"#66FF33"_s));
     QVERIFY(label(window, "status_label")->text() != OUTAGE_STATUS);
 }
 
@@ -161,13 +161,14 @@ void TestFlareApp::layout_and_texts()
     QCOMPARE(window->_format_autoupdate_text(), u"auto updates every 10 seconds"_s);
     QVERIFY(!part<QCheckBox>(window, "always_on_top_cb")->isChecked());
 
-    // One vertical box: the nine labels (the radio-blackout line under the
-    // class), then two rows.
+    // One vertical box: the ten labels (the radio-blackout line under the
+    // class, the scales under it), then two rows.
     auto *column = qobject_cast<QVBoxLayout *>(window->layout());
     QVERIFY(column);
     const QList<QLabel *> labels = {
         label(window, "sat_label"),   label(window, "time_label"),   label(window, "flux_label"),
-        label(window, "class_label"), label(window, "radio_label"),  label(window, "rise_label"),
+        label(window, "class_label"), label(window, "radio_label"),  label(window, "scales_label"),
+        label(window, "rise_label"),
         label(window, "phase_label"), label(window, "status_label"), label(window, "autoupdate_label")};
     QVERIFY(column->count() >= labels.size() + 2);
     for (int i = 0; i < labels.size(); ++i) {
@@ -190,15 +191,17 @@ void TestFlareApp::layout_and_texts()
 
     auto *bottom = qobject_cast<QHBoxLayout *>(column->itemAt(int(labels.size()) + 1)->layout());
     QVERIFY(bottom);
-    QCOMPARE(bottom->count(), 5);
+    QCOMPARE(bottom->count(), 6);
     QCOMPARE(bottom->itemAt(0)->widget(), part<QCheckBox>(window, "always_on_top_cb"));
     QCOMPARE(part<QCheckBox>(window, "always_on_top_cb")->text(), u"Always on &Top"_s);
     QVERIFY(bottom->itemAt(1)->spacerItem());
     QCOMPARE(bottom->itemAt(2)->widget(), button(window, "radio_map_btn"));
     QCOMPARE(button(window, "radio_map_btn")->text(), u"Radio &Map"_s);
-    QCOMPARE(bottom->itemAt(3)->widget(), button(window, "settings_btn"));
+    QCOMPARE(bottom->itemAt(3)->widget(), button(window, "space_weather_btn"));
+    QCOMPARE(button(window, "space_weather_btn")->text(), u"Space &Weather"_s);
+    QCOMPARE(bottom->itemAt(4)->widget(), button(window, "settings_btn"));
     QCOMPARE(button(window, "settings_btn")->text(), u"&Settings"_s);
-    QCOMPARE(bottom->itemAt(4)->widget(), button(window, "about_btn"));
+    QCOMPARE(bottom->itemAt(5)->widget(), button(window, "about_btn"));
     QCOMPARE(button(window, "about_btn")->text(), u"&About"_s);
 }
 

@@ -92,7 +92,7 @@ QStringList observe(const FlareApp &app, const RecordingPlayer &player, const Fl
              label(app, "sat_label"), label(app, "time_label"), label(app, "flux_label"),
              label(app, "class_label"), label(app, "rise_label"), label(app, "phase_label"),
              label(app, "status_label")})
-        out << label->text() + u" | "_s + label->styleSheet();
+        out << label->text() + u" | "_s + text_colour(const_cast<QLabel *>(label)).name();
     out << u"sounds %1"_s.arg(player.played.size());
     for (const AlertSound sound : player.played)
         out << u"sound %1"_s.arg(int(sound));

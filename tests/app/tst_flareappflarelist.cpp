@@ -116,7 +116,8 @@ void TestFlareAppFlareList::failed_list_is_said_then_retried_without_a_click()
     const FlareListPanel *panel = history_window()->flare_list_panel();
     QTRY_COMPARE(panel->header()->text(),
                  u"SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:04"_s);
-    QCOMPARE(panel->header()->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
+    // The monitor's outage colour, until the list comes.
+    QCOMPARE(text_colour(panel->header()), QColor(Qt::red));
     QCOMPARE(panel->table()->rowCount(), 0);
 
     // A minute on, the retry falls due and SWPC answers.
@@ -128,7 +129,7 @@ void TestFlareAppFlareList::failed_list_is_said_then_retried_without_a_click()
     QVERIFY2(
         panel->header()->text().startsWith(u"SWPC flare list (7 days) - 9 flares, fetched 06-26 12:04 UTC"_s),
         qPrintable(panel->header()->text()));
-    QCOMPARE(panel->header()->styleSheet(), QString());
+    QVERIFY(text_colour(panel->header()) != QColor(Qt::red));
     QCOMPARE(m_list_requests.load(), 2);
 
     app.quit_app();

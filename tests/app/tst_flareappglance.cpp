@@ -74,7 +74,8 @@ void TestFlareAppGlance::an_old_reading_is_dimmed_until_a_new_one_comes()
     const QString time_line = u"Time: 2026-08-12 08:55:00 UTC"_s;
     QCOMPARE(label(window, "time_label")->text(), time_line);
     QCOMPARE(monitor_tray(window)->mark(), TrayMark::M);
-    const QString class_style = label(window, "class_label")->styleSheet();
+    const QColor class_colour = text_colour(label(window, "class_label"));
+    const QColor reading_colour = text_colour(label(window, "flux_label"));
 
     m_monitor.feed.set(503, {});
     clock.advance(80s);
@@ -87,10 +88,9 @@ void TestFlareAppGlance::an_old_reading_is_dimmed_until_a_new_one_comes()
     clock.advance(7min);
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "time_label")->text(), time_line + u" (8 min old)"_s);
-    for (const char *name : {"sat_label", "time_label", "flux_label"})
-        QCOMPARE(label(window, name)->styleSheet(), QLatin1StringView(STALE_READING_STYLE));
-    for (const char *name : {"class_label", "radio_label"})
-        QCOMPARE(label(window, name)->styleSheet(), QLatin1StringView(OUTAGE_CLASS_STYLE));
+    // Grey, as an outage's class.
+    for (const char *name : {"sat_label", "time_label", "flux_label", "class_label", "radio_label"})
+        QCOMPARE(text_colour(label(window, name)), QColor(u"gray"_s));
     QCOMPARE(monitor_tray(window)->mark(), TrayMark::Outage);
     QCOMPARE(monitor_tray(window)->icon()->toolTip(), u"Vantrel\nNo data since 12:03 UTC (8 min) - retrying"_s);
     QVERIFY2(radio_map_window()->title().endsWith(u"stale reading"_s), qPrintable(radio_map_window()->title()));
@@ -98,9 +98,10 @@ void TestFlareAppGlance::an_old_reading_is_dimmed_until_a_new_one_comes()
     m_monitor.feed.set(200, feed_at("2026-08-12T08:56:00Z", "2.4e-05"));
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "time_label")->text(), u"Time: 2026-08-12 08:56:00 UTC"_s);
-    QCOMPARE(label(window, "flux_label")->styleSheet(), QString());
-    QCOMPARE(label(window, "class_label")->styleSheet(), class_style);
-    QCOMPARE(label(window, "radio_label")->styleSheet(), radio_look(2.4e-05).style);
+    QCOMPARE(text_colour(label(window, "flux_label")), reading_colour);
+    QCOMPARE(text_colour(label(window, "class_label")), class_colour);
+    // The radio line takes the class colour.
+    QCOMPARE(text_colour(label(window, "radio_label")), QColor(u"orange"_s));
     QCOMPARE(monitor_tray(window)->mark(), TrayMark::M);
     QCOMPARE(monitor_tray(window)->icon()->toolTip(), u"Vantrel\nM2.4 - R1 Minor radio blackout"_s);
     QVERIFY(!radio_map_window()->title().contains(u"stale"_s));

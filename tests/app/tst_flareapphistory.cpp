@@ -198,7 +198,7 @@ void TestFlareAppHistory::jump_brings_up_the_graph()
     FlareHistoryWindow *history = history_window();
     QVERIFY(QTest::qWaitForWindowExposed(history));
     QVERIFY(!graph_window()->isVisible());
-    const QString style_before = label(app, "status_label")->styleSheet();
+    const QColor colour_before = text_colour(label(app, "status_label"));
 
     // A double-click on the row is the jump.
     QTableView *table = history->table;
@@ -209,8 +209,7 @@ void TestFlareAppHistory::jump_brings_up_the_graph()
     QVERIFY(graph_window()->isVisible());
     QCOMPARE(button(app, "toggle_graph_btn")->text(), u"Hide Flux &Graph"_s);
     QCOMPARE(label(app, "status_label")->text(), status);
-    QCOMPARE(label(app, "status_label")->styleSheet(),
-             styled ? u"color: #00e5ff; font-weight: bold;"_s : style_before);
+    QCOMPARE(text_colour(label(app, "status_label")), styled ? QColor(u"#00e5ff"_s) : colour_before);
 }
 
 void TestFlareAppHistory::jump_raises_a_visible_graph()

@@ -228,21 +228,21 @@ void TestFlareAppNotify::radio_line_under_the_class()
     // The first poll read C1.0: a weakened band, no blackout, in the class's yellow.
     QCOMPARE(label(m_app, "radio_label")->text(),
              u"Radio: no blackout \u00b7 HF below 5 MHz weakened on the sunlit side"_s);
-    QCOMPARE(label(m_app, "radio_label")->styleSheet(), u"color: yellow; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(m_app, "radio_label")), QColor(u"yellow"_s));
     QVERIFY(label(m_app, "radio_label")->toolTip().contains(u"R5 Extreme from X20.0"_s));
 
     m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
     QCOMPARE(label(m_app, "radio_label")->text(), u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
-    QCOMPARE(label(m_app, "radio_label")->styleSheet(), u"color: orange; font-weight: bold;"_s);
-    QCOMPARE(label(m_app, "radio_label")->styleSheet(), label(m_app, "class_label")->styleSheet());
+    QCOMPARE(text_colour(label(m_app, "radio_label")), QColor(u"orange"_s));
+    QCOMPARE(text_colour(label(m_app, "radio_label")), text_colour(label(m_app, "class_label")));
 
     // An outage keeps the last reading's text and greys it, as the class.
     m_monitor.feed.set(503, {});
     QVERIFY(poll_now(*m_app));
     QCOMPARE(label(m_app, "radio_label")->text(),
              u"Radio: R2 Moderate \u00b7 HF up to 22 MHz absorbed on the sunlit side"_s);
-    QCOMPARE(label(m_app, "radio_label")->styleSheet(), u"color: gray; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(m_app, "radio_label")), QColor(u"gray"_s));
     QCOMPARE(monitor_tray(m_app)->icon()->toolTip(), u"Vantrel\nM5.2 - R2 Moderate radio blackout"_s);
 }
 

@@ -157,14 +157,14 @@ void TestFlareAppTracking::poll_shows_rise_and_phase()
     m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: +4.00e-07/s"_s);
-    QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: #ff3131; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "rise_label")), QColor(u"#ff3131"_s));
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: RISING"_s);
-    QCOMPARE(label(window, "phase_label")->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "phase_label")), QColor(u"#ff9800"_s));
     QCOMPARE(label(window, "status_label")->text(), u"Status: STRONG RISE - possible flare onset"_s);
-    QCOMPARE(label(window, "status_label")->styleSheet(), u"color: #ff9800; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "status_label")), QColor(u"#ff9800"_s));
     QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
     // The class colour stage still runs after the tracking stage.
-    QCOMPARE(label(window, "class_label")->styleSheet(), u"color: orange; font-weight: bold;"_s);
+    QCOMPARE(text_colour(label(window, "class_label")), QColor(u"orange"_s));
 }
 
 void TestFlareAppTracking::class_changes_play_their_sounds()
@@ -205,7 +205,7 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
     m_feed.set(503, {});
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
-    QCOMPARE(label(window, "rise_label")->styleSheet(), u"color: gray;"_s);
+    QCOMPARE(text_colour(label(window, "rise_label")), QColor(u"gray"_s));
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: RISING"_s);
     QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
     QCOMPARE(window->poll_cycle().state().last_class, FlareClass::parse(u"M4.6"));

@@ -286,23 +286,23 @@ struct Shown
     QString time;
     QString flux;
     QString flare_class;
-    QString class_style;
+    QColor class_colour;
     QString rise;
     QString status;
 };
 
-const Shown BEFORE_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-08-12 08:55:00 UTC"_s, u"Flux: 1.000e-06"_s,
-                             u"Class: C1.0"_s, u"color: yellow; font-weight: bold;"_s,
-                             u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s};
-const Shown OUTAGE_DISPLAY{BEFORE_DISPLAY.sat, BEFORE_DISPLAY.time, BEFORE_DISPLAY.flux,
-                             BEFORE_DISPLAY.flare_class, u"color: gray; font-weight: bold;"_s,
-                             u"Rise Rate: -"_s, OUTAGE_STATUS};
-const Shown AFTER_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-08-13 10:01:00 UTC"_s, u"Flux: 2.300e-05"_s,
-                            u"Class: M2.3"_s, u"color: orange; font-weight: bold;"_s,
-                            u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s};
-const Shown QUIET_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-08-12 09:00:00 UTC"_s, u"Flux: 5.000e-07"_s,
-                            u"Class: B5.0"_s, u"color: lightblue; font-weight: bold;"_s,
-                            u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s};
+const Shown BEFORE_DISPLAY{
+    u"Satellite: GOES-16"_s, u"Time: 2026-08-12 08:55:00 UTC"_s, u"Flux: 1.000e-06"_s, u"Class: C1.0"_s,
+    QColor(u"yellow"_s),     u"Rise Rate: +0.00e+00/s"_s,        u"Status: OK"_s};
+const Shown OUTAGE_DISPLAY{
+    BEFORE_DISPLAY.sat, BEFORE_DISPLAY.time, BEFORE_DISPLAY.flux, BEFORE_DISPLAY.flare_class,
+    QColor(u"gray"_s),  u"Rise Rate: -"_s,   OUTAGE_STATUS};
+const Shown AFTER_DISPLAY{
+    u"Satellite: GOES-16"_s, u"Time: 2026-08-13 10:01:00 UTC"_s, u"Flux: 2.300e-05"_s, u"Class: M2.3"_s,
+    QColor(u"orange"_s),     u"Rise Rate: +0.00e+00/s"_s,        u"Status: OK"_s};
+const Shown QUIET_DISPLAY{
+    u"Satellite: GOES-16"_s, u"Time: 2026-08-12 09:00:00 UTC"_s, u"Flux: 5.000e-07"_s, u"Class: B5.0"_s,
+    QColor(u"lightblue"_s),  u"Rise Rate: +0.00e+00/s"_s,        u"Status: OK"_s};
 
 void compare_display(const FlareApp &window, const Shown &expected)
 {
@@ -310,7 +310,7 @@ void compare_display(const FlareApp &window, const Shown &expected)
     QCOMPARE(label(window, "time_label")->text(), expected.time);
     QCOMPARE(label(window, "flux_label")->text(), expected.flux);
     QCOMPARE(label(window, "class_label")->text(), expected.flare_class);
-    QCOMPARE(label(window, "class_label")->styleSheet(), expected.class_style);
+    QCOMPARE(text_colour(label(window, "class_label")), expected.class_colour);
     QCOMPARE(label(window, "rise_label")->text(), expected.rise);
     QCOMPARE(label(window, "status_label")->text(), expected.status);
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: QUIET"_s);
@@ -496,24 +496,28 @@ void TestPollFaults::feed_fault_then_recovery_data()
     // the Sun, so no row.
     QTest::newRow("satellite switch") << Answer::good << satellite_switch_body() << false
                                       << Shown{u"Satellite: GOES-18"_s, u"Time: 2026-08-12 23:59:00 UTC"_s,
-                                                 u"Flux: 2.200e-06"_s, u"Class: C2.2"_s,
-                                                 u"color: yellow; font-weight: bold;"_s,
-                                                 u"Rise Rate: +3.33e-09/s"_s, u"Status: OK"_s}
+                                               u"Flux: 2.200e-06"_s,    u"Class: C2.2"_s,
+                                               QColor(u"yellow"_s),     u"Rise Rate: +3.33e-09/s"_s,
+                                               u"Status: OK"_s}
                                       << QString();
     // Zeros are the satellite not seeing, not a flux: with no secondary to
     // read (this server has none), the outage display says why; no row.
-    QTest::newRow("eclipse zeros") << Answer::good << eclipse_body() << true
-                                   << Shown{OUTAGE_DISPLAY.sat, OUTAGE_DISPLAY.time, OUTAGE_DISPLAY.flux,
-                                              OUTAGE_DISPLAY.flare_class, OUTAGE_DISPLAY.class_style,
-                                              OUTAGE_DISPLAY.rise,
-                                              u"Status: NO USABLE DATA - the primary satellite is in eclipse or "
-                                              "blind (no usable flux), the secondary too - auto-retrying\u2026"_s}
-                                   << QString();
+    QTest::newRow("eclipse zeros")
+        << Answer::good << eclipse_body() << true
+        << Shown{OUTAGE_DISPLAY.sat,
+                 OUTAGE_DISPLAY.time,
+                 OUTAGE_DISPLAY.flux,
+                 OUTAGE_DISPLAY.flare_class,
+                 OUTAGE_DISPLAY.class_colour,
+                 OUTAGE_DISPLAY.rise,
+                 u"Status: NO USABLE DATA - the primary satellite is in eclipse or "
+                 "blind (no usable flux), the secondary too - auto-retrying\u2026"_s}
+        << QString();
     QTest::newRow("12 MB body") << Answer::good << large << false
                                 << Shown{u"Satellite: GOES-16"_s, u"Time: 2026-07-29 19:59:00 UTC"_s,
-                                           u"Flux: 3.000e-06"_s, u"Class: C3.0"_s,
-                                           u"color: yellow; font-weight: bold;"_s,
-                                           u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s}
+                                         u"Flux: 3.000e-06"_s,    u"Class: C3.0"_s,
+                                         QColor(u"yellow"_s),     u"Rise Rate: +0.00e+00/s"_s,
+                                         u"Status: OK"_s}
                                 << u"2026-07-29T19:59:00Z,GOES-16,3.000e-06,C3.0,class_change"_s;
     // Past the feed's body cap: refused as a whole, however valid.
     QTest::newRow("50 MB body") << Answer::good << huge << true << OUTAGE_DISPLAY << QString();

@@ -7,6 +7,7 @@
 #include "ui/tray/monitortray.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -68,6 +69,18 @@ inline vantrel::FlareHistoryWindow *history_window()
 inline vantrel::RadioMapWindow *radio_map_window()
 {
     return top_window<vantrel::RadioMapWindow>("radio_map_window");
+}
+inline vantrel::SpaceWeatherWindow *space_weather_window()
+{
+    return top_window<vantrel::SpaceWeatherWindow>("space_weather_window");
+}
+
+// The colour a widget's text is drawn in, whether its style sheet, an
+// ancestor's or its palette sets it.
+inline QColor text_colour(QWidget *widget)
+{
+    widget->ensurePolished();
+    return widget->palette().color(widget->foregroundRole());
 }
 
 template <typename Owner> QLabel *label(const Owner &app, const char *name)

@@ -1,10 +1,10 @@
 #include "ui/dialogs/aboutdialog.h"
 
+#include "core/display/palette.h"
 #include "core/settings/apppaths.h"
 #include "feeds/fluxfeed.h"
 #include "feeds/httpclient.h"
 #include "feeds/regionfeed.h"
-#include "core/display/palette.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -81,7 +81,8 @@ bool write_cache(const QString &path, const QByteArray &bytes, QString *error)
 
 AboutSources AboutSources::from_settings(const Settings &settings, const QString &application_dir)
 {
-    return {vantrel::flux_feed_url(settings), regions_url(settings), AboutDialog::gif_url(settings), application_dir};
+    return {vantrel::flux_feed_url(settings), regions_url(settings), AboutDialog::gif_url(settings),
+            application_dir};
 }
 
 QString AboutDialog::gif_url(const Settings &settings)
@@ -92,14 +93,14 @@ QString AboutDialog::gif_url(const Settings &settings)
 QString about_style_sheet()
 {
     using namespace palette;
-    return u"QDialog { background-color: %1; color: %2; }\n"_s.arg(colour(WINDOW_BG), colour(TEXT))
-        + u"QLabel#title { color: %1; font-size: 16px; font-weight: bold; }\n"_s.arg(colour(ACCENT))
-        + u"QLabel#sub { color: %1; font-size: 12px; }\n"_s.arg(colour(MUTED))
-        + u"QTextBrowser { background: %1; color: %2; border: 1px solid %3; padding: 8px; }\n"_s.arg(
-            colour(TABLE_BG), colour(TEXT), colour(BORDER))
-        + u"QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 8px 16px; }\n"_s.arg(
-            colour(BUTTON_BG), colour(TEXT), colour(BORDER))
-        + u"QPushButton:hover { background: %1; }\n"_s.arg(colour(BUTTON_HOVER));
+    return u"QDialog { background-color: %1; color: %2; }\n"_s.arg(colour(WINDOW_BG), colour(TEXT)) +
+           u"QLabel#title { color: %1; font-size: 16px; font-weight: bold; }\n"_s.arg(colour(ACCENT)) +
+           u"QLabel#sub { color: %1; font-size: 12px; }\n"_s.arg(colour(MUTED)) +
+           u"QTextBrowser { background: %1; color: %2; border: 1px solid %3; padding: 8px; }\n"_s.arg(
+               colour(TABLE_BG), colour(TEXT), colour(BORDER)) +
+           u"QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 8px 16px; }\n"_s.arg(
+               colour(BUTTON_BG), colour(TEXT), colour(BORDER)) +
+           u"QPushButton:hover { background: %1; }\n"_s.arg(colour(BUTTON_HOVER));
 }
 
 QString about_body_html(const QString &flux_feed_url, const QString &region_feed_url)
@@ -108,6 +109,8 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
         "Live class, flux, rise rate and flare phase",
         "Radio line: NOAA's radio-blackout level (R1-R5) and the HF band the flare absorbs",
         "Radio Map of the HF absorbed on the sunlit side, with your station",
+        "NOAA's three scales together: R from the X-rays, S from the proton flux, G from the Kp index, "
+        "with SWPC's 3-day outlook and recent alerts",
         "Sound alerts for C, M, X, X5, X10 and X50 class flares",
         "Desktop notifications from a chosen class, and an always-on-top X-class alert window",
         "Fail-over to the secondary GOES satellite when the primary is blind or its feed fails",
@@ -130,15 +133,15 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
            u"<p>Monitors live GOES X-ray flux from NOAA SWPC and classifies solar flares "_s
            u"(A / B / C / M / X / X5 / X10 / X50). Plays distinct alert sounds when the class steps up, "_s
            u"and tracks rise rate, peak, and decay phases.</p>"_s
-           u"<p><b>Features</b></p>"_s
-        + u"<ul>"_s + items + u"</ul>"_s
-        + u"<p><b>Data sources</b></p><ul>"_s
-        + u"<li>GOES X-rays: "_s + link(flux_feed_url, u"SWPC xrays-3-day.json"_s) + u"</li>"_s
-        + u"<li>Solar regions: "_s + link(region_feed_url, u"SWPC solar_regions.json"_s) + u"</li>"_s
-        + u"<li>Coastlines: GSHHG 2.3.7 by Paul Wessel and Walter H. F. Smith (LGPL-3+)</li></ul>"_s
-        + u"<p style=\"color:#6b7a8f; font-size:12px;\">Not an official NOAA product. For situational "_s
-          u"awareness only - always confirm critical space-weather decisions with SWPC forecasts</p>"_s
-          u"</div>"_s;
+           u"<p><b>Features</b></p>"_s +
+           u"<ul>"_s + items + u"</ul>"_s + u"<p><b>Data sources</b></p><ul>"_s + u"<li>GOES X-rays: "_s +
+           link(flux_feed_url, u"SWPC xrays-3-day.json"_s) + u"</li>"_s + u"<li>Solar regions: "_s +
+           link(region_feed_url, u"SWPC solar_regions.json"_s) + u"</li>"_s +
+           u"<li>Space weather: SWPC's proton flux, planetary K index, noaa-scales.json and alerts.json</li>"_s +
+           u"<li>Coastlines: GSHHG 2.3.7 by Paul Wessel and Walter H. F. Smith (LGPL-3+)</li></ul>"_s +
+           u"<p style=\"color:#6b7a8f; font-size:12px;\">Not an official NOAA product. For situational "_s
+           u"awareness only - always confirm critical space-weather decisions with SWPC forecasts</p>"_s
+           u"</div>"_s;
 }
 
 bool is_playable_gif(const QByteArray &bytes)
@@ -170,9 +173,8 @@ AboutDialog::AboutDialog(const AboutSources &sources, QWidget *parent)
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
 
-    auto *subtitle = new QLabel(u"Made by the Vantrel project \u00b7 version %1"_s.arg(
-                                    QLatin1StringView(VANTREL_VERSION)),
-                                this);
+    auto *subtitle = new QLabel(
+        u"Made by the Vantrel project \u00b7 version %1"_s.arg(QLatin1StringView(VANTREL_VERSION)), this);
     subtitle->setObjectName(u"sub"_s);
     subtitle->setAlignment(Qt::AlignCenter);
 
@@ -203,8 +205,8 @@ AboutDialog::AboutDialog(const AboutSources &sources, QWidget *parent)
 
 void AboutDialog::_load_animated_gif()
 {
-    const QString found = resource_path(QLatin1StringView(GIF_FILE_NAME), m_sources.application_dir,
-                                        extraction_dir());
+    const QString found =
+        resource_path(QLatin1StringView(GIF_FILE_NAME), m_sources.application_dir, extraction_dir());
     const QByteArray cached = read_file(found);
     if (!cached.isEmpty()) {
         play(cached);
@@ -256,8 +258,9 @@ void AboutDialog::play(const QByteArray &bytes)
         // Scaled once, to the label's height and the frame's own proportions.
         movie->jumpToFrame(0);
         const QSize frame = movie->currentImage().size();
-        const int width = frame.height() > 0 ? std::max(GIF_MIN_WIDTH, GIF_HEIGHT * frame.width() / frame.height())
-                                             : GIF_MIN_WIDTH;
+        const int width = frame.height() > 0
+                              ? std::max(GIF_MIN_WIDTH, GIF_HEIGHT * frame.width() / frame.height())
+                              : GIF_MIN_WIDTH;
         gif_label->resize(width, GIF_HEIGHT);
         _movie = movie;
         gif_label->setMovie(_movie);

@@ -1,6 +1,8 @@
 #include "ui/monitor/readinglabels.h"
 
+#include "core/display/palette.h"
 #include "core/radio/radioblackout.h"
+#include "core/spaceweather/scalesnow.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -38,6 +40,12 @@ ReadingLabels::ReadingLabels(QWidget *window, QBoxLayout *column, const QString 
     m_class_label = state_label(u"Class: \u2026"_s);
     m_radio_label = state_label(u"Radio: \u2026"_s);
     m_radio_label->setToolTip(radio_scale_tooltip());
+    // The one rich-text line: its levels are coloured, SWPC's texts never reach it.
+    m_scales_label = state_label({});
+    m_scales_label->setTextFormat(Qt::RichText);
+    m_scales_label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_scales_label->setStyleSheet(palette::bold_style(palette::TEXT));
+    show_scales(ScalesNow());
     m_rise_label = state_label(u"Rise Rate: -"_s);
     m_phase_label = state_label(u"Phase: QUIET"_s);
     m_status_label = state_label(u"Status: Waiting\u2026"_s);
@@ -46,15 +54,12 @@ ReadingLabels::ReadingLabels(QWidget *window, QBoxLayout *column, const QString 
     m_autoupdate_label = new QLabel(autoupdate_text, window);
     column->addWidget(m_autoupdate_label);
     // Named as the monitor window calls them; its tests find each by name.
-    const std::pair<QLabel *, const char *> names[] = {{m_sat_label, "sat_label"},
-                                                       {m_time_label, "time_label"},
-                                                       {m_flux_label, "flux_label"},
-                                                       {m_class_label, "class_label"},
-                                                       {m_radio_label, "radio_label"},
-                                                       {m_rise_label, "rise_label"},
-                                                       {m_phase_label, "phase_label"},
-                                                       {m_status_label, "status_label"},
-                                                       {m_autoupdate_label, "autoupdate_label"}};
+    const std::pair<QLabel *, const char *> names[] = {
+        {m_sat_label, "sat_label"},       {m_time_label, "time_label"},
+        {m_flux_label, "flux_label"},     {m_class_label, "class_label"},
+        {m_radio_label, "radio_label"},   {m_scales_label, "scales_label"},
+        {m_rise_label, "rise_label"},     {m_phase_label, "phase_label"},
+        {m_status_label, "status_label"}, {m_autoupdate_label, "autoupdate_label"}};
     for (const auto &[label, name] : names)
         label->setObjectName(QLatin1StringView(name));
 }
@@ -80,6 +85,12 @@ void ReadingLabels::show_outcome(const PollOutcome &outcome)
     apply_look(m_status_label, outcome.status);
     m_class_style = outcome.class_style;
     apply_age();
+}
+
+void ReadingLabels::show_scales(const ScalesNow &scales)
+{
+    m_scales_label->setText(scales.line_rich_text());
+    m_scales_label->setToolTip(scales.outlook_tooltip());
 }
 
 void ReadingLabels::show_age(const QString &age_text)

@@ -8,8 +8,10 @@ class QWidget;
 
 namespace vantrel {
 
+class ScalesNow;
+
 // The monitor window's reading and state labels, top to bottom: satellite,
-// time, flux, class, radio blackout, rise rate, phase, status line, then the auto-update
+// time, flux, class, radio blackout, the NOAA scales, rise rate, phase, status line, then the auto-update
 // text; and how a poll's outcome shows on them. The labels are the window's
 // own children, in the window's own column.
 class ReadingLabels final
@@ -27,12 +29,15 @@ public:
     // brings back the looks of the last outcome.
     void show_age(const QString &age_text);
     bool dimmed() const { return !m_age_text.isEmpty(); }
+    // The "Scales:" line and its outlook tooltip.
+    void show_scales(const ScalesNow &scales);
 
     QLabel *sat_label() const { return m_sat_label; }
     QLabel *time_label() const { return m_time_label; }
     QLabel *flux_label() const { return m_flux_label; }
     QLabel *class_label() const { return m_class_label; }
     QLabel *radio_label() const { return m_radio_label; }
+    QLabel *scales_label() const { return m_scales_label; }
     QLabel *rise_label() const { return m_rise_label; }
     QLabel *phase_label() const { return m_phase_label; }
     QLabel *status_label() const { return m_status_label; }
@@ -47,6 +52,7 @@ private:
     QLabel *m_flux_label = nullptr;
     QLabel *m_class_label = nullptr;
     QLabel *m_radio_label = nullptr;
+    QLabel *m_scales_label = nullptr;
     QLabel *m_rise_label = nullptr;
     QLabel *m_phase_label = nullptr;
     QLabel *m_status_label = nullptr;

@@ -49,10 +49,20 @@ MonitorTray::MonitorTray(const QIcon &icon, QWidget *owner)
 
 void MonitorTray::set_tooltip(const QString &text)
 {
+    m_reading_tip = text;
+    const QString whole = m_scales_line.isEmpty() ? text : text + u'\n' + m_scales_line;
     // Set again every few seconds while the reading is old: the same text
     // goes nowhere.
-    if (m_icon && m_icon->toolTip() != text)
-        m_icon->setToolTip(text);
+    if (m_icon && m_icon->toolTip() != whole)
+        m_icon->setToolTip(whole);
+}
+
+void MonitorTray::set_scales_line(const QString &line)
+{
+    m_scales_line = line;
+    // Before the first reading the icon keeps its own tooltip.
+    if (!m_reading_tip.isEmpty())
+        set_tooltip(m_reading_tip);
 }
 
 void MonitorTray::show_balloon(const TrayBalloon &balloon)

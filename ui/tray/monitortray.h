@@ -39,8 +39,10 @@ public:
     // audio output)".
     void show_sounds(bool on, bool audio_output);
 
-    // The icon's tooltip: "Vantrel" and the latest reading.
+    // The icon's tooltip: "Vantrel" and the latest reading, then the
+    // "Scales:" line once one is set.
     void set_tooltip(const QString &text);
+    void set_scales_line(const QString &line);
 
     // Shows a balloon on the icon, or hands it to the sink tests set.
     void show_balloon(const TrayBalloon &balloon);
@@ -69,6 +71,8 @@ Q_SIGNALS:
 
 private:
     QPointer<QSystemTrayIcon> m_icon;
+    QString m_reading_tip;
+    QString m_scales_line;
     QAction *m_always_on_top = nullptr;
     QAction *m_sounds = nullptr;
     BalloonSink m_balloon_sink;

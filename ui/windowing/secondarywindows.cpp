@@ -1,6 +1,7 @@
 #include "ui/windowing/secondarywindows.h"
 
 #include "core/text/timetag.h"
+#include "feeds/spaceweathersource.h"
 #include "ui/history/flarelistpanel.h"
 #include "ui/history/flarelistsource.h"
 #include "ui/windowing/bringforward.h"
@@ -90,6 +91,15 @@ const std::vector<SecondaryWindows::Row> &SecondaryWindows::rows()
          .show_text = u"Radio &Map"_s,
          .hide_text = u"Radio &Map"_s,
          .place = UserSetting::RadioMapGeometry},
+        {.create = [](const Makings &, std::function<void()> on_closed) -> QWidget * {
+             return new SpaceWeatherWindow(nullptr, std::move(on_closed));
+         },
+         .object_name = "space_weather_window",
+         .button_name = "space_weather_btn",
+         .button_row = ButtonRow::Bottom,
+         .show_text = u"Space &Weather"_s,
+         .hide_text = u"Space &Weather"_s,
+         .place = UserSetting::SpaceWeatherGeometry},
     };
     return table;
 }
@@ -171,6 +181,23 @@ void SecondaryWindows::follow_flare_list(FlareListSource *source)
     QObject::connect(graph, &FluxGraphWindow::view_changed, source, &FlareListSource::reconsider);
     source->watch(history);
     source->watch(graph, [graph = QPointer(graph)] { return graph && graph->shows_flare_marks(); });
+}
+
+void SecondaryWindows::follow_space_weather(SpaceWeatherSource *source)
+{
+    using Feed = SpaceWeatherSource::Feed;
+    SpaceWeatherWindow *window = space_weather();
+    QObject::connect(source, &SpaceWeatherSource::changed, window, [window, source](Feed feed) {
+        if (feed == Feed::Scales)
+            window->set_scales(source->scales());
+        else if (feed == Feed::Alerts)
+            window->set_alerts(source->alerts());
+    });
+    QObject::connect(
+        source, &SpaceWeatherSource::fetch_failed, window,
+        [window](Feed feed, const QString &text) { window->show_fetch_failure(int(feed), text); });
+    QObject::connect(source, &SpaceWeatherSource::recovered, window,
+                     [window](Feed feed) { window->show_fetch_failure(int(feed), {}); });
 }
 
 void SecondaryWindows::restore_places(QWidget *monitor, const RestorePlace &restore)

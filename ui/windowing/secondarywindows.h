@@ -8,6 +8,7 @@
 #include "ui/history/historyfilter.h"
 #include "ui/radiomap/radiomapwindow.h"
 #include "ui/regions/regiontrackerwindow.h"
+#include "ui/spaceweather/spaceweatherwindow.h"
 #include "ui/windowing/windowtoggle.h"
 
 #include <QPointer>
@@ -22,9 +23,10 @@ class QPushButton;
 namespace vantrel {
 
 class FlareListSource;
+class SpaceWeatherSource;
 
 // The monitor window's other windows: the flux graph, the flare history, the
-// region tracker and the Radio Map, each shown and hidden by a button of the
+// region tracker, the Radio Map and the Space Weather window, each shown and hidden by a button of the
 // monitor, and the X-class alert window. Created once, hidden, as top-level
 // windows without a parent; never recreated. Closing one only hides it and
 // sets its button back to "Show". Each first shows beside the monitor unless
@@ -48,6 +50,7 @@ public:
     RegionTrackerWindow *regions() const { return find<RegionTrackerWindow>(); }
     FlareHistoryWindow *history() const { return find<FlareHistoryWindow>(); }
     RadioMapWindow *radio_map() const { return find<RadioMapWindow>(); }
+    SpaceWeatherWindow *space_weather() const { return find<SpaceWeatherWindow>(); }
     // The clock the map places the Sun by.
     const std::function<UtcTime()> &utc_clock() const { return m_utc; }
 
@@ -58,6 +61,7 @@ public:
     // The graph or the map shown, brought back from minimised, raised and activated.
     void bring_graph_forward() { bring_back(graph()); }
     void bring_radio_map_forward() { bring_back(radio_map()); }
+    void bring_space_weather_forward() { bring_back(space_weather()); }
 
     // A history row's "Jump to Graph": the graph brought forward with the
     // event marked on the shortest span that holds it (a row without a
@@ -67,6 +71,9 @@ public:
     // SWPC's flare list in History and the graph, fetched while one of them
     // shows it.
     void follow_flare_list(FlareListSource *source);
+    // SWPC's scales and alerts in the Space Weather window, with what their
+    // fetches failed with.
+    void follow_space_weather(SpaceWeatherSource *source);
 
     // Each window with a place of its own put there by `restore` (true when
     // it had a kept place); the others first show beside `monitor`.

@@ -11,8 +11,8 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest/QTest>
 
 #include <atomic>
@@ -150,7 +150,8 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
     const QString html = about_body_html(u"https://a.test/x?a=1&b=2"_s, u"https://b.test/r\"><script>"_s);
     QVERIFY(html.contains(u"<a href=\"https://a.test/x?a=1&amp;b=2\">SWPC xrays-3-day.json</a>"_s));
     // An address from the environment cannot break out of its attribute.
-    QVERIFY(html.contains(u"<a href=\"https://b.test/r&quot;&gt;&lt;script&gt;\">SWPC solar_regions.json</a>"_s));
+    QVERIFY(
+        html.contains(u"<a href=\"https://b.test/r&quot;&gt;&lt;script&gt;\">SWPC solar_regions.json</a>"_s));
 
     QTemporaryDir dir;
     write_file(cache_file(dir), shipped_gif());
@@ -170,6 +171,9 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
     for (const QString &feature :
          {u"Radio line: NOAA's radio-blackout level (R1-R5) and the HF band the flare absorbs"_s,
           u"Radio Map of the HF absorbed on the sunlit side, with your station"_s,
+          u"NOAA's three scales together: R from the X-rays, S from the proton flux, G from the Kp index, "
+          u"with SWPC's 3-day outlook and recent alerts"_s,
+          u"Space weather: SWPC's proton flux, planetary K index, noaa-scales.json and alerts.json"_s,
           u"Coastlines: GSHHG 2.3.7 by Paul Wessel and Walter H. F. Smith (LGPL-3+)"_s,
           u"Desktop notifications from a chosen class, and an always-on-top X-class alert window"_s,
           u"Fail-over to the secondary GOES satellite when the primary is blind or its feed fails"_s,

@@ -1,3 +1,4 @@
+#include "core/display/palette.h"
 #include "ui/graph/fluxgraphwindow.h"
 
 #include "tests/support/graphimage.h"
@@ -159,7 +160,11 @@ void TestFluxGraphWindow::window_settings()
     QCOMPARE(window.windowTitle(), u"GOES Flux - last 6 hours"_s);
     QCOMPARE(window.minimumSize(), QSize(420, 220));
     QCOMPARE(window.size(), QSize(480, 240));
-    QCOMPARE(window.styleSheet(), u"background-color: #0b1019; color: #c8d4e8;"_s);
+    // The dark palette's background and text.
+    window.ensurePolished();
+    QCOMPARE(window.palette().color(QPalette::Window),
+             QColor(QLatin1StringView(vantrel::palette::WINDOW_BG)));
+    QCOMPARE(window.palette().color(QPalette::WindowText), QColor(QLatin1StringView(vantrel::palette::TEXT)));
     QVERIFY(window.isWindow());
     QVERIFY(window.isHidden());
     QCOMPARE(window.flare_class(), u"-"_s);

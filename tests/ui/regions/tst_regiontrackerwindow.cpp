@@ -252,7 +252,6 @@ void TestRegionTrackerWindow::failure_says_what_and_when_and_retries_sooner()
     QTRY_COMPARE(window.hdr->text(),
                  u"Active regions: server answered 503 at 12:03 UTC, retrying at 12:04"_s);
     // The monitor's outage colour, not the heading's green.
-    QCOMPARE(window.hdr->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
     QCOMPARE(header_colour(), QColor(Qt::red));
     QCOMPARE(window.refresh_timer()->interval(), 60000);
 
