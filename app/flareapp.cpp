@@ -54,7 +54,7 @@ FlareApp::FlareApp(AppContext context)
     setStyleSheet(monitor_style_sheet());
 
     m_sounds = new SoundSet({}, this);
-    m_player = m_sounds;
+    m_player = m_context.sound_player ? m_context.sound_player : m_sounds;
 
     // The poll cycle starts quiet: no peak, rise-onset flag clear, no last class.
     create_secondary_windows();
@@ -100,7 +100,7 @@ FlareApp::~FlareApp() = default;
 void FlareApp::build_widgets()
 {
     auto *layout = new QVBoxLayout(this);
-    m_labels = std::make_unique<ReadingLabels>(this, layout, _format_autoupdate_text());
+    m_labels = std::make_unique<ReadingLabels>(this, layout, autoupdate_text(m_kept->update_interval_sec()));
 
     // The texts carry Alt mnemonics: the same words, one letter underlined.
     // Each named as the monitor window calls it; its tests find it by name.
@@ -256,21 +256,6 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
         m_windows->history()->follow_log();
 }
 
-void FlareApp::set_class_color(const QString &flare_class)
-{
-    m_labels->class_label()->setStyleSheet(class_color_style(FlareClass::parse(flare_class)));
-}
-
-QString FlareApp::_format_autoupdate_text() const
-{
-    return autoupdate_text(m_kept->update_interval_sec());
-}
-
-void FlareApp::set_sound_player(SoundPlayer *player)
-{
-    m_player = player ? player : m_sounds;
-}
-
 void FlareApp::open_flare_log()
 {
     open_flare_log_file(m_context.paths.flare_log_path, this, ModalDialogs::standard());
@@ -365,7 +350,7 @@ void FlareApp::apply_settings(double opacity, int interval_sec)
         m_timer->setInterval(interval * 1000);
         m_poll_fetch->cancel();
     }
-    m_labels->autoupdate_label()->setText(_format_autoupdate_text());
+    m_labels->autoupdate_label()->setText(autoupdate_text(interval));
     m_freshness->set_poll_interval(std::chrono::seconds(interval));
 }
 

@@ -57,6 +57,9 @@ struct AppContext
     QStringList session_bus_addresses = {};
     // How long a poll's fetch waits for a byte of the feed's answer.
     std::chrono::milliseconds flux_feed_timeout = FLUX_FEED_TIMEOUT;
+    // Where class-change sounds go, outliving the window; null: the window's
+    // own sound set. Settings' test sounds play there too.
+    SoundPlayer *sound_player = nullptr;
 };
 
 // The monitor window: fetches on every tick of its timer, hands the result to
@@ -85,9 +88,6 @@ public:
     // Stops everything the window owns and ends the event loop.
     void quit_app();
 
-    void set_class_color(const QString &flare_class);
-    QString _format_autoupdate_text() const;
-
     // The window (and its open dialogs) brought back, as the tray's "Show" does.
     void show_from_tray();
 
@@ -115,9 +115,6 @@ public:
     // What the poll cycle has decided so far: the flare-tracking state, the
     // X-class alert's memory, the notification threshold.
     const PollCycle &poll_cycle() const { return m_cycle; }
-    // Where class-change sounds go; the sound set unless a test records them.
-    // Null restores the sound set.
-    void set_sound_player(SoundPlayer *player);
 
 Q_SIGNALS:
     // A fetched poll's stages have run.

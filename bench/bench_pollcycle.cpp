@@ -38,15 +38,14 @@ public:
         qputenv("HOME", m_home.path().toLocal8Bit());
         vantrel::Settings settings;
         settings.set_host(vantrel::Host::SwpcData, QStringLiteral("http://127.0.0.1:9"));
-        m_app = std::make_unique<vantrel::FlareApp>(
-            vantrel::AppContext{vantrel::DataPaths::in_folder(m_home.path()), settings});
+        vantrel::AppContext context{vantrel::DataPaths::in_folder(m_home.path()), settings};
+        context.sound_player = &m_silent;
+        m_app = std::make_unique<vantrel::FlareApp>(std::move(context));
         poll_timer(m_app)->stop();
-        m_app->set_sound_player(&m_silent);
         m_app->show();
         graph_window()->show();
         QCoreApplication::processEvents();
     }
-    ~OfflineMonitor() { m_app->set_sound_player(nullptr); }
     OfflineMonitor(const OfflineMonitor &) = delete;
     OfflineMonitor &operator=(const OfflineMonitor &) = delete;
 

@@ -223,10 +223,11 @@ int measure_freeze(const RepeatedDay &day)
     qputenv("HOME", home.path().toLocal8Bit());
     Settings settings;
     settings.set_host(Host::SwpcData, QStringLiteral("http://127.0.0.1:%1").arg(proxy.port()));
-    FlareApp app({DataPaths::in_folder(home.path()), settings});
-    poll_timer(app)->stop(); // the replayed hour drives the polls
     SilentPlayer silent;
-    app.set_sound_player(&silent);
+    AppContext context{DataPaths::in_folder(home.path()), settings};
+    context.sound_player = &silent;
+    FlareApp app(std::move(context));
+    poll_timer(app)->stop(); // the replayed hour drives the polls
     app.show();
 
     // The constructor's first poll, then the replayed hour poll by poll.
@@ -277,9 +278,10 @@ int measure_silent()
     Settings settings;
     settings.set_host(Host::SwpcData, server.base_url());
     LoopProbe probe;
-    FlareApp app({DataPaths::in_folder(home.path()), settings});
     SilentPlayer silent;
-    app.set_sound_player(&silent);
+    AppContext context{DataPaths::in_folder(home.path()), settings};
+    context.sound_player = &silent;
+    FlareApp app(std::move(context));
     app.show();
     run_event_loop(SILENT_WATCH_MS);
     report("silent_server_longest_busy", probe.longest_busy_ms(), "ms",

@@ -231,11 +231,12 @@ int main(int argc, char **argv)
     Settings settings;
     settings.set_host(Host::SwpcData, server.host_url());
     // Also the region tracker's host: its five-minute refresh may fall due.
-    auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
+    SilentPlayer player;
+    AppContext context{DataPaths::in_folder(data_dir), settings};
+    context.sound_player = &player;
+    auto window = std::make_unique<FlareApp>(std::move(context));
     // The run drives the polls itself, one after the other, through the event loop.
     poll_timer(window)->stop();
-    SilentPlayer player;
-    window->set_sound_player(&player);
     window->show();
     if (options.graph)
         button(window, "toggle_graph_btn")->click();

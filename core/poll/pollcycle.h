@@ -109,8 +109,6 @@ public:
     PollOutcome run(const std::shared_ptr<const FluxFetch> &fetch) { return run(SatelliteChoice{fetch}); }
 
     const TrackingState &state() const { return m_tracker.state(); }
-    // The class text the alert window was last popped up for; none below X.
-    const std::optional<QString> &_x_alert_shown_for() const { return m_x_alert_shown_for; }
     // Decides the desktop notifications; its threshold is the user's.
     FlareNotifier &notifier() { return m_notifier; }
     const FlareNotifier &notifier() const { return m_notifier; }

@@ -168,6 +168,8 @@ private:
     void run_settings(const std::function<void(SettingsDialog &)> &steps);
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    // Hears the monitor's sounds; declared first, so that it outlives the window.
+    RecordingPlayer m_player;
     std::unique_ptr<FlareApp> m_app;
     std::vector<TrayBalloon> m_balloons;
 };
@@ -186,8 +188,11 @@ void TestDesktopIntegration::init()
     const QString nowhere = closed_port_url();
     settings.set_host(Host::SwpcData, nowhere);
     settings.set_host(Host::Maker, nowhere);
-    m_app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(m_dir->path()), settings});
+    AppContext context{DataPaths::in_folder(m_dir->path()), settings};
+    context.sound_player = &m_player;
+    m_app = std::make_unique<FlareApp>(std::move(context));
     QVERIFY(wait_for_poll(*m_app));
+    m_player.played.clear();
     m_balloons.clear();
     monitor_tray(m_app)->set_balloon_sink(
         [this](const TrayBalloon &balloon) { m_balloons.push_back(balloon); });
@@ -361,16 +366,13 @@ void TestDesktopIntegration::settings_dialog_is_held_only_while_it_runs()
 
 void TestDesktopIntegration::test_buttons_play_the_monitors_sounds()
 {
-    RecordingPlayer player;
-    m_app->set_sound_player(&player);
     run_settings([&](SettingsDialog &dialog) {
         QTest::mouseClick(dialog.test_x50_btn, Qt::LeftButton);
         QTest::mouseClick(dialog.test_c_btn, Qt::LeftButton);
         dialog.reject();
     });
-    m_app->set_sound_player(nullptr);
 
-    QCOMPARE(player.played, (std::vector<AlertSound>{AlertSound::x50, AlertSound::c}));
+    QCOMPARE(m_player.played, (std::vector<AlertSound>{AlertSound::x50, AlertSound::c}));
     QVERIFY(!QFile::exists(DataPaths::in_folder(m_dir->path()).flare_log_path));
     QVERIFY(!m_app->poll_cycle().state().last_class);
 }

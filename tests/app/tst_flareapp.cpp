@@ -158,7 +158,6 @@ void TestFlareApp::layout_and_texts()
     QCOMPARE(poll_timer(window)->interval(), 10000);
     QVERIFY(poll_timer(window)->isActive());
     QCOMPARE(label(window, "autoupdate_label")->text(), u"auto updates every 10 seconds"_s);
-    QCOMPARE(window->_format_autoupdate_text(), u"auto updates every 10 seconds"_s);
     QVERIFY(!part<QCheckBox>(window, "always_on_top_cb")->isChecked());
 
     // One vertical box: the ten labels (the radio-blackout line under the

@@ -143,20 +143,20 @@ void TestFlareAppConditional::not_modified_polls_run_as_full_ones()
 
     QTemporaryDir conditional_data;
     QTemporaryDir plain_data;
-    const auto make_app = [](const LoopbackServer &server, const QTemporaryDir &data) {
+    const auto make_app = [](const LoopbackServer &server, const QTemporaryDir &data, SoundPlayer *player) {
         Settings settings;
         settings.set_host(Host::SwpcData, server.base_url());
-        auto app = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data.path()), settings});
+        AppContext context{DataPaths::in_folder(data.path()), settings};
+        context.sound_player = player;
+        auto app = std::make_unique<FlareApp>(std::move(context));
         poll_timer(app)->stop(); // the test drives the polls
         wait_for_poll(*app);
         return app;
     };
-    const auto with_304 = make_app(conditional_server, conditional_data);
-    const auto with_200 = make_app(plain_server, plain_data);
     RecordingPlayer with_304_sounds;
     RecordingPlayer with_200_sounds;
-    with_304->set_sound_player(&with_304_sounds);
-    with_200->set_sound_player(&with_200_sounds);
+    const auto with_304 = make_app(conditional_server, conditional_data, &with_304_sounds);
+    const auto with_200 = make_app(plain_server, plain_data, &with_200_sounds);
     graph_window()->show();
     graph_window()->show();
     const FlareLog with_304_log(DataPaths::in_folder(conditional_data.path()).flare_log_path);

@@ -112,8 +112,7 @@ void TestFlareAppGlance::sounds_off_plays_nothing_else_changes_and_is_kept()
     const QString settings_path = m_monitor.data_file(u"settings.conf"_s);
     RecordingPlayer player;
     {
-        auto window = m_monitor.make_window({}, {}, std::make_shared<UserSettings>(settings_path));
-        window->set_sound_player(&player);
+        auto window = m_monitor.make_window({}, {}, std::make_shared<UserSettings>(settings_path), &player);
         QVERIFY(monitor_tray(window)->sounds_action()->isChecked());
         monitor_tray(window)->sounds_action()->trigger(); // off, from the tray
         QVERIFY(!kept_choices(window)->sounds_on());
@@ -123,10 +122,8 @@ void TestFlareAppGlance::sounds_off_plays_nothing_else_changes_and_is_kept()
         QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
         QVERIFY(player.played.isEmpty());
         QVERIFY(QFile(m_monitor.data_file(u"flares.csv"_s)).size() > 0);
-        window->set_sound_player(nullptr);
     }
-    auto next = m_monitor.make_window({}, {}, std::make_shared<UserSettings>(settings_path));
-    next->set_sound_player(&player);
+    auto next = m_monitor.make_window({}, {}, std::make_shared<UserSettings>(settings_path), &player);
     QVERIFY(!kept_choices(next)->sounds_on());
     QVERIFY(!monitor_tray(next)->sounds_action()->isChecked());
     m_monitor.feed.set(200, feed_at("2026-08-12T08:56:00Z", "1.2e-04"));
@@ -137,7 +134,6 @@ void TestFlareAppGlance::sounds_off_plays_nothing_else_changes_and_is_kept()
     m_monitor.feed.set(200, feed_at("2026-08-12T08:57:00Z", "5.5e-04"));
     QVERIFY(poll_now(*next));
     QCOMPARE(player.played, QList<AlertSound>{AlertSound::x5});
-    next->set_sound_player(nullptr);
 }
 
 void TestFlareAppGlance::the_station_line_data()

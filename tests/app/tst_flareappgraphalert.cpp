@@ -82,7 +82,11 @@ void TestFlareAppGraphAlert::x_reading_pops_up_the_alert()
     // least the 5e-08 of a strong rise, so quiet turns rising.
     QCOMPARE(alert->phase_lbl->text(), u"Phase: RISING"_s);
     QCOMPARE(alert->time_lbl->text(), u"Time: 2026-08-12 08:55:00 UTC"_s);
-    QCOMPARE(app->poll_cycle()._x_alert_shown_for(), std::optional<QString>(u"X1.0"_s));
+
+    // Closed by the user, it stays closed while the class stays X1.0.
+    alert->close();
+    QVERIFY(poll_now(*app));
+    QVERIFY(alert->isHidden());
 }
 
 void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
@@ -98,7 +102,12 @@ void TestFlareAppGraphAlert::outage_leaves_the_alert_up()
     QCOMPARE(alert->class_lbl->text(), u"Class: X1.0"_s);
     QCOMPARE(alert->phase_lbl->text(), phase);
     QVERIFY(alert->pulse_timer()->isActive());
-    QCOMPARE(app->poll_cycle()._x_alert_shown_for(), std::optional<QString>(u"X1.0"_s));
+
+    // It still counts as shown for X1.0: back with that class, closed, it stays closed.
+    alert->close();
+    m_monitor.feed.set(200, two_sample_feed("1e-04"));
+    QVERIFY(poll_now(*app));
+    QVERIFY(alert->isHidden());
 }
 
 void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
@@ -109,7 +118,11 @@ void TestFlareAppGraphAlert::falling_below_x_hides_the_alert()
     QVERIFY(poll_now(*app));
     QVERIFY(x_alert_window()->isHidden());
     QCOMPARE(x_alert_window()->class_lbl->text(), u"Class: M9.9"_s);
-    QVERIFY(!app->poll_cycle()._x_alert_shown_for());
+
+    // Forgotten below X: X1.0 again pops it up again.
+    m_monitor.feed.set(200, two_sample_feed("1e-04"));
+    QVERIFY(poll_now(*app));
+    QVERIFY(x_alert_window()->isVisible());
 }
 
 void TestFlareAppGraphAlert::graph_fed_while_hidden()

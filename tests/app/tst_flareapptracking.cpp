@@ -82,7 +82,8 @@ private Q_SLOTS:
 private:
     // A monitor window on the loopback feed; its first poll answered unless
     // the test looks at it before the event loop runs.
-    std::unique_ptr<FlareApp> make_window(bool wait_for_first_poll = true);
+    // Class-change sounds go to `player` when given.
+    std::unique_ptr<FlareApp> make_window(bool wait_for_first_poll = true, SoundPlayer *player = nullptr);
     QString flare_log_path() const;
 
     FeedAnswer m_feed;
@@ -115,12 +116,14 @@ void TestFlareAppTracking::cleanup()
     m_home.reset();
 }
 
-std::unique_ptr<FlareApp> TestFlareAppTracking::make_window(bool wait_for_first_poll)
+std::unique_ptr<FlareApp> TestFlareAppTracking::make_window(bool wait_for_first_poll, SoundPlayer *player)
 {
     Settings settings;
     settings.set_host(Host::SwpcData, m_server->base_url());
     const QString data_dir = get_app_data_dir();
-    auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data_dir), settings});
+    AppContext context{DataPaths::in_folder(data_dir), settings};
+    context.sound_player = player;
+    auto window = std::make_unique<FlareApp>(std::move(context));
     if (wait_for_first_poll)
         wait_for_poll(*window);
     return window;
@@ -169,9 +172,9 @@ void TestFlareAppTracking::poll_shows_rise_and_phase()
 
 void TestFlareAppTracking::class_changes_play_their_sounds()
 {
-    const auto window = make_window();
     RecordingPlayer player;
-    window->set_sound_player(&player);
+    const auto window = make_window(true, &player);
+    player.played.clear(); // the first poll's
 
     m_feed.set(200, feed_body(4.9e-04, 4.9e-04)); // X4.9
     QVERIFY(poll_now(*window));
@@ -187,15 +190,14 @@ void TestFlareAppTracking::class_changes_play_their_sounds()
     QFile log(flare_log_path());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll().count("class_change"), 5);
-    window->set_sound_player(nullptr);
 }
 
 void TestFlareAppTracking::outage_leaves_tracking_alone()
 {
     m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
-    const auto window = make_window();
     RecordingPlayer player;
-    window->set_sound_player(&player);
+    const auto window = make_window(true, &player);
+    player.played.clear(); // the first poll's
     QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
     const QByteArray log_before = [this] {
         QFile log(flare_log_path());
@@ -217,7 +219,6 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
     QFile log(flare_log_path());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), log_before);
-    window->set_sound_player(nullptr);
 }
 
 void TestFlareAppTracking::open_flare_log_button()

@@ -460,11 +460,12 @@ std::unique_ptr<FlareApp> TestPollFaults::make_window(const QString &data_dir)
     // stalled answer is given up on well before the product's ten seconds.
     AppContext context{DataPaths::in_folder(data_dir), settings};
     context.flux_feed_timeout = std::chrono::milliseconds(300);
+    context.sound_player = &m_player;
     auto window = std::make_unique<FlareApp>(std::move(context));
     wait_for_poll(*window);
+    m_player.played.clear(); // the first poll's
     // Polls happen only when the test calls them.
     poll_timer(window)->stop();
-    window->set_sound_player(&m_player);
     return window;
 }
 

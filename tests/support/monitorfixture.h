@@ -45,10 +45,12 @@ public:
 
     // A monitor window polling the loopback feed, its first poll (started by
     // the constructor) answered; `session_bus_addresses` as the start found them.
-    // `clock` and `kept` replace the system clocks and a run without kept choices.
+    // `clock` and `kept` replace the system clocks and a run without kept
+    // choices; `player` (when given) hears the class-change sounds.
     std::unique_ptr<vantrel::FlareApp> make_window(const QStringList &session_bus_addresses = {},
                                                    std::optional<vantrel::FeedClock> clock = {},
-                                                   std::shared_ptr<vantrel::UserSettings> kept = {}) const
+                                                   std::shared_ptr<vantrel::UserSettings> kept = {},
+                                                   vantrel::SoundPlayer *player = nullptr) const
     {
         vantrel::Settings settings;
         settings.set_host(vantrel::Host::SwpcData, m_server.base_url());
@@ -57,7 +59,8 @@ public:
                                 .settings = settings,
                                 .user_settings = std::move(kept),
                                 .feed_clock = clock.value_or(vantrel::FeedClock::system()),
-                                .session_bus_addresses = session_bus_addresses});
+                                .session_bus_addresses = session_bus_addresses,
+                                .sound_player = player});
         wait_for_poll(*window);
         return window;
     }

@@ -185,19 +185,9 @@ FlareHistoryWindow::~FlareHistoryWindow()
     m_flare_list->release_log();
 }
 
-FlareLogTable FlareHistoryWindow::_parse_csv() const
-{
-    return m_log.read_rows();
-}
-
 FlareLogTable FlareHistoryWindow::read_log()
 {
     return m_log.read_rows(&m_read_point);
-}
-
-bool FlareHistoryWindow::_class_ok(QStringView cls, int mode)
-{
-    return history_class_ok(cls, mode);
 }
 
 void FlareHistoryWindow::refresh()
@@ -308,7 +298,7 @@ std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
     for (qsizetype i = from; i < _rows.size(); ++i) {
         if (unlisted_only && !std::binary_search(unlisted.begin(), unlisted.end(), i))
             continue;
-        // The same test as _class_ok, on the log's bytes.
+        // The filter's test, on the log's bytes.
         if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode))
             kept.push_back(i);
     }

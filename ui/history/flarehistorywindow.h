@@ -53,7 +53,6 @@ public:
     void follow_log();
     // Rebuilds the table from the rows of the last refresh and the filter.
     void _refilter();
-    static bool _class_ok(QStringView cls, int mode);
     // Writes the filtered rows of the last refresh, oldest first, to a file
     // the user picks.
     void export_csv();
@@ -62,8 +61,6 @@ public:
     // Asks for the flux graph with the selected row's event time; without a
     // selected row, asks the user to select one.
     void jump_to_graph();
-    // The flare-log reader: the rows of the log in file order.
-    FlareLogTable _parse_csv() const;
 
     // SWPC's flare list, shown in its own tab beside the log and matched with it.
     void set_flare_list(std::shared_ptr<const FlareList> list);

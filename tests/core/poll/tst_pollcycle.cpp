@@ -104,7 +104,6 @@ void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
     QCOMPARE(outcome.x_alert->flux, 2.6e-04);
     QCOMPARE(outcome.x_alert->phase, std::optional(FlarePhase::rising));
     QCOMPARE(outcome.x_alert->time_tag, fetch->reading.time);
-    QCOMPARE(cycle._x_alert_shown_for(), std::optional<QString>(u"X2.6"_s));
 
     // The graph gets this very series, the rise rate of this poll and the class.
     QVERIFY(outcome.graph);
@@ -123,8 +122,11 @@ void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
     QVERIFY(outcome.notification);
     QCOMPARE(outcome.notification->summary, u"X2.6 flare - R3 Strong radio blackout"_s);
     QVERIFY(outcome.notification->critical);
-    // The same reading again tells the desktop nothing new.
-    QVERIFY(!cycle.run(fetch).notification);
+    // The same reading again tells the desktop nothing new, and only
+    // refreshes the alert it popped up for X2.6.
+    const PollOutcome again = cycle.run(fetch);
+    QVERIFY(!again.notification);
+    QCOMPARE(again.x_alert->call, XAlertCall::UpdateLive);
 }
 
 void TestPollCycle::an_outage_shows_the_outage_display_and_changes_nothing()
@@ -151,9 +153,9 @@ void TestPollCycle::an_outage_shows_the_outage_display_and_changes_nothing()
     QCOMPARE(cycle.state()._peak_hold, before._peak_hold);
     QCOMPARE(cycle.state()._rise_alerted, before._rise_alerted);
     QCOMPARE(cycle.state().last_class, before.last_class);
-    QCOMPARE(cycle._x_alert_shown_for(), std::optional<QString>(u"X2.6"_s));
 
-    // The same class after the outage is no change: no row, no sound.
+    // The same class after the outage is no change: no row, no sound, and
+    // the alert popped up for it before is only refreshed.
     const PollOutcome again = cycle.run(fetch_of({2.0e-05, 2.6e-04}));
     QVERIFY(again.rows.isEmpty());
     QVERIFY(!again.sound);
