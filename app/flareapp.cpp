@@ -280,6 +280,7 @@ void FlareApp::quit_app()
             // Closing runs each window's own close handling.
             m_windows->close_all();
             m_tray->dispose();
+            m_flare_log.give_up_waiting();
             spawn_temp_cleanup(extraction_dir().toStdString(),
                                m_context.paths.cleanup_log_path.toStdString());
         }

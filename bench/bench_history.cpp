@@ -190,7 +190,7 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
     QTemporaryDir dir; // rows are added: a log of its own
     const QString path = dir.filePath(u"flares.csv"_s);
     QFile::copy(log_path(), path);
-    const vantrel::FlareLog log(path);
+    vantrel::FlareLog log(path);
     vantrel::FlareHistoryWindow window(path);
     window.show();
     if (state.range(0) == 1)
@@ -200,12 +200,14 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
     vantrel::FluxReading reading;
     reading.outage = false;
     reading.sat.number = 16;
-    reading.time = last_logged().toString(Qt::ISODate);
     reading.flux = 2.3e-04;
     reading.flare_class = vantrel::FlareClass::from_flux(reading.flux);
     double repaint_ms = 0;
+    int minute = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // A minute of its own each: a row repeating the last is not written.
+        reading.time = last_logged().addSecs(60 * ++minute).toString(Qt::ISODate);
         log.log_flare_event(reading, u"class_change"_s);
         state.ResumeTiming();
         window.follow_log();

@@ -162,4 +162,17 @@ inline constexpr std::chrono::minutes RADIO_MAP_REDRAW{1};
 inline constexpr std::chrono::seconds COMMAND_HANG_AFTER{30};
 inline constexpr std::chrono::milliseconds COMMAND_END_CHECK{250};
 
+// What the X-ray feed may say and still be believed (core/flare/samplecheck.h):
+// a flux up to X1000 (the largest flare ever measured was near X30), a time
+// tag at most this far ahead of the clock (a recorded day replayed at
+// today's clock stays usable), a satellite number GOES can carry.
+inline constexpr double MAX_FEED_FLUX = 1e-02;
+inline constexpr std::chrono::minutes MAX_FEED_LEAD{5};
+inline constexpr int MAX_SATELLITE_NUMBER = 99;
+
+// Rows kept while the flare log takes none (a full disk, a refused path): a
+// day of them at the most a poll writes in a minute, a phase row and a class
+// change. Past it the oldest go.
+inline constexpr int FLARE_LOG_MAX_WAITING_ROWS = 2 * 24 * 60;
+
 } // namespace vantrel

@@ -1,6 +1,8 @@
 #include "feeds/fluxfeed.h"
 
 #include "core/flare/flareclass.h"
+#include "core/flare/samplecheck.h"
+#include "core/tuning.h"
 #include "core/text/numbertext.h"
 #include "feeds/httpclient.h"
 
@@ -26,7 +28,8 @@ struct RawObject
     std::string_view flux_text;
     std::string_view time_tag;
     bool time_tag_is_text = false;
-    SatelliteValue satellite;
+    std::optional<double> satellite;
+    bool satellite_not_a_number = false;
 };
 
 // A flux sent as a string still counts when the whole text is a finite
@@ -73,17 +76,14 @@ bool read_object(ondemand::object object, RawObject &raw)
             if (raw.time_tag_is_text && value.get_string().get(raw.time_tag))
                 return false;
         } else {
-            raw.satellite = {};
+            // Only a number is a satellite; its text is never taken from the body.
+            raw.satellite.reset();
+            raw.satellite_not_a_number = type != ondemand::json_type::number && type != ondemand::json_type::null;
+            double number = 0.0;
             if (type == ondemand::json_type::number) {
-                double number = 0.0;
                 if (value.get_double().get(number))
                     return false;
-                raw.satellite.number = number;
-            } else if (type == ondemand::json_type::string) {
-                std::string_view text;
-                if (value.get_string().get(text))
-                    return false;
-                raw.satellite.text = QString::fromUtf8(text.data(), qsizetype(text.size()));
+                raw.satellite = number;
             }
         }
     }
@@ -92,21 +92,25 @@ bool read_object(ondemand::object object, RawObject &raw)
 
 enum class Verdict { Skip, Keep, Fail };
 
-// The time point of a time tag; the two bands of a minute share theirs, so
-// the last one read is kept and a repeat costs a comparison.
+// The checked time point of a time tag; the two bands of a minute share
+// theirs, so the last one read is kept and a repeat costs a comparison.
 class TimeTagCache final
 {
 public:
+    explicit TimeTagCache(UtcTime now) : m_now(now) {}
+
     std::optional<UtcTime> parse(std::string_view tag)
     {
         if (!m_tag.empty() && tag == m_tag)
             return m_time;
-        m_tag.assign(tag);
-        m_time = parse_time_tag(tag);
+        m_time = checked_time(tag, m_now);
+        // Only a tag read whole is kept: a long one is never copied.
+        m_tag = m_time ? std::string(tag) : std::string();
         return m_time;
     }
 
 private:
+    UtcTime m_now;
     std::string m_tag;
     std::optional<UtcTime> m_time;
 };
@@ -123,21 +127,22 @@ std::optional<double> flux_of(const RawObject &raw)
 }
 
 // Decides one long-band object as the feed rules say; fills `sample` when kept.
-Verdict to_sample(RawObject &raw, TimeTagCache &times, FluxSample &sample)
+Verdict to_sample(const RawObject &raw, TimeTagCache &times, FluxSample &sample)
 {
     if (raw.flux_type == ondemand::json_type::null || !raw.time_tag_is_text)
         return Verdict::Skip;
     // An object without a readable time is skipped before its flux is looked at.
-    const auto time = times.parse(raw.time_tag);
+    const std::optional<UtcTime> time = times.parse(raw.time_tag);
     if (!time)
         return Verdict::Skip;
     const std::optional<double> flux = flux_of(raw);
     if (!flux)
         return Verdict::Fail;
-    sample.time = *time;
-    sample.flux = *flux;
-    sample.satellite = std::move(raw.satellite);
-    sample.time_tag = QString::fromLatin1(raw.time_tag.data(), qsizetype(raw.time_tag.size()));
+    // What no instrument measured, or no satellite sent, is not a sample.
+    std::optional<FluxSample> checked = checked_sample({*time, *flux, raw.satellite, raw.satellite_not_a_number});
+    if (!checked)
+        return Verdict::Skip;
+    sample = std::move(*checked);
     return Verdict::Keep;
 }
 
@@ -149,12 +154,12 @@ std::optional<ShortBandSample> to_short_sample(const RawObject &raw, TimeTagCach
         return std::nullopt;
     const auto time = times.parse(raw.time_tag);
     const std::optional<double> flux = flux_of(raw);
-    if (!time || !flux)
+    if (!time || !flux || *flux > MAX_FEED_FLUX)
         return std::nullopt;
     return ShortBandSample{*time, *flux};
 }
 
-bool read_series(ondemand::parser &parser, const QByteArray &body, FluxFetch &fetch)
+bool read_series(ondemand::parser &parser, const QByteArray &body, UtcTime now, FluxFetch &fetch)
 {
     // The HTTP layer leaves spare capacity after the body for the parser's
     // padding; a body without it is copied once into a padded buffer.
@@ -170,7 +175,7 @@ bool read_series(ondemand::parser &parser, const QByteArray &body, FluxFetch &fe
     // band: reserving for that spares the series most of its regrowth.
     fetch.series.reserve(std::size_t(body.size()) / 400 + 16);
     fetch.short_series.reserve(std::size_t(body.size()) / 400 + 16);
-    TimeTagCache times;
+    TimeTagCache times(now);
     ondemand::document doc;
     ondemand::array array;
     if (parser.iterate(view).get(doc) || doc.get_array().get(array))
@@ -214,11 +219,12 @@ QString secondary_flux_feed_url(const Settings &settings)
     return settings.host(Host::SwpcData) + QLatin1StringView(SECONDARY_FLUX_FEED_PATH);
 }
 
-FluxFetch parse_flux_feed(const QByteArray &body)
+FluxFetch parse_flux_feed(const QByteArray &body, std::optional<UtcTime> now)
 {
     thread_local ondemand::parser parser;
     FluxFetch result;
-    if (!read_series(parser, body, result) || result.series.empty()) {
+    const UtcTime clock = now ? *now : std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    if (!read_series(parser, body, clock, result) || result.series.empty()) {
         result.series.clear();
         result.short_series.clear();
         return result;
@@ -227,6 +233,11 @@ FluxFetch parse_flux_feed(const QByteArray &body)
     // The feed comes in time order: the check is cheaper than a merge sort.
     if (!std::is_sorted(result.series.begin(), result.series.end(), earlier))
         std::stable_sort(result.series.begin(), result.series.end(), earlier);
+    drop_doubled_minutes(result.series);
+    if (result.series.empty()) {
+        result.short_series.clear();
+        return result;
+    }
     const auto short_earlier = [](const ShortBandSample &a, const ShortBandSample &b) { return a.time < b.time; };
     if (!std::is_sorted(result.short_series.begin(), result.short_series.end(), short_earlier))
         std::stable_sort(result.short_series.begin(), result.short_series.end(), short_earlier);

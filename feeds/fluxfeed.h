@@ -34,8 +34,11 @@ QString secondary_flux_feed_url(const Settings &settings);
 
 // Turns a feed body into the reading and the series. Any fault (not JSON, not
 // an array, an element that is not an object, a flux that is not a number)
-// gives the outage reading; so does a body without one usable sample.
-FluxFetch parse_flux_feed(const QByteArray &body);
+// gives the outage reading; so does a body without one usable sample. Each
+// long-band object passes checked_sample (core/flare/samplecheck.h) against
+// `now` (the system clock when none) or is left out, and a minute sent with
+// two fluxes is a gap.
+FluxFetch parse_flux_feed(const QByteArray &body, std::optional<UtcTime> now = std::nullopt);
 
 // Fetches and parses the feed once, giving up after `timeout` without data.
 // Never fails towards the caller: every failure is the outage reading with

@@ -1,8 +1,10 @@
 #include "log/flarelog.h"
 
 #include "core/flare/flareclass.h"
+#include "core/tuning.h"
 #include "platform/platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,6 +12,7 @@
 #include <QUtf8StringView>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -20,6 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
@@ -38,25 +43,70 @@ QByteArray header_line()
 }
 
 // What must go before the next row so that it starts a line of its own under
-// the header: the header for a missing or empty log (a byte-order mark alone
-// counts as empty), a line end after a last line that has none (a write torn
-// by a power loss, an editor's save). Nothing when the file cannot be looked at.
-QByteArray lead_in(const QString &path)
+// the header: the header for an empty log (a byte-order mark alone counts as
+// empty), a line end after a last line that has none (a write torn by a power
+// loss, an editor's save). `file` is the log, open for reading and appending.
+QByteArray lead_in(QFile &file)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return header_line();
-    QFile file(path);
-    // Only a plain file is read: opening a pipe for reading would wait for a writer.
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
     const qint64 size = file.size();
-    if (size == 0 || (size == BYTE_ORDER_MARK.size() && file.read(size) == BYTE_ORDER_MARK))
+    if (size == 0 || (size == BYTE_ORDER_MARK.size() && file.seek(0) && file.read(size) == BYTE_ORDER_MARK))
         return header_line();
     char last = 0;
     if (!file.seek(size - 1) || !file.getChar(&last) || last == '\n' || last == '\r')
         return {};
     return platform::LINE_TERMINATOR;
+}
+
+// The log at `path` opened as a regular file of this user's, for `access`;
+// `refusal` says why not. A missing file read is an open file of no bytes.
+struct OpenedLog
+{
+    std::unique_ptr<QFile> file; // null when refused or missing
+    QString refusal;
+};
+
+OpenedLog open_log(const QString &path, platform::OwnFileAccess access)
+{
+    const platform::OwnFile own = platform::open_own_file(QFile::encodeName(path).toStdString(), access);
+    if (!own.refusal.empty())
+        return {nullptr, QString::fromStdString(own.refusal)};
+    if (own.missing)
+        return {};
+    auto file = std::make_unique<QFile>();
+    const QIODevice::OpenMode mode =
+        access == platform::OwnFileAccess::read ? QIODevice::ReadOnly : QIODevice::ReadWrite | QIODevice::Unbuffered;
+    if (!file->open(own.descriptor, mode, QFileDevice::AutoCloseHandle)) {
+        platform::close_file(own.descriptor);
+        return {nullptr, file->errorString()};
+    }
+    return {std::move(file), {}};
+}
+
+// A row's five data fields: the line after its local time, without its end.
+QByteArray row_data(QByteArrayView line)
+{
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    const qsizetype comma = line.indexOf(',');
+    return comma < 0 ? QByteArray() : line.sliced(comma + 1).toByteArray();
+}
+
+// The data fields of the log's last line; empty when there is none or it is
+// longer than any row this program writes.
+QByteArray last_row_data(QFile &file)
+{
+    constexpr qint64 longest_row = 4096;
+    const qint64 size = file.size();
+    const qint64 from = std::max<qint64>(0, size - longest_row);
+    if (size == 0 || !file.seek(from))
+        return {};
+    QByteArray tail = file.read(size - from);
+    while (tail.endsWith('\n') || tail.endsWith('\r'))
+        tail.chop(1);
+    const qsizetype start = std::max(tail.lastIndexOf('\n'), tail.lastIndexOf('\r'));
+    if (start < 0 && from > 0)
+        return {};
+    return row_data(QByteArrayView(tail).sliced(start + 1));
 }
 
 bool is_line_break(QChar c)
@@ -157,9 +207,10 @@ QByteArray with_bad_utf8_replaced(QByteArray text)
 // 130 ms to read and scan once directly, 80 ms through 256 KB chunks).
 std::optional<QByteArray> read_whole_file(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const OpenedLog opened = open_log(path, platform::OwnFileAccess::read);
+    if (!opened.file)
         return std::nullopt;
+    QFile &file = *opened.file;
     QByteArray bytes;
     bytes.reserve(file.size());
     constexpr qint64 chunk_size = 256 * 1024;
@@ -261,28 +312,88 @@ FlareLog::FlareLog(QString path, LocalClock clock)
 {
 }
 
-void FlareLog::log_flare_event(const FluxReading &entry, const QString &note) const
+void FlareLog::log_flare_event(const FluxReading &entry, const QString &note)
 {
-    const bool existed = QFileInfo::exists(m_path);
-    // One write: the lead-in and the row go down together or not at all.
-    QByteArray bytes = lead_in(m_path);
-    bytes += row_line(m_clock(), entry, note);
+    m_waiting.push_back(row_line(m_clock(), entry, note));
+    if (qsizetype(m_waiting.size()) > FLARE_LOG_MAX_WAITING_ROWS) {
+        m_waiting.pop_front();
+        if (m_dropped++ == 0)
+            say(u"the oldest rows waiting are given up, one for each new row"_s);
+    }
+    write_waiting();
+}
 
-    QFile file(m_path);
-    // Unbuffered append: the whole line goes down in one write at the end.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+void FlareLog::retry_waiting()
+{
+    write_waiting();
+}
+
+RowBacklog FlareLog::backlog() const
+{
+    return {m_failure, qsizetype(m_waiting.size()), m_dropped};
+}
+
+void FlareLog::give_up_waiting()
+{
+    write_waiting();
+    if (!m_waiting.empty())
+        say(u"%1 rows waiting are lost with the end of the run"_s.arg(m_waiting.size()));
+    m_waiting.clear();
+}
+
+void FlareLog::write_waiting()
+{
+    if (m_waiting.empty())
         return;
-    const qint64 size_before = file.size();
-    if (file.write(bytes) != bytes.size()) {
-        // A short write (disk full) would leave half a line: take it back.
-        file.resize(size_before);
-        file.close();
-        // A file this row created is not left behind.
-        if (!existed && size_before == 0)
-            QFile::remove(m_path);
+    const QString failure = append_lines(m_waiting);
+    if (failure.isEmpty()) {
+        m_waiting.clear();
+        m_failure.clear();
+        m_dropped = 0;
         return;
     }
+    if (failure != m_failure)
+        say(failure);
+    m_failure = failure;
+}
+
+QString FlareLog::append_lines(const std::deque<QByteArray> &rows) const
+{
+    const bool existed = QFileInfo::exists(m_path);
+    const OpenedLog opened = open_log(m_path, platform::OwnFileAccess::append);
+    if (!opened.file)
+        return opened.refusal;
+    QFile &file = *opened.file;
+    // One write: the lead-in and the rows go down together or not at all. A
+    // row that repeats the one before it in all but its local time (a restart
+    // on a feed that has not moved, a retry after a write that went down
+    // after all) is the same event again, and not written twice.
+    const qint64 size_before = file.size();
+    QByteArray bytes = lead_in(file);
+    QByteArray previous = last_row_data(file);
+    for (const QByteArray &row : rows) {
+        const QByteArray data = row_data(row);
+        if (data != previous)
+            bytes += row;
+        previous = data;
+    }
+    if (file.write(bytes) == bytes.size())
+        return {};
+    // A short write (disk full) would leave half a line: take it back.
+    const QString failure = file.errorString();
+    file.resize(size_before);
     file.close();
+    // A file these rows created is not left behind.
+    if (!existed && size_before == 0)
+        QFile::remove(m_path);
+    return failure;
+}
+
+void FlareLog::say(const QString &what) const
+{
+    const QString line = u"Vantrel: the flare log %1 is not written: %2."_s.arg(QDir::toNativeSeparators(m_path), what);
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
 }
 
 FlareLogTable FlareLog::read_rows(FlareLogReadPoint *point) const
@@ -303,9 +414,10 @@ FlareLogTable FlareLog::read_rows(FlareLogReadPoint *point) const
 
 FlareLog::Growth FlareLog::read_appended(FlareLogTable &table, FlareLogReadPoint &point) const
 {
-    QFile file(m_path);
-    if (point.size < 0 || table.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const OpenedLog opened = open_log(m_path, platform::OwnFileAccess::read);
+    if (point.size < 0 || table.isEmpty() || !opened.file)
         return Growth::Changed;
+    QFile &file = *opened.file;
     const qint64 size = file.size();
     if (size == point.size)
         return Growth::None;
@@ -332,8 +444,10 @@ FlareLog::Growth FlareLog::read_appended(FlareLogTable &table, FlareLogReadPoint
 
 void FlareLog::ensure_exists() const
 {
+    if (!platform::own_folder_refusal(QFile::encodeName(QFileInfo(m_path).path()).toStdString()).empty())
+        return;
     QFile file(m_path);
-    // NewOnly: a log that appeared meanwhile is never written to here.
+    // NewOnly: a log that appeared meanwhile, or a link, is never written to here.
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return;
     const QByteArray header = header_line();

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -41,8 +42,19 @@ public:
     // Appends one row for the reading, with the header first when the file is
     // missing or empty, and a line end first when the last line has none, so
     // the row never joins the line before it. Existing bytes are never
-    // rewritten. Any failure loses this row silently and leaves the file as it was.
-    void log_flare_event(const FluxReading &entry, const QString &note = {}) const override;
+    // rewritten. The log is only ever a regular file of this user, opened
+    // without following a link or waiting on a pipe; anything else is refused.
+    // A row that cannot be written (a full disk, a read-only or refused file)
+    // leaves the file as it was and waits, in order, with the rows before it,
+    // for the next row or retry_waiting(); at most FLARE_LOG_MAX_WAITING_ROWS
+    // wait, the oldest given up first. Each new reason is said once on
+    // standard error. A row equal in its five data fields to the row before
+    // it is not written again.
+    void log_flare_event(const FluxReading &entry, const QString &note = {}) override;
+    void retry_waiting() override;
+    RowBacklog backlog() const override;
+    // One last try at the end of the run; what still waits is said lost.
+    void give_up_waiting();
 
     // The rows in file order; empty when the file is missing or unreadable.
     // Bytes that are not UTF-8 read as U+FFFD, so only their own line is
@@ -75,8 +87,17 @@ public:
                      QString *error) const;
 
 private:
+    void write_waiting();
+    // Appends the rows (whole lines) in one write; why not, when it fails.
+    QString append_lines(const std::deque<QByteArray> &rows) const;
+    // One line on standard error about this log.
+    void say(const QString &what) const;
+
     QString m_path;
     LocalClock m_clock;
+    std::deque<QByteArray> m_waiting; // rows not written yet, oldest first
+    QString m_failure;                // why the last write failed
+    qsizetype m_dropped = 0;
 };
 
 // Parses the text of a log: header skipped when the first line starts with

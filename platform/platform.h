@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel::platform {
@@ -77,6 +78,44 @@ struct FolderIdentity
 // a link at its end; none when that is not a folder (a link included) or
 // cannot be opened.
 std::optional<FolderIdentity> folder_identity(const std::filesystem::path &path);
+
+// How a file of the user's own is opened.
+enum class OwnFileAccess {
+    read,   // reading only; a missing file is not created
+    append, // reading and appending, created (mode 0644 before the umask) when missing
+};
+
+// What opening a file of the user's own gave.
+struct OwnFile
+{
+    int descriptor = -1;  // open, for the caller to close (close_file), when `refusal` is empty
+    bool missing = false; // nothing is at the path (reading only)
+    std::string refusal;  // why nothing was opened, as a short clause ("it is a symbolic link")
+};
+
+// Opens `path` as a regular file of this user and nothing else: a symbolic
+// link at its end is not followed, a named pipe or device is never waited on
+// (O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC), and what was opened is checked with
+// fstat: not a regular file, or one of another owner, is closed again and
+// refused. The folder holding it must be a folder of this user, not a link.
+OwnFile open_own_file(const std::filesystem::path &path, OwnFileAccess access);
+
+// Why the folder at `path` is not one of this user's (a link, not a folder,
+// another owner, missing); empty when it is.
+std::string own_folder_refusal(const std::filesystem::path &path);
+
+// Replaces the contents of `path` with `bytes` without ever writing through
+// it: a new file in the same folder, written whole, then renamed over the
+// name (a link there is replaced, never followed). Refused, like
+// open_own_file, when the entry at `path` is there but not a regular file of
+// this user. Returns why it failed; empty on success.
+std::string replace_own_file(const std::filesystem::path &path, std::string_view bytes);
+
+// Closes a descriptor open_own_file gave.
+void close_file(int descriptor);
+
+// A short clause for a system error number ("the disk is full").
+std::string error_clause(int error_number);
 
 // The local wall clock as "YYYY-MM-DD HH:MM:SS".
 std::string local_timestamp();

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 
@@ -222,6 +223,160 @@ std::optional<FolderIdentity> folder_identity(const std::filesystem::path &path)
         return std::nullopt;
     return FolderIdentity{static_cast<unsigned long long>(entry.st_dev),
                           static_cast<unsigned long long>(entry.st_ino)};
+}
+
+namespace {
+
+// What makes the entry `entry` no file of this user's, as a predicate ("is a
+// folder"); empty when it is one.
+std::string entry_problem(const struct stat &entry, bool folder)
+{
+    if (S_ISLNK(entry.st_mode))
+        return "is a symbolic link";
+    if (folder && !S_ISDIR(entry.st_mode))
+        return "is not a folder";
+    if (!folder && S_ISDIR(entry.st_mode))
+        return "is a folder";
+    if (!folder && !S_ISREG(entry.st_mode))
+        return "is not a regular file";
+    if (entry.st_uid != geteuid())
+        return "belongs to another user";
+    return {};
+}
+
+// Why open() refused, as a predicate.
+std::string open_problem(int error_number, bool folder)
+{
+    switch (error_number) {
+    case ELOOP:
+        return "is a symbolic link";
+    case ENOENT:
+        return "does not exist";
+    case ENOTDIR:
+        return folder ? "is not a folder" : "lies in no folder";
+    case EISDIR:
+        return "is a folder";
+    case ENXIO: // a named pipe without a reader, a device without its driver
+    case ENODEV:
+    case EWOULDBLOCK:
+        return "is not a regular file";
+    default:
+        return "cannot be opened: " + error_clause(error_number);
+    }
+}
+
+std::filesystem::path folder_of(const std::filesystem::path &path)
+{
+    const std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+bool write_whole(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            if (wrote == 0)
+                errno = EIO;
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(wrote));
+    }
+    return true;
+}
+
+} // namespace
+
+std::string own_folder_refusal(const std::filesystem::path &path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return "it " + open_problem(errno, true);
+    struct stat entry = {};
+    std::string problem = fstat(fd, &entry) == 0 ? entry_problem(entry, true) : "cannot be looked at";
+    close(fd);
+    return problem.empty() ? problem : "it " + problem;
+}
+
+OwnFile open_own_file(const std::filesystem::path &path, OwnFileAccess access)
+{
+    OwnFile file;
+    if (std::string folder = own_folder_refusal(folder_of(path)); !folder.empty()) {
+        file.refusal = "its folder" + folder.substr(2);
+        return file;
+    }
+    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    flags |= access == OwnFileAccess::read ? O_RDONLY : O_RDWR | O_APPEND | O_CREAT;
+    const int fd = open(path.c_str(), flags, 0644);
+    if (fd < 0) {
+        if (errno == ENOENT && access == OwnFileAccess::read)
+            file.missing = true;
+        else
+            file.refusal = "it " + open_problem(errno, false);
+        return file;
+    }
+    struct stat entry = {};
+    const std::string problem = fstat(fd, &entry) == 0 ? entry_problem(entry, false) : "cannot be looked at";
+    if (!problem.empty()) {
+        close(fd);
+        file.refusal = "it " + problem;
+        return file;
+    }
+    file.descriptor = fd;
+    return file;
+}
+
+std::string replace_own_file(const std::filesystem::path &path, std::string_view bytes)
+{
+    if (std::string folder = own_folder_refusal(folder_of(path)); !folder.empty())
+        return "its folder" + folder.substr(2);
+    struct stat existing = {};
+    if (lstat(path.c_str(), &existing) == 0) {
+        if (std::string problem = entry_problem(existing, false); !problem.empty())
+            return "it " + problem;
+    } else if (errno != ENOENT) {
+        return "it cannot be looked at: " + error_clause(errno);
+    }
+    // A new name of our own beside it (mkostemp opens with O_EXCL, mode 0600).
+    std::string temporary = path.string() + ".XXXXXX";
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return "no new file can be made beside it: " + error_clause(errno);
+    const bool written = write_whole(fd, bytes) && fsync(fd) == 0;
+    const int write_error = errno;
+    if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error_number = written ? errno : write_error;
+        unlink(temporary.c_str());
+        return "it cannot be written: " + error_clause(error_number);
+    }
+    return {};
+}
+
+void close_file(int descriptor)
+{
+    if (descriptor >= 0)
+        close(descriptor);
+}
+
+std::string error_clause(int error_number)
+{
+    switch (error_number) {
+    case ENOSPC:
+        return "the disk is full";
+    case EDQUOT:
+        return "the disk quota is used up";
+    case EROFS:
+        return "the file system is read-only";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EIO:
+        return "an input/output error";
+    default:
+        return std::strerror(error_number);
+    }
 }
 
 std::string local_timestamp()

@@ -5,9 +5,12 @@
 #include "platform/osenvironment.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace vantrel::platform {
@@ -181,6 +184,156 @@ std::optional<FolderIdentity> folder_identity(const std::filesystem::path &path)
         return std::nullopt;
     return FolderIdentity{info.dwVolumeSerialNumber,
                           (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+namespace {
+
+// What makes the entry no file (or folder) of the user's, as a predicate;
+// Windows has no owner to compare, and a reparse point is its link.
+std::string entry_problem(DWORD attributes, bool folder)
+{
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return "is a symbolic link";
+    const bool is_folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (folder && !is_folder)
+        return "is not a folder";
+    if (!folder && is_folder)
+        return "is a folder";
+    return {};
+}
+
+std::string open_problem(DWORD error, bool folder)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return "does not exist";
+    case ERROR_ACCESS_DENIED:
+        return folder ? "cannot be opened: permission denied" : "cannot be opened: permission denied or a folder";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "cannot be opened: the disk is full";
+    default:
+        return "cannot be opened: system error " + std::to_string(error);
+    }
+}
+
+std::filesystem::path folder_of(const std::filesystem::path &path)
+{
+    const std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+std::string handle_problem(HANDLE handle, bool folder)
+{
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(handle, &info))
+        return "cannot be looked at";
+    if (!folder && GetFileType(handle) != FILE_TYPE_DISK)
+        return "is not a regular file";
+    return entry_problem(info.dwFileAttributes, folder);
+}
+
+} // namespace
+
+std::string own_folder_refusal(const std::filesystem::path &path)
+{
+    const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return "it " + open_problem(GetLastError(), true);
+    const std::string problem = handle_problem(handle, true);
+    CloseHandle(handle);
+    return problem.empty() ? problem : "it " + problem;
+}
+
+OwnFile open_own_file(const std::filesystem::path &path, OwnFileAccess access)
+{
+    OwnFile file;
+    if (std::string folder = own_folder_refusal(folder_of(path)); !folder.empty()) {
+        file.refusal = "its folder" + folder.substr(2);
+        return file;
+    }
+    const bool reading = access == OwnFileAccess::read;
+    const DWORD rights = reading ? GENERIC_READ : GENERIC_READ | FILE_APPEND_DATA;
+    // The link itself is opened, not what it points to, and then refused.
+    const HANDLE handle = CreateFileW(path.c_str(), rights, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, reading ? OPEN_EXISTING : OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (reading && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+            file.missing = true;
+        else
+            file.refusal = "it " + open_problem(error, false);
+        return file;
+    }
+    if (const std::string problem = handle_problem(handle, false); !problem.empty()) {
+        CloseHandle(handle);
+        file.refusal = "it " + problem;
+        return file;
+    }
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | (reading ? _O_RDONLY : _O_RDWR | _O_APPEND));
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        file.refusal = "it cannot be opened";
+        return file;
+    }
+    file.descriptor = descriptor;
+    return file;
+}
+
+std::string replace_own_file(const std::filesystem::path &path, std::string_view bytes)
+{
+    if (std::string folder = own_folder_refusal(folder_of(path)); !folder.empty())
+        return "its folder" + folder.substr(2);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (std::string problem = entry_problem(attributes, false); !problem.empty())
+            return "it " + problem;
+    }
+    std::filesystem::path temporary = path;
+    temporary += L".new" + std::to_wstring(GetCurrentProcessId());
+    const HANDLE handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return "no new file can be made beside it: system error " + std::to_string(GetLastError());
+    DWORD wrote = 0;
+    const bool written = WriteFile(handle, bytes.data(), DWORD(bytes.size()), &wrote, nullptr) && wrote == bytes.size()
+                         && FlushFileBuffers(handle);
+    const DWORD error = GetLastError();
+    CloseHandle(handle);
+    if (!written || !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD failure = written ? GetLastError() : error;
+        DeleteFileW(temporary.c_str());
+        return "it cannot be written: system error " + std::to_string(failure);
+    }
+    return {};
+}
+
+void close_file(int descriptor)
+{
+    if (descriptor >= 0)
+        _close(descriptor);
+}
+
+std::string error_clause(int error_number)
+{
+    switch (error_number) {
+    case ENOSPC:
+        return "the disk is full";
+    case EROFS:
+        return "the file system is read-only";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EIO:
+        return "an input/output error";
+    default:
+        return std::strerror(error_number);
+    }
 }
 
 std::string local_timestamp()

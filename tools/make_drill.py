@@ -1,6 +1,22 @@
 #!/usr/bin/env python3
 """Writes the synthetic X-class fire drill: resources/replays/x-class-drill.json,
-and SWPC's flare list for it: resources/replays/x-class-drill-flares.json.
+SWPC's flare list for it: resources/replays/x-class-drill-flares.json, and the
+space weather that follows it, compressed into the drill's minutes:
+
+  x-class-drill-protons.json   the integral proton flux, 5-minute samples in
+                               SWPC's layout: quiet near 0.3 pfu, then from
+                               01:20 a proton event, S1 at 01:25, S2 from 01:30
+  x-class-drill-kp-1m.json     SWPC's 1-minute Kp estimate: near 2 until 01:10,
+                               then a storm, G1 at 01:17, G3 (Kp 6.67) at 01:23
+  x-class-drill-kp.json        the 3-hour Kp up to the drill's day (objects)
+  x-class-drill-scales.json    noaa-scales.json as at the drill's start, with an
+                               outlook that expects the storm
+  x-class-drill-alerts.json    SWPC's alerts of the day: the G3 watch, the
+                               X-ray alert, the proton warning and alert and
+                               the K-index alert, in SWPC's message layout
+
+(In nature protons arrive tens of minutes to hours after such a flare and a
+storm a day or more later; the drill plays everything within five minutes.)
 
 The recording is laid out like the SWPC three-day X-ray feed (both bands, one
 sample a minute, GOES-16) and follows a documented flare profile that takes
@@ -128,6 +144,119 @@ def record(minute, energy, flux):
     }
 
 
+KP_START = 70  # 01:10
+
+
+# The event's >=10 MeV samples, pfu: S1 at 01:25, S2 from 01:30.
+PROTON_EVENT = {80: 3.2, 85: 31.0, 90: 152.0, 95: 236.0}
+
+
+def proton_flux(minute):
+    """>=10 MeV, pfu: a flat background near 0.3 pfu, then the event."""
+    if minute in PROTON_EVENT:
+        return PROTON_EVENT[minute]
+    return 0.3 * (1.0 + 0.05 * math.sin(minute / 11.0))
+
+
+def proton_records():
+    energies = ((">=1 MeV", 15.0), (">=10 MeV", 1.0), (">=100 MeV", 0.02))
+    records = []
+    for minute in range(0, END_MINUTE + 1, 5):
+        flux = proton_flux(minute)
+        for energy, scale in energies:
+            records.append({"time_tag": time_tag(minute), "satellite": SATELLITE,
+                            "flux": float("%.6g" % (flux * scale)), "energy": energy})
+    return records
+
+
+def kp_estimate(minute):
+    """The 1-minute estimate, in thirds: 2o and 2+ until 01:10, then one
+    third a minute: G1 (4.67) at 01:17, G3 (6.67) at 01:23, 7.00 from 01:24."""
+    if minute < KP_START:
+        thirds = 7 if minute % 30 < 15 else 6
+    else:
+        thirds = min(21, 7 + minute - KP_START)
+    return round(thirds / 3.0, 2)
+
+
+def kp_label(kp):
+    thirds = round(kp * 3)
+    whole, rest = (thirds + 1) // 3, (thirds + 1) % 3
+    return "%d%s" % (whole, "MZP"[rest])
+
+
+def kp_minute_records():
+    return [{"time_tag": time_tag(minute)[:-1], "kp_index": int(round(kp_estimate(minute))),
+             "estimated_kp": kp_estimate(minute), "kp": kp_label(kp_estimate(minute))}
+            for minute in range(END_MINUTE + 1)]
+
+
+def kp_records():
+    values = (1.33, 2.00, 1.67, 2.33, 3.00, 2.67, 2.00, 1.67, 2.33)
+    records = []
+    for index, kp in enumerate(values):
+        hour = 3 * (index - len(values) + 1)
+        day = "2025-12-31" if hour < 0 else DAY
+        records.append({"time_tag": "%sT%02d:00:00" % (day, hour % 24), "Kp": kp,
+                        "a_running": int(kp * 4), "station_count": 8})
+    return records
+
+
+def scales():
+    def day(date, clock, r, s, g, minor=None, major=None, prob=None):
+        level = lambda value: None if value is None else str(value)
+        return {"DateStamp": date, "TimeStamp": clock,
+                "R": {"Scale": level(r), "Text": None, "MinorProb": level(minor), "MajorProb": level(major)},
+                "S": {"Scale": level(s), "Text": None, "Prob": level(prob)},
+                "G": {"Scale": level(g), "Text": None}}
+    return {"0": day(DAY, "00:59:00", 0, 0, 0),
+            "1": day(DAY, "00:00:00", None, None, 3, 65, 30, 40),
+            "2": day("2026-01-02", "00:00:00", None, None, 2, 50, 15, 25),
+            "3": day("2026-01-03", "00:00:00", None, None, 1, 40, 10, 10),
+            "-1": day("2025-12-31", "00:59:00", 1, 0, 0)}
+
+
+def swpc_message(code, serial, minute, lines):
+    day = "2026 Jan 01" if minute >= 0 else "2025 Dec 31"
+    minute %= 24 * 60
+    issued = "%s %02d%02d UTC" % (day, minute // 60, minute % 60)
+    head = "Space Weather Message Code: %s\r\nSerial Number: %d\r\nIssue Time: %s\r\n\r\n" % (code, serial, issued)
+    return head + "\r\n".join(lines)
+
+
+def alerts():
+    """Newest first, as SWPC serves them."""
+    def alert(product, code, serial, minute, lines):
+        message = swpc_message(code, serial, minute, lines)
+        day = DAY if minute >= 0 else "2025-12-31"
+        minute %= 24 * 60
+        return {"product_id": product,
+                "issue_datetime": "%s %02d:%02d:00.000" % (day, minute // 60, minute % 60),
+                "message": message}
+    return [
+        alert("K07A", "ALTK07", 1201, 85, ["ALERT: Geomagnetic K-index of 7", "Threshold Reached: 2026 Jan 01 0125 UTC",
+                                           "Synoptic Period: 0000-0300", "Active Warning: Yes",
+                                           "NOAA Scale: G3 - Strong"]),
+        alert("PX1A", "ALTPX1", 402, 85, ["ALERT: Proton Event 10MeV Integral Flux exceeded 10pfu",
+                                          "Begin Time: 2026 Jan 01 0125 UTC", "NOAA Scale: S1 - Minor"]),
+        alert("PX1W", "WARPX1", 311, 76, ["WARNING: Proton 10MeV Integral Flux above 10pfu expected",
+                                          "Valid From: 2026 Jan 01 0116 UTC", "Valid To: 2026 Jan 01 0600 UTC",
+                                          "Warning Condition: Onset"]),
+        alert("XM5A", "ALTXMF", 1050, 72, ["ALERT: X-Ray Flux exceeded M5", "Threshold Reached: 2026 Jan 01 0112 UTC",
+                                           "NOAA Scale: R2 - Moderate"]),
+        alert("A50F", "WATA50", 977, -180, ["WATCH: Geomagnetic Storm Category G3 Predicted", "",
+                                            "Highest Storm Level Predicted by Day:",
+                                            "Jan 01:  G3 (Strong)   Jan 02:  G2 (Moderate)   Jan 03:  G1 (Minor)"]),
+    ]
+
+
+def write_json(root, name, value):
+    path = os.path.join(root, "resources", "replays", name)
+    with open(path, "w", encoding="utf-8") as out:
+        json.dump(value, out)
+    print("wrote", path)
+
+
 def main():
     records = []
     for minute in range(END_MINUTE + 1):
@@ -144,6 +273,11 @@ def main():
     with open(path, "w", encoding="utf-8") as out:
         json.dump(flares, out)
     print("wrote", path, len(flares), "flare")
+    write_json(root, "x-class-drill-protons.json", proton_records())
+    write_json(root, "x-class-drill-kp-1m.json", kp_minute_records())
+    write_json(root, "x-class-drill-kp.json", kp_records())
+    write_json(root, "x-class-drill-scales.json", scales())
+    write_json(root, "x-class-drill-alerts.json", alerts())
 
 
 if __name__ == "__main__":

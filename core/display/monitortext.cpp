@@ -50,4 +50,13 @@ QString autoupdate_text(int interval_sec)
     return QStringLiteral("auto updates every %1 seconds").arg(interval_sec);
 }
 
+QString flare_log_backlog_text(const RowBacklog &backlog)
+{
+    using namespace Qt::StringLiterals;
+    QString count = backlog.waiting == 1 ? u"1 row waiting"_s : u"%1 rows waiting"_s.arg(backlog.waiting);
+    if (backlog.dropped > 0)
+        count += u", %1 oldest given up"_s.arg(backlog.dropped);
+    return u"Flare log not written: %1 (%2)"_s.arg(backlog.reason, count);
+}
+
 } // namespace vantrel

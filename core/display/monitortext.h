@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/flare/flareclass.h"
+#include "core/flare/flarerowwriter.h"
 #include "core/flare/flaretracker.h"
 #include "core/flare/fluxreading.h"
 
@@ -36,6 +37,10 @@ QString class_color_style(const FlareClass &flare_class);
 
 // "auto updates every 10 seconds", "... every 1 minute", "... every 2 minutes".
 QString autoupdate_text(int interval_sec);
+
+// "Flare log not written: the disk is full (3 rows waiting)", with how many of
+// the oldest were given up when the bound was passed.
+QString flare_log_backlog_text(const RowBacklog &backlog);
 
 // The outage display.
 inline constexpr char16_t OUTAGE_STATUS_TEXT[] = u"Status: DATA OUTAGE - auto-retrying\u2026";

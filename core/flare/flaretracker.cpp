@@ -56,7 +56,7 @@ QString phase_color_style(FlarePhase phase)
     return colour_style(palette::MUTED);
 }
 
-FlareTracker::FlareTracker(const FlareRowWriter *log, TrackingState initial)
+FlareTracker::FlareTracker(FlareRowWriter *log, TrackingState initial)
     : m_state(std::move(initial))
     , m_log(log)
 {

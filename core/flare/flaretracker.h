@@ -77,7 +77,7 @@ class FlareTracker final
 public:
     // Rows are written through `log`; with none, they are only reported.
     // A run starts from the default state; tests may start from another.
-    explicit FlareTracker(const FlareRowWriter *log = nullptr, TrackingState initial = {});
+    explicit FlareTracker(FlareRowWriter *log = nullptr, TrackingState initial = {});
 
     // Rise rate, phase step, label looks, status line, peak memory, the
     // rise-onset flag and at most one peak, decay or rise_onset row. The peak
@@ -107,7 +107,7 @@ private:
     void write_row(const FluxReading &reading, const QString &note) const;
 
     TrackingState m_state;
-    const FlareRowWriter *m_log;
+    FlareRowWriter *m_log;
 };
 
 } // namespace vantrel

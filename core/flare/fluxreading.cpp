@@ -22,7 +22,7 @@ QString SatelliteValue::to_text() const
 
 bool is_usable_flux(double flux)
 {
-    return std::isfinite(flux) && flux > INSTRUMENT_FLOOR_FLUX;
+    return std::isfinite(flux) && flux > INSTRUMENT_FLOOR_FLUX && flux <= MAX_FEED_FLUX;
 }
 
 FluxReading FluxReading::from_sample(const FluxSample &sample)

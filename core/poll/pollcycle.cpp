@@ -28,14 +28,55 @@ PollOutcome PollOutcome::outage_display()
     return outcome;
 }
 
-PollCycle::PollCycle(const FlareRowWriter *log, TrackingState initial, FlareNotifier::Clock clock)
-    : m_tracker(log, std::move(initial))
+PollCycle::PollCycle(FlareRowWriter *log, TrackingState initial, FlareNotifier::Clock clock)
+    : m_log(log)
+    , m_tracker(log, std::move(initial))
     , m_notifier(std::move(clock))
 {
 }
 
 PollOutcome PollCycle::run(const SatelliteChoice &choice)
 {
+    // Rows a fault held back go first, before this poll's own.
+    if (m_log)
+        m_log->retry_waiting();
+    PollOutcome outcome = run_choice(choice);
+    show_backlog(outcome);
+    return outcome;
+}
+
+void PollCycle::show_backlog(PollOutcome &outcome) const
+{
+    const RowBacklog backlog = m_log ? m_log->backlog() : RowBacklog{};
+    if (backlog.waiting == 0)
+        return;
+    const QString text = flare_log_backlog_text(backlog);
+    // An outage keeps its own line above.
+    if (outcome.outage)
+        outcome.status.text += u'\n' + text;
+    else
+        outcome.status = {text, QLatin1StringView(OUTAGE_STATUS_STYLE)};
+    if (!outcome.tray_tooltip.isEmpty())
+        outcome.tray_tooltip += u'\n' + text;
+}
+
+SatelliteChoice PollCycle::without_going_back(SatelliteChoice choice)
+{
+    if (!choice.fetch || choice.fetch->reading.outage || !choice.fetch->reading.dt)
+        return choice;
+    std::shared_ptr<const FluxFetch> &last = m_newest_read[std::size_t(choice.role)];
+    // A feed whose newest time tag steps back has no new reading: the last
+    // one stands, as with a feed that froze.
+    if (last && *choice.fetch->reading.dt < *last->reading.dt)
+        choice.fetch = last;
+    else
+        last = choice.fetch;
+    return choice;
+}
+
+PollOutcome PollCycle::run_choice(const SatelliteChoice &given)
+{
+    const SatelliteChoice choice = without_going_back(given);
     const bool new_satellite = switches_satellite(choice);
     PollOutcome outcome = run_stages(choice.fetch, new_satellite);
     if (!choice.fetch) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,15 +96,17 @@ class PollCycle final
 public:
     // Rows are written through `log`; with none, they are only reported.
     // `clock` paces the desktop notifications (the steady clock by default).
-    explicit PollCycle(const FlareRowWriter *log = nullptr, TrackingState initial = {},
+    explicit PollCycle(FlareRowWriter *log = nullptr, TrackingState initial = {},
                        FlareNotifier::Clock clock = {});
 
-    // The stages on the satellite the fail-over chose, in order: outage
+    // The rows the log held back are tried again first. Then the stages on
+    // the satellite the fail-over chose, in order: outage
     // display or reading texts; phase tracking (rise, phase, status, a phase
     // row); class colour; class change (its row and sound); X-class alert;
     // desktop notification; last-class memory; graph feed; the satellite
     // read (" (secondary)" and why, or why neither could be read). An
-    // outage (or no fetch) changes no tracking state.
+    // outage (or no fetch) changes no tracking state. While rows wait for the
+    // log, the status line and the tray say so in the outage style.
     PollOutcome run(const SatelliteChoice &choice);
     // The same on a fetch of the primary.
     PollOutcome run(const std::shared_ptr<const FluxFetch> &fetch) { return run(SatelliteChoice{fetch}); }
@@ -121,6 +124,12 @@ public:
     const std::optional<Station> &station() const { return m_station; }
 
 private:
+    PollOutcome run_choice(const SatelliteChoice &given);
+    // The choice, with the last fetch of that satellite feed in place of one
+    // whose newest time tag is earlier than the newest read before.
+    SatelliteChoice without_going_back(SatelliteChoice choice);
+    // Rows the log holds back take the status line and join the tray's tip.
+    void show_backlog(PollOutcome &outcome) const;
     PollOutcome run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite);
     // Whether this poll reads another satellite than the last successful one.
     bool switches_satellite(const SatelliteChoice &choice);
@@ -128,6 +137,9 @@ private:
     void add_events(PollOutcome &outcome, const FluxReading *reading, FlarePhase phase_before,
                     const PhaseStageOutcome *tracked, bool class_changed);
 
+    FlareRowWriter *m_log;
+    // The fetch with the newest reading read so far, of each feed (FeedRole).
+    std::array<std::shared_ptr<const FluxFetch>, 2> m_newest_read;
     FlareTracker m_tracker;
     FlareNotifier m_notifier;
     GraphSeries m_graph_series;

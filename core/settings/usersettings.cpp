@@ -2,10 +2,11 @@
 
 #include "core/text/numbertext.h"
 #include "core/radio/station.h"
+#include "platform/platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -50,6 +51,62 @@ std::optional<QString> valid_geometry(const QString &text)
     if (!decoded || decoded.decoded.size() > UserSettings::MAX_GEOMETRY_BYTES)
         return std::nullopt;
     return text;
+}
+
+// The value of an INI line as text, read as QSettings writes it: quoted
+// stretches, backslash escapes, a comment after ';'. None for what is not one
+// text (a list, "@Variant(...)").
+std::optional<QString> ini_text(QStringView raw)
+{
+    if (raw.startsWith(u'@')) {
+        if (!raw.startsWith(u"@@"))
+            return std::nullopt;
+        raw = raw.sliced(1);
+    }
+    QString text;
+    bool quoted = false;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u'\\' && i + 1 < raw.size()) {
+            const QChar next = raw[++i];
+            text += next == u'n' ? u'\n' : next == u't' ? u'\t' : next == u'r' ? u'\r' : next;
+        } else if (!quoted && c == u',') {
+            return std::nullopt;
+        } else if (!quoted && c == u';') {
+            break;
+        } else {
+            text += c;
+        }
+    }
+    return quoted ? text : text.trimmed();
+}
+
+// `text` as an INI value QSettings reads back as the same text.
+QString ini_value(const QString &text)
+{
+    QString value = text.startsWith(u'@') ? u"@"_s : QString();
+    bool needs_quotes = text.startsWith(u' ') || text.endsWith(u' ');
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            value += u'\\';
+        needs_quotes = needs_quotes || c == u';' || c == u',' || c == u'=';
+        value += c == u'\n' ? u"\\n"_s : c == u'\r' ? u"\\r"_s : c == u'\t' ? u"\\t"_s : QString(c);
+    }
+    return needs_quotes ? u'"' + value + u'"' : value;
+}
+
+QString group_of(const UserSettingSpec &spec)
+{
+    const QLatin1StringView key(spec.key);
+    return key.first(key.indexOf(u'/'));
+}
+
+QString name_of(const UserSettingSpec &spec)
+{
+    const QLatin1StringView key(spec.key);
+    return key.sliced(key.indexOf(u'/') + 1);
 }
 
 } // namespace
@@ -112,30 +169,112 @@ UserSettings::~UserSettings() = default;
 
 void UserSettings::load()
 {
-    const QFileInfo info(m_path);
-    if (info.exists() && (!info.isFile() || info.size() > MAX_FILE_BYTES)) {
+    // A folder not made yet holds no file: the first change makes both.
+    if (!QFileInfo::exists(QFileInfo(m_path).path())) {
+        m_writable = true;
+        return;
+    }
+    const platform::OwnFile own = platform::open_own_file(QFile::encodeName(m_path).toStdString(),
+                                                          platform::OwnFileAccess::read);
+    if (!own.refusal.empty()) {
+        report(u"cannot be used (%1); using the defaults and leaving it alone"_s.arg(QString::fromStdString(own.refusal)));
+        return;
+    }
+    if (own.missing) {
+        m_writable = true;
+        return;
+    }
+    QFile file;
+    if (!file.open(own.descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        platform::close_file(own.descriptor);
+        report(u"cannot be read; using the defaults and leaving it alone"_s);
+        return;
+    }
+    const QByteArray bytes = file.read(MAX_FILE_BYTES + 1);
+    if (file.error() != QFileDevice::NoError) {
+        report(u"cannot be read; using the defaults and leaving it alone"_s);
+        return;
+    }
+    if (bytes.size() > MAX_FILE_BYTES) {
         report(u"is not a settings file of a sensible size; using the defaults and leaving it alone"_s);
         return;
     }
-    m_file = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
-    if ((info.exists() && !info.isReadable()) || m_file->status() != QSettings::NoError) {
-        report(u"cannot be read; using the defaults and leaving it alone"_s);
-        m_file.reset();
-        return;
+    m_writable = true;
+    parse(QString::fromUtf8(bytes));
+}
+
+void UserSettings::parse(const QString &text)
+{
+    QString group;
+    for (QStringView line : QStringView(text).tokenize(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            group = line.sliced(1, line.size() - 2).trimmed().toString();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        m_entries.push_back({group, line.first(equals).trimmed().toString(), line.sliced(equals + 1).toString()});
     }
     for (std::size_t i = 0; i < USER_SETTINGS.size(); ++i) {
         const UserSettingSpec &spec = USER_SETTINGS[i];
-        const QString key = QLatin1StringView(spec.key);
-        if (!m_file->contains(key))
+        const auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](const IniEntry &e) {
+            return e.group == group_of(spec) && e.key == name_of(spec);
+        });
+        if (entry == m_entries.end())
             continue;
-        const QVariant stored = m_file->value(key);
-        const std::optional<QString> text =
-            stored.typeId() == QMetaType::QString ? valid_user_setting_text(spec, stored.toString()) : std::nullopt;
-        if (text)
-            m_texts[i] = *text;
+        const std::optional<QString> stored = ini_text(entry->raw);
+        const std::optional<QString> valid = stored ? valid_user_setting_text(spec, *stored) : std::nullopt;
+        if (valid)
+            m_texts[i] = *valid;
         else
             report(u"has a value for %1 that makes no sense; using the default %2"_s.arg(
-                key, m_texts[i].isEmpty() ? u"(none)"_s : m_texts[i]));
+                QLatin1StringView(spec.key), m_texts[i].isEmpty() ? u"(none)"_s : m_texts[i]));
+    }
+}
+
+QByteArray UserSettings::file_text() const
+{
+    QStringList groups;
+    for (const IniEntry &entry : m_entries)
+        if (!groups.contains(entry.group))
+            groups << entry.group;
+    QString text;
+    for (const QString &group : groups) {
+        if (!text.isEmpty())
+            text += u'\n';
+        if (!group.isEmpty())
+            text += u'[' + group + u"]\n"_s;
+        for (const IniEntry &entry : m_entries)
+            if (entry.group == group)
+                text += entry.key + u'=' + entry.raw + u'\n';
+    }
+    return text.toUtf8();
+}
+
+void UserSettings::write(const UserSettingSpec &spec, const QString &value)
+{
+    const QString group = group_of(spec);
+    const QString name = name_of(spec);
+    auto entry = std::find_if(m_entries.begin(), m_entries.end(),
+                              [&](const IniEntry &e) { return e.group == group && e.key == name; });
+    if (entry != m_entries.end())
+        entry->raw = ini_value(value);
+    else
+        m_entries.push_back({group, name, ini_value(value)});
+    QString problem;
+    const QString folder = QFileInfo(m_path).path();
+    if (!QDir().mkpath(folder))
+        problem = u"its folder cannot be made"_s;
+    else
+        problem = QString::fromStdString(
+            platform::replace_own_file(QFile::encodeName(m_path).toStdString(), file_text().toStdString()));
+    if (!problem.isEmpty()) {
+        report(u"cannot be written (%1); changes last for this run only"_s.arg(problem));
+        m_writable = false;
     }
 }
 
@@ -234,15 +373,9 @@ void UserSettings::store(UserSetting setting, const QString &text)
     if (!valid || *valid == m_texts[index_of(setting)])
         return;
     m_texts[index_of(setting)] = *valid;
-    if (!m_file)
-        return;
-    m_file->setValue(QLatin1StringView(spec.key), *valid);
     // Written now, so a run that ends hard keeps what the user chose.
-    m_file->sync();
-    if (m_file->status() != QSettings::NoError) {
-        report(u"cannot be written; changes last for this run only"_s);
-        m_file.reset();
-    }
+    if (m_writable)
+        write(spec, *valid);
 }
 
 } // namespace vantrel

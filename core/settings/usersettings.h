@@ -5,11 +5,9 @@
 #include <QStringList>
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <string_view>
-
-class QSettings;
+#include <vector>
 
 // What the user chose and the program keeps between runs, in one INI file in
 // the desktop's usual place. The flare-tracking state is never kept: a run
@@ -109,7 +107,9 @@ public:
 
     // Reads the file at `path`. A missing file gives the defaults; an
     // unreadable, oversized or broken one, or a nonsensical value, gives the
-    // defaults for what it concerns and one line on standard error.
+    // defaults for what it concerns and one line on standard error. Only a
+    // regular file of this user is read or written (never a link, a pipe or
+    // another's file), and it is written whole as a new file renamed over it.
     explicit UserSettings(const QString &path);
     ~UserSettings();
     UserSettings(const UserSettings &) = delete;
@@ -143,13 +143,27 @@ public:
     const QStringList &problems() const { return m_problems; }
 
 private:
+    // One "key=value" line of the file under its group, the value as written.
+    struct IniEntry
+    {
+        QString group;
+        QString key;
+        QString raw;
+    };
+
     void load();
+    void parse(const QString &text);
+    QByteArray file_text() const;
+    void write(const UserSettingSpec &spec, const QString &value);
     void store(UserSetting setting, const QString &text);
     void report(const QString &problem);
     const QString &text(UserSetting setting) const;
 
     QString m_path;
-    std::unique_ptr<QSettings> m_file; // null when the file must not be touched
+    // The file's lines in its order, kept so that a write keeps what the
+    // program does not know; false when the file must not be touched.
+    std::vector<IniEntry> m_entries;
+    bool m_writable = false;
     std::array<QString, USER_SETTINGS.size()> m_texts;
     QStringList m_problems;
 };

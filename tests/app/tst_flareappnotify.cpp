@@ -175,8 +175,11 @@ void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_tells_its_end()
     QFETCH(bool, expiring);
     m_service.expire_at_once = expiring;
     const auto keep = qScopeGuard([this] { m_service.expire_at_once = false; });
-    const QJsonArray drill =
-        QJsonDocument::fromJson(read_fixture(source_file(u"resources/replays/x-class-drill.json"_s))).array();
+    // Replayed after the minute the window started on: a feed stepping back in
+    // time has no new reading.
+    const QByteArray replay = read_fixture(source_file(u"resources/replays/x-class-drill.json"_s))
+                                  .replace("\"2026-01-01T", "\"2026-09-01T");
+    const QJsonArray drill = QJsonDocument::fromJson(replay).array();
     QVERIFY(!drill.isEmpty());
     m_app->hide();
     QJsonArray seen;
@@ -202,7 +205,7 @@ void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_tells_its_end()
     QVERIFY2(ids.size() == (expiring ? calls.size() : 1), qPrintable(told.join(u'\n')));
     const NotifyCall &peak = calls[calls.size() - 2];
     QCOMPARE(peak.summary, u"X2.3 flare - R3 Strong radio blackout"_s);
-    QVERIFY(peak.body.startsWith(u"Flux: 2.300e-04 W/m\u00b2\nPhase: PEAK\nTime: 2026-01-01 01:14:00 UTC\n"_s));
+    QVERIFY(peak.body.startsWith(u"Flux: 2.300e-04 W/m\u00b2\nPhase: PEAK\nTime: 2026-09-01 01:14:00 UTC\n"_s));
     QCOMPARE(peak.urgency(), 2);
     QCOMPARE(calls.last().urgency(), 1);
     QVERIFY(m_service.closed.isEmpty());

@@ -32,6 +32,7 @@
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -118,18 +119,19 @@ QByteArray before_body()
     return feed_body({{"2026-08-12T08:54:00Z", 2, 16, 1.0e-06}});
 }
 
-// A flat class M2.3 reading: the poll after every fault.
+// A flat class M2.3 reading: the poll after every fault, later than any
+// minute a fault sends (a feed stepping back in time has no new reading).
 QByteArray after_body()
 {
-    return feed_body({{"2026-08-13T10:00:00Z", 2, 16, 2.3e-05}});
+    return feed_body({{"2026-10-01T10:00:00Z", 2, 16, 2.3e-05}});
 }
 
 // Three days of GOES-16, then the last day and a half again from GOES-18, to
 // the same final minute: the feed during a switch of the primary satellite.
 QByteArray satellite_switch_body()
 {
-    return feed_body({{"2026-08-10T00:00:00Z", 3 * 1440, 16, 2.0e-06},
-                      {"2026-08-11T12:00:00Z", 1440 + 720, 18, 2.2e-06}});
+    return feed_body({{"2026-08-13T00:00:00Z", 3 * 1440, 16, 2.0e-06},
+                      {"2026-08-14T12:00:00Z", 1440 + 720, 18, 2.2e-06}});
 }
 
 // Three hours of C1.0, the last twenty minutes in the Earth's shadow.
@@ -138,10 +140,16 @@ QByteArray eclipse_body()
     return feed_body({{"2026-03-20T04:00:00Z", 180, 16, 1.0e-06, 20}});
 }
 
-// A flat class B5.0 reading.
+// A flat class B5.0 reading, after the one before every fault.
 QByteArray quiet_body()
 {
     return feed_body({{"2026-08-12T08:59:00Z", 2, 16, 5.0e-07}});
+}
+
+// The same, after the one after every fault.
+QByteArray later_quiet_body()
+{
+    return feed_body({{"2026-10-01T10:04:00Z", 2, 16, 5.0e-07}});
 }
 
 // More than 50 MB of valid feed: about three months of minutes, far past the
@@ -154,7 +162,7 @@ QByteArray huge_body()
 // About 12 MB of valid feed (three weeks of minutes): large, but within the cap.
 QByteArray large_body()
 {
-    return feed_body({{"2026-07-09T00:00:00Z", 30'000, 16, 3.0e-06}});
+    return feed_body({{"2026-08-20T00:00:00Z", 30'000, 16, 3.0e-06}});
 }
 
 // Finds the server's side of a connection among this process's descriptors
@@ -276,8 +284,9 @@ public:
 const QString OUTAGE_STATUS = u"Status: DATA OUTAGE - auto-retrying\u2026"_s;
 const QString HEADER = u"logged_at_local,event_time_utc,satellite,flux,class,note"_s;
 const QString BEFORE_ROW = u"2026-08-12T08:55:00Z,GOES-16,1.000e-06,C1.0,class_change"_s;
-const QString AFTER_ROW = u"2026-08-13T10:01:00Z,GOES-16,2.300e-05,M2.3,class_change"_s;
+const QString AFTER_ROW = u"2026-10-01T10:01:00Z,GOES-16,2.300e-05,M2.3,class_change"_s;
 const QString QUIET_ROW = u"2026-08-12T09:00:00Z,GOES-16,5.000e-07,B5.0,class_change"_s;
+const QString LATER_QUIET_ROW = u"2026-10-01T10:05:00Z,GOES-16,5.000e-07,B5.0,class_change"_s;
 
 // What the window shows after a poll.
 struct Shown
@@ -291,18 +300,21 @@ struct Shown
     QString status;
 };
 
-const Shown BEFORE_DISPLAY{
-    u"Satellite: GOES-16"_s, u"Time: 2026-08-12 08:55:00 UTC"_s, u"Flux: 1.000e-06"_s, u"Class: C1.0"_s,
-    QColor(u"yellow"_s),     u"Rise Rate: +0.00e+00/s"_s,        u"Status: OK"_s};
-const Shown OUTAGE_DISPLAY{
-    BEFORE_DISPLAY.sat, BEFORE_DISPLAY.time, BEFORE_DISPLAY.flux, BEFORE_DISPLAY.flare_class,
-    QColor(u"gray"_s),  u"Rise Rate: -"_s,   OUTAGE_STATUS};
-const Shown AFTER_DISPLAY{
-    u"Satellite: GOES-16"_s, u"Time: 2026-08-13 10:01:00 UTC"_s, u"Flux: 2.300e-05"_s, u"Class: M2.3"_s,
-    QColor(u"orange"_s),     u"Rise Rate: +0.00e+00/s"_s,        u"Status: OK"_s};
-const Shown QUIET_DISPLAY{
-    u"Satellite: GOES-16"_s, u"Time: 2026-08-12 09:00:00 UTC"_s, u"Flux: 5.000e-07"_s, u"Class: B5.0"_s,
-    QColor(u"lightblue"_s),  u"Rise Rate: +0.00e+00/s"_s,        u"Status: OK"_s};
+const Shown BEFORE_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-08-12 08:55:00 UTC"_s, u"Flux: 1.000e-06"_s,
+                             u"Class: C1.0"_s, QColor(u"yellow"_s),
+                             u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s};
+const Shown OUTAGE_DISPLAY{BEFORE_DISPLAY.sat, BEFORE_DISPLAY.time, BEFORE_DISPLAY.flux,
+                             BEFORE_DISPLAY.flare_class, QColor(u"gray"_s),
+                             u"Rise Rate: -"_s, OUTAGE_STATUS};
+const Shown AFTER_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-10-01 10:01:00 UTC"_s, u"Flux: 2.300e-05"_s,
+                            u"Class: M2.3"_s, QColor(u"orange"_s),
+                            u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s};
+const Shown QUIET_DISPLAY{u"Satellite: GOES-16"_s, u"Time: 2026-08-12 09:00:00 UTC"_s, u"Flux: 5.000e-07"_s,
+                            u"Class: B5.0"_s, QColor(u"lightblue"_s),
+                            u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s};
+const Shown LATER_QUIET_DISPLAY{QUIET_DISPLAY.sat, u"Time: 2026-10-01 10:05:00 UTC"_s, QUIET_DISPLAY.flux,
+                                  QUIET_DISPLAY.flare_class, QUIET_DISPLAY.class_colour, QUIET_DISPLAY.rise,
+                                  QUIET_DISPLAY.status};
 
 void compare_display(const FlareApp &window, const Shown &expected)
 {
@@ -389,9 +401,9 @@ private Q_SLOTS:
 
     void feed_fault_then_recovery_data();
     void feed_fault_then_recovery();
-    void log_fault_loses_only_the_row_data();
-    void log_fault_loses_only_the_row();
-    void full_disk_leaves_no_partial_line();
+    void log_fault_keeps_the_row_waiting_data();
+    void log_fault_keeps_the_row_waiting();
+    void full_disk_keeps_the_rows_until_there_is_room();
     void poll_without_a_thread_is_an_outage();
 
 private:
@@ -491,16 +503,46 @@ void TestPollFaults::feed_fault_then_recovery_data()
     // Costs the client's whole time-out, shortened here (make_window).
     QTest::newRow("body never ends") << Answer::never_ends << satellite_switch_body() << true << OUTAGE_DISPLAY
                                      << QString();
-    // Equal time tags from both satellites: the later one in the feed is the
-    // reading, and the rate spans both satellites' newest minutes. C2.0 on
-    // GOES-16, then C2.2 on GOES-18: a switch within a level, no change of
-    // the Sun, so no row.
+    // Equal time tags from both satellites with their own fluxes (C2.0 on
+    // GOES-16, C2.2 on GOES-18): one minute is never two readings, so the
+    // day and a half both sent are gaps and the reading is the last minute
+    // only GOES-16 sent.
     QTest::newRow("satellite switch") << Answer::good << satellite_switch_body() << false
-                                      << Shown{u"Satellite: GOES-18"_s, u"Time: 2026-08-12 23:59:00 UTC"_s,
-                                               u"Flux: 2.200e-06"_s,    u"Class: C2.2"_s,
-                                               QColor(u"yellow"_s),     u"Rise Rate: +3.33e-09/s"_s,
-                                               u"Status: OK"_s}
-                                      << QString();
+                                      << Shown{u"Satellite: GOES-16"_s, u"Time: 2026-08-14 11:59:00 UTC"_s,
+                                                 u"Flux: 2.000e-06"_s, u"Class: C2.0"_s,
+                                                 QColor(u"yellow"_s),
+                                                 u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s}
+                                      << u"2026-08-14T11:59:00Z,GOES-16,2.000e-06,C2.0,class_change"_s;
+    // A newest time tag four minutes before the one read: no new reading,
+    // nothing logged, as with a feed that froze.
+    QTest::newRow("time tag steps back") << Answer::good << feed_body({{"2026-08-12T08:50:00Z", 2, 16, 3.0e-05}})
+                                         << false << BEFORE_DISPLAY << QString();
+    // What the feed cannot mean is not a sample: the reading is the minute
+    // before it, C5.0.
+    const Shown c5{u"Satellite: GOES-16"_s, u"Time: 2026-08-13 10:00:00 UTC"_s, u"Flux: 5.000e-06"_s,
+                   u"Class: C5.0"_s, QColor(u"yellow"_s), u"Rise Rate: +0.00e+00/s"_s,
+                   u"Status: OK"_s};
+    const QString c5_row = u"2026-08-13T10:00:00Z,GOES-16,5.000e-06,C5.0,class_change"_s;
+    const auto c5_then = [](std::initializer_list<SampleRun> last) {
+        QByteArray body = feed_body({{"2026-08-13T09:59:00Z", 2, 16, 5.0e-06}});
+        body.chop(1);
+        return body + ", " + feed_body(last).mid(1);
+    };
+    QTest::newRow("flux 1e308") << Answer::good << c5_then({{"2026-08-13T10:01:00Z", 1, 16, 1e308}}) << false
+                                << c5 << c5_row;
+    QTest::newRow("flux 1e300") << Answer::good << c5_then({{"2026-08-13T10:01:00Z", 1, 16, 1e300}}) << false
+                                << c5 << c5_row;
+    QTest::newRow("flux 0.5") << Answer::good << c5_then({{"2026-08-13T10:01:00Z", 1, 16, 0.5}}) << false << c5
+                              << c5_row;
+    QTest::newRow("a sample dated 9999") << Answer::good << c5_then({{"9999-12-31T23:59:00Z", 1, 16, 1e-03}})
+                                         << false << c5 << c5_row;
+    QTest::newRow("satellite 1000") << Answer::good << c5_then({{"2026-08-13T10:01:00Z", 1, 1000, 3e-05}})
+                                    << false << c5 << c5_row;
+    // The newest minute sent twice, B5 and M3: a gap, whichever comes first.
+    QTest::newRow("a minute sent with two fluxes")
+        << Answer::good
+        << c5_then({{"2026-08-13T10:01:00Z", 1, 16, 5e-07}, {"2026-08-13T10:01:00Z", 1, 16, 3e-05}}) << false << c5
+        << c5_row;
     // Zeros are the satellite not seeing, not a flux: with no secondary to
     // read (this server has none), the outage display says why; no row.
     QTest::newRow("eclipse zeros")
@@ -515,11 +557,11 @@ void TestPollFaults::feed_fault_then_recovery_data()
                  "blind (no usable flux), the secondary too - auto-retrying\u2026"_s}
         << QString();
     QTest::newRow("12 MB body") << Answer::good << large << false
-                                << Shown{u"Satellite: GOES-16"_s, u"Time: 2026-07-29 19:59:00 UTC"_s,
-                                         u"Flux: 3.000e-06"_s,    u"Class: C3.0"_s,
-                                         QColor(u"yellow"_s),     u"Rise Rate: +0.00e+00/s"_s,
-                                         u"Status: OK"_s}
-                                << u"2026-07-29T19:59:00Z,GOES-16,3.000e-06,C3.0,class_change"_s;
+                                << Shown{u"Satellite: GOES-16"_s, u"Time: 2026-09-09 19:59:00 UTC"_s,
+                                           u"Flux: 3.000e-06"_s, u"Class: C3.0"_s,
+                                           QColor(u"yellow"_s),
+                                           u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s}
+                                << u"2026-09-09T19:59:00Z,GOES-16,3.000e-06,C3.0,class_change"_s;
     // Past the feed's body cap: refused as a whole, however valid.
     QTest::newRow("50 MB body") << Answer::good << huge << true << OUTAGE_DISPLAY << QString();
     // 256 MB of whitespace (sixteen times the cap) in a quarter megabyte of
@@ -570,23 +612,39 @@ void TestPollFaults::feed_fault_then_recovery()
     compare_log(read_bytes(log_path()), rows);
 }
 
-enum class LogFault { folder_removed, immutable, replaced_by_folder };
+enum class LogFault { folder_removed, immutable, replaced_by_folder, replaced_by_link, replaced_by_pipe, read_only };
 Q_DECLARE_METATYPE(LogFault)
 
-void TestPollFaults::log_fault_loses_only_the_row_data()
+void TestPollFaults::log_fault_keeps_the_row_waiting_data()
 {
     QTest::addColumn<LogFault>("fault");
-    QTest::newRow("data folder removed") << LogFault::folder_removed;
-    QTest::newRow("file immutable") << LogFault::immutable;
-    QTest::newRow("file replaced by a folder") << LogFault::replaced_by_folder;
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("data folder removed") << LogFault::folder_removed << u"its folder does not exist"_s;
+    QTest::newRow("file immutable") << LogFault::immutable << u"it cannot be opened: permission denied"_s;
+    QTest::newRow("file replaced by a folder") << LogFault::replaced_by_folder << u"it is a folder"_s;
+    QTest::newRow("file replaced by a link") << LogFault::replaced_by_link << u"it is a symbolic link"_s;
+    QTest::newRow("file replaced by a pipe") << LogFault::replaced_by_pipe << u"it is not a regular file"_s;
+    QTest::newRow("read-only file system") << LogFault::read_only
+                                           << u"it cannot be opened: the file system is read-only"_s;
 }
 
-void TestPollFaults::log_fault_loses_only_the_row()
+void TestPollFaults::log_fault_keeps_the_row_waiting()
 {
     QFETCH(LogFault, fault);
-    // The data folder is one level down, so that it can go away.
-    const QString data_dir = m_data->filePath(u"Vantrel"_s);
+    QFETCH(QString, reason);
+    // The data folder is one level down, so that it can go away; on a small
+    // device of its own to be made read-only.
+    QString base = m_data->path();
+    if (fault == LogFault::read_only) {
+        base = m_data->filePath(u"small"_s);
+        QVERIFY(QDir().mkpath(base));
+        if (mount("tmpfs", QFile::encodeName(base).constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP(qPrintable(u"a tmpfs cannot be mounted here: "_s + QString::fromLocal8Bit(strerror(errno))));
+        m_mount_point = base;
+    }
+    const QString data_dir = base + u"/Vantrel"_s;
     const QString path = data_dir + u"/flares.csv"_s;
+    const QString outside = m_data->filePath(u"outside.csv"_s);
     QVERIFY(QDir().mkpath(data_dir));
     const auto window = make_window(data_dir);
     const QByteArray before = read_bytes(path);
@@ -594,6 +652,9 @@ void TestPollFaults::log_fault_loses_only_the_row()
     if (QTest::currentTestFailed())
         return;
 
+    const auto remount = [&](unsigned long read_only) {
+        return mount("tmpfs", QFile::encodeName(base).constData(), "tmpfs", MS_REMOUNT | read_only, "size=1m") == 0;
+    };
     switch (fault) {
     case LogFault::folder_removed:
         QVERIFY(QDir(data_dir).removeRecursively());
@@ -606,21 +667,39 @@ void TestPollFaults::log_fault_loses_only_the_row()
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
         break;
+    case LogFault::replaced_by_link:
+        QVERIFY(QFile::rename(path, outside));
+        QVERIFY(QFile::link(outside, path));
+        break;
+    case LogFault::replaced_by_pipe:
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case LogFault::read_only:
+        QVERIFY(remount(MS_RDONLY));
+        break;
     }
     auto undo_immutable = qScopeGuard([&] {
         if (fault == LogFault::immutable)
             set_immutable(path, false);
     });
 
-    // The poll goes on past the lost row: reading, sound and memory.
+    // The poll goes on past the row it cannot write: reading, sound and
+    // memory; the status line and the tray say why the row waits.
     m_feed.set(Answer::good, after_body());
     m_player.played.clear();
     QVERIFY(poll_now(*window));
-    compare_display(*window, AFTER_DISPLAY);
+    const QString waiting = u"Flare log not written: "_s + reason + u" (1 row waiting)"_s;
+    Shown shown = AFTER_DISPLAY;
+    shown.status = waiting;
+    compare_display(*window, shown);
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(label(*window, "status_label")->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
+    QVERIFY(monitor_tray(*window)->icon()->toolTip().endsWith(u'\n' + waiting));
     QCOMPARE(m_player.played, QList<AlertSound>{AlertSound::m});
     QCOMPARE(window->poll_cycle().state().last_class, std::optional(FlareClass::parse(u"M2.3")));
+    QStringList rows{AFTER_ROW, LATER_QUIET_ROW};
     switch (fault) {
     case LogFault::folder_removed:
         QVERIFY(!QFileInfo::exists(data_dir));
@@ -630,24 +709,38 @@ void TestPollFaults::log_fault_loses_only_the_row()
         QCOMPARE(read_bytes(path), before);
         undo_immutable.dismiss();
         QVERIFY(set_immutable(path, false));
+        rows.prepend(BEFORE_ROW);
         break;
     case LogFault::replaced_by_folder:
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(QDir(path).isEmpty());
         QVERIFY(QDir().rmdir(path));
         break;
+    case LogFault::replaced_by_link:
+        QCOMPARE(read_bytes(outside), before);
+        QVERIFY(QFile::remove(path));
+        break;
+    case LogFault::replaced_by_pipe:
+        QVERIFY(QFile::remove(path));
+        break;
+    case LogFault::read_only:
+        QCOMPARE(read_bytes(path), before);
+        QVERIFY(remount(0));
+        rows.prepend(BEFORE_ROW);
+        break;
     }
 
-    // Once the fault is gone the next row goes in whole; a log made anew
-    // starts with its header.
-    m_feed.set(Answer::good, quiet_body());
+    // Once the fault is gone the waiting row goes in first, whole and once,
+    // then this poll's; a log made anew starts with its header.
+    m_feed.set(Answer::good, later_quiet_body());
     QVERIFY(poll_now(*window));
-    compare_display(*window, QUIET_DISPLAY);
-    const QStringList rows = fault == LogFault::immutable ? QStringList{BEFORE_ROW, QUIET_ROW} : QStringList{QUIET_ROW};
+    compare_display(*window, LATER_QUIET_DISPLAY);
+    compare_log(read_bytes(path), rows);
+    QVERIFY(poll_now(*window));
     compare_log(read_bytes(path), rows);
 }
 
-void TestPollFaults::full_disk_leaves_no_partial_line()
+void TestPollFaults::full_disk_keeps_the_rows_until_there_is_room()
 {
     QVERIFY(m_mount_point.isEmpty());
     const QString mount_point = m_data->filePath(u"small"_s);
@@ -682,19 +775,22 @@ void TestPollFaults::full_disk_leaves_no_partial_line()
     QCOMPARE(before.size(), page - 20);
     const QString padded_row = QString::fromUtf8(before.split('\n').at(2)).section(u',', 1);
 
+    // Two polls, two rows that cannot go down: neither torn, both waiting.
     m_feed.set(Answer::good, after_body());
     QVERIFY(poll_now(*window));
-    compare_display(*window, AFTER_DISPLAY);
-    if (QTest::currentTestFailed())
-        return;
     QCOMPARE(m_player.played.value(0), AlertSound::m);
+    m_feed.set(Answer::good, later_quiet_body());
+    QVERIFY(poll_now(*window));
+    const QString status = label(*window, "status_label")->text();
+    QVERIFY2(status.startsWith(u"Flare log not written: "_s) && status.endsWith(u" (2 rows waiting)"_s),
+             qPrintable(status));
     QCOMPARE(read_bytes(path), before);
 
-    // Room again: the next row goes in whole after the earlier ones.
+    // Room again: the waiting rows go in whole, in order, after the earlier ones.
     QVERIFY(QFile::remove(mount_point + u"/filler"_s));
-    m_feed.set(Answer::good, quiet_body());
     QVERIFY(poll_now(*window));
-    compare_log(read_bytes(path), {BEFORE_ROW, padded_row, QUIET_ROW});
+    compare_display(*window, LATER_QUIET_DISPLAY);
+    compare_log(read_bytes(path), {BEFORE_ROW, padded_row, AFTER_ROW, LATER_QUIET_ROW});
 }
 
 void TestPollFaults::poll_without_a_thread_is_an_outage()

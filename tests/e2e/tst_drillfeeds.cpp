@@ -4,11 +4,14 @@
 // are read with the program's own clients from the replay server's process.
 
 #include "core/flare/flareclass.h"
+#include "core/spaceweather/spacescales.h"
 #include "core/tuning.h"
 #include "feeds/flarelistclient.h"
 #include "feeds/flarelistfeed.h"
 #include "feeds/fluxfeed.h"
 #include "feeds/regionfeed.h"
+#include "feeds/spaceweatherclients.h"
+#include "feeds/spaceweatherfeed.h"
 
 #include "tests/support/loopbackserver.h"
 
@@ -26,6 +29,27 @@ namespace {
 const QString RECORDING = u"resources/replays/x-class-drill.json"_s;
 const QString REGIONS = u"resources/replays/solar_regions-2026-06-26.json"_s;
 const QString FLARES = u"resources/replays/x-class-drill-flares.json"_s;
+// The space weather that follows the drill's flare: option and file.
+const std::pair<QString, QString> SPACE_WEATHER[] = {
+    {u"--protons"_s, u"resources/replays/x-class-drill-protons.json"_s},
+    {u"--kp-minute"_s, u"resources/replays/x-class-drill-kp-1m.json"_s},
+    {u"--kp"_s, u"resources/replays/x-class-drill-kp.json"_s},
+    {u"--scales"_s, u"resources/replays/x-class-drill-scales.json"_s},
+    {u"--alerts"_s, u"resources/replays/x-class-drill-alerts.json"_s},
+};
+
+// The replay server as the drill starts it, from `start`; its host, or empty.
+QString start_replay(QProcess &replay, const QString &start)
+{
+    QStringList arguments{u"--day"_s, source_file(RECORDING), u"--start"_s, start, u"--speed"_s, u"7"_s};
+    for (const auto &[option, file] : SPACE_WEATHER)
+        arguments << option << source_file(file);
+    replay.start(QStringLiteral(VANTREL_REPLAY_EXECUTABLE), arguments);
+    if (!replay.waitForReadyRead(10000))
+        return {};
+    const QString line = QString::fromUtf8(replay.readLine()).trimmed();
+    return line.startsWith(u"VANTREL_SWPC_URL="_s) ? line.section(u'=', 1) : QString();
+}
 
 UtcTime drill_time(int hour, int minute)
 {
@@ -43,6 +67,8 @@ private Q_SLOTS:
     void run_script_serves_the_side_feeds();
     void replay_serves_regions_and_the_drills_flare();
     void flare_list_matches_the_recording();
+    void space_weather_follows_the_flare_data();
+    void space_weather_follows_the_flare();
 };
 
 void TestDrillFeeds::run_script_serves_the_side_feeds()
@@ -53,6 +79,8 @@ void TestDrillFeeds::run_script_serves_the_side_feeds()
     const QString text = QString::fromUtf8(script.readAll());
     QVERIFY(text.contains(u"--regions \"$VANTREL_ROOT/%1\""_s.arg(REGIONS)));
     QVERIFY(text.contains(u"--flares \"$VANTREL_ROOT/%1\""_s.arg(FLARES)));
+    for (const auto &[option, file] : SPACE_WEATHER)
+        QVERIFY2(text.contains(u"%1 \"$VANTREL_ROOT/%2\""_s.arg(option, file)), qPrintable(option));
     // The region file is the recorded feed the tests read.
     QCOMPARE(read_fixture(source_file(REGIONS)),
              read_fixture(source_file(u"tests/data/solar_regions-2026-06-26.json"_s)));
@@ -120,6 +148,49 @@ void TestDrillFeeds::flare_list_matches_the_recording()
     QCOMPARE(flare.peak, std::optional(top->time));
     QCOMPARE(flare.peak_class, flux_to_class(top->flux));
     QVERIFY(flare.end && *flare.end > *flare.peak);
+}
+
+void TestDrillFeeds::space_weather_follows_the_flare_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("s_level");
+    QTest::addColumn<int>("g_level");
+    QTest::newRow("before the flare") << u"00:59"_s << 0 << 0;
+    QTest::newRow("after it: S2 and G3") << u"01:33"_s << 2 << 3;
+}
+
+void TestDrillFeeds::space_weather_follows_the_flare()
+{
+    QFETCH(QString, start);
+    QFETCH(int, s_level);
+    QFETCH(int, g_level);
+    QProcess replay;
+    const QString host = start_replay(replay, start);
+    QVERIFY(!host.isEmpty());
+    Settings settings;
+    settings.set_host(Host::SwpcData, host);
+
+    ProtonClient protons(protons_primary_url(settings), protons_secondary_url(settings));
+    const auto flux = protons.fetch();
+    QVERIFY(flux.value);
+    QCOMPARE(proton_level(flux.value->latest()->pfu), s_level);
+    const auto estimate = make_kp_minute_client(kp_minute_url(settings))->fetch();
+    QVERIFY(estimate.value);
+    QCOMPARE(storm_level(estimate.value->samples.back().kp), g_level);
+    QVERIFY(make_kp_client(kp_url(settings))->fetch().value);
+
+    const auto scales = make_scales_client(scales_url(settings))->fetch();
+    QVERIFY(scales.value);
+    QCOMPARE(scales.value->outlook[0]->g, std::optional<int>(3));
+    const auto alerts = make_alerts_client(alerts_url(settings))->fetch();
+    QVERIFY(alerts.value);
+    QStringList codes;
+    for (const SpaceAlert &alert : alerts.value->alerts)
+        codes << alert.message_code;
+    QCOMPARE(codes, QStringList({u"ALTK07"_s, u"ALTPX1"_s, u"WARPX1"_s, u"ALTXMF"_s, u"WATA50"_s}));
+
+    replay.kill();
+    replay.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestDrillFeeds)

@@ -377,14 +377,20 @@ void TestSecondStart::lock_of_a_killed_instance_is_taken_over()
     QCOMPARE(sandbox.sockets().size(), 1);
 
     Program next(env);
-    // It runs the monitor: its own first poll logs the class once more.
-    QTRY_COMPARE_WITH_TIMEOUT(class_changes(data), 2, START_TIMEOUT_MS);
+    // It runs the monitor: the lock is its own. Its first poll reads the
+    // feed that has not moved, whose row the log already ends with: not
+    // written again.
+    const auto lock_holder = [&] {
+        QFile lock(QDir(data).filePath(LOCK_FILE));
+        return lock.open(QIODevice::ReadOnly) ? lock.readLine().trimmed().toLongLong() : 0;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lock_holder(), next.pid(), START_TIMEOUT_MS);
     QVERIFY(next.running());
     Program later(env);
     QVERIFY(later.finish(10000));
     QVERIFY2(later.exit_code() == 0, qPrintable(later.err()));
     QVERIFY2(later.out().contains(HANDED_OVER), "the next start did not take the folder over");
-    QCOMPARE(class_changes(data), 2);
+    QCOMPARE(class_changes(data), 1);
 }
 
 void TestSecondStart::quit_frees_the_data_folder_data()

@@ -10,6 +10,7 @@
 #include "tools/feedsim/silentserver.h"
 
 #include <QByteArrayList>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -80,6 +81,8 @@ class TestFluxFeed final : public QObject
 private Q_SLOTS:
     void feed_answer_data();
     void feed_answer();
+    void satellite_is_a_number_from_1_to_99_data();
+    void satellite_is_a_number_from_1_to_99();
     void real_recorded_day();
     void short_band_kept_for_the_graph_data();
     void short_band_kept_for_the_graph();
@@ -149,12 +152,80 @@ void TestFluxFeed::feed_answer_data()
     QTest::newRow("band name spelled otherwise")
         << 200 << array_of({a, sample("2026-08-12T08:55:00Z", "1e-05", "0.1-0.8 nm")}) << abc.mid(0, 1);
     QTest::newRow("out of order") << 200 << array_of({c, a, b}) << abc;
-    QTest::newRow("equal time points keep feed order")
+    // One minute is never two readings, whatever the order: a gap.
+    QTest::newRow("a minute sent with two fluxes is a gap")
         << 200 << array_of({sample("2026-08-12T08:55:00Z", "3e-06"), a, sample("2026-08-12T08:55:00Z", "4e-06")})
-        << QStringList{abc[0], u"2026-08-12T08:55:00Z 3e-06"_s, u"2026-08-12T08:55:00Z 4e-06"_s};
-    QTest::newRow("same instant written two ways")
-        << 200 << array_of({sample("2026-08-12T08:55:00Z", "5e-06"), sample("2026-08-12T08:55:00", "6e-06")})
-        << QStringList{u"2026-08-12T08:55:00Z 5e-06"_s, u"2026-08-12T08:55:00 6e-06"_s};
+        << QStringList{abc[0]};
+    QTest::newRow("the same instant written two ways with two fluxes is a gap")
+        << 200 << array_of({a, sample("2026-08-12T08:55:00Z", "5e-06"), sample("2026-08-12T08:55:00", "6e-06")})
+        << QStringList{abc[0]};
+    QTest::newRow("a minute sent twice with one flux is kept once")
+        << 200 << array_of({a, sample("2026-08-12T08:55:00Z", "5e-06"), sample("2026-08-12T08:55:00", "5e-06")})
+        << QStringList{abc[0], u"2026-08-12T08:55:00Z 5e-06"_s};
+    // No Sun the instrument could measure: not a sample.
+    QTest::newRow("flux 1e308") << 200 << array_of({a, sample("2026-08-12T08:55:00Z", "1e308")}) << abc.mid(0, 1);
+    QTest::newRow("flux 1e300") << 200 << array_of({a, sample("2026-08-12T08:55:00Z", "1e300")}) << abc.mid(0, 1);
+    QTest::newRow("flux 0.5") << 200 << array_of({a, sample("2026-08-12T08:55:00Z", "0.5")}) << abc.mid(0, 1);
+    QTest::newRow("flux as the string 1e308")
+        << 200 << array_of({a, sample("2026-08-12T08:55:00Z", "\"1e308\"")}) << abc.mid(0, 1);
+    QTest::newRow("flux X1000 is the largest believed")
+        << 200 << array_of({a, sample("2026-08-12T08:55:00Z", "1e-02")})
+        << QStringList{abc[0], u"2026-08-12T08:55:00Z 0.01"_s};
+    // A sample dated far ahead would stay the newest for ever.
+    QTest::newRow("a sample dated 9999 among good ones")
+        << 200 << array_of({a, sample("9999-12-31T23:59:00Z", "1e-03"), b, c}) << abc;
+    const auto ahead = [](int minutes) {
+        return QDateTime::currentDateTimeUtc().addSecs(60 * minutes).toString(u"yyyy-MM-ddTHH:mm:00Z"_s).toLatin1();
+    };
+    QTest::newRow("a sample ten minutes ahead of the clock")
+        << 200 << array_of({a, sample(ahead(10).constData(), "1e-05")}) << abc.mid(0, 1);
+    // The text of a time tag is made from the time read, never copied.
+    QTest::newRow("a time tag with a comma before its fraction")
+        << 200 << array_of({a, sample("2026-08-12T08:55:00,5Z", "1e-05")})
+        << QStringList{abc[0], u"2026-08-12T08:55:00Z 1e-05"_s};
+    QTest::newRow("a time tag with a megabyte of fraction")
+        << 200 << array_of({a, sample(("2026-08-12T08:55:00." + QByteArray(1 << 20, '5') + 'Z').constData(), "1e-05")})
+        << abc.mid(0, 1);
+}
+
+void TestFluxFeed::satellite_is_a_number_from_1_to_99_data()
+{
+    QTest::addColumn<QByteArray>("satellite"); // the JSON value; empty: no member
+    QTest::addColumn<QString>("shown");        // empty: not a sample
+    QTest::newRow("16") << "16"_ba << u"16"_s;
+    QTest::newRow("1") << "1"_ba << u"1"_s;
+    QTest::newRow("99") << "99"_ba << u"99"_s;
+    QTest::newRow("absent") << QByteArray() << u"?"_s;
+    QTest::newRow("null") << "null"_ba << u"?"_s;
+    QTest::newRow("0") << "0"_ba << QString();
+    QTest::newRow("100") << "100"_ba << QString();
+    QTest::newRow("16.5") << "16.5"_ba << QString();
+    QTest::newRow("1e300") << "1e300"_ba << QString();
+    QTest::newRow("text 16") << "\"16\""_ba << QString();
+    QTest::newRow("a megabyte of text") << '"' + QByteArray(1 << 20, 'G') + '"' << QString();
+    QTest::newRow("control characters and quotes")
+        << R"("16\u0000\u0007\"\u2028,x\ny")"_ba << QString();
+    QTest::newRow("an object") << "{}"_ba << QString();
+}
+
+void TestFluxFeed::satellite_is_a_number_from_1_to_99()
+{
+    QFETCH(QByteArray, satellite);
+    QFETCH(QString, shown);
+    const QByteArray member = satellite.isEmpty() ? QByteArray() : R"("satellite": )" + satellite + ", ";
+    const QByteArray good = sample("2026-08-12T08:54:00Z", "1e-06");
+    const QByteArray tested = R"({"time_tag": "2026-08-12T08:55:00Z", )" + member
+                              + R"("flux": 2e-06, "energy": "0.1-0.8nm"})";
+    const FluxFetch fetch = parse_flux_feed(array_of({good, tested}));
+    QVERIFY(!fetch.reading.outage);
+    if (shown.isEmpty()) {
+        // Left out: the reading is the minute before.
+        QCOMPARE(describe(fetch.series), QStringList{u"2026-08-12T08:54:00Z 1e-06"_s});
+        QCOMPARE(fetch.reading.sat.to_text(), u"16"_s);
+        return;
+    }
+    QCOMPARE(fetch.series.size(), std::size_t(2));
+    QCOMPARE(fetch.reading.sat.to_text(), shown);
 }
 
 void TestFluxFeed::feed_answer()

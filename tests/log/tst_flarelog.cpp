@@ -4,14 +4,21 @@
 
 #include "log/flarelog.h"
 
+#include "core/tuning.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest/QTest>
 
+#include <chrono>
+#include <future>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef Q_OS_LINUX
@@ -211,6 +218,11 @@ private Q_SLOTS:
     void missing_folder_loses_the_row();
     void immutable_file_is_left_alone();
     void directory_in_place_of_the_log();
+    void pipe_in_place_of_the_log_is_refused_at_once();
+    void rows_wait_in_order_up_to_the_bound();
+    void a_restart_does_not_write_the_last_row_again();
+    void a_link_is_never_written_through_data();
+    void a_link_is_never_written_through();
     void failed_write_leaves_no_partial_line();
 
     void reader_data();
@@ -254,7 +266,7 @@ void TestFlareLog::empty_file_gets_the_header()
     // An empty log (an editor's save, an old "Open Flare Log") is started as
     // a new one is: header first.
     QVERIFY(write_file(m_path, {}));
-    const FlareLog log = log_at(m_path);
+    FlareLog log = log_at(m_path);
     log.log_flare_event(reading(2.3e-05));
     QCOMPARE(contents(m_path),
              lines({HEADER, u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,"_s}));
@@ -294,7 +306,7 @@ void TestFlareLog::append_after_any_prior_ending()
     QFETCH(int, rows_before);
     QVERIFY(write_file(m_path, before));
 
-    const FlareLog log = log_at(m_path);
+    FlareLog log = log_at(m_path);
     log.log_flare_event(reading(2.3e-05), u"class_change"_s);
 
     // The old bytes stay as they were; only the lead-in and the row follow.
@@ -309,7 +321,7 @@ void TestFlareLog::append_after_any_prior_ending()
 
 void TestFlareLog::round_trip()
 {
-    const FlareLog log = log_at(m_path);
+    FlareLog log = log_at(m_path);
     log.log_flare_event(reading(4.5e-06), u"peak:C4.5:4.500e-06"_s);
     log.log_flare_event(reading(4.5e-06), u"class_change"_s);
     log.log_flare_event(reading(1e-07, u"2026-08-12T09:00:00Z"_s), u"rise_onset:-"_s);
@@ -328,7 +340,7 @@ void TestFlareLog::round_trip()
 
 void TestFlareLog::deleted_log_is_created_again_with_header()
 {
-    const FlareLog log = log_at(m_path);
+    FlareLog log = log_at(m_path);
     log.log_flare_event(reading(2.3e-05), u"class_change"_s);
     QVERIFY(QFile::remove(m_path));
     log.log_flare_event(reading(2.4e-05), u"class_change"_s);
@@ -342,7 +354,7 @@ void TestFlareLog::feed_text_cannot_add_columns_or_lines()
     // as text could hold anything.
     FluxReading odd = reading(2.3e-05, u"2026-08-12T08:55:00,5Z"_s);
     odd.sat = {std::nullopt, u"16\nlogged_at,x,y,z,w"_s};
-    const FlareLog log = log_at(m_path);
+    FlareLog log = log_at(m_path);
     log.log_flare_event(odd, u"class_change"_s);
 
     const FlareLogRows rows = log.read_rows().to_list();
@@ -380,12 +392,104 @@ void TestFlareLog::immutable_file_is_left_alone()
 void TestFlareLog::directory_in_place_of_the_log()
 {
     QVERIFY(QDir().mkpath(m_path));
-    const FlareLog log = log_at(m_path);
+    FlareLog log = log_at(m_path);
     log.log_flare_event(reading(2.3e-05), u"class_change"_s);
     log.ensure_exists();
     QVERIFY(QFileInfo(m_path).isDir());
     QVERIFY(QDir(m_path).isEmpty());
     QCOMPARE(log.read_rows().to_list(), FlareLogRows());
+}
+
+void TestFlareLog::pipe_in_place_of_the_log_is_refused_at_once()
+{
+    const QByteArray fifo = QFile::encodeName(m_path);
+    QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+    FlareLog log = log_at(m_path);
+    auto write = std::async(std::launch::async, [&log] { log.log_flare_event(reading(2.3e-05), u"class_change"_s); });
+    // A guard against a hang only: the refusal is immediate.
+    if (write.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // A reader lets the blocked open go on, so the test can end.
+        const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        write.wait();
+        ::close(reader);
+        QFAIL("writing a row waited for a reader of the pipe");
+    }
+    struct stat entry = {};
+    QVERIFY(::stat(fifo.constData(), &entry) == 0 && S_ISFIFO(entry.st_mode));
+    QCOMPARE(log.read_rows().to_list(), FlareLogRows());
+}
+
+void TestFlareLog::rows_wait_in_order_up_to_the_bound()
+{
+    QVERIFY(QDir().mkpath(m_path));
+    FlareLog log = log_at(m_path);
+    const int rows = FLARE_LOG_MAX_WAITING_ROWS + 2;
+    // Each row its own minute, so that none repeats the one before.
+    const QDateTime first(QDate(2026, 8, 12), QTime(0, 0), QTimeZone::utc());
+    const auto tag = [&](int i) { return first.addSecs(60 * i).toString(Qt::ISODate); };
+    for (int i = 0; i < rows; ++i)
+        log.log_flare_event(reading(2.3e-05, tag(i)), u"class_change"_s);
+    RowBacklog backlog = log.backlog();
+    QCOMPARE(backlog.reason, u"it is a folder"_s);
+    QCOMPARE(backlog.waiting, qsizetype(FLARE_LOG_MAX_WAITING_ROWS));
+    QCOMPARE(backlog.dropped, qsizetype(2));
+
+    QVERIFY(QDir().rmdir(m_path));
+    log.retry_waiting();
+    QCOMPARE(log.backlog().waiting, qsizetype(0));
+    const FlareLogRows written = log.read_rows().to_list();
+    QCOMPARE(written.size(), qsizetype(FLARE_LOG_MAX_WAITING_ROWS));
+    for (qsizetype i = 0; i < written.size(); ++i)
+        QCOMPARE(written[i].event_time, tag(int(i) + 2));
+    // Tried again with nothing waiting: nothing is written twice.
+    log.retry_waiting();
+    QCOMPARE(log.read_rows().size(), written.size());
+}
+
+void TestFlareLog::a_restart_does_not_write_the_last_row_again()
+{
+    // Three starts on a feed that has not moved: the same event each time.
+    for (int start = 0; start < 3; ++start) {
+        FlareLog log(m_path, [start] { return LOGGED_AT.addSecs(30 * start); });
+        log.log_flare_event(reading(2.3e-05), u"class_change"_s);
+    }
+    QCOMPARE(contents(m_path), lines({HEADER, M23_LINE}));
+    // Another field, or a row between, makes it a row of its own.
+    log_at(m_path).log_flare_event(reading(2.3e-05), u"peak:M2.3:2.300e-05"_s);
+    log_at(m_path).log_flare_event(reading(2.3e-05), u"class_change"_s);
+    QCOMPARE(log_at(m_path).read_rows().size(), 3);
+}
+
+void TestFlareLog::a_link_is_never_written_through_data()
+{
+    QTest::addColumn<QString>("link");   // what becomes a link, relative to the test folder
+    QTest::addColumn<QString>("target"); // where it points, relative to the test folder
+    QTest::addColumn<QString>("log");    // the log's path, relative to the test folder
+    QTest::newRow("log linked to a file outside") << u"flares.csv"_s << u"outside/system.conf"_s << u"flares.csv"_s;
+    QTest::newRow("log linked to nothing yet") << u"flares.csv"_s << u"outside/new.csv"_s << u"flares.csv"_s;
+    QTest::newRow("folder linked elsewhere") << u"data"_s << u"outside"_s << u"data/system.conf"_s;
+}
+
+void TestFlareLog::a_link_is_never_written_through()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, log);
+
+    QVERIFY(QDir(m_dir->path()).mkpath(u"outside"_s));
+    const QString system_file = m_dir->filePath(u"outside/system.conf"_s);
+    const QByteArray before = "root:x:0:0\n";
+    QVERIFY(write_file(system_file, before));
+    QVERIFY(QFile::link(m_dir->filePath(target), m_dir->filePath(link)));
+
+    FlareLog flare_log = log_at(m_dir->filePath(log));
+    flare_log.log_flare_event(reading(2.3e-05), u"class_change"_s);
+    flare_log.ensure_exists();
+
+    QCOMPARE(contents(system_file), before);
+    QVERIFY(!QFile::exists(m_dir->filePath(u"outside/new.csv"_s)));
+    QVERIFY(QFileInfo(m_dir->filePath(link)).isSymLink());
+    QCOMPARE(flare_log.read_rows().to_list(), FlareLogRows());
 }
 
 void TestFlareLog::failed_write_leaves_no_partial_line()
@@ -484,7 +588,7 @@ void TestFlareLog::export_writes_header_and_rows()
 {
     const QString out = m_dir->filePath(u"export.csv"_s);
     QString error;
-    const FlareLog log = log_at(m_path);
+    FlareLog log = log_at(m_path);
     QVERIFY(log.export_rows(out, {}, &error));
     QCOMPARE(contents(out), lines({HEADER}));
 
@@ -613,7 +717,7 @@ void TestFlareLog::export_in_place_reports_the_system_message()
 
 void TestFlareLog::ensure_exists()
 {
-    const FlareLog log = log_at(m_path);
+    FlareLog log = log_at(m_path);
     log.ensure_exists();
     QVERIFY(QFile::exists(m_path));
     QCOMPARE(contents(m_path), lines({HEADER}));

@@ -81,10 +81,18 @@ void FeedServer::set_faults(FaultSource faults)
 
 void FeedServer::serve_json(const std::string &path, const QByteArray &content)
 {
-    m_server.http().Get(path,
-                        [body = content.toStdString()](const httplib::Request &, httplib::Response &response) {
-                            response.set_content(body, JSON);
-                        });
+    m_server.http().Get(
+        path, [body = content.toStdString()](const httplib::Request &, httplib::Response &response) {
+            response.set_content(body, JSON);
+        });
+}
+
+void FeedServer::serve_timed_json(const std::string &path, Bodies bodies)
+{
+    m_server.http().Get(
+        path, [this, bodies = std::move(bodies)](const httplib::Request &, httplib::Response &response) {
+            response.set_content(bodies(m_minute()).toStdString(), JSON);
+        });
 }
 
 bool FeedServer::start(int port)

@@ -61,6 +61,9 @@ public:
     void serve_secondary(Bodies bodies);
     // Another path answered with fixed content (the region feed).
     void serve_json(const std::string &path, const QByteArray &content);
+    // Another path answered with the body of the minute on the air, whole,
+    // without validators (the space-weather files of a drill).
+    void serve_timed_json(const std::string &path, Bodies bodies);
 
     // Listens on `port`, or any free port when 0; false when it cannot.
     bool start(int port = 0);
@@ -93,7 +96,8 @@ private:
     };
 
     void answer(const httplib::Request &request, httplib::Response &response, Feed &feed);
-    void send_file(const httplib::Request &request, httplib::Response &response, const File &file, bool primary);
+    void send_file(const httplib::Request &request, httplib::Response &response, const File &file,
+                   bool primary);
     std::shared_ptr<const File> file_at(Feed &feed, std::int64_t minute);
     std::shared_ptr<const File> make_file(const Bodies &bodies, std::int64_t minute) const;
     bool unchanged(const httplib::Request &request, const File &file) const;

@@ -9,6 +9,7 @@
 
 #include "feeds/flarelistfeed.h"
 #include "feeds/regionfeed.h"
+#include "feeds/spaceweatherfeed.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,6 +20,8 @@
 #include <cstdlib>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace vantrel::feedsim;
 
@@ -108,15 +111,37 @@ int main(int argc, char **argv)
     const QCommandLineOption outage({QStringLiteral("outage")},
                                     QStringLiteral("Answer 503 for these minutes of the first day."),
                                     QStringLiteral("HH:MM-HH:MM"));
-    const QCommandLineOption secondary({QStringLiteral("secondary")},
-                                       QStringLiteral("Also serve a secondary satellite's feed, made from the "
-                                                      "recording: satellite N, fluxes a few per cent higher."),
-                                       QStringLiteral("N"));
-    const QCommandLineOption eclipse({QStringLiteral("eclipse")},
-                                     QStringLiteral("The primary is in eclipse (fluxes of 0) for these minutes "
-                                                    "of the first day."),
-                                     QStringLiteral("HH:MM-HH:MM"));
-    parser.addOptions({day, start, speed, port, regions, flares, outage, secondary, eclipse});
+    const QCommandLineOption secondary(
+        {QStringLiteral("secondary")},
+        QStringLiteral("Also serve a secondary satellite's feed, made from the "
+                       "recording: satellite N, fluxes a few per cent higher."),
+        QStringLiteral("N"));
+    const QCommandLineOption eclipse(
+        {QStringLiteral("eclipse")},
+        QStringLiteral("The primary is in eclipse (fluxes of 0) for these minutes "
+                       "of the first day."),
+        QStringLiteral("HH:MM-HH:MM"));
+    // The space weather beside the X-rays: the proton flux and the 1-minute Kp
+    // follow the replayed minute, the others are served as they are.
+    const QCommandLineOption protons({QStringLiteral("protons")},
+                                     QStringLiteral("Also serve this recording of the integral proton flux, "
+                                                    "up to the minute on the air."),
+                                     QStringLiteral("FILE.json"));
+    const QCommandLineOption kp_minute(
+        {QStringLiteral("kp-minute")},
+        QStringLiteral("Also serve this recording of the 1-minute Kp estimate, "
+                       "up to the minute on the air."),
+        QStringLiteral("FILE.json"));
+    const QCommandLineOption kp({QStringLiteral("kp")}, QStringLiteral("Also serve this 3-hour Kp file."),
+                                QStringLiteral("FILE.json"));
+    const QCommandLineOption scales({QStringLiteral("scales")},
+                                    QStringLiteral("Also serve this noaa-scales.json."),
+                                    QStringLiteral("FILE.json"));
+    const QCommandLineOption alerts({QStringLiteral("alerts")},
+                                    QStringLiteral("Also serve this alerts.json."),
+                                    QStringLiteral("FILE.json"));
+    parser.addOptions({day, start, speed, port, regions, flares, outage, secondary, eclipse, protons,
+                       kp_minute, kp, scales, alerts});
     if (!parser.parse(QCoreApplication::arguments()))
         fail_usage(parser.errorText());
     if (parser.isSet(help))
@@ -185,6 +210,28 @@ int main(int argc, char **argv)
     const QByteArray flare_list = parser.isSet(flares) ? read_file(parser.value(flares)) : QByteArray();
     if (!flare_list.isEmpty())
         server.serve_json(vantrel::FLARE_LIST_PATH, flare_list);
+    for (const auto &[option, path] :
+         {std::pair{&kp, vantrel::KP_PATH}, std::pair{&scales, vantrel::SCALES_PATH},
+          std::pair{&alerts, vantrel::ALERTS_PATH}}) {
+        if (parser.isSet(*option))
+            server.serve_json(path, read_file(parser.value(*option)));
+    }
+    std::vector<Recording> timed;
+    timed.reserve(2);
+    for (const auto &[option, path] : {std::pair{&protons, vantrel::PROTONS_PRIMARY_PATH},
+                                       std::pair{&kp_minute, vantrel::KP_MINUTE_PATH}}) {
+        if (!parser.isSet(*option))
+            continue;
+        auto file = Recording::from_json(read_file(parser.value(*option)), error);
+        if (!file) {
+            print_line(stderr, QStringLiteral("vantrel-replay: %1: %2").arg(parser.value(*option), error));
+            return 1;
+        }
+        timed.push_back(std::move(*file));
+        // Reserved above: the recording stays where the server's answers find it.
+        server.serve_timed_json(
+            path, [file = &timed.back()](std::int64_t minute) { return file->body_at(minute); });
+    }
     if (!server.start(port_number)) {
         print_line(stderr, QStringLiteral("vantrel-replay: cannot listen on 127.0.0.1:%1").arg(port_number));
         return 1;

@@ -41,7 +41,7 @@ struct Replay
 
 Replay replay(const FluxSeries &day, const QString &log_path, int polls_per_minute = POLLS_PER_MINUTE)
 {
-    const FlareLog log(log_path, [] { return QDateTime::fromString(LOGGED_AT, u"yyyy-MM-dd HH:mm:ss"_s); });
+    FlareLog log(log_path, [] { return QDateTime::fromString(LOGGED_AT, u"yyyy-MM-dd HH:mm:ss"_s); });
     PollCycle cycle(&log);
     Replay result;
     for (std::size_t minute = 0; minute < day.size(); ++minute) {

@@ -585,7 +585,7 @@ void TestFlareTracker::class_change_sound()
     QFETCH(OptSound, sound);
 
     QTemporaryDir dir;
-    const FlareLog log(dir.filePath(u"flares.csv"_s));
+    FlareLog log(dir.filePath(u"flares.csv"_s));
     FlareTracker tracker(&log, state_of(FlarePhase::quiet, true, last_class));
     const ClassChangeOutcome outcome = tracker.check_class_change(reading_with_class(flare_class));
     QVERIFY(outcome.changed);

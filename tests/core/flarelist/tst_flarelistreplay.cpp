@@ -31,7 +31,7 @@ constexpr int POLLS_PER_MINUTE = 6;
 
 FlareLogTable replay(const FluxSeries &day, const QString &log_path)
 {
-    const FlareLog log(log_path, [] { return QDateTime(QDate(2012, 6, 2), QTime(0, 0)); });
+    FlareLog log(log_path, [] { return QDateTime(QDate(2012, 6, 2), QTime(0, 0)); });
     PollCycle cycle(&log);
     for (std::size_t minute = 0; minute < day.size(); ++minute) {
         const FluxSeries seen(day.begin(), day.begin() + std::ptrdiff_t(minute + 1));

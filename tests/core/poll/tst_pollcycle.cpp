@@ -20,11 +20,11 @@ namespace {
 class RecordingWriter final : public FlareRowWriter
 {
 public:
-    void log_flare_event(const FluxReading &entry, const QString &note) const override
+    void log_flare_event(const FluxReading &entry, const QString &note) override
     {
         notes.push_back(entry.flare_class.text() + u' ' + note);
     }
-    mutable std::vector<QString> notes;
+    std::vector<QString> notes;
 };
 
 // A fetch whose series holds one sample every `step`, the last one the reading.
@@ -57,6 +57,7 @@ private Q_SLOTS:
     void an_x_class_poll_alerts_and_feeds_the_graph();
     void an_outage_shows_the_outage_display_and_changes_nothing();
     void no_fetch_is_an_outage();
+    void a_time_tag_stepping_back_is_no_new_reading();
     void x_alert_decision_data();
     void x_alert_decision();
     void x_alert_memory_follows_the_polls();
@@ -168,6 +169,26 @@ void TestPollCycle::no_fetch_is_an_outage()
     QVERIFY(cycle.run(nullptr).outage);
     QCOMPARE(cycle.state()._phase, FlarePhase::quiet);
     QVERIFY(!cycle.state().last_class);
+}
+
+void TestPollCycle::a_time_tag_stepping_back_is_no_new_reading()
+{
+    RecordingWriter writer;
+    PollCycle cycle(&writer);
+    const PollOutcome first = cycle.run(fetch_of({5e-07, 5e-07, 5e-07, 5e-07, 5e-07, 5e-07}));
+    QCOMPARE(writer.notes, std::vector<QString>{u"B5.0 class_change"_s});
+    // Four minutes back, and another class: nothing is logged for it, and
+    // the reading stays the last one read, as with a feed that froze.
+    const PollOutcome back = cycle.run(fetch_of({3e-05, 3e-05}));
+    QCOMPARE(writer.notes, std::vector<QString>{u"B5.0 class_change"_s});
+    QVERIFY(back.reading && first.reading);
+    QCOMPARE(back.reading->time, first.reading->time);
+    QCOMPARE(back.reading->flare_class, first.reading->flare_class);
+    QVERIFY(!back.sound);
+    QCOMPARE(cycle.state().last_class, std::optional(FlareClass::parse(u"B5.0")));
+    // The feed moving on past it is read again.
+    cycle.run(fetch_of({3e-05, 3e-05, 3e-05, 3e-05, 3e-05, 3e-05, 3e-05}));
+    QCOMPARE(writer.notes.back(), u"M3.0 class_change"_s);
 }
 
 void TestPollCycle::x_alert_decision_data()

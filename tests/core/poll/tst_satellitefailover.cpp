@@ -90,7 +90,7 @@ using PrimaryMinute = std::function<int(int minute, int poll)>;
 Run run(const FluxSeries &primary, const FluxSeries &secondary, int from, int to, const QString &log_path,
         const PrimaryMinute &primary_minute = [](int minute, int) { return minute; })
 {
-    const FlareLog log(log_path, [] { return QDateTime::fromString(LOGGED_AT, u"yyyy-MM-dd HH:mm:ss"_s); });
+    FlareLog log(log_path, [] { return QDateTime::fromString(LOGGED_AT, u"yyyy-MM-dd HH:mm:ss"_s); });
     PollCycle cycle(&log);
     SatelliteFailover failover;
     SatelliteFailover::Instant now{};

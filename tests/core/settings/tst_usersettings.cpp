@@ -7,8 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using namespace vantrel;
@@ -47,6 +55,10 @@ private Q_SLOTS:
     void oversized_file_is_neither_read_nor_overwritten();
     void unreadable_file_gives_the_defaults();
     void folder_in_place_of_the_file_gives_the_defaults();
+    void a_link_is_neither_read_nor_written_through();
+    void a_pipe_in_place_of_the_file_is_refused_at_once();
+    void values_read_back_as_written_data();
+    void values_read_back_as_written();
     void rehearsal_keeps_its_settings_beside_its_flare_log();
 
 private:
@@ -264,6 +276,73 @@ void TestUserSettings::folder_in_place_of_the_file_gives_the_defaults()
     QCOMPARE(settings.problems().size(), 1);
     settings.set_flag(UserSetting::AlwaysOnTop, true);
     QVERIFY(QFileInfo(m_path).isDir());
+}
+
+void TestUserSettings::a_link_is_neither_read_nor_written_through()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+    const QString target = m_dir->filePath(u"system.conf"_s);
+    const QByteArray before = "[monitor]\npoll_interval_sec=60\n# someone else's file\n";
+    QVERIFY(write_file(target, before));
+    QVERIFY(QFile::link(target, m_path));
+
+    UserSettings settings(m_path);
+    QCOMPARE(settings.whole(UserSetting::PollInterval), 10);
+    QCOMPARE(settings.problems().size(), 1);
+    QVERIFY2(settings.problems()[0].contains(u"symbolic link"_s), qPrintable(settings.problems()[0]));
+    settings.set_whole(UserSetting::PollInterval, 30);
+    QCOMPARE(settings.whole(UserSetting::PollInterval), 30); // for this run
+    QCOMPARE(settings.problems().size(), 1); // said once
+    QCOMPARE(read_file(target), before);
+    QVERIFY(QFileInfo(m_path).isSymLink());
+}
+
+void TestUserSettings::a_pipe_in_place_of_the_file_is_refused_at_once()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(m_path).path()));
+    const QByteArray fifo = QFile::encodeName(m_path);
+    QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+    // A writer the reading would wait for, kept open only if it comes to that.
+    auto read = std::async(std::launch::async, [this] {
+        UserSettings settings(m_path);
+        settings.set_whole(UserSetting::PollInterval, 30);
+        return settings.problems().size();
+    });
+    if (read.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        const int writer = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
+        ::close(writer);
+        read.wait();
+        QFAIL("reading the settings waited on the pipe");
+    }
+    QCOMPARE(read.get(), qsizetype(1));
+    struct stat entry = {};
+    QVERIFY(::stat(fifo.constData(), &entry) == 0 && S_ISFIFO(entry.st_mode));
+}
+
+void TestUserSettings::values_read_back_as_written_data()
+{
+    QTest::addColumn<QString>("station");
+    QTest::newRow("locator") << u"JO62qm"_s;
+    QTest::newRow("latitude and longitude with a comma") << u"52.52, 13.40"_s;
+}
+
+void TestUserSettings::values_read_back_as_written()
+{
+    QFETCH(QString, station);
+    const QByteArray geometry(300, '\xff'); // base64 with '/', '+' and '='
+    {
+        UserSettings settings(m_path);
+        settings.set_text(UserSetting::Station, station);
+        settings.set_geometry(UserSetting::MonitorGeometry, geometry);
+        QCOMPARE(settings.text_value(UserSetting::Station), station);
+    }
+    // Read back by this program and as Qt reads an INI file.
+    const UserSettings next(m_path);
+    QVERIFY2(next.problems().isEmpty(), qPrintable(next.problems().join(u'\n')));
+    QCOMPARE(next.text_value(UserSetting::Station), station);
+    QCOMPARE(next.geometry(UserSetting::MonitorGeometry), geometry);
+    QSettings qt(m_path, QSettings::IniFormat);
+    QCOMPARE(qt.value(u"station/location"_s).toString(), station);
 }
 
 void TestUserSettings::rehearsal_keeps_its_settings_beside_its_flare_log()

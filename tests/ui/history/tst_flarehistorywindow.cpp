@@ -474,7 +474,7 @@ void TestFlareHistoryWindow::followed_rows_appear_in_place()
     window->table->selectRow(first.row());
 
     // Two rows as the monitor writes them: one the filter keeps, one it hides.
-    const FlareLog log(m_log, [] { return QDateTime(QDate(2026, 8, 12), QTime(8, 3)); });
+    FlareLog log(m_log, [] { return QDateTime(QDate(2026, 8, 12), QTime(8, 3)); });
     FluxReading reading;
     reading.outage = false;
     reading.sat.number = 16;

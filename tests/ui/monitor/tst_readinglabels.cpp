@@ -1,5 +1,6 @@
-// The monitor window's reading labels show what the feed sent as text: a
-// satellite value with markup in it is written out, never rendered.
+// The monitor window's reading labels show text as text: a satellite value
+// with markup in it is written out, never rendered. (The feed's own text never
+// gets this far: the feed's check makes the satellite from its number.)
 
 #include "ui/monitor/readinglabels.h"
 
@@ -28,23 +29,25 @@ private Q_SLOTS:
 
 void TestReadingLabels::feed_text_is_shown_as_plain_text_data()
 {
-    QTest::addColumn<QByteArray>("satellite");
+    QTest::addColumn<QString>("satellite");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("heading") << QByteArray(R"("<h1>16</h1>")") << u"Satellite: GOES-<h1>16</h1>"_s;
-    QTest::newRow("table") << QByteArray(R"("<table><tr><td>1</td></tr><tr><td>6</td></tr></table>")")
+    QTest::newRow("heading") << u"<h1>16</h1>"_s << u"Satellite: GOES-<h1>16</h1>"_s;
+    QTest::newRow("table") << u"<table><tr><td>1</td></tr><tr><td>6</td></tr></table>"_s
                            << u"Satellite: GOES-<table><tr><td>1</td></tr><tr><td>6</td></tr></table>"_s;
-    QTest::newRow("entity") << QByteArray(R"("<b>&lt;16&gt;</b>")") << u"Satellite: GOES-<b>&lt;16&gt;</b>"_s;
+    QTest::newRow("entity") << u"<b>&lt;16&gt;</b>"_s << u"Satellite: GOES-<b>&lt;16&gt;</b>"_s;
 }
 
 void TestReadingLabels::feed_text_is_shown_as_plain_text()
 {
-    QFETCH(QByteArray, satellite);
+    QFETCH(QString, satellite);
     QFETCH(QString, shown);
 
-    const QByteArray body = R"([{"time_tag": "2026-08-12T08:55:00Z", "satellite": )" + satellite
-                            + R"(, "flux": 2.3e-05, "energy": "0.1-0.8nm"}])";
-    const auto fetch = std::make_shared<const FluxFetch>(parse_flux_feed(body));
-    QVERIFY(!fetch->reading.outage);
+    const QByteArray body = R"([{"time_tag": "2026-08-12T08:55:00Z", "satellite": 16, "flux": 2.3e-05, )"
+                            R"("energy": "0.1-0.8nm"}])";
+    FluxFetch parsed = parse_flux_feed(body);
+    QVERIFY(!parsed.reading.outage);
+    parsed.reading.sat = {std::nullopt, satellite};
+    const auto fetch = std::make_shared<const FluxFetch>(std::move(parsed));
     PollCycle cycle;
 
     QWidget window;
