@@ -228,8 +228,6 @@ void FlareApp::show_after_first_poll(std::chrono::milliseconds limit)
 void FlareApp::show_outcome(const PollOutcome &outcome)
 {
     m_labels->show_outcome(outcome);
-    if (!outcome.tray_tooltip.isEmpty())
-        m_tray->set_tooltip(outcome.tray_tooltip);
     // An outage keeps the last class, and so its mark until the reading is old.
     m_freshness->poll_shown(outcome, tray_mark_for(m_cycle.state().last_class));
     // Sounds off: nothing plays; everything else happens as always.
@@ -240,13 +238,13 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     if (outcome.notification)
         m_notifications->apply(*outcome.notification);
     // Fed whether shown or not, so that showing them shows current data at once.
-    if (outcome.graph) {
-        const FluxFetch &fetch = *outcome.graph->fetch;
+    if (outcome.graph)
         m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate,
-                                        outcome.graph->flare_class, fetch.short_series);
-        m_windows->radio_map()->set_reading(fetch.reading.flux, fetch.reading.flare_class.text(),
-                                            fetch.reading.dt, m_freshness->stale());
-        m_scales.set_xray_flux(fetch.reading.outage ? std::nullopt : std::optional(fetch.reading.flux));
+                                        outcome.graph->flare_class, outcome.graph->fetch->short_series);
+    if (const std::optional<FluxReading> &reading = outcome.newest) {
+        m_windows->radio_map()->set_reading(reading->flux, reading->flare_class.text(), reading->dt,
+                                            m_freshness->stale());
+        m_scales.set_xray_flux(reading->flux);
         show_scales();
     }
     for (const AutomationEvent &event : outcome.events)

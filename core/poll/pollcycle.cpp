@@ -126,6 +126,7 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
 
     PollOutcome outcome;
     outcome.outage = false;
+    outcome.newest = reading;
     outcome.reading = reading_texts(reading);
     outcome.radio = radio_look(reading.flux);
     outcome.tray_tooltip = tray_tooltip_text(reading);

@@ -69,6 +69,9 @@ struct GraphFeed
 struct PollOutcome
 {
     bool outage = true;
+    // The reading this poll shows (time, flux, class, satellite); none on an
+    // outage. Its age is told from its time.
+    std::optional<FluxReading> newest;
     std::optional<ReadingTexts> reading; // the four reading labels
     std::optional<LabelLook> radio; // the radio-blackout line
     LabelLook rise;

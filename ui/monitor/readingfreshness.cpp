@@ -24,8 +24,10 @@ ReadingFreshness::ReadingFreshness(ReadingLabels *labels, MonitorTray *tray, std
 void ReadingFreshness::poll_shown(const PollOutcome &outcome, TrayMark mark)
 {
     m_class_mark = mark;
-    if (outcome.reading && outcome.graph && outcome.graph->fetch && outcome.graph->fetch->reading.dt)
-        m_age.usable_reading(*outcome.graph->fetch->reading.dt);
+    if (outcome.newest && outcome.newest->dt)
+        m_age.usable_reading(*outcome.newest->dt);
+    if (!outcome.tray_tooltip.isEmpty())
+        m_reading_tooltip = outcome.tray_tooltip;
     refresh();
 }
 
@@ -44,6 +46,8 @@ void ReadingFreshness::refresh()
         // While fresh the reading's own tooltip stands.
         if (const QString tooltip = m_age.tray_tooltip(); !tooltip.isEmpty())
             m_tray->set_tooltip(tooltip);
+        else if (!m_reading_tooltip.isEmpty())
+            m_tray->set_tooltip(m_reading_tooltip);
     }
     if (stale != m_stale) {
         m_stale = stale;

@@ -19,6 +19,7 @@ class ReadingLabels;
 // carries the outage mark and its tooltip says since when there is no data;
 // before the first reading the tooltip says so. The first good reading
 // brings everything back. Checked after each poll and on a timer of its own.
+// The one owner of the tray's tooltip: the reading's own while it is fresh.
 class ReadingFreshness final : public QObject
 {
     Q_OBJECT
@@ -28,8 +29,8 @@ public:
     ReadingFreshness(ReadingLabels *labels, MonitorTray *tray, std::chrono::seconds poll_interval,
                      FeedClock clock, QObject *parent);
 
-    // After the labels and the tray showed a poll's outcome; `mark` is the
-    // current class's tray mark.
+    // After the labels showed a poll's outcome; `mark` is the current
+    // class's tray mark. An outage keeps the last reading's tooltip.
     void poll_shown(const PollOutcome &outcome, TrayMark mark);
     void set_poll_interval(std::chrono::seconds interval);
 
@@ -46,6 +47,7 @@ private:
     MonitorTray *m_tray;
     ReadingAge m_age;
     TrayMark m_class_mark = TrayMark::None;
+    QString m_reading_tooltip; // empty before the first reading
     bool m_stale = false;
     QTimer m_timer;
 };

@@ -94,6 +94,12 @@ void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
     const PollOutcome outcome = cycle.run(fetch);
 
     QVERIFY(!outcome.outage);
+    // The reading itself, for everything that shows it after the labels.
+    QVERIFY(outcome.newest);
+    QCOMPARE(outcome.newest->flux, 2.6e-04);
+    QCOMPARE(outcome.newest->flare_class.text(), u"X2.6"_s);
+    QCOMPARE(outcome.newest->time, fetch->reading.time);
+    QCOMPARE(outcome.newest->dt, fetch->reading.dt);
     QCOMPARE(outcome.reading->flare_class, u"Class: X2.6"_s);
     QCOMPARE(outcome.class_style, u"color: red; font-weight: bold;"_s);
     QCOMPARE(outcome.sound, std::optional<AlertSound>(AlertSound::x));
@@ -145,7 +151,8 @@ void TestPollCycle::an_outage_shows_the_outage_display_and_changes_nothing()
     QCOMPARE(outcome.class_style, u"color: gray; font-weight: bold;"_s);
     QCOMPARE(outcome.rise.text, u"Rise Rate: -"_s);
     QCOMPARE(outcome.rise.style, u"color: gray;"_s);
-    QVERIFY(!outcome.reading && !outcome.phase && !outcome.sound && !outcome.x_alert && !outcome.graph);
+    QVERIFY(!outcome.newest && !outcome.reading && !outcome.phase && !outcome.sound && !outcome.x_alert &&
+            !outcome.graph);
     QVERIFY(!outcome.radio && !outcome.notification && outcome.tray_tooltip.isEmpty());
     QVERIFY(outcome.rows.isEmpty());
 
