@@ -166,6 +166,12 @@ void FlareApp::space_weather_changed(SpaceWeatherSource::Feed feed)
         m_scales.set_outlook(*scales);
     show_scales();
     m_tray->set_scales_line(m_scales.line_text());
+    // The caps need both: no Kp is taken as quiet (the cutoff furthest poleward).
+    const std::optional<PolarCapInputs> caps =
+        m_scales.pfu() ? std::optional(PolarCapInputs{*m_scales.pfu(), m_scales.kp().value_or(0.0)})
+                       : std::nullopt;
+    m_windows->radio_map()->set_polar_caps(caps);
+    m_cycle.set_polar_caps(caps);
 
     std::optional<FlareNotification> note;
     const SpaceAlerts *alerts = m_space_weather->alerts().get();

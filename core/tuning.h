@@ -151,6 +151,23 @@ inline constexpr double OPACITY_TOLERANCE = 0.001;
 // there, and is nothing on the night side. The map draws it from
 // HF_MAP_MIN_MHZ (nothing under it) to HF_MAP_MAX_MHZ (the scale's top).
 inline constexpr double HF_ZENITH_EXPONENT = 0.75;
+
+// Polar-cap absorption (core/radio/polarcap.h). SWPC's D-RAP: 30 MHz
+// absorption of 0.115·sqrt(J) dB by day and 0.020·sqrt(J) by night, a linear
+// blend between solar elevations of +10 and -10 degrees, and f^-1.5.
+inline constexpr double PCA_DAY_DB_PER_ROOT_PFU = 0.115;
+inline constexpr double PCA_NIGHT_DB_PER_ROOT_PFU = 0.020;
+inline constexpr double PCA_TWILIGHT_DEG = 10.0;
+// Our choices where SWPC is silent: the cutoff's geomagnetic latitude at
+// Kp 0 and its move towards the equator per unit of Kp (a dipole cutoff
+// near 65 degrees; third-party code uses 66 - 1.2·Kp without a source, Neal
+// et al. 2013 find Kp moves it a few degrees); the dipole's north pole
+// (IGRF-13, 2025); no PCA below S1's flux.
+inline constexpr double PCA_CUTOFF_QUIET_DEG = 65.0;
+inline constexpr double PCA_CUTOFF_DEG_PER_KP = 1.0;
+inline constexpr double PCA_DIPOLE_POLE_LAT = 80.8;
+inline constexpr double PCA_DIPOLE_POLE_LON = -72.7;
+inline constexpr double PCA_MIN_PFU = 10.0;
 inline constexpr double HF_MAP_MIN_MHZ = 5.0;
 inline constexpr double HF_MAP_MAX_MHZ = 35.0;
 // The Sun moves a quarter of a degree a minute: the map is redrawn each minute.

@@ -1,8 +1,8 @@
 #include "core/poll/pollcycle.h"
 
+#include "core/flare/flareclass.h"
 #include "core/poll/feedretry.h"
 #include "core/poll/satellitetext.h"
-#include "core/flare/flareclass.h"
 #include "core/radio/radioblackout.h"
 #include "core/radio/solarposition.h"
 
@@ -82,8 +82,9 @@ PollOutcome PollCycle::run_choice(const SatelliteChoice &given)
     if (!choice.fetch) {
         // A primary that answered but cannot be read is no network outage: say so.
         if (choice.cause != FailoverCause::primary_failed && choice.cause != FailoverCause::none)
-            outcome.status.text = u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
-                failover_cause_text(choice.cause));
+            outcome.status.text =
+                u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
+                    failover_cause_text(choice.cause));
         outcome.satellite_tip = failover_cause_text(choice.cause);
         return outcome;
     }
@@ -165,14 +166,15 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
     if (m_station) {
         // The Sun of the current minute, as the map draws it.
         const GeoPoint sun = subsolar_point(std::chrono::floor<std::chrono::minutes>(m_now()));
-        const QString line = station_line_text(*m_station, reading.flux, sun);
+        const QString line = station_line_text(*m_station, reading.flux, sun, m_caps);
         outcome.radio->text += u'\n' + line;
         outcome.tray_tooltip += u'\n' + line;
         if (outcome.notification && outcome.notification->action != NotificationAction::ended)
             outcome.notification->body += u'\n' + line;
     }
 
-    outcome.graph = GraphFeed{fetch, m_graph_series.take(fetch), tracked.rise_rate, reading.flare_class.text()};
+    outcome.graph =
+        GraphFeed{fetch, m_graph_series.take(fetch), tracked.rise_rate, reading.flare_class.text()};
     return outcome;
 }
 
@@ -211,7 +213,8 @@ void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, Fla
         outcome.events.push_back(std::move(ended));
     }
     if (class_changed)
-        outcome.events.push_back(event(AutomationEventKind::class_change, reading->flare_class, reading->flux));
+        outcome.events.push_back(
+            event(AutomationEventKind::class_change, reading->flare_class, reading->flux));
     if (tracked->event == PhaseEvent::peak && state()._peak_class && state()._peak_flux) {
         AutomationEvent peak = event(AutomationEventKind::peak, *state()._peak_class, *state()._peak_flux);
         // The peak row describes the flare's highest sample: so does its time.

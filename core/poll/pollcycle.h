@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/automation/automationevent.h"
+#include "core/display/monitortext.h"
 #include "core/flare/alertsound.h"
-#include "core/notify/flarenotifier.h"
 #include "core/flare/flaretracker.h"
 #include "core/flare/fluxreading.h"
-#include "core/display/monitortext.h"
+#include "core/notify/flarenotifier.h"
 #include "core/poll/graphseries.h"
 #include "core/poll/satellitefailover.h"
 #include "core/radio/station.h"
@@ -73,7 +73,7 @@ struct PollOutcome
     // outage. Its age is told from its time.
     std::optional<FluxReading> newest;
     std::optional<ReadingTexts> reading; // the four reading labels
-    std::optional<LabelLook> radio; // the radio-blackout line
+    std::optional<LabelLook> radio;      // the radio-blackout line
     LabelLook rise;
     std::optional<LabelLook> phase;
     LabelLook status;
@@ -84,7 +84,7 @@ struct PollOutcome
     std::optional<GraphFeed> graph;
     QString satellite_tip; // why the satellite read is not the primary; empty when it is
     std::optional<FlareNotification> notification; // for the desktop
-    QString tray_tooltip; // empty on an outage: the last one stays
+    QString tray_tooltip;                          // empty on an outage: the last one stays
     // For the automation, in order: an outage ended, a class change, a peak,
     // a flare's end; or an outage begun.
     std::vector<AutomationEvent> events;
@@ -125,6 +125,9 @@ public:
     // empty), as the Radio Map draws it.
     void set_station(std::optional<Station> station, std::function<UtcTime()> now = {});
     const std::optional<Station> &station() const { return m_station; }
+    // The protons and Kp of the polar caps: the station's line names their
+    // absorption while the station lies in one.
+    void set_polar_caps(std::optional<PolarCapInputs> caps) { m_caps = caps; }
 
 private:
     PollOutcome run_choice(const SatelliteChoice &given);
@@ -149,6 +152,7 @@ private:
     std::optional<QString> m_x_alert_shown_for;
     std::optional<std::pair<FeedRole, QString>> m_satellite_read;
     std::optional<Station> m_station;
+    std::optional<PolarCapInputs> m_caps;
     std::function<UtcTime()> m_now;
     bool m_in_outage = false;
     std::optional<double> m_flare_top; // the highest flux since the phase left quiet

@@ -1,5 +1,6 @@
 #include "core/radio/hfabsorptionmap.h"
 
+#include "core/radio/polarcap.h"
 #include "core/radio/solarposition.h"
 #include "core/tuning.h"
 
@@ -49,8 +50,53 @@ GeoPoint raster_cell_centre(QSize size, int x, int y)
     return {90.0 - (y + 0.5) * 180.0 / size.height(), -180.0 + (x + 0.5) * 360.0 / size.width()};
 }
 
+namespace {
+
+// Adds the polar caps to a raster of the X-ray band. sin(geomagnetic
+// latitude) by row and column factors as the zenith angle; the cutoff's sine
+// is compared, not the angle.
+void add_polar_caps(HfAbsorptionRaster &raster, const PolarCapInputs &caps)
+{
+    const int width = raster.size.width();
+    const int height = raster.size.height();
+    raster.in_cap.assign(raster.mhz.size(), false);
+    if (!std::isfinite(caps.pfu) || caps.pfu < PCA_MIN_PFU)
+        return;
+    const double sin_cutoff = std::sin(pca_cutoff_deg(caps.kp) * DEG);
+    const double sin_pole = std::sin(PCA_DIPOLE_POLE_LAT * DEG);
+    const double cos_pole = std::cos(PCA_DIPOLE_POLE_LAT * DEG);
+    const double sin_dec = std::sin(raster.subsolar.lat * DEG);
+    const double cos_dec = std::cos(raster.subsolar.lat * DEG);
+    std::vector<double> cos_dlon_pole(static_cast<std::size_t>(width));
+    std::vector<double> cos_dlon_sun(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const double lon = raster_cell_centre(raster.size, x, 0).lon;
+        cos_dlon_pole[std::size_t(x)] = std::cos((lon - PCA_DIPOLE_POLE_LON) * DEG);
+        cos_dlon_sun[std::size_t(x)] = std::cos((lon - raster.subsolar.lon) * DEG);
+    }
+    for (int y = 0; y < height; ++y) {
+        const double lat = raster_cell_centre(raster.size, 0, y).lat * DEG;
+        const std::size_t row = std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const double sin_geomagnetic =
+                std::sin(lat) * sin_pole + std::cos(lat) * cos_pole * cos_dlon_pole[std::size_t(x)];
+            if (std::abs(sin_geomagnetic) < sin_cutoff)
+                continue;
+            const double cos_zenith =
+                std::sin(lat) * sin_dec + std::cos(lat) * cos_dec * cos_dlon_sun[std::size_t(x)];
+            const double elevation = std::asin(std::clamp(cos_zenith, -1.0, 1.0)) / DEG;
+            const double pca = pca_one_db_mhz(pca_db_at_elevation(caps.pfu, elevation));
+            float &cell = raster.mhz[row + std::size_t(x)];
+            cell = float(combined_mhz(cell == HF_RASTER_NIGHT ? 0.0 : cell, pca));
+            raster.in_cap[row + std::size_t(x)] = true;
+        }
+    }
+}
+
+} // namespace
+
 HfAbsorptionRaster hf_absorption_raster(double flux, std::chrono::sys_time<std::chrono::minutes> minute,
-                                        QSize size)
+                                        QSize size, std::optional<PolarCapInputs> caps)
 {
     HfAbsorptionRaster raster;
     raster.size = size.expandedTo(QSize(0, 0));
@@ -83,18 +129,22 @@ HfAbsorptionRaster hf_absorption_raster(double flux, std::chrono::sys_time<std::
             row[x] = cos_zenith > float(ON_THE_LINE) ? f0 * zenith_factor(cos_zenith) : HF_RASTER_NIGHT;
         }
     }
+    raster.caps = caps;
+    if (caps)
+        add_polar_caps(raster, *caps);
     return raster;
 }
 
-const HfAbsorptionRaster &HfAbsorptionMapCache::raster(double flux, UtcTime time, QSize size)
+const HfAbsorptionRaster &HfAbsorptionMapCache::raster(double flux, UtcTime time, QSize size,
+                                                       std::optional<PolarCapInputs> caps)
 {
     const auto minute = std::chrono::floor<std::chrono::minutes>(time);
     size = size.expandedTo(QSize(0, 0));
     // A NaN flux never equals itself: compare the bits' meaning instead.
     const bool same_flux =
         m_raster && (m_raster->flux == flux || (std::isnan(m_raster->flux) && std::isnan(flux)));
-    if (!same_flux || m_raster->minute != minute || m_raster->size != size) {
-        m_raster = hf_absorption_raster(flux, minute, size);
+    if (!same_flux || m_raster->minute != minute || m_raster->size != size || m_raster->caps != caps) {
+        m_raster = hf_absorption_raster(flux, minute, size, caps);
         ++m_computations;
     }
     return *m_raster;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/radio/geopoint.h"
+#include "core/radio/polarcap.h"
 #include "core/text/timetag.h"
 
 #include <QSize>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -35,6 +37,11 @@ struct HfAbsorptionRaster
     std::chrono::sys_time<std::chrono::minutes> minute;
     GeoPoint subsolar;
     std::vector<float> mhz; // row by row; HF_RASTER_NIGHT on the night side
+    // The protons and Kp of the polar caps drawn in; none without.
+    std::optional<PolarCapInputs> caps;
+    // Whether a cell absorbs by the protons (alone or with the X-rays).
+    std::vector<bool> in_cap;
+    bool shows_pca() const { return std::find(in_cap.begin(), in_cap.end(), true) != in_cap.end(); }
 
     float at(int x, int y) const { return mhz[std::size_t(y) * std::size_t(size.width()) + std::size_t(x)]; }
 };
@@ -42,16 +49,19 @@ struct HfAbsorptionRaster
 // The latitude and longitude of a grid cell's centre.
 GeoPoint raster_cell_centre(QSize size, int x, int y);
 
+// With `caps`, the polar-cap absorption is added over both caps (on the
+// night side too).
 HfAbsorptionRaster hf_absorption_raster(double flux, std::chrono::sys_time<std::chrono::minutes> minute,
-                                        QSize size);
+                                        QSize size, std::optional<PolarCapInputs> caps = std::nullopt);
 
 // The raster of the last (flux, minute, size), computed again only when one
 // of them changes: the map repaints far more often than the Sun moves.
 class HfAbsorptionMapCache final
 {
 public:
-    // The raster for `flux` at the minute that holds `time`.
-    const HfAbsorptionRaster &raster(double flux, UtcTime time, QSize size);
+    // The raster for `flux` (and `caps`) at the minute that holds `time`.
+    const HfAbsorptionRaster &raster(double flux, UtcTime time, QSize size,
+                                     std::optional<PolarCapInputs> caps = std::nullopt);
     // How many rasters were computed so far.
     int computations() const { return m_computations; }
 

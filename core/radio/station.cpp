@@ -2,11 +2,14 @@
 
 #include "core/radio/hfabsorptionmap.h"
 #include "core/radio/maidenhead.h"
-#include "core/text/numbertext.h"
 #include "core/radio/radioblackout.h"
+#include "core/radio/solarposition.h"
+#include "core/text/numbertext.h"
 #include "core/tuning.h"
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 
@@ -71,9 +74,24 @@ QString hf_band_text(std::optional<double> flux, GeoPoint subsolar, GeoPoint whe
     return u"HF up to "_s + band + u" MHz absorbed"_s;
 }
 
-QString station_line_text(const Station &station, std::optional<double> flux, GeoPoint subsolar)
+QString station_line_text(const Station &station, std::optional<double> flux, GeoPoint subsolar,
+                          std::optional<PolarCapInputs> caps)
 {
-    return u"At "_s + station.name + u": "_s + hf_band_text(flux, subsolar, station.point);
+    const QString at = u"At "_s + station.name + u": "_s;
+    if (caps) {
+        const double cos_zenith = cos_solar_zenith(subsolar, station.point);
+        const double elevation = std::asin(std::clamp(cos_zenith, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+        if (const std::optional<double> pca = pca_mhz_at(*caps, station.point, elevation)) {
+            const std::optional<double> xray = flux && std::isfinite(*flux)
+                                                   ? hf_absorption_mhz_at(*flux, subsolar, station.point)
+                                                   : std::nullopt;
+            const bool both = xray && *xray >= HF_MAP_MIN_MHZ;
+            const double mhz = combined_mhz(both ? *xray : 0.0, *pca);
+            return at + (both ? u"X-rays and polar-cap absorption"_s : u"polar-cap absorption"_s) +
+                   u", HF up to "_s + fixed_text(std::floor(mhz + 0.5), 0) + u" MHz"_s;
+        }
+    }
+    return at + hf_band_text(flux, subsolar, station.point);
 }
 
 } // namespace vantrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/radio/geopoint.h"
+#include "core/radio/polarcap.h"
 
 #include <QString>
 #include <QStringView>
@@ -36,6 +37,10 @@ StationParse parse_station(QStringView text);
 QString hf_band_text(std::optional<double> flux, GeoPoint subsolar, GeoPoint where);
 
 // "At JO62: HF up to 17 MHz absorbed", "At JO62: night side, no absorption".
-QString station_line_text(const Station &station, std::optional<double> flux, GeoPoint subsolar);
+// With `caps` and the station inside a polar cap, the protons are named:
+// "At JO62: polar-cap absorption, HF up to 12 MHz", or with the X-rays
+// absorbing there too, "At JO62: X-rays and polar-cap absorption, HF up to 31 MHz".
+QString station_line_text(const Station &station, std::optional<double> flux, GeoPoint subsolar,
+                          std::optional<PolarCapInputs> caps = std::nullopt);
 
 } // namespace vantrel

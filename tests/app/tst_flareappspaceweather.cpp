@@ -2,7 +2,8 @@
 // server on 127.0.0.1 reach the "Scales:" line, its outlook tooltip, the
 // tray tooltip and the Space Weather window, which the line's link opens;
 // a file that fails is told there and read again without a click; an S1
-// proton event and a G3 storm reach the notification service on a private bus.
+// proton event and a G3 storm reach the notification service on a private bus,
+// and the Radio Map draws the polar caps.
 
 #include "app/flareapp.h"
 #include "feeds/spaceweatherfeed.h"
@@ -138,6 +139,8 @@ void TestFlareAppSpaceWeather::scales_line_tray_and_outlook()
     QTRY_VERIFY(monitor_tray(m_app)->icon()->toolTip().endsWith(
         u"\nScales: R0 \u00b7 S1 (12 pfu) \u00b7 G3 (Kp 6.67)"_s));
     QVERIFY(monitor_tray(m_app)->icon()->toolTip().startsWith(u"Vantrel\n"_s));
+    // 12 pfu: the Radio Map draws the polar caps.
+    QVERIFY(radio_map_window()->windowTitle().endsWith(u" \u00b7 PCA"_s));
 }
 
 void TestFlareAppSpaceWeather::the_line_opens_the_window_with_the_alerts()

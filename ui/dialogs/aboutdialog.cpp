@@ -108,7 +108,8 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
     static const char *const features[] = {
         "Live class, flux, rise rate and flare phase",
         "Radio line: NOAA's radio-blackout level (R1-R5) and the HF band the flare absorbs",
-        "Radio Map of the HF absorbed on the sunlit side, with your station",
+        "Radio Map of the HF absorbed on the sunlit side and, after a proton event, over the polar caps, "
+        "with your station",
         "NOAA's three scales together: R from the X-rays, S from the proton flux, G from the Kp index, "
         "with SWPC's 3-day outlook and recent alerts",
         "Sound alerts for C, M, X, X5, X10 and X50 class flares",

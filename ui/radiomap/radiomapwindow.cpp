@@ -1,14 +1,14 @@
 #include "ui/radiomap/radiomapwindow.h"
 
-#include "core/radio/coastline.h"
-#include "core/text/numbertext.h"
 #include "core/display/palette.h"
+#include "core/radio/coastline.h"
 #include "core/radio/radiomaptext.h"
 #include "core/radio/solarposition.h"
+#include "core/text/numbertext.h"
 #include "core/tuning.h"
 #include "ui/desktop/appicon.h"
-#include "ui/windowing/onclosed.h"
 #include "ui/look/plotlook.h"
+#include "ui/windowing/onclosed.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -136,9 +136,19 @@ void RadioMapWindow::set_station(std::optional<Station> station)
     update();
 }
 
+void RadioMapWindow::set_polar_caps(std::optional<PolarCapInputs> caps)
+{
+    if (caps == m_caps)
+        return;
+    m_caps = caps;
+    setWindowTitle(title());
+    update();
+}
+
 QString RadioMapWindow::title() const
 {
-    return radio_map_title(m_flare_class, m_time, m_stale);
+    const QString title = radio_map_title(m_flare_class, m_time, m_stale);
+    return m_caps && pca_active(*m_caps) ? title + u" \u00b7 PCA"_s : title;
 }
 
 UtcTime RadioMapWindow::now() const
@@ -163,7 +173,7 @@ QString RadioMapWindow::status_text() const
     const std::optional<GeoPoint> place = m_cursor ? geometry.to_geo(*m_cursor) : std::nullopt;
     QString text = place ? radio_map_readout(*place, m_flux, sun) : u"Point at the map to read a place"_s;
     if (m_station)
-        text += u"   "_s + station_line_text(*m_station, m_flux, sun);
+        text += u"   "_s + station_line_text(*m_station, m_flux, sun, m_caps);
     return text;
 }
 
@@ -233,7 +243,7 @@ void RadioMapWindow::paintEvent(QPaintEvent *)
     if (geometry.map().isEmpty())
         return;
 
-    const HfAbsorptionRaster &raster = m_rasters.raster(raster_flux(), now(), geometry.map().size());
+    const HfAbsorptionRaster &raster = m_rasters.raster(raster_flux(), now(), geometry.map().size(), m_caps);
     painter.drawImage(geometry.map().topLeft(), map_image(geometry, raster));
     painter.setPen(colour(palette::BORDER));
     painter.drawRect(QRectF(geometry.map()).adjusted(-0.5, -0.5, 0.5, 0.5));

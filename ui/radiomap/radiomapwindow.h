@@ -18,11 +18,11 @@ class QPainter;
 
 namespace vantrel {
 
-// The Radio Map: the absorbed HF band over a world map (the X-ray part of
-// SWPC's D-RAP) for the latest reading, the night side darkened, the point
-// under the Sun marked; the cursor reads out a place, and a station, when
-// set, gets its own line. While shown it redraws every minute, as the Sun
-// moves. It draws everything itself; closing it only hides it.
+// The Radio Map: the absorbed HF band over a world map (SWPC's D-RAP: the
+// X-rays' part and, after a proton event, the polar caps') for the latest reading, the night side darkened,
+// the point under the Sun marked; the cursor reads out a place, and a station, when set, gets its own line.
+// While shown it redraws every minute, as the Sun moves. It draws everything itself; closing it only hides
+// it.
 class RadioMapWindow final : public QWidget
 {
     Q_OBJECT
@@ -56,6 +56,9 @@ public Q_SLOTS:
     void set_stale(bool stale);
     // The user's station, or none.
     void set_station(std::optional<vantrel::Station> station);
+    // The latest >=10 MeV proton flux and Kp: the polar caps' absorption,
+    // added to the X-rays' from S1's flux up. None draws no caps.
+    void set_polar_caps(std::optional<vantrel::PolarCapInputs> caps);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -87,6 +90,7 @@ private:
     std::optional<UtcTime> m_time;
     bool m_stale = false;
     std::optional<Station> m_station;
+    std::optional<PolarCapInputs> m_caps;
     std::optional<QPointF> m_cursor;
 
     QTimer m_minute_timer;

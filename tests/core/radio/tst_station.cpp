@@ -22,6 +22,8 @@ private Q_SLOTS:
     void refuses();
     void station_line_data();
     void station_line();
+    void station_line_in_a_polar_cap_data();
+    void station_line_in_a_polar_cap();
 };
 
 void TestStation::parses_data()
@@ -117,6 +119,43 @@ void TestStation::station_line()
     const GeoPoint sun = subsolar_point(*parse_time_tag(time));
     const std::optional<double> reading = std::isnan(flux) ? std::nullopt : std::optional<double>(flux);
     QCOMPARE(station_line_text(station, reading, sun), line);
+}
+
+void TestStation::station_line_in_a_polar_cap_data()
+{
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<double>("pfu");
+    QTest::addColumn<double>("kp");
+    QTest::addColumn<QString>("line");
+    // JQ78's centre (78.5 N 15 E) lies at 75.6 degrees geomagnetic, in the cap.
+    // 2026-08-12 08:55 UTC the Sun stands 24.5 degrees above it: by day, 100 pfu
+    // absorb 1.15 dB at 30 MHz, 32.93 MHz at 1 dB; the X2.3 adds 14.79 MHz
+    // there: (14.79^1.5 + 32.93^1.5)^(2/3) = 39.25 MHz.
+    QTest::newRow("day, both absorb") << u"JQ78"_s << u"2026-08-12T08:55Z"_s << 100.0 << 2.0
+                                      << u"At JQ78: X-rays and polar-cap absorption, HF up to 39 MHz"_s;
+    // 2026-12-21 12:00 UTC the Sun is 12.3 degrees below its horizon: the
+    // night value, 0.2 dB, 10.26 MHz; the X-rays absorb nothing at night.
+    QTest::newRow("polar night") << u"JQ78"_s << u"2026-12-21T12:00Z"_s << 100.0 << 2.0
+                                 << u"At JQ78: polar-cap absorption, HF up to 10 MHz"_s;
+    // Below S1 no cap absorbs; JO62 (52.2 degrees geomagnetic) lies outside
+    // the cap even at Kp 9 (cutoff 56 degrees).
+    QTest::newRow("below S1") << u"JQ78"_s << u"2026-12-21T12:00Z"_s << 9.0 << 2.0
+                              << u"At JQ78: night side, no absorption"_s;
+    QTest::newRow("outside the cap") << u"JO62"_s << u"2026-08-12T08:55Z"_s << 1e4 << 9.0
+                                     << u"At JO62: HF up to 22 MHz absorbed"_s;
+}
+
+void TestStation::station_line_in_a_polar_cap()
+{
+    QFETCH(QString, station);
+    QFETCH(QString, time);
+    QFETCH(double, pfu);
+    QFETCH(double, kp);
+    QFETCH(QString, line);
+    const Station place = *parse_station(station).station;
+    const GeoPoint sun = subsolar_point(*parse_time_tag(time));
+    QCOMPARE(station_line_text(place, 2.3e-04, sun, PolarCapInputs{pfu, kp}), line);
 }
 
 QTEST_GUILESS_MAIN(TestStation)

@@ -170,7 +170,8 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
     // satellite, SWPC's list, the regions and the tray.
     for (const QString &feature :
          {u"Radio line: NOAA's radio-blackout level (R1-R5) and the HF band the flare absorbs"_s,
-          u"Radio Map of the HF absorbed on the sunlit side, with your station"_s,
+          u"Radio Map of the HF absorbed on the sunlit side and, after a proton event, over the polar caps, "
+          u"with your station"_s,
           u"NOAA's three scales together: R from the X-rays, S from the proton flux, G from the Kp index, "
           u"with SWPC's 3-day outlook and recent alerts"_s,
           u"Space weather: SWPC's proton flux, planetary K index, noaa-scales.json and alerts.json"_s,

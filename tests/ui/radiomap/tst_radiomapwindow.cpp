@@ -6,7 +6,9 @@
 #include "ui/radiomap/radiomapwindow.h"
 
 #include "core/display/palette.h"
+#include "core/radio/polarcap.h"
 #include "core/radio/solarposition.h"
+#include "core/radio/station.h"
 
 #include <QCloseEvent>
 #include <QImage>
@@ -92,6 +94,7 @@ private Q_SLOTS:
     void redraws_every_minute_only_while_shown();
     void cursor_and_station_read_out();
     void close_hides_and_notifies();
+    void polar_caps_shade_the_dark_cap_and_the_title_says_pca();
 };
 
 void TestRadioMapWindow::shades_day_side_only_data()
@@ -253,6 +256,39 @@ void TestRadioMapWindow::close_hides_and_notifies()
     QVERIFY(window.close() == false);
     QVERIFY(!window.isVisible());
     QCOMPARE(closed, 1);
+}
+
+void TestRadioMapWindow::polar_caps_shade_the_dark_cap_and_the_title_says_pca()
+{
+    // December solstice: the northern cap lies in the polar night, where the
+    // X-rays absorb nothing; 100 pfu absorb 0.2 dB at 30 MHz there, 10.26 MHz
+    // at 1 dB, inside the cutoff (65 - 2 = 63 degrees geomagnetic).
+    const UtcTime time = at("2024-12-21T09:20:00Z");
+    const QSize size(760, 470);
+    RadioMapWindow window(nullptr, {}, [time] { return time; });
+    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, time, false);
+    const RadioMapGeometry geometry(size);
+    const QPoint cap = geometry.to_pixel({84.0, -72.7}).toPoint();
+    const QPoint outside = geometry.to_pixel({50.0, -100.0}).toPoint();
+    const QColor night(u"#03060b"_s);
+    QImage image = render_map(window, size);
+    QCOMPARE(image.pixelColor(cap), night);
+
+    window.set_polar_caps(PolarCapInputs{100.0, 2.0});
+    QCOMPARE(window.windowTitle(), u"Radio Map \u00b7 X2.3 at 2024-12-21 09:20:00 UTC \u00b7 PCA"_s);
+    image = render_map(window, size);
+    QVERIFY2(near(image.pixelColor(cap), shaded(10.26), 8), qPrintable(image.pixelColor(cap).name()));
+    QCOMPARE(image.pixelColor(outside), night);
+
+    Station svalbard = *parse_station(u"JQ78"_s).station;
+    window.set_station(svalbard);
+    QVERIFY2(window.status_text().endsWith(u"At JQ78: polar-cap absorption, HF up to 10 MHz"_s),
+             qPrintable(window.status_text()));
+
+    // Below S1 the caps go, and "PCA" with them.
+    window.set_polar_caps(PolarCapInputs{4.0, 2.0});
+    QCOMPARE(window.windowTitle(), u"Radio Map \u00b7 X2.3 at 2024-12-21 09:20:00 UTC"_s);
+    QCOMPARE(render_map(window, size).pixelColor(cap), night);
 }
 
 QTEST_MAIN(TestRadioMapWindow)
