@@ -41,9 +41,8 @@ FlareApp::FlareApp(AppContext context)
     : m_context(std::move(context))
     , m_app_icon(application_icon())
     , m_kept(new KeptChoices(m_context.user_settings, this))
-    , m_feeds(std::make_shared<SatelliteFeeds>(flux_feed_url(m_context.settings),
-                                               secondary_flux_feed_url(m_context.settings),
-                                               m_context.flux_feed_timeout))
+    , m_feeds(std::make_shared<SatelliteFeeds>(primary_flux_feed(m_context.settings),
+                                               secondary_flux_feed(m_context.settings), m_context.flux_feed_timeout))
     , m_flare_log(m_context.paths.flare_log_path)
 {
     setWindowTitle(u"GOES X-ray Flux - LIVE Vantrel"_s);

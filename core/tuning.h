@@ -67,6 +67,12 @@ inline constexpr std::chrono::minutes PRIMARY_FROZEN_AFTER{5};
 inline constexpr int PRIMARY_RETURN_MINUTES = 5;
 inline constexpr std::chrono::seconds USABLE_RUN_MAX_GAP{90};
 
+// The X-ray feed: the three-day file holds this much, a sample a minute. A
+// short file's answer is merged into the kept series only when it begins
+// within one cadence of where the kept one ends.
+inline constexpr std::chrono::hours FLUX_FEED_SPAN{72};
+inline constexpr std::chrono::minutes FLUX_FEED_CADENCE{1};
+
 // Active regions: the tracker's refresh period and the flare probabilities
 // (percent, thresholds inclusive) that colour a region as high or elevated risk.
 inline constexpr int REGION_REFRESH_MS = 300000;

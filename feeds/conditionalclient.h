@@ -55,10 +55,13 @@ public:
     // still given to the caller, once.
     using Keep = std::function<bool(const Value &)>;
 
-    ConditionalClient(ConditionalFeed feed, Parse parse, Keep keep = {})
+    // `session` carries the requests; one of its own when none is given (two
+    // files of one host share theirs).
+    ConditionalClient(ConditionalFeed feed, Parse parse, Keep keep = {}, std::shared_ptr<HttpSession> session = {})
         : m_feed(std::move(feed))
         , m_parse(std::move(parse))
         , m_keep(std::move(keep))
+        , m_session(session ? std::move(session) : std::make_shared<HttpSession>())
     {
     }
 
@@ -113,7 +116,7 @@ private:
                 request.if_modified_since = m_last_modified;
             }
         }
-        const HttpResponse response = m_session.get(request, cancel);
+        const HttpResponse response = m_session->get(request, cancel);
         if (const std::optional<FeedFailure> failure = feed_failure_of(response))
             return {nullptr, false, failure};
         // The 304 is about the body whose validators went out with the request.
@@ -139,7 +142,7 @@ private:
     const ConditionalFeed m_feed;
     const Parse m_parse;
     const Keep m_keep;
-    HttpSession m_session; // the connection kept from poll to poll
+    const std::shared_ptr<HttpSession> m_session; // the connection kept from poll to poll
     mutable std::mutex m_mutex; // guards the kept value and its validators
     QByteArray m_etag;
     QByteArray m_last_modified;

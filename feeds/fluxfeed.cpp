@@ -159,6 +159,20 @@ std::optional<ShortBandSample> to_short_sample(const RawObject &raw, TimeTagCach
     return ShortBandSample{*time, *flux};
 }
 
+// Widens the stretch of time the body speaks for by one object's time tag.
+void note_span(const RawObject &raw, TimeTagCache &times, FluxFetch &fetch)
+{
+    if (!raw.time_tag_is_text)
+        return;
+    const auto time = times.parse(raw.time_tag);
+    if (!time)
+        return;
+    if (!fetch.span_first || *time < *fetch.span_first)
+        fetch.span_first = time;
+    if (!fetch.span_last || *time > *fetch.span_last)
+        fetch.span_last = time;
+}
+
 bool read_series(ondemand::parser &parser, const QByteArray &body, UtcTime now, FluxFetch &fetch)
 {
     // The HTTP layer leaves spare capacity after the body for the parser's
@@ -187,6 +201,7 @@ bool read_series(ondemand::parser &parser, const QByteArray &body, UtcTime now, 
         RawObject raw;
         if (!read_object(object, raw))
             return false;
+        note_span(raw, times, fetch);
         if (!raw.has_energy)
             continue;
         if (raw.energy == SHORT_BAND) {
@@ -219,13 +234,25 @@ QString secondary_flux_feed_url(const Settings &settings)
     return settings.host(Host::SwpcData) + QLatin1StringView(SECONDARY_FLUX_FEED_PATH);
 }
 
+FluxFeedUrls primary_flux_feed(const Settings &settings)
+{
+    return {flux_feed_url(settings), settings.host(Host::SwpcData) + QLatin1StringView(RECENT_FLUX_FEED_PATH)};
+}
+
+FluxFeedUrls secondary_flux_feed(const Settings &settings)
+{
+    return {secondary_flux_feed_url(settings),
+            settings.host(Host::SwpcData) + QLatin1StringView(SECONDARY_RECENT_FLUX_FEED_PATH)};
+}
+
 FluxFetch parse_flux_feed(const QByteArray &body, std::optional<UtcTime> now)
 {
     thread_local ondemand::parser parser;
     FluxFetch result;
     const UtcTime clock = now ? *now : std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-    if (!read_series(parser, body, clock, result) || result.series.empty()) {
-        result.series.clear();
+    if (!read_series(parser, body, clock, result))
+        return {};
+    if (result.series.empty()) {
         result.short_series.clear();
         return result;
     }

@@ -1,10 +1,14 @@
 #include "feeds/fluxfeedclient.h"
 
+#include "core/flare/fluxmerge.h"
+
 #include <utility>
 
 namespace vantrel {
 
 namespace {
+
+constexpr long HTTP_NOT_FOUND = 404;
 
 std::shared_ptr<const FluxFetch> outage()
 {
@@ -19,17 +23,82 @@ std::shared_ptr<const FluxFetch> parse_reading(const QByteArray &body)
     return parsed->reading.outage ? nullptr : parsed;
 }
 
+// A short file without a sample still speaks for its six hours: the kept
+// series may hold the reading.
+std::shared_ptr<const FluxFetch> parse_span(const QByteArray &body)
+{
+    auto parsed = std::make_shared<const FluxFetch>(parse_flux_feed(body));
+    return parsed->span_last ? parsed : nullptr;
+}
+
 } // namespace
 
 FluxFeedClient::FluxFeedClient(QString url, std::chrono::milliseconds timeout)
-    : m_client({std::move(url), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_reading)
+    : FluxFeedClient(FluxFeedUrls{std::move(url), {}}, timeout)
 {
+}
+
+FluxFeedClient::FluxFeedClient(FluxFeedUrls urls, std::chrono::milliseconds timeout)
+    : m_session(std::make_shared<HttpSession>())
+    , m_full({std::move(urls.full), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_reading, {}, m_session)
+{
+    if (!urls.recent.isEmpty())
+        m_recent = std::make_unique<ConditionalClient<FluxFetch>>(
+            ConditionalFeed{std::move(urls.recent), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_span,
+            ConditionalClient<FluxFetch>::Keep{}, m_session);
+}
+
+bool FluxFeedClient::has_kept_body() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_kept != nullptr;
 }
 
 std::shared_ptr<const FluxFetch> FluxFeedClient::fetch(HttpCancel *cancel)
 {
-    std::shared_ptr<const FluxFetch> fetch = m_client.fetch(cancel).value;
-    return fetch ? fetch : outage();
+    std::shared_ptr<const FluxFetch> kept;
+    {
+        const std::lock_guard lock(m_mutex);
+        kept = m_kept;
+    }
+    if (m_recent && kept)
+        return fetch_recent(kept, cancel);
+    return fetch_full(cancel);
+}
+
+std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_full(HttpCancel *cancel)
+{
+    const std::shared_ptr<const FluxFetch> fetch = m_full.fetch(cancel).value;
+    if (!fetch)
+        return outage();
+    keep(fetch);
+    return fetch;
+}
+
+std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_recent(const std::shared_ptr<const FluxFetch> &kept,
+                                                              HttpCancel *cancel)
+{
+    const ConditionalClient<FluxFetch>::Answer answer = m_recent->fetch(cancel);
+    if (!answer.value) {
+        const bool missing = answer.failure && answer.failure->kind == FeedFailure::Kind::status &&
+                             answer.failure->status == HTTP_NOT_FOUND;
+        return missing ? fetch_full(cancel) : outage();
+    }
+    // Nothing new since the answer already merged.
+    if (answer.not_modified)
+        return kept->reading.outage ? outage() : kept;
+    std::optional<FluxFetch> merged = merge_recent(*kept, *answer.value);
+    if (!merged)
+        return fetch_full(cancel);
+    auto series = std::make_shared<const FluxFetch>(std::move(*merged));
+    keep(series);
+    return series->reading.outage ? outage() : series;
+}
+
+void FluxFeedClient::keep(const std::shared_ptr<const FluxFetch> &series)
+{
+    const std::lock_guard lock(m_mutex);
+    m_kept = series;
 }
 
 } // namespace vantrel

@@ -4,9 +4,9 @@
 
 namespace vantrel {
 
-SatelliteFeeds::SatelliteFeeds(QString primary_url, QString secondary_url, std::chrono::milliseconds timeout)
-    : m_primary(std::move(primary_url), timeout)
-    , m_secondary(std::move(secondary_url), timeout)
+SatelliteFeeds::SatelliteFeeds(FluxFeedUrls primary, FluxFeedUrls secondary, std::chrono::milliseconds timeout)
+    : m_primary(std::move(primary), timeout)
+    , m_secondary(std::move(secondary), timeout)
 {
 }
 

@@ -23,8 +23,7 @@ class SatelliteFeeds final
 
 public:
     // `timeout`: how long either fetch waits for a byte of the answer.
-    SatelliteFeeds(QString primary_url, QString secondary_url,
-                   std::chrono::milliseconds timeout = FLUX_FEED_TIMEOUT);
+    SatelliteFeeds(FluxFeedUrls primary, FluxFeedUrls secondary, std::chrono::milliseconds timeout = FLUX_FEED_TIMEOUT);
 
     // One poll's fetches, given a copy of the fail-over's state and the
     // poll's monotonic time. Blocking: run it off the GUI thread. Never fails

@@ -59,7 +59,8 @@ Counted poll_both(const RepeatedDay &primary, const RepeatedDay &secondary, std:
     if (!proxy.start())
         qFatal("the relay does not start");
     const QString host = QStringLiteral("http://127.0.0.1:%1").arg(proxy.port());
-    SatelliteFeeds feeds(host + QLatin1StringView(FLUX_FEED_PATH), host + QLatin1StringView(SECONDARY_FLUX_FEED_PATH));
+    SatelliteFeeds feeds(FluxFeedUrls{host + QLatin1StringView(FLUX_FEED_PATH)},
+                         FluxFeedUrls{host + QLatin1StringView(SECONDARY_FLUX_FEED_PATH)});
     SatelliteFailover failover;
     SatelliteFailover::Instant now{};
     Counted counted;

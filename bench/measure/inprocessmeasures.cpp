@@ -165,6 +165,11 @@ FeedServer::Bodies bodies_of(const RepeatedDay &day)
     return [&day](std::int64_t minute) { return day.body_at(minute); };
 }
 
+FeedServer::Bodies recent_bodies_of(const RepeatedDay &day)
+{
+    return [&day](std::int64_t minute) { return day.body_at(minute, feedsim::RECENT_SPAN_MINUTES); };
+}
+
 std::int64_t replayed_hour_start(const RepeatedDay &day)
 {
     return day.first_full_minute() + 1 + 12 * 60;

@@ -28,6 +28,8 @@ void report(const char *name, double value, const char *unit, const QString &not
 inline constexpr FeedServer::Style STATIC_FILE{FeedServer::Validators::file_stamp, 6};
 // The bodies of `day` for a FeedServer; `day` outlives the server.
 FeedServer::Bodies bodies_of(const RepeatedDay &day);
+// The six-hour file of the same feed.
+FeedServer::Bodies recent_bodies_of(const RepeatedDay &day);
 
 // The replayed hour: noon to one on the fourth recorded day.
 std::int64_t replayed_hour_start(const RepeatedDay &day);

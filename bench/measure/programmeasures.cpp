@@ -140,6 +140,7 @@ int measure_startup(const RepeatedDay &day, const QString &path)
 {
     const std::int64_t minute = replayed_hour_start(day);
     FeedServer server(bodies_of(day), [minute] { return minute; }, STATIC_FILE);
+    server.serve_recent(recent_bodies_of(day));
     if (!server.start())
         return 1;
     server.prepare(minute);
@@ -183,6 +184,7 @@ int measure_rss(const RepeatedDay &day, const QString &path)
     // The feed moves on one minute for every replayed minute of the program's clock.
     const feedsim::ReplayClock clock(replayed_hour_start(day), SPEEDUP);
     FeedServer server(bodies_of(day), [&clock] { return clock.minute_now(); }, STATIC_FILE);
+    server.serve_recent(recent_bodies_of(day));
     if (!server.start())
         return 1;
     Program program(path, server.port(), true);
@@ -206,6 +208,7 @@ int measure_idle(const RepeatedDay &day, const QString &path)
     // Real time: the file changes once a minute, polls every 10 s.
     const feedsim::ReplayClock clock(replayed_hour_start(day), 1.0);
     FeedServer server(bodies_of(day), [&clock] { return clock.minute_now(); }, STATIC_FILE);
+    server.serve_recent(recent_bodies_of(day));
     if (!server.start())
         return 1;
     Program program(path, server.port(), false);
@@ -274,6 +277,7 @@ int measure_handover(const RepeatedDay &day, const QString &path)
 {
     const std::int64_t minute = replayed_hour_start(day);
     FeedServer server(bodies_of(day), [minute] { return minute; }, STATIC_FILE);
+    server.serve_recent(recent_bodies_of(day));
     if (!server.start())
         return 1;
     server.prepare(minute);

@@ -222,6 +222,7 @@ int main(int argc, char **argv)
     std::atomic<int> feed_poll = 0;
     FeedServer server([&day](std::int64_t minute) { return day.body_at(minute); },
                       [&] { return day.first_full_minute() + feed_poll / POLLS_PER_MINUTE; }, FEED_STYLE);
+    server.serve_recent([&day](std::int64_t minute) { return day.body_at(minute, RECENT_SPAN_MINUTES); });
     server.set_faults([&feed_poll](std::int64_t) { return FAULTS.at(feed_poll); });
     if (!server.start()) {
         print_line(stderr, u"vantrel-soak: cannot listen on 127.0.0.1"_s);

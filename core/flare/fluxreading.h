@@ -68,6 +68,10 @@ struct FluxFetch
     FluxReading reading;
     FluxSeries series; // oldest first; empty with the outage reading
     ShortBandSeries short_series; // 0.05-0.4 nm, oldest first; empty with the outage reading
+    // The oldest and newest time tag of any object of a body that read as
+    // the feed, samples or not: the stretch of time the answer speaks for.
+    std::optional<UtcTime> span_first;
+    std::optional<UtcTime> span_last;
 };
 
 } // namespace vantrel

@@ -63,9 +63,9 @@ public:
             m_server.serve_secondary([this](std::int64_t at) { return m_secondary.body_at(at); });
         if (!m_server.start())
             qFatal("the feed simulation does not start");
-        m_feeds = std::make_unique<SatelliteFeeds>(m_server.host_url() + QLatin1StringView(FLUX_FEED_PATH),
-                                                   m_server.host_url() +
-                                                       QLatin1StringView(SECONDARY_FLUX_FEED_PATH));
+        m_feeds = std::make_unique<SatelliteFeeds>(
+            FluxFeedUrls{m_server.host_url() + QLatin1StringView(FLUX_FEED_PATH)},
+            FluxFeedUrls{m_server.host_url() + QLatin1StringView(SECONDARY_FLUX_FEED_PATH)});
     }
 
     // Two polls a minute from `from` to `to`, 30 s apart on the monotonic clock.

@@ -69,6 +69,21 @@ void FeedServer::serve_secondary(Bodies bodies)
                         });
 }
 
+void FeedServer::serve_recent(Bodies primary, Bodies secondary)
+{
+    m_recent.bodies = std::move(primary);
+    m_server.http().Get(RECENT_FLUX_FEED_PATH, [this](const httplib::Request &request, httplib::Response &response) {
+        answer(request, response, m_recent);
+    });
+    if (!secondary)
+        return;
+    m_secondary_recent.bodies = std::move(secondary);
+    m_server.http().Get(SECONDARY_RECENT_FLUX_FEED_PATH,
+                        [this](const httplib::Request &request, httplib::Response &response) {
+                            answer(request, response, m_secondary_recent);
+                        });
+}
+
 FeedServer::~FeedServer()
 {
     stop();
@@ -112,9 +127,9 @@ QString FeedServer::host_url() const
 
 void FeedServer::prepare(std::int64_t minute)
 {
-    file_at(m_primary, minute);
-    if (m_secondary.bodies)
-        file_at(m_secondary, minute);
+    for (Feed *feed : {&m_primary, &m_secondary, &m_recent, &m_secondary_recent})
+        if (feed->bodies)
+            file_at(*feed, minute);
 }
 
 std::shared_ptr<const FeedServer::File> FeedServer::file_at(Feed &feed, std::int64_t minute)
@@ -160,9 +175,11 @@ bool FeedServer::unchanged(const httplib::Request &request, const File &file) co
 void FeedServer::answer(const httplib::Request &request, httplib::Response &response, Feed &feed)
 {
     const bool primary = &feed == &m_primary;
-    ++(primary ? m_requests : m_secondary_requests);
+    const bool recent = &feed == &m_recent || &feed == &m_secondary_recent;
+    ++(recent ? m_recent_requests : primary ? m_requests : m_secondary_requests);
     const std::int64_t minute = m_minute();
-    const Fault fault = primary && m_faults ? m_faults(minute) : Fault::none;
+    const bool primary_file = primary || &feed == &m_recent;
+    const Fault fault = primary_file && m_faults ? m_faults(minute) : Fault::none;
     if (fault == Fault::unavailable) {
         response.status = 503;
         response.set_content(UNAVAILABLE_PAGE, "text/html");
@@ -173,12 +190,13 @@ void FeedServer::answer(const httplib::Request &request, httplib::Response &resp
         response.set_content(broken_body(fault, file->plain), JSON);
         return;
     }
-    send_file(request, response, *file, primary);
+    send_file(request, response, *file, feed);
 }
 
 void FeedServer::send_file(const httplib::Request &request, httplib::Response &response, const File &file_ref,
-                           bool primary)
+                           const Feed &feed)
 {
+    const bool primary = &feed == &m_primary;
     const File *file = &file_ref;
     if (!file->etag.empty())
         response.set_header("ETag", file->etag);
@@ -188,7 +206,7 @@ void FeedServer::send_file(const httplib::Request &request, httplib::Response &r
     if (stored_gzip)
         response.set_header("Vary", "Accept-Encoding");
     if (m_style.validators != Validators::none && unchanged(request, *file)) {
-        ++(primary ? m_not_modified : m_secondary_not_modified);
+        ++(primary ? m_not_modified : &feed == &m_secondary ? m_secondary_not_modified : m_recent_not_modified);
         response.status = 304;
         return;
     }

@@ -59,6 +59,10 @@ public:
     // The secondary satellite's feed beside the primary's, on the same minutes,
     // validators and gzip; faults apply to the primary only.
     void serve_secondary(Bodies bodies);
+    // The six-hour files beside the three-day ones (the secondary's only when
+    // given), on the same minutes, validators and gzip; the primary's faults
+    // apply to both of its files.
+    void serve_recent(Bodies primary, Bodies secondary = {});
     // Another path answered with fixed content (the region feed).
     void serve_json(const std::string &path, const QByteArray &content);
     // Another path answered with the body of the minute on the air, whole,
@@ -79,6 +83,9 @@ public:
     // Requests of the primary's path, and of the secondary's.
     int requests() const { return m_requests; }
     int secondary_requests() const { return m_secondary_requests; }
+    // Requests of the six-hour files, both satellites'.
+    int recent_requests() const { return m_recent_requests; }
+    int recent_not_modified() const { return m_recent_not_modified; }
     int not_modified() const { return m_not_modified; }
     int secondary_not_modified() const { return m_secondary_not_modified; }
     // Size of the newest body of the primary served, as sent and decoded.
@@ -96,14 +103,15 @@ private:
     };
 
     void answer(const httplib::Request &request, httplib::Response &response, Feed &feed);
-    void send_file(const httplib::Request &request, httplib::Response &response, const File &file,
-                   bool primary);
+    void send_file(const httplib::Request &request, httplib::Response &response, const File &file, const Feed &feed);
     std::shared_ptr<const File> file_at(Feed &feed, std::int64_t minute);
     std::shared_ptr<const File> make_file(const Bodies &bodies, std::int64_t minute) const;
     bool unchanged(const httplib::Request &request, const File &file) const;
 
     Feed m_primary;
     Feed m_secondary;
+    Feed m_recent;
+    Feed m_secondary_recent;
     const MinuteSource m_minute;
     const Style m_style;
     FaultSource m_faults;
@@ -111,6 +119,8 @@ private:
     std::mutex m_mutex;
     std::atomic<int> m_requests = 0;
     std::atomic<int> m_secondary_requests = 0;
+    std::atomic<int> m_recent_requests = 0;
+    std::atomic<int> m_recent_not_modified = 0;
     std::atomic<int> m_not_modified = 0;
     std::atomic<int> m_secondary_not_modified = 0;
     std::atomic<qint64> m_sent_size = 0;

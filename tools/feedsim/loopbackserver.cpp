@@ -9,6 +9,10 @@ namespace vantrel::feedsim {
 LoopbackServer::LoopbackServer()
     : m_server(std::make_unique<httplib::Server>())
 {
+    // Headers and body go out in two writes: without this, a client that
+    // keeps its connection waits on a delayed acknowledgement between them,
+    // which no real web server makes it do.
+    m_server->set_tcp_nodelay(true);
 }
 
 LoopbackServer::~LoopbackServer()

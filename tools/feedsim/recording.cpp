@@ -114,11 +114,11 @@ std::optional<Recording> Recording::from_json(const QByteArray &json, QString &e
     return recording;
 }
 
-QByteArray Recording::body_at(std::int64_t minute) const
+QByteArray Recording::body_at(std::int64_t minute, std::int64_t span_minutes) const
 {
     const auto by_minute = [](const Object &object, std::int64_t value) { return object.minute < value; };
     const auto begin =
-        std::lower_bound(m_objects.begin(), m_objects.end(), minute - FEED_SPAN_MINUTES + 1, by_minute);
+        std::lower_bound(m_objects.begin(), m_objects.end(), minute - span_minutes + 1, by_minute);
     const auto end = std::lower_bound(m_objects.begin(), m_objects.end(), minute + 1, by_minute);
     QByteArray body = "[";
     for (auto it = begin; it != end; ++it) {

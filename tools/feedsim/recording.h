@@ -14,8 +14,9 @@
 namespace vantrel::feedsim {
 
 inline constexpr std::int64_t MINUTES_PER_DAY = 24 * 60;
-// The feed always holds the last three days.
+// The feed always holds the last three days; its short file the last six hours.
 inline constexpr std::int64_t FEED_SPAN_MINUTES = 3 * MINUTES_PER_DAY;
+inline constexpr std::int64_t RECENT_SPAN_MINUTES = 6 * 60;
 
 class Recording final
 {
@@ -36,8 +37,9 @@ public:
     // In time order, in the recording's order within a minute.
     const std::vector<Object> &objects() const { return m_objects; }
 
-    // The feed at `minute`: every object up to it, at most the last three days.
-    QByteArray body_at(std::int64_t minute) const;
+    // The feed at `minute`: every object up to it, at most the last three
+    // days (or `span_minutes`: RECENT_SPAN_MINUTES for the six-hour file).
+    QByteArray body_at(std::int64_t minute, std::int64_t span_minutes = FEED_SPAN_MINUTES) const;
 
 private:
     std::vector<Object> m_objects;

@@ -26,12 +26,12 @@ RepeatedDay::RepeatedDay(const Recording &recording)
     }
 }
 
-QByteArray RepeatedDay::body_at(std::int64_t minute) const
+QByteArray RepeatedDay::body_at(std::int64_t minute, std::int64_t span_minutes) const
 {
-    const std::int64_t oldest = minute - FEED_SPAN_MINUTES + 1;
+    const std::int64_t oldest = minute - span_minutes + 1;
     QByteArray body = "[";
     // Three days hold each object of the day three times.
-    body.reserve(3 * m_day_bytes + 2);
+    body.reserve(qsizetype((span_minutes + MINUTES_PER_DAY - 1) / MINUTES_PER_DAY) * m_day_bytes + 2);
     for (std::int64_t day = day_of(oldest); day <= day_of(minute); ++day) {
         const QByteArray date = date_of_day(day);
         for (const Object &object : m_objects) {

@@ -21,8 +21,9 @@ public:
 
     // The first minute whose feed holds three whole days.
     std::int64_t first_full_minute() const { return m_first_day * MINUTES_PER_DAY + FEED_SPAN_MINUTES - 1; }
-    // The feed at `minute`: the day's objects on each date of the three days up to it.
-    QByteArray body_at(std::int64_t minute) const;
+    // The feed at `minute`: the day's objects on each date of the three days
+    // up to it (or of `span_minutes`: RECENT_SPAN_MINUTES for the six-hour file).
+    QByteArray body_at(std::int64_t minute, std::int64_t span_minutes = FEED_SPAN_MINUTES) const;
 
 private:
     struct Object

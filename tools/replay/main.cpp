@@ -204,6 +204,12 @@ int main(int argc, char **argv)
     server.set_faults([faults](std::int64_t minute) { return faults.at(minute); });
     if (second)
         server.serve_secondary([&](std::int64_t minute) { return second->body_at(minute); });
+    // The six-hour files, which the monitor fetches after its first poll.
+    server.serve_recent([&](std::int64_t minute) { return recording->body_at(minute, RECENT_SPAN_MINUTES); },
+                        second ? FeedServer::Bodies([&](std::int64_t minute) {
+                            return second->body_at(minute, RECENT_SPAN_MINUTES);
+                        })
+                               : FeedServer::Bodies());
     const QByteArray region_feed = parser.isSet(regions) ? read_file(parser.value(regions)) : QByteArray();
     if (!region_feed.isEmpty())
         server.serve_json(vantrel::REGIONS_PATH, region_feed);

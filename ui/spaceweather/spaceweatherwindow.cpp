@@ -62,6 +62,9 @@ SpaceWeatherWindow::SpaceWeatherWindow(QWidget *parent, OnClosed on_closed)
     m_list = new QListWidget(this);
     m_list->setObjectName(u"alert_list"_s);
     m_list->setWordWrap(true);
+    // Each alert a band of its own: its lines run together otherwise.
+    set_dark_alternate_rows(m_list);
+    m_list->setSpacing(2);
     layout->addWidget(m_list, 2);
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(u"alert_text"_s);

@@ -47,7 +47,7 @@ Replay replay(const FluxSeries &day, const QString &log_path, int polls_per_minu
     for (std::size_t minute = 0; minute < day.size(); ++minute) {
         const FluxSeries seen(day.begin(), day.begin() + std::ptrdiff_t(minute + 1));
         const auto fetch =
-            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}});
+            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}, {}, {}});
         for (int poll = 0; poll < polls_per_minute; ++poll) {
             const PollOutcome outcome = cycle.run(fetch);
             if (outcome.sound)

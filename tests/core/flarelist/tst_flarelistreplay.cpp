@@ -36,7 +36,7 @@ FlareLogTable replay(const FluxSeries &day, const QString &log_path)
     for (std::size_t minute = 0; minute < day.size(); ++minute) {
         const FluxSeries seen(day.begin(), day.begin() + std::ptrdiff_t(minute + 1));
         const auto fetch =
-            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}});
+            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}, {}, {}});
         for (int poll = 0; poll < POLLS_PER_MINUTE; ++poll)
             cycle.run(fetch);
     }

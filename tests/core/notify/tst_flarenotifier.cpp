@@ -149,7 +149,7 @@ QList<FlareNotification> replay(const FluxSeries &recorded, double scale, Notify
     for (std::size_t minute = 0; minute < day.size(); ++minute) {
         const FluxSeries seen(day.begin(), day.begin() + std::ptrdiff_t(minute + 1));
         const auto fetch =
-            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}});
+            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}, {}, {}});
         for (int poll = 0; poll < 6; ++poll) {
             clock.now += 10s;
             const PollOutcome outcome = cycle.run(fetch);
@@ -612,7 +612,7 @@ void TestFlareNotifier::drill_ends_as_its_peak_and_tells_its_end()
     for (std::size_t minute = 0; minute < drill.size(); ++minute) {
         const FluxSeries seen(drill.begin(), drill.begin() + std::ptrdiff_t(minute + 1));
         const auto fetch =
-            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}});
+            std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}, {}, {}});
         for (int poll = 0; poll < polls_per_minute; ++poll) {
             clock.now += std::chrono::seconds(60 / polls_per_minute);
             const PollOutcome outcome = cycle.run(fetch);

@@ -57,7 +57,7 @@ std::shared_ptr<const FluxFetch> feed_at(const FluxSeries &day, int minute)
     if (day.empty() || minute < 0)
         return std::make_shared<const FluxFetch>();
     const FluxSeries seen(day.begin(), day.begin() + std::min<std::ptrdiff_t>(minute + 1, std::ptrdiff_t(day.size())));
-    return std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}});
+    return std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}, {}, {}});
 }
 
 struct Poll
