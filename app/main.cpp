@@ -83,7 +83,7 @@ int main(int argc, char **argv)
 
     int exit_code = 0;
     {
-        // Watch for SIGINT/SIGTERM before the first poll, so one that arrives
+        // Watch for SIGINT/SIGTERM/SIGHUP before the first poll, so one that arrives
         // while the window is being built still ends the run cleanly.
         UnixSignalWatcher signals_watcher;
         FlareApp window({.paths = DataPaths::in_folder(data_dir),

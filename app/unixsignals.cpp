@@ -41,6 +41,8 @@ UnixSignalWatcher::UnixSignalWatcher(QObject *parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or a logout quits as a kill does, lock released.
+    sigaction(SIGHUP, &action, nullptr);
 #endif
 }
 
@@ -50,6 +52,7 @@ UnixSignalWatcher::~UnixSignalWatcher()
     if (m_notifier) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
         ::close(g_signal_fds[0]);
         ::close(g_signal_fds[1]);
         g_signal_fds[0] = g_signal_fds[1] = -1;

@@ -6,7 +6,7 @@ class QSocketNotifier;
 
 namespace vantrel {
 
-// Turns SIGINT and SIGTERM into a Qt signal delivered on the event loop, so a
+// Turns SIGINT, SIGTERM and SIGHUP into a Qt signal delivered on the event loop, so a
 // terminal Ctrl+C or a session logout runs the normal quit sequence. Does
 // nothing on systems without POSIX signals.
 class UnixSignalWatcher final : public QObject

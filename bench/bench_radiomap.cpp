@@ -73,4 +73,18 @@ void BM_RadioMapRaster(benchmark::State &state)
 }
 BENCHMARK(BM_RadioMapRaster)->Unit(benchmark::kMicrosecond);
 
+// The same with both polar caps drawn in (an S2 proton event, Kp 7): the
+// raster of every minute of a proton event.
+void BM_RadioMapRasterWithPolarCaps(benchmark::State &state)
+{
+    auto minute = std::chrono::floor<std::chrono::minutes>(DRILL_PEAK);
+    for (auto _ : state) {
+        minute += std::chrono::minutes(1);
+        const vantrel::HfAbsorptionRaster raster = vantrel::hf_absorption_raster(
+            2.3e-04, minute, QSize(1904, 952), vantrel::PolarCapInputs{152.0, 7.0});
+        benchmark::DoNotOptimize(raster.mhz.data());
+    }
+}
+BENCHMARK(BM_RadioMapRasterWithPolarCaps)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -173,7 +173,8 @@ void note_span(const RawObject &raw, TimeTagCache &times, FluxFetch &fetch)
         fetch.span_last = time;
 }
 
-bool read_series(ondemand::parser &parser, const QByteArray &body, UtcTime now, FluxFetch &fetch)
+bool read_series(ondemand::parser &parser, const QByteArray &body, UtcTime now, FluxFetch &fetch,
+                 bool &any_ahead)
 {
     // The HTTP layer leaves spare capacity after the body for the parser's
     // padding; a body without it is copied once into a padded buffer.
@@ -212,6 +213,8 @@ bool read_series(ondemand::parser &parser, const QByteArray &body, UtcTime now, 
         if (raw.energy != LONG_BAND)
             continue;
         FluxSample sample;
+        if (raw.time_tag_is_text && !times.parse(raw.time_tag) && parse_time_tag(raw.time_tag.substr(0, 64)))
+            any_ahead = true;
         switch (to_sample(raw, times, sample)) {
         case Verdict::Fail: return false;
         case Verdict::Keep: fetch.series.push_back(std::move(sample)); break;
@@ -250,10 +253,15 @@ FluxFetch parse_flux_feed(const QByteArray &body, std::optional<UtcTime> now)
     thread_local ondemand::parser parser;
     FluxFetch result;
     const UtcTime clock = now ? *now : std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
-    if (!read_series(parser, body, clock, result))
-        return {};
+    bool any_ahead = false;
+    if (!read_series(parser, body, clock, result, any_ahead)) {
+        FluxFetch broken;
+        broken.failure = FeedFailure{FeedFailure::Kind::not_the_list, 0};
+        return broken;
+    }
     if (result.series.empty()) {
         result.short_series.clear();
+        result.failure = FeedFailure{any_ahead ? FeedFailure::Kind::ahead : FeedFailure::Kind::not_the_list, 0};
         return result;
     }
     const auto earlier = [](const FluxSample &a, const FluxSample &b) { return a.time < b.time; };
@@ -263,6 +271,7 @@ FluxFetch parse_flux_feed(const QByteArray &body, std::optional<UtcTime> now)
     drop_doubled_minutes(result.series);
     if (result.series.empty()) {
         result.short_series.clear();
+        result.failure = FeedFailure{FeedFailure::Kind::not_the_list, 0};
         return result;
     }
     const auto short_earlier = [](const ShortBandSample &a, const ShortBandSample &b) { return a.time < b.time; };

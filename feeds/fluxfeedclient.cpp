@@ -10,17 +10,23 @@ namespace {
 
 constexpr long HTTP_NOT_FOUND = 404;
 
-std::shared_ptr<const FluxFetch> outage()
+// The outage reading, with why when that is known.
+std::shared_ptr<const FluxFetch> outage(const std::optional<FeedFailure> &failure = std::nullopt)
 {
-    static const auto reading = std::make_shared<const FluxFetch>();
-    return reading;
+    auto fetch = std::make_shared<FluxFetch>();
+    fetch->failure = failure;
+    return fetch;
 }
 
-// A body that gives no reading is no body to keep.
 std::shared_ptr<const FluxFetch> parse_reading(const QByteArray &body)
 {
-    auto parsed = std::make_shared<const FluxFetch>(parse_flux_feed(body));
-    return parsed->reading.outage ? nullptr : parsed;
+    return std::make_shared<const FluxFetch>(parse_flux_feed(body));
+}
+
+// A body that gives no reading is no body to keep; it still says why.
+bool has_reading(const FluxFetch &fetch)
+{
+    return !fetch.reading.outage;
 }
 
 // A short file without a sample still speaks for its six hours: the kept
@@ -40,7 +46,7 @@ FluxFeedClient::FluxFeedClient(QString url, std::chrono::milliseconds timeout)
 
 FluxFeedClient::FluxFeedClient(FluxFeedUrls urls, std::chrono::milliseconds timeout)
     : m_session(std::make_shared<HttpSession>())
-    , m_full({std::move(urls.full), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_reading, {}, m_session)
+    , m_full({std::move(urls.full), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_reading, has_reading, m_session)
 {
     if (!urls.recent.isEmpty())
         m_recent = std::make_unique<ConditionalClient<FluxFetch>>(
@@ -68,11 +74,13 @@ std::shared_ptr<const FluxFetch> FluxFeedClient::fetch(HttpCancel *cancel)
 
 std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_full(HttpCancel *cancel)
 {
-    const std::shared_ptr<const FluxFetch> fetch = m_full.fetch(cancel).value;
-    if (!fetch)
-        return outage();
-    keep(fetch);
-    return fetch;
+    const ConditionalClient<FluxFetch>::Answer answer = m_full.fetch(cancel);
+    if (!answer.value)
+        return outage(answer.failure);
+    if (answer.value->reading.outage)
+        return answer.value;
+    keep(answer.value);
+    return answer.value;
 }
 
 std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_recent(const std::shared_ptr<const FluxFetch> &kept,
@@ -82,7 +90,7 @@ std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_recent(const std::shared_
     if (!answer.value) {
         const bool missing = answer.failure && answer.failure->kind == FeedFailure::Kind::status &&
                              answer.failure->status == HTTP_NOT_FOUND;
-        return missing ? fetch_full(cancel) : outage();
+        return missing ? fetch_full(cancel) : outage(answer.failure);
     }
     // Nothing new since the answer already merged.
     if (answer.not_modified)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/flare/flareclass.h"
+#include "core/poll/feedfailure.h"
 #include "core/text/timetag.h"
 
 #include <QString>
@@ -72,6 +73,7 @@ struct FluxFetch
     // the feed, samples or not: the stretch of time the answer speaks for.
     std::optional<UtcTime> span_first;
     std::optional<UtcTime> span_last;
+    std::optional<FeedFailure> failure = std::nullopt; // why, with the outage reading (none: not known)
 };
 
 } // namespace vantrel

@@ -15,8 +15,38 @@ QString feed_failure_text(const FeedFailure &failure)
         return u"a broken body"_s;
     case FeedFailure::Kind::oversized:
         return u"an answer too large"_s;
+    case FeedFailure::Kind::not_the_list:
+        return u"not the feed's list"_s;
+    case FeedFailure::Kind::ahead:
+        return u"samples dated ahead of the clock"_s;
     }
     return u"no answer"_s;
+}
+
+QString flux_outage_text(const FeedFailure &failure)
+{
+    QString what;
+    switch (failure.kind) {
+    case FeedFailure::Kind::no_answer:
+        what = u"no answer from the feed"_s;
+        break;
+    case FeedFailure::Kind::status:
+        what = u"the feed answered HTTP %1"_s.arg(QString::number(failure.status));
+        break;
+    case FeedFailure::Kind::broken_body:
+        what = u"the feed's answer was cut short"_s;
+        break;
+    case FeedFailure::Kind::oversized:
+        what = u"the feed's answer is too large"_s;
+        break;
+    case FeedFailure::Kind::not_the_list:
+        what = u"the feed sent no X-ray list"_s;
+        break;
+    case FeedFailure::Kind::ahead:
+        what = u"the feed's newest sample lies in the future"_s;
+        break;
+    }
+    return u"Status: DATA OUTAGE - %1 - auto-retrying\u2026"_s.arg(what);
 }
 
 QString feed_retry_text(QStringView feed, const FeedFailure &failure, UtcTime failed_at, UtcTime retry_at)

@@ -15,8 +15,10 @@ struct FeedFailure
     enum class Kind {
         no_answer,   // no connection, a time-out
         status,      // an error status
-        broken_body, // an answer that does not read (cut short, not the feed's JSON)
+        broken_body, // an answer cut short, or one that does not read
         oversized,   // an answer over the feed's size cap
+        not_the_list, // a whole answer that is not the feed's JSON list
+        ahead,        // a list whose samples all lie ahead of the clock
     };
     Kind kind = Kind::no_answer;
     long status = 0; // the status the server answered, for `status`
@@ -26,6 +28,10 @@ struct FeedFailure
 
 // "server answered 404", "no answer", "a broken body", "an answer too large".
 QString feed_failure_text(const FeedFailure &failure);
+
+// The monitor's outage line, naming the kind of fault: "Status: DATA OUTAGE -
+// the feed sent no X-ray list - auto-retrying…".
+QString flux_outage_text(const FeedFailure &failure);
 
 // "SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:05".
 QString feed_retry_text(QStringView feed, const FeedFailure &failure, UtcTime failed_at, UtcTime retry_at);

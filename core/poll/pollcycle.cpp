@@ -85,6 +85,8 @@ PollOutcome PollCycle::run_choice(const SatelliteChoice &given)
             outcome.status.text =
                 u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
                     failover_cause_text(choice.cause));
+        else if (choice.failure)
+            outcome.status.text = flux_outage_text(*choice.failure);
         outcome.satellite_tip = failover_cause_text(choice.cause);
         return outcome;
     }

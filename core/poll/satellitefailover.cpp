@@ -80,18 +80,18 @@ SatelliteChoice SatelliteFailover::choose(const std::shared_ptr<const FluxFetch>
 
     if (cause == FailoverCause::none) {
         m_on_secondary = false;
-        return {primary, FeedRole::primary, cause};
+        return {primary, FeedRole::primary, cause, std::nullopt};
     }
     if (usable(secondary)) {
         m_on_secondary = true;
-        return {secondary, FeedRole::secondary, cause};
+        return {secondary, FeedRole::secondary, cause, std::nullopt};
     }
     // A primary that is usable but still settling beats reading nothing.
     if (cause == FailoverCause::primary_settling) {
         m_on_secondary = false;
-        return {primary, FeedRole::primary, FailoverCause::none};
+        return {primary, FeedRole::primary, FailoverCause::none, std::nullopt};
     }
-    return {nullptr, FeedRole::primary, cause};
+    return {nullptr, FeedRole::primary, cause, primary ? primary->failure : std::nullopt};
 }
 
 } // namespace vantrel

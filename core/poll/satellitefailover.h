@@ -36,6 +36,8 @@ struct SatelliteChoice
     std::shared_ptr<const FluxFetch> fetch;
     FeedRole role = FeedRole::primary;
     FailoverCause cause = FailoverCause::none;
+    // Why the primary's fetch failed, when no satellite can be read.
+    std::optional<FeedFailure> failure = std::nullopt;
 };
 
 // The span of consecutive usable samples that ends at the newest sample, in

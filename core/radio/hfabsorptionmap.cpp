@@ -59,7 +59,7 @@ void add_polar_caps(HfAbsorptionRaster &raster, const PolarCapInputs &caps)
 {
     const int width = raster.size.width();
     const int height = raster.size.height();
-    raster.in_cap.assign(raster.mhz.size(), false);
+    raster.in_cap.assign(raster.mhz.size(), 0);
     if (!std::isfinite(caps.pfu) || caps.pfu < PCA_MIN_PFU)
         return;
     const double sin_cutoff = std::sin(pca_cutoff_deg(caps.kp) * DEG);
@@ -74,21 +74,36 @@ void add_polar_caps(HfAbsorptionRaster &raster, const PolarCapInputs &caps)
         cos_dlon_pole[std::size_t(x)] = std::cos((lon - PCA_DIPOLE_POLE_LON) * DEG);
         cos_dlon_sun[std::size_t(x)] = std::cos((lon - raster.subsolar.lon) * DEG);
     }
+    // By day and by night the band is one value; only twilight cells need
+    // their elevation.
+    const float day_mhz = float(pca_one_db_mhz(pca_day_db(caps.pfu)));
+    const float night_mhz = float(pca_one_db_mhz(pca_night_db(caps.pfu)));
+    const double sin_twilight = std::sin(PCA_TWILIGHT_DEG * DEG);
     for (int y = 0; y < height; ++y) {
         const double lat = raster_cell_centre(raster.size, 0, y).lat * DEG;
+        const double sin_lat = std::sin(lat);
+        const double cos_lat = std::cos(lat);
         const std::size_t row = std::size_t(y) * std::size_t(width);
         for (int x = 0; x < width; ++x) {
             const double sin_geomagnetic =
-                std::sin(lat) * sin_pole + std::cos(lat) * cos_pole * cos_dlon_pole[std::size_t(x)];
+                sin_lat * sin_pole + cos_lat * cos_pole * cos_dlon_pole[std::size_t(x)];
             if (std::abs(sin_geomagnetic) < sin_cutoff)
                 continue;
-            const double cos_zenith =
-                std::sin(lat) * sin_dec + std::cos(lat) * cos_dec * cos_dlon_sun[std::size_t(x)];
-            const double elevation = std::asin(std::clamp(cos_zenith, -1.0, 1.0)) / DEG;
-            const double pca = pca_one_db_mhz(pca_db_at_elevation(caps.pfu, elevation));
+            const double cos_zenith = sin_lat * sin_dec + cos_lat * cos_dec * cos_dlon_sun[std::size_t(x)];
+            float pca = cos_zenith >= sin_twilight ? day_mhz : night_mhz;
+            if (std::abs(cos_zenith) < sin_twilight) {
+                const double elevation = std::asin(cos_zenith) / DEG;
+                pca = float(pca_one_db_mhz(pca_db_at_elevation(caps.pfu, elevation)));
+            }
             float &cell = raster.mhz[row + std::size_t(x)];
-            cell = float(combined_mhz(cell == HF_RASTER_NIGHT ? 0.0 : cell, pca));
-            raster.in_cap[row + std::size_t(x)] = true;
+            if (cell == HF_RASTER_NIGHT || cell <= 0.0f) {
+                cell = pca;
+            } else {
+                // combined_mhz in floats: (x^1.5 + p^1.5)^(2/3).
+                const float sum = cell * std::sqrt(cell) + pca * std::sqrt(pca);
+                cell = std::cbrt(sum * sum);
+            }
+            raster.in_cap[row + std::size_t(x)] = 1;
         }
     }
 }

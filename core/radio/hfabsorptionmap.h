@@ -39,9 +39,9 @@ struct HfAbsorptionRaster
     std::vector<float> mhz; // row by row; HF_RASTER_NIGHT on the night side
     // The protons and Kp of the polar caps drawn in; none without.
     std::optional<PolarCapInputs> caps;
-    // Whether a cell absorbs by the protons (alone or with the X-rays).
-    std::vector<bool> in_cap;
-    bool shows_pca() const { return std::find(in_cap.begin(), in_cap.end(), true) != in_cap.end(); }
+    // 1 where a cell absorbs by the protons (alone or with the X-rays), row by row.
+    std::vector<unsigned char> in_cap;
+    bool shows_pca() const { return std::find(in_cap.begin(), in_cap.end(), 1) != in_cap.end(); }
 
     float at(int x, int y) const { return mhz[std::size_t(y) * std::size_t(size.width()) + std::size_t(x)]; }
 };

@@ -34,7 +34,11 @@ QByteArray feed_body(const char *newest_flux)
         + newest_flux + R"(, "energy": "0.1-0.8nm"}])";
 }
 
-const QString OUTAGE_STATUS = u"Status: DATA OUTAGE - auto-retrying\u2026"_s;
+// The outage line names the kind of fault.
+QString outage_status(const QString &what)
+{
+    return u"Status: DATA OUTAGE - "_s + what + u" - auto-retrying\u2026"_s;
+}
 const QColor GRAY_CLASS(u"gray"_s);
 
 } // namespace
@@ -98,7 +102,7 @@ void TestFlareApp::first_poll_outage()
     QCOMPARE(label(window, "time_label")->text(), u"Time: \u2026"_s);
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: \u2026"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: \u2026"_s);
-    QCOMPARE(label(window, "status_label")->text(), OUTAGE_STATUS);
+    QCOMPARE(label(window, "status_label")->text(), outage_status(u"the feed answered HTTP 503"_s));
     QCOMPARE(text_colour(label(window, "status_label")), QColor(u"red"_s));
     QCOMPARE(text_colour(label(window, "class_label")), GRAY_CLASS);
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
@@ -119,7 +123,7 @@ void TestFlareApp::good_poll()
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: 2.300e-05"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
     QCOMPARE(text_colour(label(window, "class_label")), QColor(u"orange"_s));
-    QVERIFY(label(window, "status_label")->text() != OUTAGE_STATUS);
+    QVERIFY(!label(window, "status_label")->text().contains(u"OUTAGE"_s));
 }
 
 void TestFlareApp::outage_after_good_poll()
@@ -136,7 +140,7 @@ void TestFlareApp::outage_after_good_poll()
     QCOMPARE(label(window, "flux_label")->text(), u"Flux: 2.300e-05"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: M2.3"_s);
     QCOMPARE(text_colour(label(window, "class_label")), GRAY_CLASS);
-    QCOMPARE(label(window, "status_label")->text(), OUTAGE_STATUS);
+    QCOMPARE(label(window, "status_label")->text(), outage_status(u"the feed answered HTTP 404"_s));
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
     QCOMPARE(flare_log_size(), log_size); // no row for an outage
 
@@ -145,7 +149,7 @@ void TestFlareApp::outage_after_good_poll()
     QVERIFY(poll_now(*window));
     QCOMPARE(label(window, "class_label")->text(), u"Class: X12.0"_s);
     QCOMPARE(text_colour(label(window, "class_label")), QColor(u"#66FF33"_s));
-    QVERIFY(label(window, "status_label")->text() != OUTAGE_STATUS);
+    QVERIFY(!label(window, "status_label")->text().contains(u"OUTAGE"_s));
 }
 
 void TestFlareApp::layout_and_texts()

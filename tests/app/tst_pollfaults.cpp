@@ -282,6 +282,11 @@ public:
 };
 
 const QString OUTAGE_STATUS = u"Status: DATA OUTAGE - auto-retrying\u2026"_s;
+// The outage line names the kind of fault.
+QString outage_status(const QString &what)
+{
+    return u"Status: DATA OUTAGE - "_s + what + u" - auto-retrying\u2026"_s;
+}
 const QString HEADER = u"logged_at_local,event_time_utc,satellite,flux,class,note"_s;
 const QString BEFORE_ROW = u"2026-08-12T08:55:00Z,GOES-16,1.000e-06,C1.0,class_change"_s;
 const QString AFTER_ROW = u"2026-10-01T10:01:00Z,GOES-16,2.300e-05,M2.3,class_change"_s;
@@ -324,7 +329,11 @@ void compare_display(const FlareApp &window, const Shown &expected)
     QCOMPARE(label(window, "class_label")->text(), expected.flare_class);
     QCOMPARE(text_colour(label(window, "class_label")), expected.class_colour);
     QCOMPARE(label(window, "rise_label")->text(), expected.rise);
-    QCOMPARE(label(window, "status_label")->text(), expected.status);
+    // "*": an outage of any kind.
+    if (expected.status == outage_status(u"*"_s))
+        QVERIFY(label(window, "status_label")->text().startsWith(u"Status: DATA OUTAGE - "_s));
+    else
+        QCOMPARE(label(window, "status_label")->text(), expected.status);
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: QUIET"_s);
 }
 
@@ -495,13 +504,29 @@ void TestPollFaults::feed_fault_then_recovery_data()
     const QByteArray large = large_body();
     QVERIFY(large.size() > 10'000'000 && large.size() < FLUX_FEED_MAX_BODY_BYTES);
     QTest::newRow("200") << Answer::good << good << false << QUIET_DISPLAY << QUIET_ROW;
-    QTest::newRow("503") << Answer::unavailable << good << true << OUTAGE_DISPLAY << QString();
-    QTest::newRow("404") << Answer::not_found << good << true << OUTAGE_DISPLAY << QString();
-    QTest::newRow("connection reset") << Answer::reset << good << true << OUTAGE_DISPLAY << QString();
-    QTest::newRow("body cut short") << Answer::cut_short << satellite_switch_body() << true << OUTAGE_DISPLAY
+    const auto outage = [](const QString &what) {
+        Shown shown = OUTAGE_DISPLAY;
+        shown.status = outage_status(what);
+        return shown;
+    };
+    QTest::newRow("503") << Answer::unavailable << good << true << outage(u"the feed answered HTTP 503"_s)
+                         << QString();
+    QTest::newRow("404") << Answer::not_found << good << true << outage(u"the feed answered HTTP 404"_s)
+                         << QString();
+    QTest::newRow("connection reset") << Answer::reset << good << true << outage(u"no answer from the feed"_s)
+                                      << QString();
+    QTest::newRow("HTML instead of the list")
+        << Answer::good << "<html><body>Service Unavailable</body></html>"_ba << true
+        << outage(u"the feed sent no X-ray list"_s) << QString();
+    QTest::newRow("every sample dated ahead of the clock")
+        << Answer::good << feed_body({{"9999-12-31T23:58:00Z", 2, 16, 1e-05}}) << true
+        << outage(u"the feed's newest sample lies in the future"_s) << QString();
+    QTest::newRow("body cut short") << Answer::cut_short << satellite_switch_body() << true
+                                    << outage(u"the feed's answer was cut short"_s)
                                     << QString();
     // Costs the client's whole time-out, shortened here (make_window).
-    QTest::newRow("body never ends") << Answer::never_ends << satellite_switch_body() << true << OUTAGE_DISPLAY
+    QTest::newRow("body never ends") << Answer::never_ends << satellite_switch_body() << true
+                                     << outage(u"the feed's answer was cut short"_s)
                                      << QString();
     // Equal time tags from both satellites with their own fluxes (C2.0 on
     // GOES-16, C2.2 on GOES-18): one minute is never two readings, so the
@@ -563,11 +588,11 @@ void TestPollFaults::feed_fault_then_recovery_data()
                                            u"Rise Rate: +0.00e+00/s"_s, u"Status: OK"_s}
                                 << u"2026-09-09T19:59:00Z,GOES-16,3.000e-06,C3.0,class_change"_s;
     // Past the feed's body cap: refused as a whole, however valid.
-    QTest::newRow("50 MB body") << Answer::good << huge << true << OUTAGE_DISPLAY << QString();
+    QTest::newRow("50 MB body") << Answer::good << huge << true << outage(u"*"_s) << QString();
     // 256 MB of whitespace (sixteen times the cap) in a quarter megabyte of
     // gzip: aborted at the cap, not inflated.
     QTest::newRow("gzip bomb") << Answer::gzip << feedsim::gzip_bomb(qint64(1) << 28, ' ') << true
-                               << OUTAGE_DISPLAY << QString();
+                               << outage(u"the feed's answer is too large"_s) << QString();
 }
 
 void TestPollFaults::feed_fault_then_recovery()

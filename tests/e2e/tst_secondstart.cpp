@@ -398,6 +398,8 @@ void TestSecondStart::quit_frees_the_data_folder_data()
     QTest::addColumn<int>("signal_number");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    // A closed terminal: quits as the others do, the lock released.
+    QTest::newRow("SIGHUP") << int(SIGHUP);
 }
 
 void TestSecondStart::quit_frees_the_data_folder()
