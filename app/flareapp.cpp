@@ -82,6 +82,11 @@ FlareApp::FlareApp(AppContext context)
     m_timer = new QTimer(this);
     m_timer->setObjectName(u"timer"_s);
     connect(m_timer, &QTimer::timeout, this, &FlareApp::update_flare);
+    m_expiry_timer = new QTimer(this);
+    m_expiry_timer->setObjectName(u"expiry_timer"_s);
+    m_expiry_timer->setSingleShot(true);
+    m_expiry_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_expiry_timer, &QTimer::timeout, this, &FlareApp::update_flare);
     m_timer->start(m_kept->update_interval_sec() * 1000);
 
     update_flare();
@@ -199,8 +204,25 @@ void FlareApp::update_flare()
         },
         [this, now](SatelliteFetches fetches) {
             run_poll_stages(m_failover.choose(fetches.primary, fetches.secondary, now));
+            request_at_expiry(fetches.next_request);
             Q_EMIT poll_finished();
         });
+}
+
+void FlareApp::request_at_expiry(std::optional<CdnSchedule::Instant> due)
+{
+    // Between two ticks the kept copy is current; the poll just after it
+    // expires sees the CDN's new one. A tick due first polls anyway.
+    if (!due || m_quitting) {
+        m_expiry_timer->stop();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - CdnSchedule::Clock::now());
+    const auto delay = std::max(wait, std::chrono::milliseconds(0));
+    if (delay.count() >= m_timer->remainingTime())
+        m_expiry_timer->stop();
+    else
+        m_expiry_timer->start(delay);
 }
 
 void FlareApp::run_poll_stages(const SatelliteChoice &choice)
@@ -271,6 +293,7 @@ void FlareApp::quit_app()
         if (!m_quitting) {
             m_quitting = true;
             m_timer->stop();
+            m_expiry_timer->stop();
             // A fetch still waiting on the server is abandoned: no poll is
             // half done, since its stages run only once it answered.
             m_poll_fetch->cancel();
