@@ -11,6 +11,7 @@
 #include "ui/desktop/audiooutput.h"
 #include "ui/desktop/notificationdelivery.h"
 #include "ui/desktop/openlog.h"
+#include "ui/desktop/urlopener.h"
 #include "ui/dialogs/aboutdialog.h"
 #include "ui/dialogs/dialogkeeper.h"
 #include "ui/dialogs/settingsdialog.h"
@@ -72,6 +73,12 @@ FlareApp::FlareApp(AppContext context)
     connect(m_tray, &MonitorTray::radio_map_requested, this,
             [this] { m_windows->bring_radio_map_forward(); });
     connect(m_tray, &MonitorTray::sounds_triggered, this, &FlareApp::set_sounds_on);
+    // A file or link no program opened is said, with its path or address.
+    if (DesktopOpenReports *reports = DesktopOpenReports::instance())
+        connect(reports, &DesktopOpenReports::open_failed, this, [this](const QUrl &url) {
+            QWidget *over = QApplication::activeWindow();
+            tell_open_failure(url, over ? over : this, ModalDialogs::standard());
+        });
     connect(m_labels->scales_label(), &QLabel::linkActivated, this,
             [this] { m_windows->bring_space_weather_forward(); });
     create_desktop_notifier();
@@ -447,6 +454,7 @@ void FlareApp::restore_kept_choices()
     set_station(m_kept->station_text());
     m_command->set_choice(m_kept->command_choice());
     m_kept->restore_graph_view(m_windows->graph());
+    m_kept->restore_history_events(m_windows->history());
     m_kept->restore_place(this, UserSetting::MonitorGeometry);
     // A window without a place of its own first shows beside the monitor.
     m_windows->restore_places(this, [this](QWidget *window, UserSetting setting) {
