@@ -232,7 +232,9 @@ CleanupActions default_cleanup_actions(std::chrono::milliseconds poll,
                                        std::optional<std::chrono::milliseconds> give_up_after)
 {
     return {[](std::chrono::seconds wait) { std::this_thread::sleep_for(wait); },
-            [poll, give_up_after](const std::string &pid) { return wait_for_process_exit(pid, poll, give_up_after); },
+            [poll, give_up_after](const std::string &pid) {
+                return wait_for_process_exit(pid, poll, give_up_after);
+            },
             remove_folder_tree};
 }
 

@@ -359,9 +359,9 @@ private slots:
         run_helper({u"v"_s, u"--cleanup-temp"_s, pid, folder, log},
                    default_cleanup_actions(std::chrono::milliseconds(10), std::chrono::milliseconds(300)));
         QVERIFY(QFileInfo::exists(folder + u"/sound/x.wav"_s));
-        QCOMPARE(log_messages(log), (QStringList{u"Cleanup helper started (parent pid %1) -> "_s.arg(pid) + folder,
-                                                 u"Refusing to delete - parent pid %1 is still running: "_s.arg(pid)
-                                                     + folder}));
+        QCOMPARE(log_messages(log),
+                 (QStringList{u"Cleanup helper started (parent pid %1) -> "_s.arg(pid) + folder,
+                              u"Refusing to delete - parent pid %1 is still running: "_s.arg(pid) + folder}));
     }
 
     void control_characters_in_the_folder_are_escaped_data()
@@ -386,8 +386,8 @@ private slots:
         FakeWorld world;
         run_helper({u"v"_s, u"--cleanup-temp"_s, u"9"_s, folder + inserted, log}, world);
         QCOMPARE(log_messages(log),
-                 QStringList{u"Refusing to delete - doesn't look like a single-file temp folder: "_s + folder
-                             + written});
+                 QStringList{u"Refusing to delete - doesn't look like a single-file temp folder: "_s +
+                             folder + written});
     }
 
     void a_named_pipe_as_log_is_not_waited_on()
