@@ -11,6 +11,7 @@
 #include "ui/desktop/audiooutput.h"
 #include "ui/desktop/notificationdelivery.h"
 #include "ui/desktop/openlog.h"
+#include "ui/desktop/urlopener.h"
 #include "ui/dialogs/aboutdialog.h"
 #include "ui/dialogs/dialogkeeper.h"
 #include "ui/dialogs/settingsdialog.h"
@@ -72,6 +73,12 @@ FlareApp::FlareApp(AppContext context)
     connect(m_tray, &MonitorTray::radio_map_requested, this,
             [this] { m_windows->bring_radio_map_forward(); });
     connect(m_tray, &MonitorTray::sounds_triggered, this, &FlareApp::set_sounds_on);
+    // A file or link no program opened is said, with its path or address.
+    if (DesktopOpenReports *reports = DesktopOpenReports::instance())
+        connect(reports, &DesktopOpenReports::open_failed, this, [this](const QUrl &url) {
+            QWidget *over = QApplication::activeWindow();
+            tell_open_failure(url, over ? over : this, ModalDialogs::standard());
+        });
     connect(m_labels->scales_label(), &QLabel::linkActivated, this,
             [this] { m_windows->bring_space_weather_forward(); });
     create_desktop_notifier();
@@ -82,6 +89,11 @@ FlareApp::FlareApp(AppContext context)
     m_timer = new QTimer(this);
     m_timer->setObjectName(u"timer"_s);
     connect(m_timer, &QTimer::timeout, this, &FlareApp::update_flare);
+    m_expiry_timer = new QTimer(this);
+    m_expiry_timer->setObjectName(u"expiry_timer"_s);
+    m_expiry_timer->setSingleShot(true);
+    m_expiry_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_expiry_timer, &QTimer::timeout, this, &FlareApp::update_flare);
     m_timer->start(m_kept->update_interval_sec() * 1000);
 
     update_flare();
@@ -199,8 +211,25 @@ void FlareApp::update_flare()
         },
         [this, now](SatelliteFetches fetches) {
             run_poll_stages(m_failover.choose(fetches.primary, fetches.secondary, now));
+            request_at_expiry(fetches.next_request);
             Q_EMIT poll_finished();
         });
+}
+
+void FlareApp::request_at_expiry(std::optional<CdnSchedule::Instant> due)
+{
+    // Between two ticks the kept copy is current; the poll just after it
+    // expires sees the CDN's new one. A tick due first polls anyway.
+    if (!due || m_quitting) {
+        m_expiry_timer->stop();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - CdnSchedule::Clock::now());
+    const auto delay = std::max(wait, std::chrono::milliseconds(0));
+    if (delay.count() >= m_timer->remainingTime())
+        m_expiry_timer->stop();
+    else
+        m_expiry_timer->start(delay);
 }
 
 void FlareApp::run_poll_stages(const SatelliteChoice &choice)
@@ -271,6 +300,7 @@ void FlareApp::quit_app()
         if (!m_quitting) {
             m_quitting = true;
             m_timer->stop();
+            m_expiry_timer->stop();
             // A fetch still waiting on the server is abandoned: no poll is
             // half done, since its stages run only once it answered.
             m_poll_fetch->cancel();
@@ -424,6 +454,7 @@ void FlareApp::restore_kept_choices()
     set_station(m_kept->station_text());
     m_command->set_choice(m_kept->command_choice());
     m_kept->restore_graph_view(m_windows->graph());
+    m_kept->restore_history_events(m_windows->history());
     m_kept->restore_place(this, UserSetting::MonitorGeometry);
     // A window without a place of its own first shows beside the monitor.
     m_windows->restore_places(this, [this](QWidget *window, UserSetting setting) {

@@ -125,6 +125,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Arms the poll just after the CDN copy's expiry, when it comes before the next tick.
+    void request_at_expiry(std::optional<CdnSchedule::Instant> due);
     void build_widgets();
     // The minimum width that shows every button's text whole.
     void fit_width_to_buttons();
@@ -164,6 +166,8 @@ private:
     std::unique_ptr<ReadingLabels> m_labels;
     QCheckBox *m_always_on_top_cb = nullptr;
     QTimer *m_timer = nullptr;
+    // The one poll just after the CDN's copy expires, between two ticks.
+    QTimer *m_expiry_timer = nullptr;
 
     std::unique_ptr<SecondaryWindows> m_windows;
     // SWPC's flare list for History and the graph, fetched while one shows it.

@@ -73,6 +73,14 @@ inline constexpr std::chrono::seconds USABLE_RUN_MAX_GAP{90};
 inline constexpr std::chrono::hours FLUX_FEED_SPAN{72};
 inline constexpr std::chrono::minutes FLUX_FEED_CADENCE{1};
 
+// The CDN in front of the feed: the request after a kept copy's expiry goes
+// this long after it, plus up to the jitter (so that many monitors do not
+// ask in the same instant); a copy said to live longer than the longest
+// lifetime is not planned by (a misconfigured header).
+inline constexpr std::chrono::milliseconds CDN_REQUEST_MARGIN{250};
+inline constexpr std::chrono::milliseconds CDN_REQUEST_JITTER{250};
+inline constexpr std::chrono::seconds CDN_LONGEST_LIFETIME{300};
+
 // Active regions: the tracker's refresh period and the flare probabilities
 // (percent, thresholds inclusive) that colour a region as high or elevated risk.
 inline constexpr int REGION_REFRESH_MS = 300000;

@@ -49,6 +49,7 @@ public:
         std::shared_ptr<const Value> value; // null: a failure
         bool not_modified = false;          // the kept value, given back on a 304
         std::optional<FeedFailure> failure; // why: set exactly when `value` is null
+        std::optional<CacheLifetime> lifetime{}; // of the copy answered, as the HTTP layer read it
     };
 
     // Whether a parsed value replaces the kept one; one that does not is
@@ -123,7 +124,7 @@ private:
         if (response.status == HTTP_NOT_MODIFIED) {
             if (!kept)
                 return {nullptr, false, FeedFailure{FeedFailure::Kind::status, response.status}};
-            return {kept, true, std::nullopt};
+            return {kept, true, std::nullopt, response.lifetime};
         }
 
         std::shared_ptr<const Value> parsed = m_parse(response.body);
@@ -131,12 +132,12 @@ private:
         if (!parsed)
             return broken(response.status);
         if (m_keep && !m_keep(*parsed))
-            return {parsed, false, std::nullopt};
+            return {parsed, false, std::nullopt, response.lifetime};
         const std::lock_guard lock(m_mutex);
         m_kept = parsed;
         m_etag = response.etag;
         m_last_modified = response.last_modified;
-        return {parsed, false, std::nullopt};
+        return {parsed, false, std::nullopt, response.lifetime};
     }
 
     const ConditionalFeed m_feed;

@@ -44,9 +44,10 @@ FluxFeedClient::FluxFeedClient(QString url, std::chrono::milliseconds timeout)
 {
 }
 
-FluxFeedClient::FluxFeedClient(FluxFeedUrls urls, std::chrono::milliseconds timeout)
+FluxFeedClient::FluxFeedClient(FluxFeedUrls urls, std::chrono::milliseconds timeout, CdnSchedule::Jitter jitter)
     : m_session(std::make_shared<HttpSession>())
     , m_full({std::move(urls.full), timeout, FLUX_FEED_MAX_BODY_BYTES}, parse_reading, has_reading, m_session)
+    , m_schedule(std::move(jitter))
 {
     if (!urls.recent.isEmpty())
         m_recent = std::make_unique<ConditionalClient<FluxFetch>>(
@@ -60,12 +61,21 @@ bool FluxFeedClient::has_kept_body() const
     return m_kept != nullptr;
 }
 
+std::optional<CdnSchedule::Instant> FluxFeedClient::next_request() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_schedule.next_request();
+}
+
 std::shared_ptr<const FluxFetch> FluxFeedClient::fetch(HttpCancel *cancel)
 {
     std::shared_ptr<const FluxFetch> kept;
     {
         const std::lock_guard lock(m_mutex);
         kept = m_kept;
+        // The CDN would send the same copy again.
+        if (kept && m_schedule.kept_copy_current(CdnSchedule::Clock::now()))
+            return kept->reading.outage ? outage() : kept;
     }
     if (m_recent && kept)
         return fetch_recent(kept, cancel);
@@ -75,6 +85,8 @@ std::shared_ptr<const FluxFetch> FluxFeedClient::fetch(HttpCancel *cancel)
 std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_full(HttpCancel *cancel)
 {
     const ConditionalClient<FluxFetch>::Answer answer = m_full.fetch(cancel);
+    // A three-day file without a reading is asked again at the next poll, as a failure is.
+    note(answer, answer.value && !answer.value->reading.outage);
     if (!answer.value)
         return outage(answer.failure);
     if (answer.value->reading.outage)
@@ -87,6 +99,7 @@ std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_recent(const std::shared_
                                                               HttpCancel *cancel)
 {
     const ConditionalClient<FluxFetch>::Answer answer = m_recent->fetch(cancel);
+    note(answer, answer.value != nullptr);
     if (!answer.value) {
         const bool missing = answer.failure && answer.failure->kind == FeedFailure::Kind::status &&
                              answer.failure->status == HTTP_NOT_FOUND;
@@ -101,6 +114,15 @@ std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_recent(const std::shared_
     auto series = std::make_shared<const FluxFetch>(std::move(*merged));
     keep(series);
     return series->reading.outage ? outage() : series;
+}
+
+void FluxFeedClient::note(const ConditionalClient<FluxFetch>::Answer &answer, bool usable)
+{
+    const std::lock_guard lock(m_mutex);
+    if (usable)
+        m_schedule.answered(CdnSchedule::Clock::now(), answer.lifetime);
+    else
+        m_schedule.failed();
 }
 
 void FluxFeedClient::keep(const std::shared_ptr<const FluxFetch> &series)

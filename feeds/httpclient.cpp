@@ -1,5 +1,7 @@
 #include "feeds/httpclient.h"
 
+#include <QList>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -62,7 +64,37 @@ struct HeaderState
 {
     QByteArray etag;
     QByteArray last_modified;
+    std::optional<qint64> max_age;
+    bool no_cache = false;
+    std::optional<qint64> age;
 };
+
+// A count of seconds as a header writes it: digits only, at most a day's
+// worth of them kept (a larger one plans nothing either way).
+std::optional<qint64> seconds_of(QByteArrayView text)
+{
+    text = text.trimmed();
+    if (text.isEmpty() || text.size() > 10)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+void keep_cache_control(HeaderState &state, const QByteArray &lower_value)
+{
+    for (const QByteArray &directive : lower_value.split(',')) {
+        const QByteArray trimmed = directive.trimmed();
+        if (trimmed == "no-cache" || trimmed == "no-store")
+            state.no_cache = true;
+        else if (trimmed.startsWith("max-age="))
+            state.max_age = seconds_of(QByteArrayView(trimmed).sliced(8));
+    }
+}
 
 void keep_header(HeaderState &state, const QByteArray &raw)
 {
@@ -79,6 +111,10 @@ void keep_header(HeaderState &state, const QByteArray &raw)
             state.etag = raw.mid(colon + 1).trimmed();
         else if (name == "last-modified")
             state.last_modified = raw.mid(colon + 1).trimmed();
+        else if (name == "cache-control")
+            keep_cache_control(state, lower.mid(colon + 1));
+        else if (name == "age")
+            state.age = seconds_of(QByteArrayView(raw).sliced(colon + 1));
     }
 }
 
@@ -261,6 +297,9 @@ HttpResponse run_request(CURL *h, CURLM *multi, const HttpRequest &request, Http
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     response.etag = headers.etag;
     response.last_modified = headers.last_modified;
+    if (headers.max_age && !headers.no_cache)
+        response.lifetime =
+            CacheLifetime{std::chrono::seconds(*headers.max_age), std::chrono::seconds(headers.age.value_or(0))};
     if (code == CURLE_ABORTED_BY_CALLBACK) {
         response.error = QStringLiteral("cancelled");
         response.body.clear();

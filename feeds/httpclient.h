@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/poll/cdnschedule.h"
 #include "core/poll/feedfailure.h"
 
 #include <QByteArray>
@@ -74,6 +75,10 @@ struct HttpResponse
     QByteArray last_modified;
     QString error;       // why it failed, for the rare place that shows it
     bool over_cap = false; // abandoned for passing max_body_bytes
+    // How long a cache in front of the server keeps the copy sent (its
+    // Cache-Control max-age, less its Age); none without a max-age or with
+    // no-cache.
+    std::optional<CacheLifetime> lifetime;
 };
 
 // Why a request failed, as a side feed's window says it; none when it did not.

@@ -17,8 +17,13 @@ SatelliteFetches SatelliteFeeds::fetch(const SatelliteFailover &failover, Satell
     fetches.primary = m_primary.fetch(cancel);
     if (cancel && cancel->is_cancelled())
         return fetches;
-    if (failover.needs_secondary(fetches.primary, now))
+    fetches.next_request = m_primary.next_request();
+    if (failover.needs_secondary(fetches.primary, now)) {
         fetches.secondary = m_secondary.fetch(cancel);
+        const std::optional<CdnSchedule::Instant> secondary_due = m_secondary.next_request();
+        if (secondary_due && (!fetches.next_request || *secondary_due < *fetches.next_request))
+            fetches.next_request = secondary_due;
+    }
     return fetches;
 }
 

@@ -15,6 +15,9 @@ struct SatelliteFetches
 {
     std::shared_ptr<const FluxFetch> primary;
     std::shared_ptr<const FluxFetch> secondary; // null when not fetched
+    // When the CDN's copy of a file fetched expires and one request should
+    // go out (the earlier of the two); none while every poll asks.
+    std::optional<CdnSchedule::Instant> next_request;
 };
 
 class SatelliteFeeds final

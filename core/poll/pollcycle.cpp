@@ -181,8 +181,8 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
     add_events(outcome, &reading, phase_before, &tracked, change.changed);
 
     if (m_station) {
-        // The Sun of the current minute, as the map draws it.
-        const GeoPoint sun = subsolar_point(std::chrono::floor<std::chrono::minutes>(m_now()));
+        // The Sun at the reading's minute, as the map draws it.
+        const GeoPoint sun = subsolar_point(std::chrono::floor<std::chrono::minutes>(reading.dt.value_or(m_now())));
         const QString line = station_line_text(*m_station, reading.flux, sun, m_caps);
         outcome.radio->text += u'\n' + line;
         outcome.tray_tooltip += u'\n' + line;

@@ -121,8 +121,9 @@ public:
 
     // The user's station, or none: its line ("At JO62: HF up to 17 MHz
     // absorbed") joins the radio line, the tray tooltip and the flare's
-    // notification, for the Sun where `now` places it (the system clock when
-    // empty), as the Radio Map draws it.
+    // notification, for the Sun at the reading's time tag, as the Radio Map
+    // draws it; a reading without one takes `now` (the system clock when
+    // empty).
     void set_station(std::optional<Station> station, std::function<UtcTime()> now = {});
     const std::optional<Station> &station() const { return m_station; }
     // The protons and Kp of the polar caps: the station's line names their

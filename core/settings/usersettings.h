@@ -39,6 +39,7 @@ enum class UserSetting {
     CommandOnOutage,
     CommandFromClass,
     SpaceWeatherGeometry,
+    HistoryEvents,
 };
 
 enum class UserSettingKind {
@@ -89,6 +90,8 @@ inline constexpr std::array USER_SETTINGS = {
     UserSettingSpec{UserSetting::CommandFromClass, "command/from_class", UserSettingKind::Choice, "M1", 0, 0,
                     {"C1", "M1", "M5", "X1"}},
     UserSettingSpec{UserSetting::SpaceWeatherGeometry, "windows/space_weather", UserSettingKind::Geometry, ""},
+    UserSettingSpec{UserSetting::HistoryEvents, "history/events", UserSettingKind::Choice, "all", 0, 0,
+                    {"all", "flare_events"}},
 };
 
 class UserSettings final

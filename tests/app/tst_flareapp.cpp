@@ -7,6 +7,7 @@
 #include "tests/support/monitorfixture.h"
 #include "tests/support/monitorparts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void layout_and_texts();
     void no_button_clips_at_the_minimum_width_data();
     void no_button_clips_at_the_minimum_width();
+    void toggles_work_through_their_accessible_actions_data();
+    void toggles_work_through_their_accessible_actions();
     void close_ends_the_event_loop();
 
 private:
@@ -199,7 +202,7 @@ void TestFlareApp::layout_and_texts()
     QCOMPARE(part<QCheckBox>(window, "always_on_top_cb")->text(), u"Always on &Top"_s);
     QVERIFY(bottom->itemAt(1)->spacerItem());
     QCOMPARE(bottom->itemAt(2)->widget(), button(window, "radio_map_btn"));
-    QCOMPARE(button(window, "radio_map_btn")->text(), u"Radio &Map"_s);
+    QCOMPARE(button(window, "radio_map_btn")->text(), u"Show Radio &Map"_s);
     QCOMPARE(bottom->itemAt(3)->widget(), button(window, "space_weather_btn"));
     QCOMPARE(button(window, "space_weather_btn")->text(), u"Space &Weather"_s);
     QCOMPARE(bottom->itemAt(4)->widget(), button(window, "settings_btn"));
@@ -256,6 +259,53 @@ void TestFlareApp::no_button_clips_at_the_minimum_width()
         button(window.get(), name)->click();
     QCOMPARE(button(window.get(), "toggle_graph_btn")->text(), u"Hide Flux &Graph"_s);
     check("all shown");
+}
+
+void TestFlareApp::toggles_work_through_their_accessible_actions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("shown_name"); // what a screen reader reads while it shows
+    QTest::newRow("graph") << u"toggle_graph_btn"_s << u"graph_window"_s << u"Hide Flux Graph"_s;
+    QTest::newRow("regions") << u"toggle_regions_btn"_s << u"regions_window"_s << u"Hide Regions"_s;
+    QTest::newRow("history") << u"toggle_history_btn"_s << u"history_window"_s << u"Hide History"_s;
+    QTest::newRow("radio map") << u"radio_map_btn"_s << u"radio_map_window"_s << u"Hide Radio Map"_s;
+}
+
+// A screen reader sees each toggle as a push button and each action it
+// offers opens the window, and closes it again.
+void TestFlareApp::toggles_work_through_their_accessible_actions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, window);
+    QFETCH(QString, shown_name);
+    const auto monitor = make_window();
+    monitor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(monitor.get()));
+    QPushButton *toggle = button(monitor.get(), name.toLatin1().constData());
+    QWidget *shown = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == window)
+            shown = top;
+    QVERIFY(shown);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(toggle);
+    QVERIFY(accessible && accessible->actionInterface());
+    QCOMPARE(accessible->role(), QAccessible::Button);
+    QVERIFY(!accessible->state().checkable);
+    const QString hidden_name = accessible->text(QAccessible::Name);
+    QVERIFY2(hidden_name.startsWith(u"Show "_s), qPrintable(hidden_name));
+    const QStringList actions = accessible->actionInterface()->actionNames();
+    QVERIFY(actions.contains(QAccessibleActionInterface::pressAction()));
+    for (const QString &action : actions) {
+        if (action != QAccessibleActionInterface::pressAction() && action != QAccessibleActionInterface::toggleAction())
+            continue;
+        accessible->actionInterface()->doAction(action);
+        QTRY_VERIFY2(shown->isVisible(), qPrintable(action));
+        QCOMPARE(accessible->text(QAccessible::Name), shown_name);
+        accessible->actionInterface()->doAction(action);
+        QTRY_VERIFY2(!shown->isVisible(), qPrintable(action));
+        QCOMPARE(accessible->text(QAccessible::Name), hidden_name);
+    }
 }
 
 void TestFlareApp::close_ends_the_event_loop()

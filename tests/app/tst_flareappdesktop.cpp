@@ -9,12 +9,14 @@
 #include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
 #include "ui/dialogs/aboutdialog.h"
+#include "ui/history/flarehistorywindow.h"
 #include "ui/dialogs/settingsdialog.h"
 #include "ui/tray/trayicons.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -535,6 +537,11 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     QTRY_VERIFY(kept->flag(UserSetting::GraphShortChannel));
     QTRY_VERIFY(!kept->flag(UserSetting::GraphSwpcFlares));
     m_app->set_notification_threshold(NotifyFrom::c);
+    // History's event filter, as the user chooses it.
+    button(m_app, "toggle_history_btn")->click();
+    history_window()->events_combo->setFocus();
+    QTest::keyClick(history_window()->events_combo, Qt::Key_Down);
+    QCOMPARE(kept->choice(UserSetting::HistoryEvents), u"flare_events"_s);
     // A rise is tracked, and is not kept.
     m_feed.set(200, two_sample_feed("1.2e-04"));
     QVERIFY(poll_now(*m_app));
@@ -568,6 +575,7 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     m_feed.set(503, {});
     m_app = make_window(std::make_shared<UserSettings>(settings_path()));
     QCOMPARE(m_app->size(), monitor_size);
+    QCOMPARE(history_window()->events_filter(), HistoryEvents::FlareEvents);
     QCOMPARE(m_app->poll_cycle().state()._phase, FlarePhase::quiet);
     QVERIFY(!m_app->poll_cycle().state().last_class);
 }

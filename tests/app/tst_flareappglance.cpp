@@ -138,20 +138,22 @@ void TestFlareAppGlance::sounds_off_plays_nothing_else_changes_and_is_kept()
 
 void TestFlareAppGlance::the_station_line_data()
 {
-    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("reading_time");
     QTest::addColumn<QString>("line");
     // The Sun over 14.91 N 47.52 E at 08:55 UTC: JO62 sees the X2.3's
-    // 28.6 MHz fall to 22 MHz; at 22:00 UTC it is night there.
-    QTest::newRow("day side") << u"2026-08-12T08:55:20Z"_s << u"At JO62: HF up to 22 MHz absorbed"_s;
-    QTest::newRow("night side") << u"2026-08-12T22:00:20Z"_s << u"At JO62: night side, no absorption"_s;
+    // 28.6 MHz fall to 22 MHz; at 22:00 UTC it is night there. The
+    // computer's clock is half a day on: the reading's time counts.
+    QTest::newRow("day side") << u"2026-08-12T08:55:00Z"_s << u"At JO62: HF up to 22 MHz absorbed"_s;
+    QTest::newRow("night side") << u"2026-08-12T22:00:00Z"_s << u"At JO62: night side, no absorption"_s;
 }
 
 void TestFlareAppGlance::the_station_line()
 {
-    QFETCH(QString, now);
+    QFETCH(QString, reading_time);
     QFETCH(QString, line);
-    HandClock clock(*parse_time_tag(now));
-    m_monitor.feed.set(200, feed_at("2026-08-12T08:55:00Z", "2.3e-04"));
+    const UtcTime read = *parse_time_tag(reading_time);
+    HandClock clock(read + std::chrono::hours(12));
+    m_monitor.feed.set(200, feed_at(reading_time.toLatin1().constData(), "2.3e-04"));
     const auto window = m_monitor.make_window({}, clock.feed_clock());
     QCOMPARE(label(window, "radio_label")->text(), radio_line_text(2.3e-04));
 
@@ -165,8 +167,7 @@ void TestFlareAppGlance::the_station_line()
     window->resize(window->minimumWidth(), window->height());
     window->layout()->activate();
     QVERIFY(label(window, "radio_label")->width() >= label(window, "radio_label")->sizeHint().width());
-    QCOMPARE(radio_map_window()->subsolar().lat, subsolar_point(std::chrono::floor<std::chrono::minutes>(
-                                                                   *parse_time_tag(now))).lat);
+    QCOMPARE(radio_map_window()->subsolar().lon, subsolar_point(read).lon);
 
     window->set_station({});
     QVERIFY(poll_now(*window));

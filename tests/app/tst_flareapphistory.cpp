@@ -270,10 +270,11 @@ void TestFlareAppHistory::jump_marks_the_event()
     QCOMPARE(label(app, "status_label")->text(),
              u"Status: History focus %1 - graph shows last %2h of live flux"_s.arg(event_time).arg(hours));
 
-    // The next jump moves the mark; a poll leaves it; closing the graph ends it.
+    // The next jump moves the mark, within the span shown: the span stays.
+    // A poll leaves the mark; closing the graph ends it.
     history->table->selectRow(0);
     history->jump_btn->click();
-    QCOMPARE(graph->span_hours(), 6);
+    QCOMPARE(graph->span_hours(), hours);
     QCOMPARE(graph->mark()->time, *parse_time_tag(std::string_view("2026-08-12T08:55:00Z")));
     QCOMPARE(graph->mark()->flare_class, u"B2.0"_s);
     QVERIFY(poll_now(*app));

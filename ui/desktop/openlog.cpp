@@ -34,4 +34,17 @@ QString no_log_program_text(const QString &flare_log_path)
            QDir::toNativeSeparators(flare_log_path);
 }
 
+void tell_open_failure(const QUrl &url, QWidget *parent, const ModalDialogs &dialogs)
+{
+    if (!dialogs.information)
+        return;
+    if (url.isLocalFile()) {
+        dialogs.information(parent, no_log_program_title(), no_log_program_text(url.toLocalFile()));
+        return;
+    }
+    dialogs.information(parent, u"Open Link"_s,
+                        u"No program opened this address here (is a web browser set up?). The address is:\n"_s +
+                            url.toDisplayString());
+}
+
 } // namespace vantrel

@@ -238,8 +238,10 @@ std::span<const GraphPoint> FluxGraphWindow::shown_short_points() const
 int FluxGraphWindow::mark_event(UtcTime time, const QString &flare_class)
 {
     m_mark = GraphMarker{time, flare_class};
-    // Before the first data the span stays; the mark shows once data cover it.
-    if (!m_recent.empty())
+    // Before the first data the span stays; the mark shows once data cover
+    // it. A span that holds the event is the user's choice and stays too.
+    const bool held = !m_recent.empty() && time >= m_recent.back().time - std::chrono::hours(m_span_hours);
+    if (!m_recent.empty() && !held)
         set_span_hours(graph_span_containing(m_recent.back().time, time).value_or(GRAPH_SPAN_HOURS.back()));
     update();
     return m_span_hours;

@@ -59,9 +59,10 @@ public:
     // The short channel's points of the chosen span.
     const std::vector<GraphPoint> &short_points() const { return m_short_points; }
 
-    // Marks the event at `time` with its class, replacing an earlier mark,
-    // and shows the shortest span that holds it (the longest when none
-    // does). Returns the hours shown. The mark goes when the window closes.
+    // Marks the event at `time` with its class, replacing an earlier mark;
+    // the span shown stays when it holds the event, else the shortest that
+    // holds it (the longest when none does). Returns the hours shown. The
+    // mark goes when the window closes.
     int mark_event(UtcTime time, const QString &flare_class);
     void clear_mark();
     const std::optional<GraphMarker> &mark() const { return m_mark; }

@@ -87,6 +87,12 @@ FlareHistoryWindow::FlareHistoryWindow(QString log_path, QWidget *parent, OnClos
     filter_combo = new QComboBox(this);
     for (const char16_t *entry : HISTORY_FILTER_ENTRIES)
         filter_combo->addItem(QString::fromUtf16(entry));
+    events_combo = new QComboBox(this);
+    events_combo->setObjectName(u"events_combo"_s);
+    for (const char16_t *entry : HISTORY_EVENTS_ENTRIES)
+        events_combo->addItem(QString::fromUtf16(entry));
+    events_combo->setToolTip(u"The class changes of a quiet day hide the flares: show only their peaks, "
+                             "decays and rise onsets."_s);
     refresh_btn = new QPushButton(u"Refresh"_s, this);
     export_btn = new QPushButton(u"Export CSV\u2026"_s, this);
     open_btn = new QPushButton(u"Open Log File"_s, this);
@@ -132,6 +138,10 @@ void FlareHistoryWindow::build_layout()
     auto *filter_row = new QHBoxLayout;
     filter_row->addWidget(new QLabel(u"Filter:"_s, this));
     filter_row->addWidget(filter_combo);
+    auto *events_label = new QLabel(u"&Events:"_s, this);
+    events_label->setBuddy(events_combo);
+    filter_row->addWidget(events_label);
+    filter_row->addWidget(events_combo);
     filter_row->addWidget(unlisted_cb);
     filter_row->addStretch();
     for (QPushButton *button : {jump_btn, refresh_btn, export_btn, open_btn})
@@ -154,6 +164,9 @@ void FlareHistoryWindow::build_layout()
 void FlareHistoryWindow::connect_actions()
 {
     connect(filter_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::_refilter);
+    connect(events_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::_refilter);
+    // Only the user's choice is reported, not set_events_filter's.
+    connect(events_combo, &QComboBox::activated, this, [this] { Q_EMIT events_chosen(events_filter()); });
     connect(refresh_btn, &QPushButton::clicked, this, &FlareHistoryWindow::refresh);
     connect(export_btn, &QPushButton::clicked, this, &FlareHistoryWindow::export_csv);
     connect(open_btn, &QPushButton::clicked, this, &FlareHistoryWindow::open_log_file);
@@ -291,6 +304,7 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
 std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
 {
     const int mode = filter_combo->currentIndex();
+    const HistoryEvents events = events_filter();
     const bool unlisted_only = unlisted_cb->isChecked();
     const std::vector<qsizetype> &unlisted = m_flare_list->unlisted_rows();
     std::vector<qsizetype> kept;
@@ -299,7 +313,8 @@ std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
         if (unlisted_only && !std::binary_search(unlisted.begin(), unlisted.end(), i))
             continue;
         // The filter's test, on the log's bytes.
-        if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode))
+        if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode)
+            && history_event_ok(_rows.field(i, FlareLogField::Note), events))
             kept.push_back(i);
     }
     return kept;
@@ -338,7 +353,11 @@ void FlareHistoryWindow::export_csv()
                           u"The flare log itself cannot be the export file:\n%1\nChoose another file name."_s.arg(path));
         return;
     }
-    const std::vector<qsizetype> selected = filtered_rows();
+    // What the table shows, as it shows it: filtered and sorted.
+    std::vector<qsizetype> selected;
+    selected.reserve(std::size_t(m_model->rowCount()));
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        selected.push_back(m_model->log_row_at(row));
     QString error;
     if (!m_log.export_rows(path, _rows, selected, &error)) {
         m_dialogs.warning(this, u"Export failed"_s, error);
@@ -362,6 +381,16 @@ void FlareHistoryWindow::jump_to_graph()
     }
     Q_EMIT graph_jump_requested(m_model->index(current.row(), 0).data(Qt::UserRole).toString(),
                                 m_model->index(current.row(), int(FlareLogField::FlareClass)).data().toString());
+}
+
+HistoryEvents FlareHistoryWindow::events_filter() const
+{
+    return HistoryEvents(std::max(0, events_combo->currentIndex()));
+}
+
+void FlareHistoryWindow::set_events_filter(HistoryEvents events)
+{
+    events_combo->setCurrentIndex(int(events));
 }
 
 void FlareHistoryWindow::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "core/flarelist/officialflare.h"
 #include "log/flarelog.h"
 #include "ui/history/flarehistorymodel.h"
+#include "ui/history/historyfilter.h"
 #include "ui/dialogs/modaldialogs.h"
 
 #include <QString>
@@ -53,14 +54,18 @@ public:
     void follow_log();
     // Rebuilds the table from the rows of the last refresh and the filter.
     void _refilter();
-    // Writes the filtered rows of the last refresh, oldest first, to a file
-    // the user picks.
+    // Writes the rows shown, in the order shown, to a file the user picks.
     void export_csv();
     // Creates the log empty when missing and hands it to the desktop.
     void open_log_file();
     // Asks for the flux graph with the selected row's event time; without a
-    // selected row, asks the user to select one.
+    // selected row, asks the user to select one. A double-click on a row does
+    // the same.
     void jump_to_graph();
+
+    // The event filter; the user's choice is reported with events_chosen.
+    HistoryEvents events_filter() const;
+    void set_events_filter(HistoryEvents events);
 
     // SWPC's flare list, shown in its own tab beside the log and matched with it.
     void set_flare_list(std::shared_ptr<const FlareList> list);
@@ -72,6 +77,8 @@ public:
 
     QLabel *hdr = nullptr;
     QComboBox *filter_combo = nullptr;
+    // "Events:": every row or the flare events only.
+    QComboBox *events_combo = nullptr;
     QPushButton *refresh_btn = nullptr;
     QPushButton *export_btn = nullptr;
     QPushButton *open_btn = nullptr;
@@ -85,6 +92,8 @@ Q_SIGNALS:
     // The user wants the flux graph for the event at `event_time` (the row's
     // time tag as stored, possibly empty) of class `flare_class`.
     void graph_jump_requested(const QString &event_time, const QString &flare_class);
+    // The user chose another event filter.
+    void events_chosen(vantrel::HistoryEvents events);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -31,6 +31,14 @@ bool history_class_ok(QStringView cls, int mode)
     return false;
 }
 
+bool history_event_ok(QByteArrayView note, HistoryEvents events)
+{
+    if (events == HistoryEvents::AllRows)
+        return true;
+    // "peak:X2.3:2.300e-04", "decay:M1.0", "rise_onset:+8.00e-08/s".
+    return note.startsWith("peak:") || note.startsWith("decay:") || note.startsWith("rise_onset:");
+}
+
 bool history_class_ok_utf8(QByteArrayView cls, int mode)
 {
     // Class texts are a few ASCII characters: widened on the stack rather than

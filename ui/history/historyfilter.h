@@ -31,6 +31,22 @@ inline constexpr std::array<const char16_t *, 8> HISTORY_FILTER_ENTRIES = {
     u"C+M+X+X5+X10+X50",
 };
 
+// The event filter, in the order of its combo box: every row, or only the
+// rows that tell a flare's course (its peak, its decay, the onset of a rise).
+enum class HistoryEvents {
+    AllRows,
+    FlareEvents,
+};
+
+inline constexpr std::array<const char16_t *, 2> HISTORY_EVENTS_ENTRIES = {
+    u"all rows",
+    u"flare events only (peak, decay, rise onset)",
+};
+
+// True when a row with the note `note` (the log's bytes) passes the event
+// filter `events`.
+bool history_event_ok(QByteArrayView note, HistoryEvents events);
+
 // True when a row with class text `cls` passes the filter at combo index
 // `mode`. An empty class passes no mode; an unknown mode keeps nothing.
 bool history_class_ok(QStringView cls, int mode);

@@ -36,7 +36,7 @@ QString monitor_style_sheet()
                                          colour(BUTTON_BG), colour(TEXT), colour(BORDER)))
         + rule(child("QPushButton:hover"), u"background: %1;"_s.arg(colour(BUTTON_HOVER)))
         + rule(child("QPushButton:focus"), u"border: 1px solid %1;"_s.arg(colour(MUTED)))
-        // "Radio Map" pressed while its window shows.
+        // A checkable toggle pressed while its window shows.
         + rule(child("QPushButton:checked"), u"background: %1; border: 1px solid %2;"_s.arg(
                                                  colour(SELECTED_ROW), colour(ACCENT)))
         + rule(child("QCheckBox"), u"color: %1; background: transparent; spacing: 6px;"_s.arg(colour(TEXT)))

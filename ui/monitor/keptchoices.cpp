@@ -3,6 +3,7 @@
 #include "core/text/numbertext.h"
 #include "core/tuning.h"
 #include "ui/graph/fluxgraphwindow.h"
+#include "ui/history/flarehistorywindow.h"
 #include "ui/windowing/keptgeometry.h"
 
 #include <utility>
@@ -13,6 +14,7 @@ namespace {
 
 // The table lists these choices in the order of the enums' values.
 static_assert(int(GraphScale::Linear) == 0 && int(GraphScale::Logarithmic) == 1);
+static_assert(int(HistoryEvents::AllRows) == 0 && int(HistoryEvents::FlareEvents) == 1);
 static_assert(int(AutomationLevel::c1) == 0 && int(AutomationLevel::m1) == 1 && int(AutomationLevel::m5) == 2 &&
               int(AutomationLevel::x1) == 3);
 static_assert(int(NotifyFrom::off) == 0 && int(NotifyFrom::c) == 1 && int(NotifyFrom::m) == 2 &&
@@ -101,6 +103,17 @@ void KeptChoices::restore_graph_view(FluxGraphWindow *graph)
     graph->set_short_band_shown(m_file->flag(UserSetting::GraphShortChannel));
     graph->set_show_flares(m_file->flag(UserSetting::GraphSwpcFlares));
     connect(graph, &FluxGraphWindow::view_chosen, this, &KeptChoices::keep_graph_view);
+}
+
+void KeptChoices::restore_history_events(FlareHistoryWindow *history)
+{
+    if (!m_file || !history)
+        return;
+    history->set_events_filter(HistoryEvents(m_file->choice_index(UserSetting::HistoryEvents)));
+    connect(history, &FlareHistoryWindow::events_chosen, this, [this](HistoryEvents events) {
+        if (m_file)
+            m_file->set_choice_index(UserSetting::HistoryEvents, int(events));
+    });
 }
 
 void KeptChoices::keep_graph_view()

@@ -14,6 +14,7 @@
 
 namespace vantrel {
 
+class FlareHistoryWindow;
 class FluxGraphWindow;
 
 // The choices the user makes that outlive the run: what this run chose so far
@@ -48,6 +49,8 @@ public:
     // The graph's view as last chosen; from now on kept each time the user
     // chooses another in the graph's menu.
     void restore_graph_view(FluxGraphWindow *graph);
+    // History's event filter as last chosen; kept each time the user chooses.
+    void restore_history_events(FlareHistoryWindow *history);
     // Each window where it was at the end of the last run; keep_places
     // keeps where they are now. True when a kept place was restored.
     bool restore_place(QWidget *window, UserSetting setting);

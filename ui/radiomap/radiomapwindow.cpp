@@ -116,6 +116,7 @@ void RadioMapWindow::set_reading(std::optional<double> flux, const QString &flar
     m_flux = flux;
     m_flare_class = flare_class;
     m_time = time;
+    m_read_at = m_clock();
     m_stale = stale;
     setWindowTitle(title());
     update();
@@ -153,7 +154,14 @@ QString RadioMapWindow::title() const
 
 UtcTime RadioMapWindow::now() const
 {
-    return m_clock();
+    // The title's time, not the computer's: a replay of an old day or the
+    // feed's lag would put the Sun elsewhere. A current reading turns on
+    // with the clock until the next; an old one stays at its time.
+    if (!m_time)
+        return m_clock();
+    if (m_stale)
+        return *m_time;
+    return *m_time + std::max(UtcTime::duration::zero(), m_clock() - m_read_at);
 }
 
 double RadioMapWindow::raster_flux() const

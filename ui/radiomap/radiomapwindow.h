@@ -32,7 +32,9 @@ public:
     using OnClosed = std::function<void()>;
     using Clock = std::function<UtcTime()>;
 
-    // `clock` gives the time the Sun is drawn for (the system clock when empty).
+    // The Sun is drawn for the reading's time tag; `clock` (the system clock
+    // when empty) turns it on from there while the reading is current, and
+    // gives the time before the first reading.
     explicit RadioMapWindow(QWidget *parent = nullptr, OnClosed on_closed = {}, Clock clock = {});
 
     // The title as drawn and in the window's title bar.
@@ -88,6 +90,7 @@ private:
     std::optional<double> m_flux;
     QString m_flare_class;
     std::optional<UtcTime> m_time;
+    UtcTime m_read_at{}; // the clock's time when the reading came
     bool m_stale = false;
     std::optional<Station> m_station;
     std::optional<PolarCapInputs> m_caps;

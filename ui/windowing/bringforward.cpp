@@ -7,6 +7,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 namespace vantrel {
 
@@ -95,34 +100,98 @@ int clamp_into(int start, int length, int low, int high_end)
 
 } // namespace
 
-QRect place_beside(const QRect &anchor, QSize size, const QRect &screen, int gap)
+namespace {
+
+// The four places beside `base`, in the order they are tried, each pulled
+// onto the screen along the side it lies on.
+std::array<QRect, 4> sides_of(const QRect &base, QSize size, const QRect &screen, int gap)
 {
     const int w = size.width();
     const int h = size.height();
-    const int room_right = screen.right() - anchor.right() - gap;
-    const int room_left = anchor.left() - screen.left() - gap;
-    const int room_below = screen.bottom() - anchor.bottom() - gap;
-    const int room_above = anchor.top() - screen.top() - gap;
-    const int top = clamp_into(anchor.top(), h, screen.top(), screen.bottom());
-    const int left = clamp_into(anchor.left(), w, screen.left(), screen.right());
-    if (room_right >= w)
-        return {anchor.right() + 1 + gap, top, w, h};
-    if (room_left >= w)
-        return {anchor.left() - gap - w, top, w, h};
-    if (room_below >= h)
-        return {left, anchor.bottom() + 1 + gap, w, h};
-    if (room_above >= h)
-        return {left, anchor.top() - gap - h, w, h};
-    // Nothing fits whole: the side with the most room, as little over the
-    // anchor as the screen allows.
-    const int best = std::max({room_right, room_left, room_below, room_above});
-    if (best == room_right)
-        return {clamp_into(anchor.right() + 1 + gap, w, screen.left(), screen.right()), top, w, h};
-    if (best == room_left)
-        return {std::max(screen.left(), anchor.left() - gap - w), top, w, h};
-    if (best == room_below)
-        return {left, clamp_into(anchor.bottom() + 1 + gap, h, screen.top(), screen.bottom()), w, h};
-    return {left, std::max(screen.top(), anchor.top() - gap - h), w, h};
+    const int top = clamp_into(base.top(), h, screen.top(), screen.bottom());
+    const int left = clamp_into(base.left(), w, screen.left(), screen.right());
+    return {QRect(base.right() + 1 + gap, top, w, h), QRect(base.left() - gap - w, top, w, h),
+            QRect(left, base.bottom() + 1 + gap, w, h), QRect(left, base.top() - gap - h, w, h)};
+}
+
+QRect onto_screen(const QRect &place, const QRect &screen)
+{
+    return {clamp_into(place.left(), place.width(), screen.left(), screen.right()),
+            clamp_into(place.top(), place.height(), screen.top(), screen.bottom()), place.width(), place.height()};
+}
+
+qint64 covered(const QRect &place, const QRect &anchor, std::span<const QRect> taken)
+{
+    const auto area = [&place](const QRect &other) {
+        const QRect common = place.intersected(other);
+        return common.isEmpty() ? qint64(0) : qint64(common.width()) * common.height();
+    };
+    qint64 sum = area(anchor);
+    for (const QRect &other : taken)
+        sum += area(other);
+    return sum;
+}
+
+} // namespace
+
+namespace {
+
+// How far a free place is from the anchor, and how well it sits there: the
+// distance between them, then the side (right, left, below, above), then how
+// far it is out of line with the anchor's top or left edge.
+std::tuple<int, int, int> remoteness(const QRect &place, const QRect &anchor)
+{
+    const int dx = std::max({0, anchor.left() - place.right(), place.left() - anchor.right()});
+    const int dy = std::max({0, anchor.top() - place.bottom(), place.top() - anchor.bottom()});
+    const int side = place.left() > anchor.right() ? 0 : place.right() < anchor.left() ? 1 : place.top() > anchor.bottom() ? 2 : 3;
+    const int out_of_line = side < 2 ? std::abs(place.top() - anchor.top()) : std::abs(place.left() - anchor.left());
+    return {dx + dy, side, out_of_line};
+}
+
+} // namespace
+
+QRect place_beside(const QRect &anchor, QSize size, const QRect &screen, std::span<const QRect> taken, int gap)
+{
+    size = size.boundedTo(screen.size());
+    const int w = size.width();
+    const int h = size.height();
+    // Every place whose edges meet the screen's, the anchor's or another
+    // window's, a gap apart: the free ones among them are the candidates.
+    std::vector<int> xs{screen.left(), screen.right() - w + 1};
+    std::vector<int> ys{screen.top(), screen.bottom() - h + 1};
+    std::vector<QRect> edges{anchor};
+    edges.insert(edges.end(), taken.begin(), taken.end());
+    for (const QRect &edge : edges) {
+        xs.insert(xs.end(), {edge.left(), edge.right() + 1 + gap, edge.left() - gap - w, edge.right() - w + 1});
+        ys.insert(ys.end(), {edge.top(), edge.bottom() + 1 + gap, edge.top() - gap - h, edge.bottom() - h + 1});
+    }
+    std::optional<QRect> nearest;
+    for (const int x : xs) {
+        for (const int y : ys) {
+            const QRect place(x, y, w, h);
+            if (!screen.contains(place) || covered(place, anchor, taken) != 0)
+                continue;
+            if (!nearest || remoteness(place, anchor) < remoteness(*nearest, anchor))
+                nearest = place;
+        }
+    }
+    if (nearest)
+        return *nearest;
+    // Nothing is free: beside the anchor or another window, on the screen,
+    // over as little as can be.
+    QRect best;
+    qint64 least = -1;
+    for (const QRect &edge : edges) {
+        for (const QRect &side : sides_of(edge, size, screen, gap)) {
+            const QRect place = onto_screen(side, screen);
+            const qint64 over = covered(place, anchor, taken);
+            if (least < 0 || over < least) {
+                best = place;
+                least = over;
+            }
+        }
+    }
+    return best;
 }
 
 QSize fit_beside(const QRect &anchor, QSize size, QSize minimum, const QRect &screen, int gap)
@@ -149,20 +218,29 @@ QSize fit_beside(const QRect &anchor, QSize size, QSize minimum, const QRect &sc
     return best;
 }
 
-void place_first_beside(QWidget *window, const QWidget *anchor)
+void place_first_beside(QWidget *window, const QWidget *anchor, const QList<const QWidget *> &others)
 {
     if (!window || !anchor)
         return;
     QScreen *screen = anchor->screen();
     if (!screen)
         return;
-    const QSize frame_extra = window->frameGeometry().size() - window->geometry().size();
+    const QRect available = screen->availableGeometry();
+    // Before its first show the window has no frame yet; the window manager
+    // will give it one as the monitor's.
+    QSize frame_extra = window->frameGeometry().size() - window->geometry().size();
+    if (frame_extra.isNull())
+        frame_extra = anchor->frameGeometry().size() - anchor->geometry().size();
     const QRect anchor_frame = anchor->frameGeometry();
-    const QSize size = fit_beside(anchor_frame, window->size() + frame_extra, window->minimumSize() + frame_extra,
-                                  screen->availableGeometry());
+    std::vector<QRect> taken;
+    for (const QWidget *other : others)
+        if (other && other != window && other->isVisible())
+            taken.push_back(other->frameGeometry());
+    QSize size = fit_beside(anchor_frame, window->size() + frame_extra, window->minimumSize() + frame_extra, available);
+    size = size.boundedTo(available.size());
     if (size != window->size() + frame_extra)
         window->resize(size - frame_extra);
-    window->move(place_beside(anchor_frame, size, screen->availableGeometry()).topLeft());
+    window->move(place_beside(anchor_frame, size, available, taken).topLeft());
 }
 
 } // namespace vantrel

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 
 #include <chrono>
+#include <span>
 
 class QObject;
 class QWidget;
@@ -31,11 +33,13 @@ QObject *hold_place(QWidget *window, const QRect &place, std::chrono::millisecon
 // action, a second start and the tray use it.
 void bring_forward(QWidget *window);
 
-// A frame of `size` beside `anchor` on `screen` (available geometry), with
-// `gap` between: right of it if it fits, else left, else below, else above;
-// when none fits, the side with the most room, kept on the screen. Never
-// at the screen's corner unless the anchor sits there.
-QRect place_beside(const QRect &anchor, QSize size, const QRect &screen, int gap = 8);
+// A frame of `size` (at most the screen's) on `screen` (available
+// geometry) beside `anchor`, with `gap` between, covering neither it nor
+// any frame of `taken`: right of the anchor if that is free, else left,
+// below, above; else beside one of `taken` in the same order. Where nothing
+// is free, the place that covers the least of them. Always on the screen.
+QRect place_beside(const QRect &anchor, QSize size, const QRect &screen, std::span<const QRect> taken = {},
+                   int gap = 8);
 
 // The size of a frame beside `anchor`: `size` when it fits whole on some
 // side; else as large as the side with most room allows (the larger area),
@@ -43,8 +47,10 @@ QRect place_beside(const QRect &anchor, QSize size, const QRect &screen, int gap
 QSize fit_beside(const QRect &anchor, QSize size, QSize minimum, const QRect &screen, int gap = 8);
 
 // Moves a window that has no kept place beside `anchor` (its frame) on the
-// anchor's screen, before its first show; one too big for any side is made
-// smaller to fit beside it, down to its minimum size.
-void place_first_beside(QWidget *window, const QWidget *anchor);
+// anchor's screen, before its first show, clear of the frames of `others`
+// that show; one too big for any side is made smaller to fit beside it,
+// down to its minimum size. A window not yet framed by the window manager
+// is reckoned with the anchor's frame.
+void place_first_beside(QWidget *window, const QWidget *anchor, const QList<const QWidget *> &others = {});
 
 } // namespace vantrel

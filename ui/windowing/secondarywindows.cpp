@@ -88,8 +88,8 @@ const std::vector<SecondaryWindows::Row> &SecondaryWindows::rows()
          .object_name = "radio_map_window",
          .button_name = "radio_map_btn",
          .button_row = ButtonRow::Bottom,
-         .show_text = u"Radio &Map"_s,
-         .hide_text = u"Radio &Map"_s,
+         .show_text = u"Show Radio &Map"_s,
+         .hide_text = u"Hide Radio &Map"_s,
          .place = UserSetting::RadioMapGeometry},
         {.create = [](const Makings &, std::function<void()> on_closed) -> QWidget * {
              return new SpaceWeatherWindow(nullptr, std::move(on_closed));
@@ -231,7 +231,12 @@ void SecondaryWindows::place_before_first_show(QWidget *window)
     if (!window || m_placed.contains(window))
         return;
     m_placed.push_back(window);
-    place_first_beside(window, m_anchor);
+    // Clear of the others that show, where the screen has room.
+    QList<const QWidget *> others;
+    for (const Entry &entry : m_entries)
+        if (entry.window && entry.window != window)
+            others << entry.window;
+    place_first_beside(window, m_anchor, others);
 }
 
 void SecondaryWindows::set_opacity(double opacity)

@@ -295,10 +295,11 @@ void TestPollCycle::a_switch_of_satellite()
     QCOMPARE(same_writer.notes.size(), std::size_t(1));
 }
 
-// The station's own band joins what the Sun did, for the minute the map draws.
+// The station's own band joins what the Sun did, for the reading's minute as
+// the map draws it, whatever the clock says (half a day later here).
 void TestPollCycle::the_station_line_data()
 {
-    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("reading_time");
     QTest::addColumn<QString>("station"); // empty: none set
     QTest::addColumn<QString>("line");    // empty: no station line anywhere
 
@@ -311,14 +312,19 @@ void TestPollCycle::the_station_line_data()
 
 void TestPollCycle::the_station_line()
 {
-    QFETCH(QString, now);
+    QFETCH(QString, reading_time);
     QFETCH(QString, station);
     QFETCH(QString, line);
 
     PollCycle cycle;
-    const UtcTime clock = *parse_time_tag(now);
+    const UtcTime read = *parse_time_tag(reading_time);
+    const UtcTime clock = read + std::chrono::hours(12);
     cycle.set_station(station.isEmpty() ? std::nullopt : parse_station(station).station, [clock] { return clock; });
-    const PollOutcome outcome = cycle.run(fetch_of({1.0e-06, 2.3e-04}));
+    FluxFetch fetch = *fetch_of({1.0e-06, 2.3e-04});
+    fetch.series.front().time = read - std::chrono::minutes(1);
+    fetch.series.back().time = read;
+    fetch.reading = FluxReading::from_sample(fetch.series.back());
+    const PollOutcome outcome = cycle.run(std::make_shared<const FluxFetch>(fetch));
 
     const QString radio = radio_line_text(2.3e-04);
     QVERIFY(outcome.notification && !outcome.notification->body.isEmpty());

@@ -144,8 +144,8 @@ private slots:
     void log_scale_leaves_zero_flux_out();
     void log_scale_x5_label_is_not_struck_through();
     void readout_follows_the_mouse();
-    void mark_shows_the_shortest_span_holding_it_data();
-    void mark_shows_the_shortest_span_holding_it();
+    void mark_keeps_a_span_holding_it_or_takes_the_shortest_data();
+    void mark_keeps_a_span_holding_it_or_takes_the_shortest();
     void mark_is_drawn_at_its_time_in_its_class_colour();
     void mark_stays_until_the_next_jump_or_close();
     void save_image_writes_the_graph_as_shown_data();
@@ -523,26 +523,32 @@ void TestFluxGraphWindow::readout_follows_the_mouse()
     QVERIFY(!window.readout());
 }
 
-void TestFluxGraphWindow::mark_shows_the_shortest_span_holding_it_data()
+void TestFluxGraphWindow::mark_keeps_a_span_holding_it_or_takes_the_shortest_data()
 {
+    QTest::addColumn<int>("chosen"); // the span the user had chosen
     QTest::addColumn<int>("hours_before_newest");
     QTest::addColumn<int>("span");
     QTest::addColumn<bool>("in_view");
-    QTest::newRow("within six hours") << 5 << 6 << true;
-    QTest::newRow("exactly six hours") << 6 << 6 << true;
-    QTest::newRow("a day ago") << 20 << 24 << true;
-    QTest::newRow("two days ago") << 50 << 72 << true;
-    QTest::newRow("before the three days") << 100 << 72 << false;
+    QTest::newRow("within six hours") << 6 << 5 << 6 << true;
+    QTest::newRow("exactly six hours") << 6 << 6 << 6 << true;
+    QTest::newRow("a day ago") << 6 << 20 << 24 << true;
+    QTest::newRow("two days ago") << 24 << 50 << 72 << true;
+    QTest::newRow("before the three days") << 6 << 100 << 72 << false;
+    // A span that holds the event is the user's: it stays.
+    QTest::newRow("a day's span keeps its day") << 24 << 5 << 24 << true;
+    QTest::newRow("three days' span keeps them") << 72 << 20 << 72 << true;
 }
 
-void TestFluxGraphWindow::mark_shows_the_shortest_span_holding_it()
+void TestFluxGraphWindow::mark_keeps_a_span_holding_it_or_takes_the_shortest()
 {
+    QFETCH(int, chosen);
     QFETCH(int, hours_before_newest);
     QFETCH(int, span);
     QFETCH(bool, in_view);
     FluxGraphWindow window;
     const vantrel::FluxSeries series = three_days();
     window.update_data(series, std::nullopt, u"B2.0"_s);
+    window.set_span_hours(chosen);
     const vantrel::UtcTime time = series.back().time - std::chrono::hours(hours_before_newest);
     QCOMPARE(window.mark_event(time, u"M2.5"_s), span);
     QCOMPARE(window.span_hours(), span);

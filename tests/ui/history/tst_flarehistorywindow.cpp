@@ -129,7 +129,9 @@ private slots:
     void hidden_window_follows_nothing();
     void show_refreshes();
 
-    void export_filtered_rows_oldest_first();
+    void export_writes_the_rows_as_shown();
+    void events_filter_keeps_the_flare_events_data();
+    void events_filter_keeps_the_flare_events();
     void export_empty_selection();
     void export_cancelled();
     void export_notes_with_commas_round_trip();
@@ -601,7 +603,7 @@ void TestFlareHistoryWindow::show_refreshes()
     QCOMPARE(window->hdr->text(), header_line(1, 1, m_log));
 }
 
-void TestFlareHistoryWindow::export_filtered_rows_oldest_first()
+void TestFlareHistoryWindow::export_writes_the_rows_as_shown()
 {
     const QStringList rows{row(u"2026-08-12 08:00:00"_s, u"M1.0"_s, u"class_change"_s),
                            row(u"2026-08-12 08:01:00"_s, u"C1.0"_s, u"class_change"_s),
@@ -612,14 +614,63 @@ void TestFlareHistoryWindow::export_filtered_rows_oldest_first()
     window->filter_combo->setCurrentIndex(2);
     QCOMPARE(column(window->table, 4), (QStringList{u"M5.5"_s, u"M1.0"_s}));
 
+    // As shown: newest first.
     m_dialogs.answer = m_dir->filePath(u"out.csv"_s);
     window->export_btn->click();
     QCOMPARE(m_dialogs.asked, (QStringList{u"Export flare history"_s, u"flares_export.csv"_s, u"CSV (*.csv)"_s}));
-    QCOMPARE(read_file(m_dialogs.answer), (HEADER + u'\n' + rows[0] + u'\n' + rows[2] + u'\n').toUtf8());
+    QCOMPARE(read_file(m_dialogs.answer), (HEADER + u'\n' + rows[2] + u'\n' + rows[0] + u'\n').toUtf8());
     QCOMPARE(m_dialogs.information.size(), 1);
     QCOMPARE(m_dialogs.information[0].title, u"Export"_s);
     QCOMPARE(m_dialogs.information[0].text, u"Exported 2 row(s) to:\n"_s + m_dialogs.answer);
     QVERIFY(m_dialogs.warnings.isEmpty());
+
+    // Sorted by the logged time, oldest first: so written.
+    window->table->sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(column(window->table, 4), (QStringList{u"M1.0"_s, u"M5.5"_s}));
+    m_dialogs.answer = m_dir->filePath(u"sorted.csv"_s);
+    window->export_csv();
+    QCOMPARE(read_file(m_dialogs.answer), (HEADER + u'\n' + rows[0] + u'\n' + rows[2] + u'\n').toUtf8());
+}
+
+void TestFlareHistoryWindow::events_filter_keeps_the_flare_events_data()
+{
+    QTest::addColumn<int>("classes"); // the class filter's index
+    QTest::addColumn<QStringList>("notes");
+    QTest::newRow("all classes") << 0
+                                 << QStringList{u"decay:M1.2"_s, u"peak:M5.5:5.500e-05"_s, u"rise_onset:+8.00e-08/s"_s};
+    QTest::newRow("and M only") << 2 << QStringList{u"decay:M1.2"_s, u"peak:M5.5:5.500e-05"_s};
+}
+
+void TestFlareHistoryWindow::events_filter_keeps_the_flare_events()
+{
+    QFETCH(int, classes);
+    QFETCH(QStringList, notes);
+    write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"B8.0"_s, u"rise_onset:+8.00e-08/s"_s),
+                      row(u"2026-08-12 08:01:00"_s, u"C1.0"_s, u"class_change"_s),
+                      row(u"2026-08-12 08:02:00"_s, u"M1.0"_s, u"class_change"_s),
+                      row(u"2026-08-12 08:03:00"_s, u"M5.5"_s, u"peak:M5.5:5.500e-05"_s),
+                      row(u"2026-08-12 08:09:00"_s, u"M1.2"_s, u"decay:M1.2"_s),
+                      row(u"2026-08-12 08:10:00"_s, u"C9.0"_s, u"class_change"_s)});
+    const auto window = make_window();
+    QSignalSpy chosen(window.get(), &FlareHistoryWindow::events_chosen);
+    window->refresh();
+    window->filter_combo->setCurrentIndex(classes);
+    QCOMPARE(window->events_combo->itemText(0), u"all rows"_s);
+    QCOMPARE(window->events_combo->itemText(1), u"flare events only (peak, decay, rise onset)"_s);
+    QCOMPARE(window->events_filter(), HistoryEvents::AllRows);
+
+    window->set_events_filter(HistoryEvents::FlareEvents);
+    QCOMPARE(column(window->table, 5), notes);
+    QVERIFY(window->hdr->text().contains(u"%1 shown / 6 total"_s.arg(notes.size())));
+    QVERIFY(chosen.isEmpty()); // set, not chosen
+
+    // The user's choice is reported, to be kept.
+    window->show();
+    window->events_combo->setFocus();
+    QTest::keyClick(window->events_combo, Qt::Key_Up);
+    QCOMPARE(window->events_filter(), HistoryEvents::AllRows);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].value<HistoryEvents>(), HistoryEvents::AllRows);
 }
 
 void TestFlareHistoryWindow::export_empty_selection()
@@ -658,9 +709,10 @@ void TestFlareHistoryWindow::export_notes_with_commas_round_trip()
     window->export_csv();
     const FlareLogRows exported = FlareLog(m_dialogs.answer).read_rows().to_list();
     QCOMPARE(exported.size(), 2); // the row without a class is exported in no mode
-    QCOMPARE(exported[0], window->rows().row(0));
-    QCOMPARE(exported[0].note, u"peak:M1.0,hand,edited"_s);
-    QCOMPARE(exported[1], window->rows().row(2));
+    // As shown, newest first.
+    QCOMPARE(exported[1], window->rows().row(0));
+    QCOMPARE(exported[1].note, u"peak:M1.0,hand,edited"_s);
+    QCOMPARE(exported[0], window->rows().row(2));
 }
 
 void TestFlareHistoryWindow::export_failure_data()

@@ -90,6 +90,8 @@ private Q_SLOTS:
     void shades_day_side_only();
     void legend_runs_through_radio_colours();
     void raster_follows_minute_and_flux();
+    void drawn_for_the_reading_s_time_data();
+    void drawn_for_the_reading_s_time();
     void title_says_class_time_and_stale();
     void redraws_every_minute_only_while_shown();
     void cursor_and_station_read_out();
@@ -193,6 +195,39 @@ void TestRadioMapWindow::raster_follows_minute_and_flux()
     window.set_reading(1e-05, u"M1.0"_s, *now, false);
     render_map(window, QSize(760, 470));
     QCOMPARE(window.raster_computations(), 3);
+}
+
+void TestRadioMapWindow::drawn_for_the_reading_s_time_data()
+{
+    QTest::addColumn<bool>("stale");
+    QTest::addColumn<QString>("two_minutes_on"); // the time drawn when the clock has moved on
+    QTest::newRow("current: turns on with the clock") << false << u"2026-01-01T01:16:00Z"_s;
+    QTest::newRow("stale: stays at its time") << true << u"2026-01-01T01:14:00Z"_s;
+}
+
+// The drill's peak replayed on an afternoon: the map, its station line and
+// its title tell of 01:14 UTC, not of the computer's 17:05.
+void TestRadioMapWindow::drawn_for_the_reading_s_time()
+{
+    QFETCH(bool, stale);
+    QFETCH(QString, two_minutes_on);
+    auto clock = std::make_shared<UtcTime>(at("2027-01-02T17:05:30Z"));
+    RadioMapWindow window(nullptr, {}, [clock] { return *clock; });
+    window.resize(760, 470);
+    const UtcTime peak = at("2026-01-01T01:14:00Z");
+    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, peak, stale);
+    window.set_station(parse_station(u"FN31"_s).station);
+
+    const GeoPoint sun = subsolar_point(peak);
+    QCOMPARE(window.subsolar().lat, sun.lat);
+    QCOMPARE(window.subsolar().lon, sun.lon);
+    QVERIFY(window.windowTitle().contains(u"2026-01-01 01:14:00 UTC"_s));
+    // At 01:14 UTC it is evening in Connecticut: no absorption there.
+    QVERIFY2(window.status_text().endsWith(u"At FN31: night side, no absorption"_s), qPrintable(window.status_text()));
+
+    *clock += std::chrono::minutes(2);
+    const GeoPoint later = subsolar_point(*parse_time_tag(two_minutes_on));
+    QCOMPARE(window.subsolar().lon, later.lon);
 }
 
 void TestRadioMapWindow::title_says_class_time_and_stale()

@@ -30,6 +30,11 @@ void restore(QWidget &window)
     window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
 }
 
+QString text(const QRect &rect)
+{
+    return u"%1,%2 %3x%4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
 } // namespace
 
 class TestWindowToggle final : public QObject
@@ -50,6 +55,8 @@ private Q_SLOTS:
     void place_beside();
     void fit_beside_data();
     void fit_beside();
+    void four_windows_take_free_places_data();
+    void four_windows_take_free_places();
     void a_move_right_after_the_show_is_put_back();
 
 private:
@@ -232,6 +239,52 @@ void TestWindowToggle::fit_beside()
     QCOMPARE(got, fitted);
     if (got != size)
         QVERIFY(!vantrel::place_beside(anchor, got, screen).intersects(anchor));
+}
+
+void TestWindowToggle::four_windows_take_free_places_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("monitor");
+    QTest::addColumn<bool>("room"); // the screen holds all of them apart
+
+    // The available areas below a 24 px panel; the monitor's frame at each side.
+    const QRect qhd(0, 24, 2560, 1416);
+    QTest::newRow("monitor at the left") << qhd << QRect(0, 24, 480, 360) << true;
+    QTest::newRow("monitor at the right") << qhd << QRect(2080, 24, 480, 360) << true;
+    QTest::newRow("monitor at the top, centred") << qhd << QRect(1040, 24, 480, 360) << true;
+    QTest::newRow("monitor at the bottom") << qhd << QRect(1040, 1080, 480, 360) << true;
+    QTest::newRow("monitor moved down the middle") << qhd << QRect(1040, 700, 480, 360) << true;
+    const QRect full_hd(0, 24, 1920, 1056);
+    QTest::newRow("full HD, monitor moved down") << full_hd << QRect(728, 379, 480, 360) << false;
+    QTest::newRow("small screen") << QRect(0, 0, 1024, 768) << QRect(0, 0, 480, 360) << false;
+    QTest::newRow("screen smaller than a window") << QRect(0, 0, 800, 480) << QRect(300, 100, 480, 360) << false;
+}
+
+void TestWindowToggle::four_windows_take_free_places()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, monitor);
+    QFETCH(bool, room);
+
+    // Graph, Regions, History and Radio Map as they first open, framed,
+    // opened one after the other.
+    const QList<QSize> sizes{{482, 265}, {722, 425}, {1102, 545}, {762, 445}};
+    std::vector<QRect> taken;
+    for (const QSize size : sizes) {
+        const QRect place = vantrel::place_beside(monitor, size, screen, taken);
+        const QString where = text(place);
+        QVERIFY2(screen.contains(place), qPrintable(where));
+        QCOMPARE(place.size(), size.boundedTo(screen.size()));
+        if (room) {
+            QVERIFY2(!place.intersects(monitor), qPrintable(where));
+            for (const QRect &other : taken)
+                QVERIFY2(!place.intersects(other), qPrintable(where + u" over "_s + text(other)));
+        }
+        taken.push_back(place);
+    }
+    // Where there is no room for all, still none over the monitor while a side has room.
+    if (!room && screen.width() - monitor.right() > sizes[0].width())
+        QVERIFY(!taken[0].intersects(monitor));
 }
 
 // A window manager may place a window it maps again anew a moment after the
