@@ -56,6 +56,23 @@ inline constexpr int RISE_GIVE_UP_SAMPLES = 2 * PEAK_HOLD_SAMPLES;
 // sample of this many data minutes before the rise.
 inline constexpr double PEAK_DECAY_FRACTION = 0.9;
 inline constexpr std::chrono::minutes PRE_FLARE_SPAN{15};
+// A flare as NOAA dates it on one-minute data (SWPC's event definition; the
+// GOES-R XRS L2 user's guide, Machol, Codrescu and Peck, 2024, which also
+// gives the operational algorithm): it begins at the first minute of
+// FLARE_START_MINUTES or more minutes of steep monotonic increase, every
+// value at least FLARE_START_MIN_FLUX, the last more than FLARE_START_RATIO
+// times the first; its peak is its highest minute, confirmed once no higher
+// one has come for PEAK_CONFIRM_SPAN; a climb that begins at least
+// NEW_FLARE_AFTER_TOP after a decaying flare's top is another flare.
+inline constexpr int FLARE_START_MINUTES = 4;
+inline constexpr double FLARE_START_MIN_FLUX = B_BAND_FLUX;
+inline constexpr double FLARE_START_RATIO = 1.4;
+inline constexpr std::chrono::minutes PEAK_CONFIRM_SPAN{7};
+inline constexpr std::chrono::minutes NEW_FLARE_AFTER_TOP{8};
+// The monitor's own: a rise whose highest sample stays below the peak class
+// for this many data minutes ends (as long as a start's climb), so the noise
+// of a flat B background cannot hold a rise that is over.
+inline constexpr std::chrono::minutes RISE_GIVE_UP_SPAN{FLARE_START_MINUTES};
 
 // The GOES X-ray instrument's floor: a flux at or below it (or zero,
 // negative, not finite) is the satellite not seeing, not a flux.

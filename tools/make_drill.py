@@ -24,12 +24,13 @@ every alert path of the monitor:
 
   00:00-00:59  quiet background near B3
   01:00-01:01  an impulsive precursor: two minutes climbing to C7.0, then
-               back to B6.0, so the rise starts in class C and the drop
-               leaves the phase rising at class B (a rise-onset row). Two
+               back to B6.0, so the rise starts in class C by the rise rate
+               and ends, with no row, four minutes after its top. Two
                minutes, so a poll sees the jump even when it misses a minute.
   01:03-01:05  background again
-  01:06-01:14  the main flare: a fast rise from B4 to X2.3 (C, M and X sounds,
-               the X-class window from about 01:12)
+  01:06-01:14  the main flare: a fast rise from B4 to X2.3, its climb from
+               01:05 found at 01:08 (C, M and X sounds, the X-class window
+               from about 01:12)
   01:14        the top, then an exponential decay with a 3-minute time
                constant (the peak and decay rows; the X-class window hides at M)
   about 01:32  the flux is back below C and flat: the phase returns to quiet

@@ -153,8 +153,7 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
     outcome.rise = tracked.rise;
     outcome.phase = tracked.phase;
     outcome.status = tracked.status;
-    if (tracked.row_note)
-        outcome.rows.append(*tracked.row_note);
+    outcome.rows.append(tracked.row_notes);
 
     outcome.class_style = class_color_style(reading.flare_class);
 
@@ -173,8 +172,8 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
 
     // A peak row tells the flare's notification what it describes.
     std::optional<FlarePeak> peak;
-    if (tracked.event == PhaseEvent::peak && state()._peak_class && state()._peak_flux)
-        peak = FlarePeak{*state()._peak_class, *state()._peak_flux, state().m_peak_time};
+    if (tracked.peak)
+        peak = FlarePeak{tracked.peak->flare_class, tracked.peak->flux, tracked.peak->dt};
     outcome.notification = m_notifier.on_poll(reading, state()._phase, tracked.rise_rate, peak);
 
     m_tracker.remember_class(reading);
@@ -232,11 +231,10 @@ void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, Fla
     if (class_changed)
         outcome.events.push_back(
             event(AutomationEventKind::class_change, reading->flare_class, reading->flux));
-    if (tracked->event == PhaseEvent::peak && state()._peak_class && state()._peak_flux) {
-        AutomationEvent peak = event(AutomationEventKind::peak, *state()._peak_class, *state()._peak_flux);
+    if (tracked->peak) {
+        AutomationEvent peak = event(AutomationEventKind::peak, tracked->peak->flare_class, tracked->peak->flux);
         // The peak row describes the flare's highest sample: so does its time.
-        if (state().m_rise_top)
-            peak.time_utc = utc_text(state().m_rise_top->time);
+        peak.time_utc = utc_text(tracked->peak->dt);
         outcome.events.push_back(std::move(peak));
     }
     if (!quiet(state()._phase))

@@ -204,7 +204,7 @@ void TestFlareApp::layout_and_texts()
     QCOMPARE(bottom->itemAt(2)->widget(), button(window, "radio_map_btn"));
     QCOMPARE(button(window, "radio_map_btn")->text(), u"Show Radio &Map"_s);
     QCOMPARE(bottom->itemAt(3)->widget(), button(window, "space_weather_btn"));
-    QCOMPARE(button(window, "space_weather_btn")->text(), u"Space &Weather"_s);
+    QCOMPARE(button(window, "space_weather_btn")->text(), u"Show Space &Weather"_s);
     QCOMPARE(bottom->itemAt(4)->widget(), button(window, "settings_btn"));
     QCOMPARE(button(window, "settings_btn")->text(), u"&Settings"_s);
     QCOMPARE(bottom->itemAt(5)->widget(), button(window, "about_btn"));
@@ -270,6 +270,8 @@ void TestFlareApp::toggles_work_through_their_accessible_actions_data()
     QTest::newRow("regions") << u"toggle_regions_btn"_s << u"regions_window"_s << u"Hide Regions"_s;
     QTest::newRow("history") << u"toggle_history_btn"_s << u"history_window"_s << u"Hide History"_s;
     QTest::newRow("radio map") << u"radio_map_btn"_s << u"radio_map_window"_s << u"Hide Radio Map"_s;
+    QTest::newRow("space weather") << u"space_weather_btn"_s << u"space_weather_window"_s
+                                   << u"Hide Space Weather"_s;
 }
 
 // A screen reader sees each toggle as a push button and each action it

@@ -205,7 +205,8 @@ void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_tells_its_end()
     QVERIFY2(ids.size() == (expiring ? calls.size() : 1), qPrintable(told.join(u'\n')));
     const NotifyCall &peak = calls[calls.size() - 2];
     QCOMPARE(peak.summary, u"X2.3 flare - R3 Strong radio blackout"_s);
-    QVERIFY(peak.body.startsWith(u"Flux: 2.300e-04 W/m\u00b2\nPhase: PEAK\nTime: 2026-09-01 01:14:00 UTC\n"_s));
+    // Sent when the fast fall confirmed the peak: the flare is decaying.
+    QVERIFY(peak.body.startsWith(u"Flux: 2.300e-04 W/m\u00b2\nPhase: DECAY\nTime: 2026-09-01 01:14:00 UTC\n"_s));
     QCOMPARE(peak.urgency(), 2);
     QCOMPARE(calls.last().urgency(), 1);
     QVERIFY(m_service.closed.isEmpty());

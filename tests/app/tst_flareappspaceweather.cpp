@@ -154,7 +154,7 @@ void TestFlareAppSpaceWeather::the_line_opens_the_window_with_the_alerts()
 
     Q_EMIT label(m_app, "scales_label")->linkActivated(u"space-weather"_s);
     QVERIFY(window->isVisible());
-    QVERIFY(button(m_app, "space_weather_btn")->isChecked());
+    QCOMPARE(button(m_app, "space_weather_btn")->text(), u"Hide Space &Weather"_s);
     // Newest first: code, issue time in UTC, the first lines.
     QCOMPARE(window->alert_list()->item(0)->text(),
              u"WATA20  \u00b7  2026-10-11 03:02:11 UTC\nWATCH: Geomagnetic Storm Category G1 Predicted\n"
@@ -174,7 +174,7 @@ void TestFlareAppSpaceWeather::the_line_opens_the_window_with_the_alerts()
     QVERIFY(window->alert_text()->toPlainText().endsWith(u"Noaa Scale: G1 - Minor"_s));
 
     window->close();
-    QVERIFY(!button(m_app, "space_weather_btn")->isChecked());
+    QCOMPARE(button(m_app, "space_weather_btn")->text(), u"Show Space &Weather"_s);
 }
 
 void TestFlareAppSpaceWeather::a_failing_file_is_told_and_read_again()

@@ -197,8 +197,8 @@ private slots:
         const int decay = first_index(rows, u"decay:"_s);
         QVERIFY2(peak > 0 && peak < decay, qPrintable(describe(rows)));
         // The C7 precursor's fall back into B while its rise held is no rise
-        // onset; and a one-minute feed cannot rise at the alert rate (3e-06
-        // W/m² a minute) and still read A or B, so the drill writes none.
+        // onset (its rate falls), and the X flare's climb is found at C2.0:
+        // the drill writes none.
         QVERIFY2(first_index(rows, u"rise_onset:"_s) < 0, qPrintable(describe(rows)));
         QCOMPARE(rows[peak].note, u"peak:%1:%2"_s.arg(rows[peak].flare_class, rows[peak].flux));
         // The flare's top, not the reading of the poll that completed the hold.

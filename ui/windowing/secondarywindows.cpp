@@ -97,8 +97,8 @@ const std::vector<SecondaryWindows::Row> &SecondaryWindows::rows()
          .object_name = "space_weather_window",
          .button_name = "space_weather_btn",
          .button_row = ButtonRow::Bottom,
-         .show_text = u"Space &Weather"_s,
-         .hide_text = u"Space &Weather"_s,
+         .show_text = u"Show Space &Weather"_s,
+         .hide_text = u"Hide Space &Weather"_s,
          .place = UserSetting::SpaceWeatherGeometry},
     };
     return table;
@@ -141,7 +141,6 @@ QList<QPushButton *> SecondaryWindows::create_buttons(QWidget *parent, ButtonRow
             continue;
         auto *button = new QPushButton(row.show_text, parent);
         button->setObjectName(QLatin1StringView(row.button_name));
-        button->setCheckable(row.show_text == row.hide_text);
         QWidget *window = entry.window;
         const auto before_show = [this, window, &row] {
             place_before_first_show(window);

@@ -137,10 +137,12 @@ void TestFlareReplay::initTestCase()
 void TestFlareReplay::real_day_around_its_largest_flare()
 {
     // The day's largest flare peaks at C3.4 (3.391e-06 at 22:41). Its
-    // steepest minute adds 3.1e-07 W/m², a rate of 5.1e-09/s, far below the
-    // 5e-08/s that starts a rise: the phase stays quiet, and the log holds
-    // only class changes, one per minute whose class text differs from the
-    // minute before, written by the first of its six polls.
+    // steepest minute adds 3.1e-07 W/m², far below the 3e-06 a minute of the
+    // rise rate, but it climbs without a break from 22:14 and is 1.4 times
+    // its first sample by 22:25: rising then. The hold completes at 22:43;
+    // seven minutes after the top, at 22:48, its peak row (the 22:41 sample);
+    // at 22:49 the flux is below 90 % of the top: the decay row. Quiet at
+    // 23:09, the first minute at the midpoint back to the 22:14 level.
     const Replay day = replay(m_day, m_dir.filePath(u"real-day.csv"_s));
 
     const FlareLogRows expected = {
@@ -151,23 +153,32 @@ void TestFlareReplay::real_day_around_its_largest_flare()
         row("2012-06-01T22:43:00Z", "3.337e-06", "C3.3", "class_change"),
         row("2012-06-01T22:45:00Z", "3.223e-06", "C3.2", "class_change"),
         row("2012-06-01T22:47:00Z", "3.142e-06", "C3.1", "class_change"),
+        row("2012-06-01T22:41:00Z", "3.391e-06", "C3.4", "peak:C3.4:3.391e-06"),
+        row("2012-06-01T22:49:00Z", "3.038e-06", "C3.0", "decay:C3.0"),
         row("2012-06-01T22:49:00Z", "3.038e-06", "C3.0", "class_change"),
     };
-    QCOMPARE(rows_between(day.rows, u"2012-06-01T22:38:00Z"_s, u"2012-06-01T22:49:00Z"_s), expected);
+    const auto at = std::find(day.rows.begin(), day.rows.end(), expected.first());
+    QVERIFY(at != day.rows.end());
+    QCOMPARE(FlareLogRows(at, at + expected.size()), expected);
+    QCOMPARE(rows_with_note(rows_between(day.rows, u"2012-06-01T22:00:00Z"_s, u"2012-06-01T23:59:00Z"_s),
+                            u"peak:").size(),
+             1);
 
-    for (const FlareLogRow &logged : day.rows)
-        QCOMPARE(logged.note, u"class_change"_s);
+    QCOMPARE(day.phase_at.value(u"2012-06-01T22:24:00Z"_s), u"Phase: QUIET"_s);
+    QCOMPARE(day.phase_at.value(u"2012-06-01T22:25:00Z"_s), u"Phase: RISING"_s);
+    QCOMPARE(day.phase_at.value(u"2012-06-01T22:43:00Z"_s), u"Phase: PEAK"_s);
+    QCOMPARE(day.status_at.value(u"2012-06-01T22:43:00Z"_s), u"Status: AT PEAK - C3.4"_s);
+    QCOMPARE(day.phase_at.value(u"2012-06-01T23:08:00Z"_s), u"Phase: DECAY"_s);
+    QCOMPARE(day.phase_at.value(u"2012-06-01T23:09:00Z"_s), u"Phase: QUIET"_s);
     QCOMPARE(day.rows.first(), row("2012-06-01T00:00:00Z", "8.144e-07", "B8.1", "class_change"));
-    QCOMPARE(day.phase_at.value(u"2012-06-01T22:41:00Z"_s), u"Phase: QUIET"_s);
-    QCOMPARE(day.status_at.value(u"2012-06-01T22:41:00Z"_s), u"Status: OK"_s);
 }
 
 void TestFlareReplay::same_day_scaled_to_an_x_flare_data()
 {
     QTest::addColumn<int>("polls_per_minute");
     QTest::addColumn<QString>("peak_written_at"); // the minute whose poll completes the hold
-    QTest::newRow("10 s polls") << POLLS_PER_MINUTE << u"2012-06-01T22:42:00Z"_s;
-    QTest::newRow("one poll a minute") << 1 << u"2012-06-01T22:43:00Z"_s;
+    QTest::newRow("10 s polls") << POLLS_PER_MINUTE << u"2012-06-01T22:43:00Z"_s;
+    QTest::newRow("one poll a minute") << 1 << u"2012-06-01T22:44:00Z"_s;
 }
 
 void TestFlareReplay::same_day_scaled_to_an_x_flare()
@@ -175,10 +186,11 @@ void TestFlareReplay::same_day_scaled_to_an_x_flare()
     // The same day with every flux times 100: the flare becomes an X3.4 whose
     // rates clear the thresholds. By hand, from 22:40 on, rates per second:
     // 22:40 +5.61e-08, 22:41 +1.24e-08 (still rising, counter 0; the top,
-    // 3.391e-04); 22:42 -6.40e-09 counts 1; 22:43 -8.32e-08.
-    // At six polls a minute the second poll of 22:42 completes the hold; at
-    // one poll a minute the poll of 22:43 does, at X3.3. Either way the peak
-    // row describes the 22:41 sample, and is written after the rows before it.
+    // 3.391e-04); 22:42 -6.40e-09 counts 1; 22:43 -8.32e-08, a fast fall.
+    // At six polls a minute the second poll of 22:42 completes the hold and
+    // 22:43 decays; at one poll a minute the poll of 22:43 completes it and
+    // 22:44 decays. The decay confirms the peak: its row describes the 22:41
+    // sample and comes just before the decay row.
     QFETCH(int, polls_per_minute);
     QFETCH(QString, peak_written_at);
     FluxSeries scaled = m_day;
@@ -194,7 +206,9 @@ void TestFlareReplay::same_day_scaled_to_an_x_flare()
     const FlareLogRows from_2240 = rows_between(day.rows, u"2012-06-01T22:40:00Z"_s, u"2012-06-01T22:47:00Z"_s);
     QCOMPARE(rows_with_note(from_2240, u"peak:"), FlareLogRows{peak});
     QCOMPARE(from_2240.first(), row("2012-06-01T22:40:00Z", "3.383e-04", "X3.4", "class_change"));
-    QCOMPARE(from_2240.at(1), peak);
+    const auto written = std::find(from_2240.begin(), from_2240.end(), peak);
+    QVERIFY(written != from_2240.end() && std::next(written) != from_2240.end());
+    QVERIFY(std::next(written)->note.startsWith(u"decay:"_s));
     QCOMPARE(from_2240.last(), row("2012-06-01T22:47:00Z", "3.142e-04", "X3.1", "class_change"));
     QCOMPARE(rows_with_note(from_2240, u"decay:").size(), 1);
     QCOMPARE(day.phase_at.value(u"2012-06-01T22:42:00Z"_s), u"Phase: RISING"_s);
@@ -202,7 +216,7 @@ void TestFlareReplay::same_day_scaled_to_an_x_flare()
     // The poll that wrote it: the last peak row of the day is this one.
     QCOMPARE(rows_with_note(day.rows, u"peak:").last(), peak);
     QCOMPARE(day.peak_written_at, peak_written_at);
-    QCOMPARE(day.peak_status, u"Status: PEAK - X3.4 @ 3.391e-04"_s);
+    QCOMPARE(day.peak_status, u"Status: DECAYING (from X3.4 peak 3.391e-04)"_s);
 
     if (polls_per_minute == POLLS_PER_MINUTE) {
         const FlareLogRows expected = {
@@ -229,17 +243,17 @@ void TestFlareReplay::phases_end_as_swpc_dates_the_flare_data()
 
     // Times ten, the day's flare is an M3.4 whose decline never falls faster
     // than -3e-08 W/m²/s: it decays once at 90 % of its top (3.038e-05 at
-    // 22:49) and ends at the midpoint back to its pre-flare level (23:08;
-    // SWPC's list dates the flare 22:29 / 22:41 / 23:04).
+    // 22:49) and ends at the midpoint back to the level its climb began at,
+    // 22:14 (23:09; SWPC's list dates the flare 22:29 / 22:41 / 23:04).
     for (const int polls : {1, POLLS_PER_MINUTE}) {
         QTest::addRow("M3.4, %d polls a minute", polls)
-            << 10.0 << polls << u"22:49 decay:M3.0"_s << u"23:07"_s << u"23:08"_s;
+            << 10.0 << polls << u"22:49 decay:M3.0"_s << u"23:08"_s << u"23:09"_s;
     }
     // Times a hundred, an X3.4 on an M1 background: the rate decays it as
     // before, and "below C" never ended it; the midpoint does.
-    QTest::addRow("X3.4, 1 poll a minute") << 100.0 << 1 << u"22:44 decay:X3.3"_s << u"23:09"_s << u"23:10"_s;
+    QTest::addRow("X3.4, 1 poll a minute") << 100.0 << 1 << u"22:44 decay:X3.3"_s << u"23:08"_s << u"23:09"_s;
     QTest::addRow("X3.4, 6 polls a minute")
-        << 100.0 << POLLS_PER_MINUTE << u"22:43 decay:X3.3"_s << u"23:09"_s << u"23:10"_s;
+        << 100.0 << POLLS_PER_MINUTE << u"22:43 decay:X3.3"_s << u"23:08"_s << u"23:09"_s;
 }
 
 void TestFlareReplay::phases_end_as_swpc_dates_the_flare()
@@ -277,7 +291,7 @@ void TestFlareReplay::drill_logs_the_peak_it_reaches_data()
 void TestFlareReplay::drill_logs_the_peak_it_reaches()
 {
     // The drill's flare tops out at X2.3 (2.300e-04) at 01:14 and falls fast;
-    // the hold completes a minute or two later, lower by a whole class step.
+    // the hold completes a minute later, and the fast fall after it confirms the peak.
     // The peak row, the status line and the remembered peak give the top.
     QFETCH(int, polls_per_minute);
     const FluxSeries drill = recorded_day(u"x-class-drill.json"_s);
@@ -287,7 +301,8 @@ void TestFlareReplay::drill_logs_the_peak_it_reaches()
     const FlareLogRow peak =
         row("2026-01-01T01:14:00Z", "2.300e-04", "X2.3", "peak:X2.3:2.300e-04", u"GOES-16"_s);
     QCOMPARE(rows_with_note(day.rows, u"peak:"), FlareLogRows{peak});
-    QCOMPARE(day.peak_status, u"Status: PEAK - X2.3 @ 2.300e-04"_s);
+    // The fast fall after the top confirms it: the decay's status names it.
+    QCOMPARE(day.peak_status, u"Status: DECAYING (from X2.3 peak 2.300e-04)"_s);
     QVERIFY2(day.peak_written_at > u"2026-01-01T01:14:00Z"_s, qPrintable(day.peak_written_at));
     const FlareLogRows decays = rows_with_note(day.rows, u"decay:");
     QCOMPARE(decays.size(), 1);

@@ -257,14 +257,14 @@ void TestFlareTracker::status_line_data()
     QTest::newRow("rising at M2.3")
         << Polls{{2.3e-05, 4e-07}, {2.3e-05, 1e-07}} << u"Status: RISING - possible flare onset"_s << orange
         << u"Phase: RISING"_s << QStringList{u"class_change"_s};
+    // The hold turns the phase to peak; the row waits for the peak's confirmation.
     QTest::newRow("peak event")
-        << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}} << u"Status: PEAK - C4.5 @ 4.500e-06"_s
-        << QString::fromUtf16(RED_BOLD) << u"Phase: PEAK"_s
-        << QStringList{u"class_change"_s, u"peak:C4.5:4.500e-06"_s};
-    QTest::newRow("at peak shows the remembered class")
+        << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}} << u"Status: AT PEAK - C4.5"_s
+        << QString::fromUtf16(RED_BOLD) << u"Phase: PEAK"_s << QStringList{u"class_change"_s};
+    QTest::newRow("at peak shows the highest sample so far")
         << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}, {4.6e-06, -1e-08}}
-        << u"Status: AT PEAK - C4.5"_s << QString::fromUtf16(RED_BOLD) << u"Phase: PEAK"_s
-        << QStringList{u"class_change"_s, u"peak:C4.5:4.500e-06"_s, u"class_change"_s};
+        << u"Status: AT PEAK - C4.6"_s << QString::fromUtf16(RED_BOLD) << u"Phase: PEAK"_s
+        << QStringList{u"class_change"_s, u"class_change"_s};
     QTest::newRow("decay event")
         << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}, {3.1e-06, -5e-08}}
         << u"Status: DECAYING (from C4.5 peak 4.500e-06)"_s << QString::fromUtf16(CYAN_BOLD) << u"Phase: DECAY"_s
@@ -301,12 +301,16 @@ void TestFlareTracker::peak_then_decay_remembers_the_peak()
     harness.poll({4.5e-06, 0.0});
     const Harness::Result peak = harness.poll({4.5e-06, 0.0});
     QCOMPARE(peak.phase.event, PhaseEvent::peak);
-    QCOMPARE(peak.phase.row_note, u"peak:C4.5:4.500e-06"_s);
+    QVERIFY(peak.phase.row_notes.isEmpty());
+    QCOMPARE(harness.state()._peak_class, std::nullopt);
+
+    // A fast fall confirms the peak: its row, then the decay's.
+    const Harness::Result decay = harness.poll({3.1e-06, -5e-08});
+    QCOMPARE(decay.phase.row_notes, (QStringList{u"peak:C4.5:4.500e-06"_s, u"decay:C3.1"_s}));
     QCOMPARE(harness.state()._peak_class, FlareClass::parse(u"C4.5"));
     QCOMPARE(harness.state()._peak_flux, 4.5e-06);
 
-    // Decay, back to quiet below C, and a new rise: the peak stays remembered.
-    harness.poll({3.1e-06, -5e-08});
+    // Back to quiet below C, and a new rise: the peak stays remembered.
     harness.poll({9e-07, 0.0});
     QCOMPARE(harness.state()._phase, FlarePhase::quiet);
     harness.poll({9e-07, 1e-07});
@@ -318,43 +322,43 @@ void TestFlareTracker::peak_then_decay_remembers_the_peak()
 void TestFlareTracker::peak_row_describes_the_highest_sample_of_the_rise()
 {
     // 08:02 turns rising, 08:03 tops out at M5.0, 08:04 and 08:05 fall and
-    // complete the hold at M4.0: the peak is the 08:03 sample, not the reading
-    // of the poll that completed the hold.
+    // complete the hold at M4.0; 08:06 falls fast and confirms the peak: its
+    // row is the 08:03 sample, not the reading of the poll that wrote it.
     Harness harness;
     const Harness::Result peak =
         poll_each_minute(harness, minute_series({1e-06, 1e-06, 2e-05, 5e-05, 4.8e-05, 4e-05}));
     QCOMPARE(peak.phase.event, PhaseEvent::peak);
-    QCOMPARE(peak.phase.status.text, u"Status: PEAK - M5.0 @ 5.000e-05"_s);
-    QCOMPARE(peak.phase.row_note, u"peak:M5.0:5.000e-05"_s);
-    const FlareLogRow expected{LOGGED_AT, u"2026-08-12T08:03:00Z"_s, u"GOES-16"_s, u"5.000e-05"_s, u"M5.0"_s,
-                               u"peak:M5.0:5.000e-05"_s};
-    QCOMPARE(peak_rows(harness.rows()), FlareLogRows{expected});
-    // Written when the hold completed, in the poll of 08:05, after the row of
-    // 08:04 and before that poll's class change: rows stay in writing order.
-    const FlareLogRows rows = harness.rows();
-    QCOMPARE(rows.size(), 6);
-    QCOMPARE(rows[3].event_time, u"2026-08-12T08:04:00Z"_s);
-    QCOMPARE(rows[4], expected);
-    QCOMPARE(rows[5].event_time + u' ' + rows[5].note, u"2026-08-12T08:05:00Z class_change"_s);
-    QCOMPARE(harness.state()._peak_class, FlareClass::parse(u"M5.0"));
-    QCOMPARE(harness.state()._peak_flux, 5e-05);
+    QCOMPARE(peak.phase.status.text, u"Status: AT PEAK - M5.0"_s);
+    QVERIFY(peak_rows(harness.rows()).isEmpty());
 
     const FluxSeries whole = minute_series({1e-06, 1e-06, 2e-05, 5e-05, 4.8e-05, 4e-05, 2e-05});
     const Harness::Result decay = harness.poll_series(whole);
     QCOMPARE(decay.phase.status.text, u"Status: DECAYING (from M5.0 peak 5.000e-05)"_s);
-    QCOMPARE(harness.notes().mid(harness.notes().size() - 2),
-             (QStringList{u"decay:M2.0"_s, u"class_change"_s}));
+    const FlareLogRow expected{LOGGED_AT, u"2026-08-12T08:03:00Z"_s, u"GOES-16"_s, u"5.000e-05"_s, u"M5.0"_s,
+                               u"peak:M5.0:5.000e-05"_s};
+    QCOMPARE(peak_rows(harness.rows()), FlareLogRows{expected});
+    // Written in the poll of 08:06, after the row of 08:05 and before that
+    // poll's decay and class change: rows stay in writing order.
+    const FlareLogRows rows = harness.rows();
+    QCOMPARE(rows.size(), 8);
+    QCOMPARE(rows[4].event_time + u' ' + rows[4].note, u"2026-08-12T08:05:00Z class_change"_s);
+    QCOMPARE(rows[5], expected);
+    QCOMPARE(rows[6].event_time + u' ' + rows[6].note, u"2026-08-12T08:06:00Z decay:M2.0"_s);
+    QCOMPARE(rows[7].event_time + u' ' + rows[7].note, u"2026-08-12T08:06:00Z class_change"_s);
+    QCOMPARE(harness.state()._peak_class, FlareClass::parse(u"M5.0"));
+    QCOMPARE(harness.state()._peak_flux, 5e-05);
 }
 
 void TestFlareTracker::second_rise_from_the_decay_starts_a_new_maximum()
 {
     // A first flare tops out at M5.0 (08:03) and decays to M1.9; a second rise
     // from there (08:08) tops out lower, at M3.6 (08:09), and completes its
-    // hold at M3.3 (08:11). Its peak row describes its own maximum.
+    // hold at M3.3 (08:11) and falls fast (08:12). Its peak row describes
+    // its own maximum.
     Harness harness;
     poll_each_minute(harness, minute_series({1e-06, 1e-06, 2e-05, 5e-05, 4.8e-05, 4e-05, 2e-05, 1.9e-05,
-                                             3.5e-05, 3.6e-05, 3.4e-05, 3.3e-05}));
-    QCOMPARE(harness.state()._phase, FlarePhase::peak);
+                                             3.5e-05, 3.6e-05, 3.4e-05, 3.3e-05, 2e-05}));
+    QCOMPARE(harness.state()._phase, FlarePhase::decay);
     const FlareLogRows peaks = peak_rows(harness.rows());
     QCOMPARE(peaks.size(), 2);
     QCOMPARE(peaks[0].note, u"peak:M5.0:5.000e-05"_s);
@@ -404,7 +408,9 @@ void TestFlareTracker::slow_decline_decays_and_ends_by_the_flare_scale()
     QCOMPARE(decay.phase.event, PhaseEvent::decay);
     QCOMPARE(decay.phase.status.text, u"Status: DECAYING (from M5.0 peak 5.000e-05)"_s);
     QCOMPARE(harness.notes().filter(u"decay:"_s), QStringList{u"decay:M4.4"_s});
-    QCOMPARE(peak_rows(harness.rows()).size(), 1);
+    // The turn to decay confirms the peak: its row comes first.
+    QCOMPARE(decay.phase.row_notes, (QStringList{u"peak:M5.0:5.000e-05"_s, u"decay:M4.4"_s}));
+    QCOMPARE(peak_rows(harness.rows()).first().event_time, u"2026-08-12T08:04:00Z"_s);
 
     poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 25), 10);
     QCOMPARE(harness.state()._phase, FlarePhase::decay);
@@ -412,7 +418,7 @@ void TestFlareTracker::slow_decline_decays_and_ends_by_the_flare_scale()
     const Harness::Result quiet = poll_minutes_from(harness, FluxSeries(flare.begin(), flare.begin() + 26), 25);
     QCOMPARE(quiet.phase.phase.text, u"Phase: QUIET"_s);
     QCOMPARE(quiet.phase.status.text, u"Status: OK"_s);
-    QVERIFY(!quiet.phase.row_note);
+    QVERIFY(quiet.phase.row_notes.isEmpty());
     QCOMPARE(harness.state().m_pre_flare, std::optional(1e-06));
     QCOMPARE(harness.rows().size(), rows_before + 1); // the class change of 08:25 only
 }
@@ -446,13 +452,12 @@ void TestFlareTracker::strong_rise_in_the_decay_measures_a_new_flare()
     QVERIFY(harness.state().m_pre_flare);
     QCOMPARE(*harness.state().m_pre_flare, flares.at(20).flux);
 
-    poll_minutes_from(harness, flares, 22);
+    const Harness::Result last = poll_minutes_from(harness, flares, 22);
     QCOMPARE(harness.state()._phase, FlarePhase::peak);
     QCOMPARE(harness.state().m_rise_top->flux, 9e-05);
-    const FlareLogRows peaks = peak_rows(harness.rows());
-    QCOMPARE(peaks.size(), 2);
-    QCOMPARE(peaks.last().note, u"peak:M9.0:9.000e-05"_s);
-    QCOMPARE(peaks.last().event_time, u"2026-08-12T08:22:00Z"_s);
+    QCOMPARE(last.phase.status.text, u"Status: AT PEAK - M9.0"_s);
+    // The first flare's peak only: the second's is not confirmed yet.
+    QCOMPARE(peak_rows(harness.rows()).size(), 1);
 }
 
 void TestFlareTracker::falling_hold_writes_no_rise_onset()
@@ -528,7 +533,7 @@ void TestFlareTracker::rising_above_b_writes_no_rise_onset()
     // Flag clear, phase rising, class M2.3: no rise_onset row.
     Harness harness(state_of(FlarePhase::rising, false, u"M2.3"_s));
     const Harness::Result result = harness.poll({2.3e-05, 1e-07});
-    QCOMPARE(result.phase.row_note, std::nullopt);
+    QVERIFY(result.phase.row_notes.isEmpty());
     QVERIFY(!harness.state()._rise_alerted);
     QVERIFY(harness.notes().isEmpty());
 }
@@ -538,21 +543,20 @@ void TestFlareTracker::phase_row_comes_before_class_change_row()
     Harness harness(state_of(FlarePhase::rising, false, u"C4.4"_s));
     harness.poll({4.5e-06, 0.0});
     harness.poll({4.5e-06, 0.0});
-    const FlareLogRows rows = harness.rows();
-    QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0].note, u"class_change"_s);
-    QCOMPARE(rows[1].note, u"peak:C4.5:4.500e-06"_s);
+    QCOMPARE(harness.state()._phase, FlarePhase::peak);
+    QCOMPARE(harness.notes(), QStringList{u"class_change"_s});
 
     // Peak to decay while the class text changes: decay row, then class_change,
-    // both describing the same reading.
+    // both describing the same reading (a tracker started in the rise has
+    // measured no top to confirm).
     harness.poll({3.1e-06, -5e-08});
     const FlareLogRows all = harness.rows();
-    QCOMPARE(all.size(), 4);
+    QCOMPARE(all.size(), 3);
     const FlareLogRow expected_decay{LOGGED_AT, TIME_TAG, u"GOES-16"_s, u"3.100e-06"_s, u"C3.1"_s, u"decay:C3.1"_s};
     FlareLogRow expected_change = expected_decay;
     expected_change.note = u"class_change"_s;
-    QCOMPARE(all[2], expected_decay);
-    QCOMPARE(all[3], expected_change);
+    QCOMPARE(all[1], expected_decay);
+    QCOMPARE(all[2], expected_change);
 }
 
 void TestFlareTracker::class_change_sound_data()

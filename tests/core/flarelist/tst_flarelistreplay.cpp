@@ -110,15 +110,12 @@ void TestFlareListReplay::official_record_beside_the_live_rows()
 
     const FlareListMatch match =
         match_flare_list(list.flares, logged_events(rows), flare_list_coverage(list));
-    // The rise is too slow for the phase machine: the log holds class changes
-    // only, one for each minute whose class text moved. The monitor reached C
-    // at 22:25, three minutes before SWPC's begin, and the slow decay stays in
-    // C class past SWPC's end to the day's last minute: 3 rows of climb, the
-    // 22 of SWPC's hours (22:30 C1.3 to 23:02 C2.3; 22:29 kept the C1.2 of
-    // 22:28) and 13 of tail from 23:05 (C2.2) to 23:58 (C1.4), all one flare.
-    // The highest of them is the 22:40 C3.4: 22:41, SWPC's peak minute, kept
-    // the class and wrote nothing.
-    QCOMPARE(logged_text(rows, match.flares.front()), u"highest C3.4 at 22:40, 38 rows"_s);
+    // A climb from 22:14 that NOAA's rule finds at 22:25 (C1.0), four
+    // minutes before SWPC's begin; the slow decay stays in C class past
+    // SWPC's end to the day's last minute: the class changes of the climb,
+    // of SWPC's hours and of the tail, and the flare's peak and decay rows,
+    // all one flare. The peak row gives SWPC's peak minute.
+    QCOMPARE(logged_text(rows, match.flares.front()), u"peak C3.4 at 22:41, 40 rows"_s);
 
     // The record holds the day's largest flare only, so the smaller events
     // (05:28, 17:05, 19:39) are not in it, each with all its rows; the climb

@@ -393,33 +393,43 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
 {
     // The day's C1-C3 flares become M1-M3.4 at ten times the flux, on a C8
     // background. Each climbs into M after more than ten minutes below it:
-    // nine flares, nine notifications, each new; none grows past R1. The
-    // peak rows above the height told (M2.4 at 17:10, M1.8 at 19:40, the
-    // M3.4 at 22:41) update the flare's notification in place, with the
-    // peak's own minute, and each flare's ending tells its highest.
+    // nine flares, nine notifications, each new; none grows past R1. Each
+    // peak row (the M2.4 of 17:10, the M1.8 of 19:40, the M3.4 of 22:41)
+    // updates the flare's notification in place when it is written, with
+    // the peak's own minute, and each flare's ending tells its highest.
     const QString r1 = u" flare - R1 Minor radio blackout"_s;
     const QList<Heard> expected = {
         {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
+        {1, u"M2.2"_s + r1, false, u"2012-06-01 05:34"_s},
+        {1, u"M2.2 flare ended - peak 05:34 UTC, R1"_s, false, {}},
         {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s},
         {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s},
         {2, u"M1.1 flare ended - peak 07:40 UTC, R1"_s, false, {}},
         {3, u"M1.0"_s + r1, false, u"2012-06-01 10:42"_s},
+        {3, u"M1.1"_s + r1, false, u"2012-06-01 10:47"_s},
+        {3, u"M1.1 flare ended - peak 10:47 UTC, R1"_s, false, {}},
         {4, u"M1.1"_s + r1, false, u"2012-06-01 12:55"_s},
+        {4, u"M1.1"_s + r1, false, u"2012-06-01 12:59"_s},
         {5, u"M1.0"_s + r1, false, u"2012-06-01 13:20"_s},
+        {5, u"M1.0 flare ended - peak 13:22 UTC, R1"_s, false, {}},
         {6, u"M1.2"_s + r1, false, u"2012-06-01 17:05"_s},
         {6, u"M2.4"_s + r1, false, u"2012-06-01 17:10"_s},
         {6, u"M2.4 flare ended - peak 17:10 UTC, R1"_s, false, {}},
         {7, u"M1.0"_s + r1, false, u"2012-06-01 18:50"_s},
+        {7, u"M1.3"_s + r1, false, u"2012-06-01 18:52"_s},
+        {7, u"M1.4"_s + r1, false, u"2012-06-01 19:12"_s},
         {7, u"M1.8"_s + r1, false, u"2012-06-01 19:40"_s},
         {7, u"M1.8 flare ended - peak 19:40 UTC, R1"_s, false, {}},
         {8, u"M1.0"_s + r1, false, u"2012-06-01 21:09"_s},
+        {8, u"M1.0"_s + r1, false, u"2012-06-01 21:09"_s},
+        {8, u"M1.0 flare ended - peak 21:09 UTC, R1"_s, false, {}},
         {9, u"M1.0"_s + r1, false, u"2012-06-01 22:25"_s},
         {9, u"M3.4"_s + r1, false, u"2012-06-01 22:41"_s},
         {9, u"M3.4 flare ended - peak 22:41 UTC, R1"_s, false, {}},
     };
     const QList<FlareNotification> told = replay(recorded_day(), 10, NotifyFrom::m);
     QCOMPARE(heard(told), expected);
-    QCOMPARE(told.first().body, u"Flux: 9.963e-06 W/m\u00b2\nPhase: QUIET\nTime: 2012-06-01 05:27:00 UTC\n"
+    QCOMPARE(told.first().body, u"Flux: 9.963e-06 W/m\u00b2\nPhase: RISING\nTime: 2012-06-01 05:27:00 UTC\n"
                                 u"HF up to 15 MHz absorbed on the sunlit side"_s);
 
     // From C, the C8 background of the whole day is one flare that reaches
@@ -427,7 +437,7 @@ void TestFlareNotifier::recorded_day_scaled_to_an_m_flare()
     const QList<Heard> from_c = heard(replay(recorded_day(), 10, NotifyFrom::c)).mid(0, 3);
     QCOMPARE(from_c, QList<Heard>({{1, u"C8.1 flare"_s, false, u"2012-06-01 00:00"_s},
                                    {1, u"M1.0"_s + r1, false, u"2012-06-01 05:27"_s},
-                                   {2, u"M1.1"_s + r1, false, u"2012-06-01 07:40"_s}}));
+                                   {1, u"M2.2"_s + r1, false, u"2012-06-01 05:34"_s}}));
     QVERIFY(replay(recorded_day(), 10, NotifyFrom::x).isEmpty());
     QVERIFY(replay(recorded_day(), 10, NotifyFrom::off).isEmpty());
 }
@@ -448,6 +458,7 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
         {2, u"M5.0"_s + r2, false, u"2012-06-01 03:56"_s},
         {3, u"M5.0"_s + r2, false, u"2012-06-01 04:20"_s},
         {3, u"M6.4"_s + r2, false, u"2012-06-01 04:24"_s},
+        {3, u"M6.8"_s + r2, false, u"2012-06-01 04:35"_s},
         {3, u"M7.3"_s + r2, false, u"2012-06-01 04:47"_s},
         {3, u"M7.6"_s + r2, false, u"2012-06-01 04:50"_s},
         {3, u"M8.1"_s + r2, false, u"2012-06-01 04:53"_s},
@@ -482,9 +493,9 @@ void TestFlareNotifier::recorded_day_scaled_to_an_x_flare()
     const QList<FlareNotification> told = replay(recorded_day(), 100, NotifyFrom::m);
     QCOMPARE(heard(told), expected);
     // The 07:40 and 17:05 flares start with a strong rise, and say so.
-    QVERIFY(told[12].body.contains(u"Phase: RISING (strong rise)"_s));
-    QVERIFY(told[23].body.contains(u"Phase: RISING (strong rise)"_s));
-    QVERIFY(!told[7].body.contains(u"strong"_s));
+    QVERIFY(told[13].body.contains(u"Phase: RISING (strong rise)"_s));
+    QVERIFY(told[24].body.contains(u"Phase: RISING (strong rise)"_s));
+    QVERIFY(!told[8].body.contains(u"strong"_s));
     // Every new one closes the one before, unless a return to quiet ended it.
     for (qsizetype i = 1; i < told.size(); ++i) {
         const FlareNotification &note = told[i];
