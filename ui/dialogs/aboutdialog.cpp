@@ -242,13 +242,13 @@ void AboutDialog::downloaded(const HttpResponse &response)
 void AboutDialog::play(const QByteArray &bytes)
 {
     try {
-        _gif_buffer = new QBuffer(this);
-        _gif_buffer->setData(bytes);
-        if (!_gif_buffer->open(QIODevice::ReadOnly)) {
-            gif_label->setText(u"(could not play GIF)\n"_s + _gif_buffer->errorString());
+        m_gif_buffer = new QBuffer(this);
+        m_gif_buffer->setData(bytes);
+        if (!m_gif_buffer->open(QIODevice::ReadOnly)) {
+            gif_label->setText(u"(could not play GIF)\n"_s + m_gif_buffer->errorString());
             return;
         }
-        auto *movie = new QMovie(_gif_buffer, "gif", this);
+        auto *movie = new QMovie(m_gif_buffer, "gif", this);
         if (!movie->isValid()) {
             delete movie;
             gif_label->setText(u"(GIF unavailable)"_s);

@@ -60,7 +60,6 @@ public:
     QLabel *gif_label = nullptr;
     QTextBrowser *body = nullptr;
     QMovie *_movie = nullptr;
-    QBuffer *_gif_buffer = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -74,6 +73,7 @@ private:
 
     AboutSources m_sources;
     BackgroundFetch *m_download = nullptr;
+    QBuffer *m_gif_buffer = nullptr;
 };
 
 // The rich-text body, with the two feed links.

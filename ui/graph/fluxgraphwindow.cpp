@@ -72,7 +72,7 @@ void draw_clear_label(QPainter &painter, QPointF at, const QString &text, const 
 FluxGraphWindow::FluxGraphWindow(QWidget *parent, OnClosed on_closed)
     : QWidget(parent)
     , _flare_class(u"-"_s)
-    , _on_closed(std::move(on_closed))
+    , m_on_closed(std::move(on_closed))
     , m_dialogs(ModalDialogs::standard())
 {
     setWindowTitle(graph_window_title(m_span_hours));
@@ -556,7 +556,7 @@ void FluxGraphWindow::paint_flare_marks(QPainter &painter, const GraphMapping &m
 
 void FluxGraphWindow::closeEvent(QCloseEvent *event)
 {
-    hide_and_notify(this, event, _on_closed);
+    hide_and_notify(this, event, m_on_closed);
 }
 
 void FluxGraphWindow::hideEvent(QHideEvent *event)

@@ -127,7 +127,7 @@ private:
     std::vector<GraphPoint> _points;
     std::optional<double> _rise_rate;
     QString _flare_class;
-    OnClosed _on_closed;
+    OnClosed m_on_closed;
 
     // The longest span's points, so that a wider span shows at once.
     std::vector<GraphPoint> m_recent;

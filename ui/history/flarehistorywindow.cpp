@@ -71,7 +71,7 @@ QString normalised_path(const QString &path)
 
 FlareHistoryWindow::FlareHistoryWindow(QString log_path, QWidget *parent, OnClosed on_closed)
     : QWidget(parent)
-    , _on_closed(std::move(on_closed))
+    , m_on_closed(std::move(on_closed))
     , m_log(std::move(log_path))
     , m_dialogs(ModalDialogs::standard())
 {
@@ -163,8 +163,8 @@ void FlareHistoryWindow::build_layout()
 
 void FlareHistoryWindow::connect_actions()
 {
-    connect(filter_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::_refilter);
-    connect(events_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::_refilter);
+    connect(filter_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::refilter);
+    connect(events_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::refilter);
     // Only the user's choice is reported, not set_events_filter's.
     connect(events_combo, &QComboBox::activated, this, [this] { Q_EMIT events_chosen(events_filter()); });
     connect(refresh_btn, &QPushButton::clicked, this, &FlareHistoryWindow::refresh);
@@ -172,12 +172,12 @@ void FlareHistoryWindow::connect_actions()
     connect(open_btn, &QPushButton::clicked, this, &FlareHistoryWindow::open_log_file);
     connect(jump_btn, &QPushButton::clicked, this, &FlareHistoryWindow::jump_to_graph);
     connect(table, &QTableView::doubleClicked, this, &FlareHistoryWindow::jump_to_graph);
-    connect(unlisted_cb, &QCheckBox::toggled, this, &FlareHistoryWindow::_refilter);
+    connect(unlisted_cb, &QCheckBox::toggled, this, &FlareHistoryWindow::refilter);
     connect(m_flare_list, &FlareListPanel::graph_jump_requested, this, &FlareHistoryWindow::graph_jump_requested);
     connect(m_flare_list, &FlareListPanel::match_changed, this, [this] {
         unlisted_cb->setEnabled(m_flare_list->has_list());
         if (unlisted_cb->isChecked() && !m_following)
-            _refilter();
+            refilter();
     });
 }
 
@@ -211,19 +211,19 @@ void FlareHistoryWindow::refresh()
     // again: two copies of a year of log at once would double the peak memory.
     m_model->set_rows(nullptr, {});
     m_flare_list->release_log();
-    _rows = {};
-    _rows = read_log();
+    m_rows = {};
+    m_rows = read_log();
     record.log_row = find_record(record);
     show_rows(record);
-    m_flare_list->set_log(&_rows);
+    m_flare_list->set_log(&m_rows);
 }
 
 void FlareHistoryWindow::follow_log()
 {
     if (!isVisible())
         return; // the next show reads the log anyway
-    const qsizetype known = _rows.size();
-    switch (m_log.read_appended(_rows, m_read_point)) {
+    const qsizetype known = m_rows.size();
+    switch (m_log.read_appended(m_rows, m_read_point)) {
     case FlareLog::Growth::None:
         return;
     case FlareLog::Growth::Changed:
@@ -243,16 +243,16 @@ void FlareHistoryWindow::follow_log()
     }
     // A poll adds a row or two, each inserted in place; a burst (another
     // program appending) rebuilds the table once instead.
-    if (_rows.size() - known > FOLLOW_INSERT_MOST || (earlier_moved && unlisted_cb->isChecked())) {
+    if (m_rows.size() - known > FOLLOW_INSERT_MOST || (earlier_moved && unlisted_cb->isChecked())) {
         show_rows(current_record());
         return;
     }
     m_model->insert_rows(filtered_rows(known));
     fix_row_height();
-    hdr->setText(history_header_text(m_model->rowCount(), _rows.size(), m_log.path()));
+    hdr->setText(history_header_text(m_model->rowCount(), m_rows.size(), m_log.path()));
 }
 
-void FlareHistoryWindow::_refilter()
+void FlareHistoryWindow::refilter()
 {
     show_rows(current_record());
 }
@@ -264,7 +264,7 @@ FlareHistoryWindow::CurrentRecord FlareHistoryWindow::current_record() const
         return {};
     CurrentRecord record;
     record.log_row = m_model->log_row_at(current.row());
-    _rows.append_line(record.log_row, record.line);
+    m_rows.append_line(record.log_row, record.line);
     record.column = current.column();
     record.selected = table->selectionModel()->isRowSelected(current.row());
     return record;
@@ -274,10 +274,10 @@ qsizetype FlareHistoryWindow::find_record(const CurrentRecord &record) const
 {
     // The log only grows, so a record keeps its place in it; a log edited by
     // hand may have moved it, and the selection then goes.
-    if (record.log_row < 0 || record.log_row >= _rows.size())
+    if (record.log_row < 0 || record.log_row >= m_rows.size())
         return -1;
     QByteArray line;
-    _rows.append_line(record.log_row, line);
+    m_rows.append_line(record.log_row, line);
     return line == record.line ? record.log_row : -1;
 }
 
@@ -286,12 +286,12 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
     std::vector<qsizetype> kept = filtered_rows();
     std::reverse(kept.begin(), kept.end()); // newest first
     const qsizetype shown = qsizetype(kept.size());
-    m_model->set_rows(&_rows, std::move(kept));
+    m_model->set_rows(&m_rows, std::move(kept));
     // Sorted once, after the rows are in, by the header's current indicator.
     const QHeaderView *header = table->horizontalHeader();
     m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     fix_row_height();
-    hdr->setText(history_header_text(shown, _rows.size(), m_log.path()));
+    hdr->setText(history_header_text(shown, m_rows.size(), m_log.path()));
 
     const int row = keep.log_row < 0 ? -1 : m_model->table_row_of(keep.log_row);
     if (row >= 0) {
@@ -308,13 +308,13 @@ std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
     const bool unlisted_only = unlisted_cb->isChecked();
     const std::vector<qsizetype> &unlisted = m_flare_list->unlisted_rows();
     std::vector<qsizetype> kept;
-    kept.reserve(std::size_t(_rows.size() - from));
-    for (qsizetype i = from; i < _rows.size(); ++i) {
+    kept.reserve(std::size_t(m_rows.size() - from));
+    for (qsizetype i = from; i < m_rows.size(); ++i) {
         if (unlisted_only && !std::binary_search(unlisted.begin(), unlisted.end(), i))
             continue;
         // The filter's test, on the log's bytes.
-        if (history_class_ok_utf8(_rows.field(i, FlareLogField::FlareClass), mode)
-            && history_event_ok(_rows.field(i, FlareLogField::Note), events))
+        if (history_class_ok_utf8(m_rows.field(i, FlareLogField::FlareClass), mode)
+            && history_event_ok(m_rows.field(i, FlareLogField::Note), events))
             kept.push_back(i);
     }
     return kept;
@@ -359,7 +359,7 @@ void FlareHistoryWindow::export_csv()
     for (int row = 0; row < m_model->rowCount(); ++row)
         selected.push_back(m_model->log_row_at(row));
     QString error;
-    if (!m_log.export_rows(path, _rows, selected, &error)) {
+    if (!m_log.export_rows(path, m_rows, selected, &error)) {
         m_dialogs.warning(this, u"Export failed"_s, error);
         return;
     }
@@ -401,7 +401,7 @@ void FlareHistoryWindow::showEvent(QShowEvent *event)
 
 void FlareHistoryWindow::closeEvent(QCloseEvent *event)
 {
-    hide_and_notify(this, event, _on_closed);
+    hide_and_notify(this, event, m_on_closed);
 }
 
 } // namespace vantrel

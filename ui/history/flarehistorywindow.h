@@ -52,8 +52,6 @@ public:
     // is shown: only the new lines are read, and the filter, the sort, the
     // selection and the current row stay. A log changed otherwise is read anew.
     void follow_log();
-    // Rebuilds the table from the rows of the last refresh and the filter.
-    void _refilter();
     // Writes the rows shown, in the order shown, to a file the user picks.
     void export_csv();
     // Creates the log empty when missing and hands it to the desktop.
@@ -72,7 +70,7 @@ public:
     FlareListPanel *flare_list_panel() const { return m_flare_list; }
 
     // The rows of the last refresh, in file order.
-    const FlareLogTable &rows() const { return _rows; }
+    const FlareLogTable &rows() const { return m_rows; }
     const QString &log_path() const { return m_log.path(); }
 
     QLabel *hdr = nullptr;
@@ -110,6 +108,8 @@ private:
         bool selected = false;
     };
 
+    // Rebuilds the table from the rows of the last refresh and the filter.
+    void refilter();
     void build_table();
     void build_layout();
     // The flare-log reader, noting where the read ended for follow_log.
@@ -126,8 +126,8 @@ private:
     // The rows read from row `from` on that pass the filter, in file order.
     std::vector<qsizetype> filtered_rows(qsizetype from = 0) const;
 
-    OnClosed _on_closed;
-    FlareLogTable _rows;
+    OnClosed m_on_closed;
+    FlareLogTable m_rows;
     FlareLog m_log;
     FlareLogReadPoint m_read_point; // where the last read of the log ended
     FlareHistoryModel *m_model = nullptr;

@@ -51,7 +51,7 @@ RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_c
     : m_settings(settings)
     , m_client(std::make_shared<RegionFeedClient>(regions_url(settings)))
     , m_open_url(std::move(open_url))
-    , _on_closed(std::move(on_closed))
+    , m_on_closed(std::move(on_closed))
     , m_clock(std::move(clock))
     , m_retry(std::chrono::milliseconds(REGION_REFRESH_MS))
 {
@@ -82,11 +82,11 @@ RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_c
     resize(start_size());
 
     // Runs from construction, shown or not; the constructor itself does not fetch.
-    _timer = new QTimer(this);
-    _timer->start(REGION_REFRESH_MS);
+    m_timer = new QTimer(this);
+    m_timer->start(REGION_REFRESH_MS);
 
     connect(refresh_btn, &QPushButton::clicked, this, &RegionTrackerWindow::refresh);
-    connect(_timer, &QTimer::timeout, this, &RegionTrackerWindow::refresh);
+    connect(m_timer, &QTimer::timeout, this, &RegionTrackerWindow::refresh);
     connect(table, &QTableWidget::cellDoubleClicked, this, &RegionTrackerWindow::_open_detail);
     connect(detail_btn, &QPushButton::clicked, this, &RegionTrackerWindow::_open_detail);
     // Enter on a row opens its card, as a double-click does.
@@ -147,7 +147,7 @@ void RegionTrackerWindow::show_fetch(RegionFetch fetch)
     // The next refresh: sooner after a failure while shown, else the normal pace.
     m_retry.answered(!fetch.failure);
     const std::chrono::milliseconds wait = m_retry.wait(isVisible());
-    _timer->start(wait);
+    m_timer->start(wait);
     _date_str = std::move(fetch.day);
     _regs = std::move(fetch.regions);
     if (_regs.empty() || !_date_str) {
@@ -215,12 +215,12 @@ void RegionTrackerWindow::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     // Retries are for a window someone looks at: hidden, the normal pace.
     if (m_retry.failures() > 0)
-        _timer->start(m_retry.wait(false));
+        m_timer->start(m_retry.wait(false));
 }
 
 void RegionTrackerWindow::closeEvent(QCloseEvent *event)
 {
-    hide_and_notify(this, event, _on_closed);
+    hide_and_notify(this, event, m_on_closed);
 }
 
 } // namespace vantrel

@@ -61,7 +61,7 @@ public:
 
     const RegionList &regions() const { return _regs; }
     const std::optional<QString> &date_str() const { return _date_str; }
-    const QTimer *refresh_timer() const { return _timer; }
+    const QTimer *refresh_timer() const { return m_timer; }
 
     QLabel *hdr = nullptr;
     QTableWidget *table = nullptr;
@@ -82,10 +82,10 @@ private:
     // Shared with each fetch: a cancelled one may still be ending after the window is gone.
     std::shared_ptr<RegionFeedClient> m_client;
     UrlOpener m_open_url;
-    QTimer *_timer = nullptr;
+    QTimer *m_timer = nullptr;
     RegionList _regs;
     std::optional<QString> _date_str;
-    OnClosed _on_closed;
+    OnClosed m_on_closed;
     FeedClock m_clock;
     FeedRetry m_retry;
     BackgroundFetch *m_fetch = nullptr;
