@@ -170,8 +170,9 @@ inline constexpr std::chrono::milliseconds FIRST_POLL_SHOW_WAIT{300};
 // How long the exit, after the windows are gone, gives abandoned fetches to
 // end (they need milliseconds) before it goes on without them.
 inline constexpr std::chrono::milliseconds FETCH_EXIT_WAIT{250};
-// How long a start waits for the session bus to answer a greeting before it
-// runs without it; a working bus answers within a millisecond.
+// How long a start waits for the session bus to answer Hello (authentication
+// included) before it runs without it; a working bus answers within a
+// millisecond.
 inline constexpr std::chrono::milliseconds SESSION_BUS_ANSWER_WAIT{500};
 // A window opacity that differs from the applied one by more than this is a
 // preview still showing.

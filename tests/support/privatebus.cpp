@@ -1,7 +1,9 @@
 #include "privatebus.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -10,6 +12,19 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Whether the process runs still; a zombie waiting for its reaper has ended.
+bool is_alive(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return false;
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype name_end = text.lastIndexOf(')'); // "pid (name) state ..."
+    return name_end < 0 || text.mid(name_end + 2, 1) != "Z";
+}
 
 const QString NOTIFICATIONS = u"org.freedesktop.Notifications"_s;
 const QString NOTIFICATIONS_PATH = u"/org/freedesktop/Notifications"_s;
@@ -51,8 +66,14 @@ PrivateBus::PrivateBus()
 
 PrivateBus::~PrivateBus()
 {
-    if (m_pid > 0)
-        ::kill(pid_t(m_pid), SIGTERM);
+    if (m_pid <= 0)
+        return;
+    ::kill(pid_t(m_pid), SIGTERM);
+    // On its way out the daemon removes its socket, in the folder that goes
+    // next: it must be gone first, or the two removals race.
+    QDeadlineTimer deadline(2000);
+    while (!deadline.hasExpired() && is_alive(pid_t(m_pid)))
+        QThread::msleep(5);
 }
 
 QString PrivateBus::socket_path() const

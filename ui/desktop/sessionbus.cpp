@@ -234,6 +234,91 @@ Connected connect_until(int fd, const Endpoint &endpoint, Clock::time_point dead
         ::usleep(10'000);
     }
 }
+
+bool send_all(int fd, const std::string &bytes)
+{
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+// A little-endian D-Bus message calling org.freedesktop.DBus.Hello, the
+// first call of every client; the bus answers it with the client's name.
+std::string hello_message()
+{
+    std::string message;
+    const auto align = [&](std::size_t to) { message.resize((message.size() + to - 1) / to * to, '\0'); };
+    const auto put_u32 = [&](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            message += char((value >> shift) & 0xff);
+    };
+    const auto put_field = [&](char code, char type, std::string_view text) {
+        align(8); // each header field is a struct
+        message += code;
+        message += {'\1', type, '\0'}; // the variant's signature
+        align(4);
+        put_u32(std::uint32_t(text.size()));
+        message += text;
+        message += '\0';
+    };
+    message += {'l', '\1', '\0', '\1'}; // little endian, a method call, no flags, version 1
+    put_u32(0);                         // no body
+    put_u32(1);                         // serial
+    const std::size_t fields_length_at = message.size();
+    put_u32(0);
+    const std::size_t fields_start = message.size();
+    put_field('\1', 'o', "/org/freedesktop/DBus");
+    put_field('\2', 's', "org.freedesktop.DBus");
+    put_field('\3', 's', "Hello");
+    put_field('\6', 's', "org.freedesktop.DBus");
+    const auto fields_length = std::uint32_t(message.size() - fields_start);
+    for (int i = 0; i < 4; ++i)
+        message[fields_length_at + std::size_t(i)] = char((fields_length >> (8 * i)) & 0xff);
+    align(8);
+    return message;
+}
+
+// Reads the bus's reply to the authentication request, one line, until
+// `deadline`; none when it did not come whole in time.
+enum class AuthReply { Ok, Other, NotInTime };
+AuthReply read_auth_reply(int fd, Clock::time_point deadline)
+{
+    constexpr std::size_t LONGEST_LINE = 512;
+    std::string line;
+    while (line.find("\r\n") == std::string::npos) {
+        if (line.size() > LONGEST_LINE || !wait_for(fd, POLLIN, deadline))
+            return line.size() > LONGEST_LINE ? AuthReply::Other : AuthReply::NotInTime;
+        char buffer[256];
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (got <= 0)
+            return AuthReply::Other; // closed: D-Bus fails fast there
+        line.append(buffer, std::size_t(got));
+    }
+    return line.starts_with("OK ") ? AuthReply::Ok : AuthReply::Other;
+}
+
+// Talks to the bus as a D-Bus client does up to its first call: a zero byte
+// and an authentication request, then, once accepted, BEGIN and Hello. A
+// daemon frozen after the handshake holds Qt's connect as surely as one that
+// never speaks, so only a reply to Hello, a refusal or a closed connection
+// within `deadline` is an answer.
+SessionBusState greet(int fd, Clock::time_point deadline)
+{
+    const std::string auth = std::string(1, '\0') + "AUTH EXTERNAL " + user_id_in_hex() + "\r\n";
+    if (!send_all(fd, auth))
+        return SessionBusState::Answers; // it went away: D-Bus fails fast there
+    switch (read_auth_reply(fd, deadline)) {
+    case AuthReply::NotInTime:
+        return SessionBusState::Silent;
+    case AuthReply::Other:
+        return SessionBusState::Answers;
+    case AuthReply::Ok:
+        break;
+    }
+    if (!send_all(fd, "BEGIN\r\n" + hello_message()))
+        return SessionBusState::Answers;
+    return wait_for(fd, POLLIN, deadline) ? SessionBusState::Answers : SessionBusState::Silent;
+}
 #endif
 
 } // namespace
@@ -255,16 +340,9 @@ SessionBusState probe_session_bus(const std::string &address, std::chrono::milli
         break;
     case Connected::NotInTime:
         break;
-    case Connected::Yes: {
-        // The first words of a D-Bus client: a zero byte, then an
-        // authentication request. Any reply, even a refusal, is an answer.
-        const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + user_id_in_hex() + "\r\n";
-        if (::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) != ssize_t(hello.size()))
-            state = SessionBusState::Answers; // it went away: D-Bus fails fast there
-        else if (wait_for(fd, POLLIN, deadline))
-            state = SessionBusState::Answers;
+    case Connected::Yes:
+        state = greet(fd, deadline);
         break;
-    }
     }
     ::close(fd);
     return state;

@@ -6,21 +6,23 @@
 #include <string>
 
 // A session bus that accepts connections and never answers (a frozen bus
-// daemon) holds Qt's D-Bus connect, which has no time limit: the start stops
-// in the middle of building the window, where no quit signal reaches it.
-// The run checks the bus before Qt touches it.
+// daemon), or that authenticates a client and then never answers its Hello,
+// holds Qt's D-Bus connect, which has no time limit: the start stops in the
+// middle of building the window, where no quit signal reaches it. The run
+// checks the bus before Qt touches it.
 
 namespace vantrel {
 
 enum class SessionBusState {
-    Answers,    // it answered a greeting, or closed the connection at once
-    Silent,     // connected, or waiting to be accepted, and no answer in time
+    Answers,    // it answered Hello, refused the client, or closed the connection
+    Silent,     // connected, or waiting to be accepted, and no answer to Hello in time
     NotChecked, // not a local socket, or nothing listens: D-Bus fails fast there by itself
 };
 
 // Greets the bus at the first address of `address` (the form of
 // DBUS_SESSION_BUS_ADDRESS: a unix path or abstract name, or tcp on the
-// loopback) and waits up to `wait` for any answer.
+// loopback) as a client does, through authentication up to Hello, and waits
+// up to `wait` in all for the answer.
 SessionBusState probe_session_bus(const std::string &address, std::chrono::milliseconds wait);
 
 // Before the application object exists: every address D-Bus would use for the

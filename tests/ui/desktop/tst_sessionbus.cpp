@@ -1,5 +1,6 @@
 // The session bus check at start: a bus that accepts connections and never
-// answers is found out within the wait, whatever the address's form; a
+// answers, or that authenticates and then never answers Hello, is found out
+// within the wait, whatever the address's form; a
 // working bus, an address that fails fast anyway, and other transports pass.
 // Every address D-Bus would use is checked, and only the silent ones are
 // left out of the run's environment.
@@ -84,6 +85,7 @@ class TestSessionBus final : public QObject
 private Q_SLOTS:
     void a_silent_bus_is_found_out_data();
     void a_silent_bus_is_found_out();
+    void a_bus_that_never_answers_hello_is_found_out();
     void a_working_bus_answers();
     void other_addresses_are_not_checked_data();
     void other_addresses_are_not_checked();
@@ -124,6 +126,14 @@ void TestSessionBus::a_silent_bus_is_found_out()
         QCOMPARE(probe_session_bus(full, WAIT), SessionBusState::Silent);
 }
 
+void TestSessionBus::a_bus_that_never_answers_hello_is_found_out()
+{
+    const QString path = m_dir.filePath(u"greets"_s);
+    GreetOnlyBus bus(path.toStdString());
+    QVERIFY(bus.listening());
+    QCOMPARE(probe_session_bus("unix:path=" + path.toStdString(), WAIT), SessionBusState::Silent);
+}
+
 void TestSessionBus::a_working_bus_answers()
 {
     PrivateBus bus;
@@ -152,7 +162,8 @@ void TestSessionBus::other_addresses_are_not_checked()
 void TestSessionBus::the_start_leaves_out_each_silent_address_data()
 {
     // {dir}: a folder with a silent socket "silent" and nothing at "none";
-    // {run}: the runtime folder; {bus}: a working bus; {port}: a silent tcp port.
+    // {run}: the runtime folder; {bus}: a working bus; {port}: a silent tcp port;
+    // {greets}: a bus that authenticates and never answers Hello.
     QTest::addColumn<QString>("variable");     // null: unset
     QTest::addColumn<QString>("runtime_bus");  // what {run}/bus is: "", "silent" or "working"
     QTest::addColumn<QString>("for_the_run");  // the variable afterwards; null: unset
@@ -170,6 +181,8 @@ void TestSessionBus::the_start_leaves_out_each_silent_address_data()
         << silent + u";{bus}"_s << QString() << u"{bus}"_s << QStringList{silent};
     QTest::newRow("a working bus, then a silent one")
         << u"{bus};"_s + silent << QString() << u"{bus};"_s + silent << QStringList();
+    QTest::newRow("never answers hello, then a working bus")
+        << u"unix:path={greets};{bus}"_s << QString() << u"{bus}"_s << QStringList{u"unix:path={greets}"_s};
     QTest::newRow("silent tcp on the loopback")
         << u"tcp:host=127.0.0.1,port={port}"_s << QString() << u"disabled:"_s
         << QStringList{u"tcp:host=127.0.0.1,port={port}"_s};
@@ -192,6 +205,8 @@ void TestSessionBus::the_start_leaves_out_each_silent_address()
     QVERIFY(silent.listening());
     SilentTcpSocket silent_tcp;
     QVERIFY(silent_tcp.port() != 0);
+    GreetOnlyBus greets(dir.filePath(u"greets"_s).toStdString());
+    QVERIFY(greets.listening());
     PrivateBus bus;
     QVERIFY2(bus.is_running(), "dbus-daemon did not start");
     std::optional<SilentSocket> runtime_socket;
@@ -206,6 +221,7 @@ void TestSessionBus::the_start_leaves_out_each_silent_address()
             return text;
         return text.replace(u"{dir}"_s, dir.path())
             .replace(u"{run}"_s, run)
+            .replace(u"{greets}"_s, dir.filePath(u"greets"_s))
             .replace(u"{bus}"_s, bus.address())
             .replace(u"{port}"_s, QString::number(silent_tcp.port()));
     };
