@@ -2,6 +2,7 @@
 
 #include "app/cleanuphelper.h"
 #include "core/automation/commandrunner.h"
+#include "core/automation/mqttlink.h"
 #include "core/display/traymark.h"
 #include "core/text/timetag.h"
 #include "core/tuning.h"
@@ -83,6 +84,7 @@ FlareApp::FlareApp(AppContext context)
             [this] { m_windows->bring_space_weather_forward(); });
     create_desktop_notifier();
     m_command = new CommandRunner(COMMAND_HANG_AFTER, this);
+    m_mqtt = new MqttLink(this);
     restore_kept_choices();
     connect(new QuitKey(this), &QuitKey::quit_requested, this, &FlareApp::quit_app);
 
@@ -281,8 +283,11 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
         m_scales.set_xray_flux(reading->flux);
         show_scales();
     }
-    for (const AutomationEvent &event : outcome.events)
+    m_mqtt->publish_reading(outcome.automation, m_freshness->age().age());
+    for (const AutomationEvent &event : outcome.events) {
         m_command->post(event);
+        m_mqtt->publish_event(event);
+    }
     // An open history shows the rows this poll wrote.
     if (!outcome.rows.isEmpty())
         m_windows->history()->follow_log();
@@ -409,6 +414,12 @@ void FlareApp::set_command_choice(const CommandChoice &choice)
     m_command->set_choice(m_kept->command_choice());
 }
 
+void FlareApp::set_mqtt_choice(const MqttChoice &choice)
+{
+    m_kept->keep_mqtt_choice(choice);
+    m_mqtt->set_choice(m_kept->mqtt_choice());
+}
+
 void FlareApp::set_notification_threshold(NotifyFrom from)
 {
     m_cycle.notifier().set_threshold(from);
@@ -433,6 +444,10 @@ void FlareApp::open_settings()
         dialog->set_command_status(m_command->status());
         connect(m_command, &CommandRunner::status_changed, dialog, &SettingsDialog::set_command_status);
         connect(dialog, &SettingsDialog::command_applied, this, &FlareApp::set_command_choice);
+        dialog->set_mqtt_choice(m_kept->mqtt_choice());
+        dialog->set_mqtt_status(m_mqtt->status());
+        connect(m_mqtt, &MqttLink::status_changed, dialog, &SettingsDialog::set_mqtt_status);
+        connect(dialog, &SettingsDialog::mqtt_applied, this, &FlareApp::set_mqtt_choice);
         return dialog;
     });
 }
@@ -453,6 +468,7 @@ void FlareApp::restore_kept_choices()
     set_sounds_on(m_kept->sounds_on());
     set_station(m_kept->station_text());
     m_command->set_choice(m_kept->command_choice());
+    m_mqtt->set_choice(m_kept->mqtt_choice());
     m_kept->restore_graph_view(m_windows->graph());
     m_kept->restore_history_events(m_windows->history());
     m_kept->restore_place(this, UserSetting::MonitorGeometry);

@@ -2,6 +2,7 @@
 
 #include "app/soundset.h"
 #include "core/automation/eventcommand.h"
+#include "core/automation/mqttmessages.h"
 #include "core/notify/spaceweathernotifier.h"
 #include "core/poll/feedretry.h"
 #include "core/poll/pollcycle.h"
@@ -34,6 +35,7 @@ class QTimer;
 namespace vantrel {
 
 class CommandRunner;
+class MqttLink;
 class DialogKeeper;
 class KeptChoices;
 class NotificationDelivery;
@@ -105,6 +107,8 @@ public:
     // The user's command on events, kept between runs.
     void set_command_choice(const CommandChoice &choice);
     CommandRunner *command_runner() const { return m_command; }
+    // The MQTT broker, kept between runs.
+    void set_mqtt_choice(const MqttChoice &choice);
     void open_settings();
     void open_about();
 
@@ -185,6 +189,8 @@ private:
     ReadingFreshness *m_freshness = nullptr;
     // The user's command, run on the poll's events off this thread.
     CommandRunner *m_command = nullptr;
+    // The readings and events for home automation, published off this thread.
+    MqttLink *m_mqtt = nullptr;
     // Settings and About, window-modal to this window.
     DialogKeeper *m_dialogs = nullptr;
 };

@@ -211,6 +211,15 @@ inline constexpr std::chrono::minutes RADIO_MAP_REDRAW{1};
 inline constexpr std::chrono::seconds COMMAND_HANG_AFTER{30};
 inline constexpr std::chrono::milliseconds COMMAND_END_CHECK{250};
 
+// MQTT: reconnect attempts wait 1 s, doubling up to this; the keep-alive the
+// broker is asked for; how often the client's socket is served; Home
+// Assistant's discovery prefix; how long the quit waits for the client's thread.
+inline constexpr std::chrono::seconds MQTT_RECONNECT_MAX{60};
+inline constexpr int MQTT_KEEPALIVE_SEC = 30;
+inline constexpr std::chrono::milliseconds MQTT_SERVICE_INTERVAL{100};
+inline constexpr char MQTT_DISCOVERY_PREFIX[] = "homeassistant";
+inline constexpr std::chrono::milliseconds MQTT_EXIT_WAIT{500};
+
 // What the X-ray feed may say and still be believed (core/flare/samplecheck.h):
 // a flux up to X1000 (the largest flare ever measured was near X30), a time
 // tag at most this far ahead of the clock (a recorded day replayed at

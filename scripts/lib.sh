@@ -9,7 +9,8 @@ BUILD_DIR="${VANTREL_BUILD_DIR:-$VANTREL_ROOT/build}"
 # it, and without it every HTTPS poll fails its TLS check. ccache: a second
 # build folder or a clone reuses what was compiled before. gmt-gshhg-low,
 # netcdf-bin and python3: the build draws the Radio Map's coastline from
-# GSHHG's shorelines (tools/make_coastline.py).
+# GSHHG's shorelines (tools/make_coastline.py). libmosquitto-dev: the MQTT
+# client of home automation.
 VANTREL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev
@@ -17,6 +18,7 @@ VANTREL_PACKAGES=(
     libcpp-httplib-dev libbenchmark-dev
     fonts-dejavu-core ca-certificates ccache
     gmt-gshhg-low netcdf-bin python3
+    libmosquitto-dev
 )
 # What scripts/package needs beyond the build: CPack computes the Debian
 # package's Depends with dpkg-shlibdeps (dpkg-dev), after `file` has told it
@@ -29,9 +31,10 @@ VANTREL_PACKAGE_PACKAGES=(
 # minimise a window to a tray and see it come back, dbus for the private session bus on which the
 # notification tests run their own notification service, MinGW-w64 for the Windows cross-compile check, locales
 # for the comma-decimal locale some tests run under, and what checks the
-# downloads: lintian, desktop-file-validate, appstreamcli, man.
+# downloads: lintian, desktop-file-validate, appstreamcli, man; mosquitto, the
+# broker the MQTT tests start on a loopback port.
 VANTREL_TEST_PACKAGES=(
-    xvfb xauth libfaketime openbox trayer xdotool x11-utils dbus g++-mingw-w64-x86-64-posix locales
+    xvfb xauth libfaketime openbox trayer xdotool x11-utils dbus g++-mingw-w64-x86-64-posix locales mosquitto
     "${VANTREL_PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream man-db
 )
 # The comma-decimal locale of those tests.

@@ -29,10 +29,25 @@ struct AutomationEvent
     QString satellite;    // "GOES-18", with " (secondary)" when the fail-over reads it
     int radio_level = 0;  // 0, or R1-R5 as 1-5
     QString station_band; // "HF up to 22 MHz absorbed" at the user's station; empty without one
+    QString station_name; // "JO62qm"; empty without a station
     // The flux the user's level is judged by: the class change's new flux,
     // the peak's, or the flare's highest at its end. None for an outage,
     // which every level reports.
     std::optional<double> level_flux;
+};
+
+// The reading as home automation sees it after a successful poll.
+struct AutomationReading
+{
+    QString flare_class;
+    double flux = 0.0;
+    QString phase;
+    QString time_utc;
+    QString satellite;
+    int radio_level = 0;
+    QString station_band; // empty without a station
+
+    friend bool operator==(const AutomationReading &, const AutomationReading &) = default;
 };
 
 // "class_change", "peak", "flare_end", "outage_begun", "outage_ended".

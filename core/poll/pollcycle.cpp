@@ -111,6 +111,8 @@ PollOutcome PollCycle::run_choice(const SatelliteChoice &given)
         for (AutomationEvent &event : outcome.events)
             if (!event.satellite.isEmpty())
                 event.satellite += u" (secondary)"_s;
+        if (outcome.automation)
+            outcome.automation->satellite += u" (secondary)"_s;
         outcome.satellite_tip = u"Reading the secondary satellite: "_s + failover_cause_text(choice.cause);
     }
     return outcome;
@@ -219,10 +221,14 @@ void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, Fla
         if (m_station) {
             const GeoPoint sun = subsolar_point(std::chrono::floor<std::chrono::minutes>(m_now()));
             made.station_band = hf_band_text(flux, sun, m_station->point);
+            made.station_name = m_station->name;
         }
         made.level_flux = flux;
         return made;
     };
+    const AutomationEvent now = event(AutomationEventKind::class_change, reading->flare_class, reading->flux);
+    outcome.automation = AutomationReading{now.flare_class, now.flux, now.phase, now.time_utc,
+                                           now.satellite, now.radio_level, now.station_band};
     if (std::exchange(m_in_outage, false)) {
         AutomationEvent ended = event(AutomationEventKind::outage_ended, reading->flare_class, reading->flux);
         ended.level_flux.reset();

@@ -88,6 +88,7 @@ struct PollOutcome
     // For the automation, in order: an outage ended, a class change, a peak,
     // a flare's end; or an outage begun.
     std::vector<AutomationEvent> events;
+    std::optional<AutomationReading> automation; // none in an outage
 
     static PollOutcome outage_display();
 };

@@ -140,6 +140,7 @@ std::optional<QString> valid_user_setting_text(const UserSettingSpec &spec, cons
             return std::nullopt;
         return text.trimmed();
     case UserSettingKind::Text:
+    case UserSettingKind::Secret:
         if (text.size() > UserSettings::MAX_TEXT_CHARS ||
             std::ranges::any_of(text, [](QChar c) { return c.category() == QChar::Other_Control; }))
             return std::nullopt;

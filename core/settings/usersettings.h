@@ -38,6 +38,13 @@ enum class UserSetting {
     CommandOnFlareEnd,
     CommandOnOutage,
     CommandFromClass,
+    MqttOn,
+    MqttHost,
+    MqttPort,
+    MqttTls,
+    MqttUser,
+    MqttPassword,
+    MqttPrefix,
     SpaceWeatherGeometry,
     HistoryEvents,
 };
@@ -50,6 +57,7 @@ enum class UserSettingKind {
     Geometry, // a window's saved geometry, base64, at most MAX_GEOMETRY_BYTES
     Station,  // empty, or a station the parser takes, at most MAX_STATION_CHARS
     Text,     // any text of at most MAX_TEXT_CHARS without control characters
+    Secret,   // a Text such as a password (the file is written readable by its owner alone)
 };
 
 struct UserSettingSpec
@@ -89,6 +97,13 @@ inline constexpr std::array USER_SETTINGS = {
     UserSettingSpec{UserSetting::CommandOnOutage, "command/on_outage", UserSettingKind::Flag, "false"},
     UserSettingSpec{UserSetting::CommandFromClass, "command/from_class", UserSettingKind::Choice, "M1", 0, 0,
                     {"C1", "M1", "M5", "X1"}},
+    UserSettingSpec{UserSetting::MqttOn, "mqtt/on", UserSettingKind::Flag, "false"},
+    UserSettingSpec{UserSetting::MqttHost, "mqtt/host", UserSettingKind::Text, ""},
+    UserSettingSpec{UserSetting::MqttPort, "mqtt/port", UserSettingKind::Whole, "1883", 1, 65535},
+    UserSettingSpec{UserSetting::MqttTls, "mqtt/tls", UserSettingKind::Flag, "false"},
+    UserSettingSpec{UserSetting::MqttUser, "mqtt/user", UserSettingKind::Text, ""},
+    UserSettingSpec{UserSetting::MqttPassword, "mqtt/password", UserSettingKind::Secret, ""},
+    UserSettingSpec{UserSetting::MqttPrefix, "mqtt/prefix", UserSettingKind::Text, "vantrel"},
     UserSettingSpec{UserSetting::SpaceWeatherGeometry, "windows/space_weather", UserSettingKind::Geometry, ""},
     UserSettingSpec{UserSetting::HistoryEvents, "history/events", UserSettingKind::Choice, "all", 0, 0,
                     {"all", "flare_events"}},
@@ -128,7 +143,7 @@ public:
     int choice_index(UserSetting setting) const;
     // Empty when none was kept.
     QByteArray geometry(UserSetting setting) const;
-    // A Station or Text entry's text as kept (a station the parser takes).
+    // A Station, Text or Secret entry's text as kept (a station the parser takes).
     QString text_value(UserSetting setting) const { return text(setting); }
 
     // Each change is written at once. A value the table refuses changes nothing.

@@ -107,8 +107,8 @@ private slots:
             QVERIFY2(page.contains(threshold), qPrintable(threshold));
             QVERIFY2(readme.contains(threshold), qPrintable(threshold));
         }
-        // The measured slow flare, so that readers expect late rises and missing decays.
-        for (const QString &text : {u"2011-06-07"_s, u"06:26"_s})
+        // A measured real flare, so that readers expect a begin before the first phase row.
+        for (const QString &text : {u"2024-05-07"_s, u"16:21"_s, u"16:27"_s})
             QVERIFY2(page.contains(text) && readme.contains(text), qPrintable(text));
     }
 

@@ -121,6 +121,7 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
         "Active regions with their C/M/X flare probabilities",
         "A command of your own run on a flare's class change, peak and end, with the reading in "
         "VANTREL_ variables",
+        "The readings and events on MQTT, with Home Assistant's discovery",
         "Adjustable window opacity and poll interval; sounds on or off",
         "Lives in the system tray, its icon marked with the class colour, or marked as out of date "
         "when no new reading comes",

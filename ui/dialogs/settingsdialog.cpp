@@ -7,6 +7,7 @@
 #include "core/settings/usersettings.h"
 #include "ui/desktop/audiooutput.h"
 #include "ui/dialogs/commandgroup.h"
+#include "ui/dialogs/mqttgroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,6 +171,8 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     layout->addWidget(build_sound_group());
     command_group = new CommandGroup(this);
     layout->addWidget(command_group);
+    mqtt_group = new MqttGroup(this);
+    layout->addWidget(mqtt_group);
     layout->addWidget(buttons);
     // A minimum width of our own stops the layout from setting its own: the
     // test buttons' texts (the widest row) would clip.
@@ -347,6 +350,16 @@ void SettingsDialog::set_command_status(const QString &status)
     command_group->set_status(status);
 }
 
+void SettingsDialog::set_mqtt_choice(const MqttChoice &choice)
+{
+    mqtt_group->set_choice(choice);
+}
+
+void SettingsDialog::set_mqtt_status(const QString &status)
+{
+    mqtt_group->set_status(status);
+}
+
 bool SettingsDialog::station_accepted()
 {
     const QString text = station_edit->text().trimmed();
@@ -415,6 +428,7 @@ bool SettingsDialog::_apply()
     Q_EMIT sounds_applied(sounds_cb->isChecked());
     Q_EMIT station_applied(station_edit->text().trimmed());
     Q_EMIT command_applied(command_group->choice());
+    Q_EMIT mqtt_applied(mqtt_group->choice());
     _applied_opacity = opacity;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/automation/eventcommand.h"
+#include "core/automation/mqttmessages.h"
 #include "core/notify/flarenotifier.h"
 #include "core/flare/soundplayer.h"
 
@@ -20,6 +21,7 @@ class QSpinBox;
 namespace vantrel {
 
 class CommandGroup;
+class MqttGroup;
 
 // Opacity (previewed live on every window), poll interval, desktop
 // notifications, the station, sounds on or off and the six test sounds. The monitor window that owns it applies
@@ -52,6 +54,9 @@ public:
     // The command on events: shown as chosen, reported on Apply; its runner's status.
     void set_command_choice(const CommandChoice &choice);
     void set_command_status(const QString &status);
+    // The MQTT broker: shown as chosen, reported on Apply; the link's status.
+    void set_mqtt_choice(const MqttChoice &choice);
+    void set_mqtt_status(const QString &status);
 
     QSlider *opacity_slider = nullptr;
     QLabel *opacity_value_lbl = nullptr;
@@ -73,6 +78,7 @@ public:
     // "No audio output: sounds cannot play here", shown only then.
     QLabel *no_audio_lbl = nullptr;
     CommandGroup *command_group = nullptr;
+    MqttGroup *mqtt_group = nullptr;
 
     // Whether the machine has an audio output (read when the dialog is built).
     void set_audio_output_available(bool available);
@@ -90,6 +96,7 @@ Q_SIGNALS:
     void sounds_applied(bool on);
     void station_applied(const QString &text);
     void command_applied(const vantrel::CommandChoice &choice);
+    void mqtt_applied(const vantrel::MqttChoice &choice);
 
 protected:
     // Enter applies as Apply does and closes the dialog once applied; on a

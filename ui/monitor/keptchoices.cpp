@@ -83,6 +83,36 @@ void KeptChoices::keep_command_choice(const CommandChoice &choice)
     m_file->set_choice_index(UserSetting::CommandFromClass, int(m_command.level));
 }
 
+MqttChoice KeptChoices::mqtt_choice() const
+{
+    if (!m_file)
+        return m_mqtt.value_or(MqttChoice{});
+    MqttChoice choice;
+    choice.on = m_file->flag(UserSetting::MqttOn);
+    choice.host = m_file->text_value(UserSetting::MqttHost);
+    choice.port = m_file->whole(UserSetting::MqttPort);
+    choice.tls = m_file->flag(UserSetting::MqttTls);
+    choice.user = m_file->text_value(UserSetting::MqttUser);
+    choice.password = m_file->text_value(UserSetting::MqttPassword);
+    choice.prefix = mqtt_prefix(m_file->text_value(UserSetting::MqttPrefix));
+    return choice;
+}
+
+void KeptChoices::keep_mqtt_choice(const MqttChoice &choice)
+{
+    if (!m_file) {
+        m_mqtt = choice;
+        return;
+    }
+    m_file->set_flag(UserSetting::MqttOn, choice.on);
+    m_file->set_text(UserSetting::MqttHost, choice.host.trimmed());
+    m_file->set_whole(UserSetting::MqttPort, choice.port);
+    m_file->set_flag(UserSetting::MqttTls, choice.tls);
+    m_file->set_text(UserSetting::MqttUser, choice.user);
+    m_file->set_text(UserSetting::MqttPassword, choice.password);
+    m_file->set_text(UserSetting::MqttPrefix, mqtt_prefix(choice.prefix));
+}
+
 bool KeptChoices::always_on_top() const
 {
     return m_file && m_file->flag(UserSetting::AlwaysOnTop);

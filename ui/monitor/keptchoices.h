@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/automation/eventcommand.h"
+#include "core/automation/mqttmessages.h"
 #include "core/notify/flarenotifier.h"
 #include "core/radio/station.h"
 #include "core/settings/usersettings.h"
@@ -45,6 +46,8 @@ public:
     std::optional<Station> station() const;
     // The user's command on events; none until a program is given.
     const CommandChoice &command_choice() const { return m_command; }
+    // The MQTT broker and how to reach it; off until the user turns it on.
+    MqttChoice mqtt_choice() const;
 
     // The graph's view as last chosen; from now on kept each time the user
     // chooses another in the graph's menu.
@@ -65,6 +68,8 @@ public:
     void keep_station_text(const QString &text);
     // A program or arguments text the table refuses changes nothing.
     void keep_command_choice(const CommandChoice &choice);
+    // Without a settings file it lasts for the run.
+    void keep_mqtt_choice(const MqttChoice &choice);
 
 private:
     void keep_graph_view();
@@ -82,6 +87,7 @@ private:
     bool m_sounds_on;
     QString m_station_text;
     CommandChoice m_command;
+    std::optional<MqttChoice> m_mqtt; // this run's, without a file
     QPointer<FluxGraphWindow> m_graph;
     std::vector<Place> m_places;
 };

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void nonsense_gives_the_default_and_one_line_data();
     void nonsense_gives_the_default_and_one_line();
     void refused_values_change_nothing();
+    void a_password_makes_the_file_the_owners_alone();
     void a_choice_reads_and_writes_as_its_place_in_the_list();
     void oversized_file_is_neither_read_nor_overwritten();
     void unreadable_file_gives_the_defaults();
@@ -195,6 +196,24 @@ void TestUserSettings::nonsense_gives_the_default_and_one_line()
         QCOMPARE(settings.problems().size(), 1);
     for (const QString &problem : settings.problems())
         QVERIFY2(problem.startsWith(u"Vantrel: the settings file "_s), qPrintable(problem));
+}
+
+void TestUserSettings::a_password_makes_the_file_the_owners_alone()
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    {
+        UserSettings settings(m_path);
+        settings.set_text(UserSetting::MqttHost, u"broker.lan"_s);
+        settings.set_text(UserSetting::MqttPassword, u"s3cret"_s);
+        QCOMPARE(QFile::permissions(m_path) & others, QFileDevice::Permissions());
+        // A later write keeps it so.
+        settings.set_whole(UserSetting::MqttPort, 8883);
+        QCOMPARE(QFile::permissions(m_path) & others, QFileDevice::Permissions());
+    }
+    const UserSettings next(m_path);
+    QCOMPARE(next.text_value(UserSetting::MqttPassword), u"s3cret"_s);
+    QCOMPARE(next.whole(UserSetting::MqttPort), 8883);
 }
 
 void TestUserSettings::refused_values_change_nothing()
