@@ -47,23 +47,56 @@ std::string last_normalised_component(std::string_view path)
     return std::string(parts.back());
 }
 
+// `text` with every control character (C0, DEL, C1) and the Unicode line
+// and paragraph separators written as an escape, so it stays one line.
+std::string escaped_controls(std::string_view text)
+{
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        const auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0u;
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += {'\\', 'x', hex[c >> 4], hex[c & 0xf]};
+        } else if (c == 0xc2 && next >= 0x80 && next <= 0x9f) { // U+0080..U+009F in UTF-8
+            out += {'\\', 'u', '0', '0', hex[next >> 4], hex[next & 0xf]};
+            ++i;
+        } else if (c == 0xe2 && next == 0x80 && (third == 0xa8 || third == 0xa9)) { // U+2028, U+2029
+            out += third == 0xa8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 class CleanupLog
 {
 public:
     explicit CleanupLog(std::string path) : m_path(std::move(path)) {}
 
-    // One line, file opened and closed for it; a failure loses the line.
+    // One line, file opened and closed for it; a failure, or a log that is
+    // not a regular file of this user, loses the line.
     void write(const std::string &message) const
     {
         if (m_path.empty())
             return;
-        const std::string line = "[" + platform::local_timestamp() + "] " + message + platform::LINE_TERMINATOR;
-        // Binary mode: the terminator is already the platform's own.
-        std::FILE *file = std::fopen(m_path.c_str(), "ab");
-        if (!file)
+        const std::string line =
+            "[" + platform::local_timestamp() + "] " + escaped_controls(message) + platform::LINE_TERMINATOR;
+        const platform::OwnFile file = platform::open_own_file(m_path, platform::OwnFileAccess::append);
+        if (!file.refusal.empty() || file.descriptor < 0)
             return;
-        std::fwrite(line.data(), 1, line.size(), file);
-        std::fclose(file);
+        platform::write_to_file(file.descriptor, line);
+        platform::close_file(file.descriptor);
     }
 
 private:
@@ -119,18 +152,21 @@ std::filesystem::path without_trailing_separators(std::string_view path)
     return std::filesystem::path(std::string(path));
 }
 
-void wait_for_process_exit(const std::string &pid_text, std::chrono::seconds bound)
+ParentWait wait_for_process_exit(const std::string &pid_text, std::chrono::milliseconds poll,
+                                 std::optional<std::chrono::milliseconds> give_up_after)
 {
     long pid = 0;
     const char *const end = pid_text.data() + pid_text.size();
     const auto [stop, error] = std::from_chars(pid_text.data(), end, pid);
-    if (error != std::errc() || stop != end || pid <= 0) {
-        std::this_thread::sleep_for(bound); // nothing to watch: give it the whole time
-        return;
+    if (error != std::errc() || stop != end || pid <= 0)
+        return ParentWait::NoPid;
+    const auto start = std::chrono::steady_clock::now();
+    while (!platform::process_has_ended(pid)) {
+        if (give_up_after && std::chrono::steady_clock::now() - start >= *give_up_after)
+            return ParentWait::Running;
+        std::this_thread::sleep_for(poll);
     }
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!platform::process_has_ended(pid) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(CLEANUP_PARENT_POLL_MS));
+    return ParentWait::Ended;
 }
 
 enum class Recheck { Same, Gone, Other };
@@ -192,9 +228,13 @@ bool is_cleanup_command_line(int argc, const char *const *argv)
     return argc >= 4 && argv[1] && std::string_view(argv[1]) == CLEANUP_SWITCH;
 }
 
-CleanupActions default_cleanup_actions()
+CleanupActions default_cleanup_actions(std::chrono::milliseconds poll,
+                                       std::optional<std::chrono::milliseconds> give_up_after)
 {
-    return {[](std::chrono::seconds wait) { std::this_thread::sleep_for(wait); }, wait_for_process_exit,
+    return {[](std::chrono::seconds wait) { std::this_thread::sleep_for(wait); },
+            [poll, give_up_after](const std::string &pid) {
+                return wait_for_process_exit(pid, poll, give_up_after);
+            },
             remove_folder_tree};
 }
 
@@ -213,7 +253,18 @@ int _cleanup_temp_and_exit(int argc, const char *const *argv, const CleanupActio
         return 0;
     }
     log.write("Cleanup helper started (parent pid " + pid + ") -> " + folder);
-    actions.wait_for_exit(pid, std::chrono::seconds(CLEANUP_INITIAL_WAIT));
+    // The folder holds the running program: it goes only once the run has
+    // ended, however long that takes.
+    switch (actions.wait_for_exit(pid)) {
+    case ParentWait::Ended:
+        break;
+    case ParentWait::Running:
+        log.write("Refusing to delete - parent pid " + pid + " is still running: " + folder);
+        return 0;
+    case ParentWait::NoPid:
+        log.write("Refusing to delete - parent pid " + pid + " is no process id: " + folder);
+        return 0;
+    }
 
     for (int attempt = 1;; ++attempt) {
         std::string error;

@@ -10,15 +10,16 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vantrel {
 
-inline constexpr int CLEANUP_INITIAL_WAIT = 20;    // at most this many seconds for the run to end
-inline constexpr int CLEANUP_RETRY_WAIT = 5;       // seconds between attempts
-inline constexpr int CLEANUP_MAX_RETRIES = 4;      // retries after the first attempt
-inline constexpr int CLEANUP_PARENT_POLL_MS = 100; // how often the helper looks whether the run has ended
+inline constexpr int CLEANUP_RETRY_WAIT = 5;  // seconds between attempts
+inline constexpr int CLEANUP_MAX_RETRIES = 4; // retries after the first attempt
+// How often the helper looks whether the run has ended.
+inline constexpr std::chrono::milliseconds CLEANUP_PARENT_POLL{100};
 
 // Every extraction folder the packager makes starts with this name and goes
 // on with letters and digits (mktemp's XXXXXXXX in the stub that
@@ -56,23 +57,36 @@ FolderCheck check_extraction_folder(std::string_view path, const std::filesystem
 // The entry test: at least four arguments and the switch at position 1.
 bool is_cleanup_command_line(int argc, const char *const *argv);
 
+// How waiting for the run ended.
+enum class ParentWait {
+    Ended,   // the process has ended: its folder may go
+    Running, // it still ran when the waiting was given up
+    NoPid,   // the text names no process id: nothing to watch
+};
+
 // What the helper does to the world, replaceable by tests. The shipped
 // program always uses the defaults.
 struct CleanupActions
 {
     std::function<void(std::chrono::seconds)> sleep;
-    // Returns once the process with the id text `pid` has ended, or after
-    // `bound`; sleeps the whole bound when the text names no process.
-    std::function<void(const std::string &pid, std::chrono::seconds bound)> wait_for_exit;
+    // Returns once the process with the id text `pid` has ended; NoPid at
+    // once when the text is no process id.
+    std::function<ParentWait(const std::string &pid)> wait_for_exit;
     // Removes the folder tree; false with the failure's message in `error`.
     std::function<bool(const std::filesystem::path &, std::string &error)> remove_tree;
 };
-CleanupActions default_cleanup_actions();
+// The shipped program waits for the run for as long as it lives, looking
+// every `poll`; a test may give up after `give_up_after` (ParentWait::Running).
+CleanupActions default_cleanup_actions(std::chrono::milliseconds poll = CLEANUP_PARENT_POLL,
+                                       std::optional<std::chrono::milliseconds> give_up_after = std::nullopt);
 
 // Cleanup mode: reads pid, folder and optional log path from the command line,
 // refuses a folder that fails check_extraction_folder (temp folder from
-// platform::temp_folder()), waits for the process to end, removes the folder
-// with retries, and returns 0, whatever happened. Right before each removal
+// platform::temp_folder()), waits for the process to end (a folder of a run
+// that has not ended, or of no process id, is never removed), removes the
+// folder with retries, and returns 0, whatever happened. The log is only ever
+// a regular file of this user, opened without blocking, and every control
+// character in a line is written escaped, so no argument can add a line. Right before each removal
 // the folder is looked at again: one gone meanwhile is logged as gone, and
 // another folder now at its path is left alone.
 int _cleanup_temp_and_exit(int argc, const char *const *argv,

@@ -5,7 +5,12 @@
 
 #include "bench/benchapplication.h"
 #include "ui/graph/fluxgraphwindow.h"
-#include "ui/graph/graphgeometry.h"
+#include "ui/graph/graphaxes.h"
+#include "ui/graph/graphmapping.h"
+#include "ui/graph/graphmarks.h"
+#include "ui/graph/graphreadout.h"
+#include "ui/graph/graphstrokes.h"
+#include "ui/graph/graphview.h"
 
 #include <benchmark/benchmark.h>
 

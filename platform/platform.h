@@ -111,6 +111,10 @@ std::string own_folder_refusal(const std::filesystem::path &path);
 // this user. Returns why it failed; empty on success.
 std::string replace_own_file(const std::filesystem::path &path, std::string_view bytes);
 
+// Writes all of `bytes` to a descriptor open_own_file gave; false when any
+// part could not be written.
+bool write_to_file(int descriptor, std::string_view bytes);
+
 // Closes a descriptor open_own_file gave.
 void close_file(int descriptor);
 

@@ -354,6 +354,11 @@ std::string replace_own_file(const std::filesystem::path &path, std::string_view
     return {};
 }
 
+bool write_to_file(int descriptor, std::string_view bytes)
+{
+    return write_whole(descriptor, bytes);
+}
+
 void close_file(int descriptor)
 {
     if (descriptor >= 0)

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/osenvironment.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -311,6 +312,18 @@ std::string replace_own_file(const std::filesystem::path &path, std::string_view
         return "it cannot be written: system error " + std::to_string(failure);
     }
     return {};
+}
+
+bool write_to_file(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const unsigned chunk = unsigned(std::min<std::size_t>(bytes.size(), 1u << 30));
+        const int wrote = _write(descriptor, bytes.data(), chunk);
+        if (wrote <= 0)
+            return false;
+        bytes.remove_prefix(std::size_t(wrote));
+    }
+    return true;
 }
 
 void close_file(int descriptor)

@@ -28,9 +28,6 @@ QString logged_match_text(qsizetype rows, bool is_peak, const QString &flare_cla
 // "SWPC C1.0 · 06:16- (in progress)" while it lasts.
 QString official_flare_name(const OfficialFlare &flare);
 
-// "2011-06-07T06:41:00Z": the time tag the jump to the graph carries.
-QString flare_time_tag(UtcTime time);
-
 // "SWPC flare list (7 days) - 12 flares, fetched 06-07 07:10 UTC", with
 // "  ·  2 records skipped" when the list had broken records.
 QString flare_list_header_text(const FlareList &list);

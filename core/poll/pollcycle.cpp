@@ -6,24 +6,9 @@
 #include "core/radio/radioblackout.h"
 #include "core/radio/solarposition.h"
 
-#include <QDateTime>
-#include <QTimeZone>
-
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
-
-namespace {
-
-QString utc_text(std::optional<UtcTime> time)
-{
-    if (!time)
-        return {};
-    const auto ms = std::chrono::floor<std::chrono::milliseconds>(*time).time_since_epoch().count();
-    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(u"yyyy-MM-dd'T'HH:mm:ss'Z'"_s);
-}
-
-} // namespace
 
 XAlertDecision decide_x_alert(const FlareClass &flare_class, const std::optional<QString> &shown_for)
 {
@@ -215,7 +200,7 @@ void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, Fla
         made.flare_class = flare_class.text();
         made.flux = flux;
         made.phase = phase_text(state()._phase);
-        made.time_utc = utc_text(reading->dt);
+        made.time_utc = (reading->dt ? format_time_tag(*reading->dt) : QString());
         made.satellite = u"GOES-"_s + reading->sat.to_text();
         made.radio_level = radio_level(flux);
         if (m_station) {
@@ -240,7 +225,7 @@ void PollCycle::add_events(PollOutcome &outcome, const FluxReading *reading, Fla
     if (tracked->peak) {
         AutomationEvent peak = event(AutomationEventKind::peak, tracked->peak->flare_class, tracked->peak->flux);
         // The peak row describes the flare's highest sample: so does its time.
-        peak.time_utc = utc_text(tracked->peak->dt);
+        peak.time_utc = tracked->peak->dt ? format_time_tag(*tracked->peak->dt) : QString();
         outcome.events.push_back(std::move(peak));
     }
     if (!quiet(state()._phase))

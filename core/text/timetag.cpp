@@ -84,6 +84,29 @@ bool read_zone(Cursor &in, minutes &offset)
     return true;
 }
 
+// The calendar and clock fields of an instant, UTC, written zero-padded: the
+// one place the program's time texts are put together.
+struct UtcParts
+{
+    explicit UtcParts(UtcTime time)
+        : day(floor<days>(time))
+        , date(day)
+        , clock(floor<seconds>(time - day))
+    {
+    }
+
+    static QString two(long long value) { return QString::number(value).rightJustified(2, u'0'); }
+
+    QString year() const { return QString::number(int(date.year())).rightJustified(4, u'0'); }
+    QString month_day() const { return two(unsigned(date.month())) + u'-' + two(unsigned(date.day())); }
+    QString clock_minutes() const { return two(clock.hours().count()) + u':' + two(clock.minutes().count()); }
+    QString clock_seconds() const { return clock_minutes() + u':' + two(clock.seconds().count()); }
+
+    sys_days day;
+    year_month_day date;
+    hh_mm_ss<seconds> clock;
+};
+
 } // namespace
 
 std::optional<UtcTime> parse_time_tag(std::string_view tag)
@@ -139,14 +162,8 @@ QString format_time_display(std::optional<UtcTime> time)
 {
     if (!time)
         return QStringLiteral("-");
-    const sys_days day_point = floor<days>(*time);
-    const year_month_day date{day_point};
-    const hh_mm_ss clock{floor<seconds>(*time - day_point)};
-    const auto two_digits = [](long value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("%1-%2-%3 %4:%5:%6 UTC")
-        .arg(QStringLiteral("%1").arg(int(date.year()), 4, 10, QLatin1Char('0')), two_digits(unsigned(date.month())),
-             two_digits(unsigned(date.day())), two_digits(clock.hours().count()),
-             two_digits(clock.minutes().count()), two_digits(clock.seconds().count()));
+    const UtcParts parts(*time);
+    return parts.year() + u'-' + parts.month_day() + u' ' + parts.clock_seconds() + QStringLiteral(" UTC");
 }
 
 QString format_time_display(const QString &text)
@@ -158,11 +175,30 @@ QString format_time_display(const QString &text)
 
 QString format_clock_minutes(UtcTime time)
 {
-    const hh_mm_ss clock{floor<minutes>(time - floor<days>(time))};
-    const auto two_digits = [](long value) {
-        return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-    };
-    return two_digits(clock.hours().count()) + u':' + two_digits(clock.minutes().count());
+    return UtcParts(time).clock_minutes();
+}
+
+QString format_clock_seconds(UtcTime time)
+{
+    return UtcParts(time).clock_seconds();
+}
+
+QString format_month_day(UtcTime time)
+{
+    return UtcParts(time).month_day();
+}
+
+QString format_time_tag(UtcTime time)
+{
+    const UtcParts parts(time);
+    return parts.year() + u'-' + parts.month_day() + u'T' + parts.clock_seconds() + u'Z';
+}
+
+QString format_file_stamp(UtcTime time)
+{
+    const UtcParts parts(time);
+    return parts.year() + parts.two(unsigned(parts.date.month())) + parts.two(unsigned(parts.date.day())) + u'-'
+           + parts.two(parts.clock.hours().count()) + parts.two(parts.clock.minutes().count());
 }
 
 } // namespace vantrel

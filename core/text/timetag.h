@@ -24,8 +24,17 @@ std::optional<UtcTime> parse_time_tag(QStringView tag);
 QString format_time_display(std::optional<UtcTime> time);
 // A text is parsed as a time tag first; one that cannot be read comes back unchanged.
 QString format_time_display(const QString &text);
-// "12:03": the hour and minute of an instant, UTC.
+// The zero-padded pieces of an instant, UTC, for the texts that show one.
+// "12:03": the hour and minute.
 QString format_clock_minutes(UtcTime time);
+// "12:03:07": the hour, minute and second.
+QString format_clock_seconds(UtcTime time);
+// "08-12": the month and day.
+QString format_month_day(UtcTime time);
+// "2026-08-12T12:03:07Z": the feed's own form, to the second.
+QString format_time_tag(UtcTime time);
+// "20260812-1203": the year, month, day, hour and minute, for file names.
+QString format_file_stamp(UtcTime time);
 
 // Seconds between two instants, with fractions (later minus earlier).
 inline double seconds_between(UtcTime earlier, UtcTime later)

@@ -18,6 +18,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +30,8 @@ namespace {
 // Records the waits instead of sleeping; removal can be made to fail.
 struct FakeWorld
 {
-    QList<int> waits;
+    QList<int> waits; // the helper's sleeps, in seconds
+    int parent_waits = 0;
     int failures_left = 0;
     std::string failure = "Device or resource busy";
     std::function<void()> while_the_run_ends; // what others do to the folder meanwhile
@@ -39,10 +41,11 @@ struct FakeWorld
     {
         CleanupActions real = default_cleanup_actions();
         return {[this](std::chrono::seconds wait) { waits.append(int(wait.count())); },
-                [this](const std::string &, std::chrono::seconds bound) {
-                    waits.append(int(bound.count()));
+                [this](const std::string &) {
+                    ++parent_waits;
                     if (while_the_run_ends)
                         while_the_run_ends();
+                    return ParentWait::Ended;
                 },
                 [this, real](const std::filesystem::path &folder, std::string &error) {
                     ++removals;
@@ -57,7 +60,7 @@ struct FakeWorld
     }
 };
 
-int run_helper(const QStringList &arguments, FakeWorld &world)
+int run_helper(const QStringList &arguments, const CleanupActions &actions)
 {
     std::vector<std::string> storage;
     for (const QString &argument : arguments)
@@ -65,7 +68,12 @@ int run_helper(const QStringList &arguments, FakeWorld &world)
     std::vector<const char *> argv;
     for (const std::string &argument : storage)
         argv.push_back(argument.c_str());
-    return _cleanup_temp_and_exit(int(argv.size()), argv.data(), world.actions());
+    return _cleanup_temp_and_exit(int(argv.size()), argv.data(), actions);
+}
+
+int run_helper(const QStringList &arguments, FakeWorld &world)
+{
+    return run_helper(arguments, world.actions());
 }
 
 // Log lines with the "[YYYY-MM-DD HH:MM:SS] " stamp checked and removed.
@@ -237,7 +245,7 @@ private slots:
         FakeWorld world;
         QCOMPARE(run_helper({u"v"_s, u"--cleanup-temp"_s, u"77"_s, folder, log}, world), 0);
         QVERIFY(QFileInfo::exists(folder + u"/sound/x.wav"_s));
-        QVERIFY(world.waits.isEmpty());
+        QCOMPARE(world.parent_waits, 0);
         QCOMPARE(log_messages(log),
                  QStringList{u"Refusing to delete - doesn't look like a single-file temp folder: "_s + folder});
     }
@@ -250,7 +258,8 @@ private slots:
         FakeWorld world;
         QCOMPARE(run_helper({u"v"_s, u"--cleanup-temp"_s, u"77"_s, folder, log}, world), 0);
         QVERIFY(!QFileInfo::exists(folder));
-        QCOMPARE(world.waits, QList<int>{20});
+        QCOMPARE(world.parent_waits, 1);
+        QVERIFY(world.waits.isEmpty());
         QCOMPARE(log_messages(log), (QStringList{u"Cleanup helper started (parent pid 77) -> "_s + folder,
                                                  u"Attempt 1: temp folder removed OK."_s}));
     }
@@ -316,15 +325,82 @@ private slots:
         QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
 
-    void trailing_separator_and_odd_pid()
+    void trailing_separator()
     {
         TempRoot tmp;
         const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-slash"_s)) + u'/';
         const QString log = tmp.filePath(u"cleanup.log"_s);
         FakeWorld world;
-        run_helper({u"v"_s, u"--cleanup-temp"_s, u"not-a-pid"_s, folder, log}, world);
+        run_helper({u"v"_s, u"--cleanup-temp"_s, u"77"_s, folder, log}, world);
         QVERIFY(!QFileInfo::exists(folder));
-        QCOMPARE(log_messages(log).value(0), u"Cleanup helper started (parent pid not-a-pid) -> "_s + folder);
+        QCOMPARE(log_messages(log).value(0), u"Cleanup helper started (parent pid 77) -> "_s + folder);
+    }
+
+    void a_folder_whose_run_cannot_be_watched_stays()
+    {
+        TempRoot tmp;
+        const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-odd"_s));
+        const QString log = tmp.filePath(u"cleanup.log"_s);
+        run_helper({u"v"_s, u"--cleanup-temp"_s, u"not-a-pid"_s, folder, log}, default_cleanup_actions());
+        QVERIFY(QFileInfo::exists(folder + u"/sound/x.wav"_s));
+        QCOMPARE(log_messages(log),
+                 (QStringList{u"Cleanup helper started (parent pid not-a-pid) -> "_s + folder,
+                              u"Refusing to delete - parent pid not-a-pid is no process id: "_s + folder}));
+    }
+
+    void the_folder_of_a_running_program_stays()
+    {
+        // This test program is the run that has not ended; the helper is told
+        // to give up looking soon instead of waiting for it for ever.
+        TempRoot tmp;
+        const QString folder = make_tree(tmp.filePath(u"vantrel-sfx-alive"_s));
+        const QString log = tmp.filePath(u"cleanup.log"_s);
+        const QString pid = QString::number(getpid());
+        run_helper({u"v"_s, u"--cleanup-temp"_s, pid, folder, log},
+                   default_cleanup_actions(std::chrono::milliseconds(10), std::chrono::milliseconds(300)));
+        QVERIFY(QFileInfo::exists(folder + u"/sound/x.wav"_s));
+        QCOMPARE(log_messages(log),
+                 (QStringList{u"Cleanup helper started (parent pid %1) -> "_s.arg(pid) + folder,
+                              u"Refusing to delete - parent pid %1 is still running: "_s.arg(pid) + folder}));
+    }
+
+    void control_characters_in_the_folder_are_escaped_data()
+    {
+        QTest::addColumn<QString>("inserted");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("newline") << u"\n[2027-01-02 20:00:00] Attempt 1: temp folder removed OK."_s
+                                 << u"\\n[2027-01-02 20:00:00] Attempt 1: temp folder removed OK."_s;
+        QTest::newRow("carriage return") << u"\r"_s << u"\\r"_s;
+        QTest::newRow("escape and bell") << u"\x1b[2J\a"_s << u"\\x1b[2J\\x07"_s;
+        QTest::newRow("delete") << u"\x7f"_s << u"\\x7f"_s;
+        QTest::newRow("next line (C1)") << QString(QChar(0x85)) << u"\\u0085"_s;
+        QTest::newRow("line separator") << QString(QChar(0x2028)) << u"\\u2028"_s;
+    }
+    void control_characters_in_the_folder_are_escaped()
+    {
+        QFETCH(QString, inserted);
+        QFETCH(QString, written);
+        TempRoot tmp;
+        const QString log = tmp.filePath(u"cleanup.log"_s);
+        const QString folder = tmp.filePath(u"vantrel-sfx-a"_s);
+        FakeWorld world;
+        run_helper({u"v"_s, u"--cleanup-temp"_s, u"9"_s, folder + inserted, log}, world);
+        QCOMPARE(log_messages(log),
+                 QStringList{u"Refusing to delete - doesn't look like a single-file temp folder: "_s +
+                             folder + written});
+    }
+
+    void a_named_pipe_as_log_is_not_waited_on()
+    {
+        TempRoot tmp;
+        const QString folder = make_tree(tmp.filePath(u"not-ours"_s));
+        const QString log = tmp.filePath(u"cleanup.log"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(log).constData(), 0600), 0);
+        QProcess program; // a helper stuck on the pipe would hang the test itself
+        program.start(QStringLiteral(VANTREL_EXECUTABLE), {u"--cleanup-temp"_s, u"5"_s, folder, log});
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(folder));
     }
 
     void gives_up_after_five_attempts()
@@ -335,7 +411,7 @@ private slots:
         FakeWorld world;
         world.failures_left = -1; // always
         QCOMPARE(run_helper({u"v"_s, u"--cleanup-temp"_s, u"9"_s, folder, log}, world), 0);
-        QCOMPARE(world.waits, (QList<int>{20, 5, 5, 5, 5}));
+        QCOMPARE(world.waits, (QList<int>{5, 5, 5, 5}));
         QStringList expected{u"Cleanup helper started (parent pid 9) -> "_s + folder};
         for (int n = 1; n <= 4; ++n)
             expected << u"Attempt %1: still locked (Device or resource busy); retrying in 5s."_s.arg(n);
@@ -353,7 +429,7 @@ private slots:
         world.failures_left = 2;
         run_helper({u"v"_s, u"--cleanup-temp"_s, u"9"_s, folder, log}, world);
         QVERIFY(!QFileInfo::exists(folder));
-        QCOMPARE(world.waits, (QList<int>{20, 5, 5}));
+        QCOMPARE(world.waits, (QList<int>{5, 5}));
         QCOMPARE(log_messages(log).last(), u"Attempt 3: temp folder removed OK."_s);
     }
 
@@ -379,7 +455,7 @@ private slots:
         run_helper({u"v"_s, u"--cleanup-temp"_s, u"9"_s, link, tmp.filePath(u"cleanup.log"_s)}, world);
         QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(QFileInfo::exists(target + u"/sound/x.wav"_s));
-        QVERIFY(world.waits.isEmpty());
+        QCOMPARE(world.parent_waits, 0);
     }
 
     void refuses_what_is_not_an_extraction_folder_data()
@@ -419,7 +495,7 @@ private slots:
         for (const QString &file : files)
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
         QVERIFY(QFileInfo(tmp.filePath(u"vantrel-sfx-link"_s)).isSymLink());
-        QVERIFY(world.waits.isEmpty());
+        QCOMPARE(world.parent_waits, 0);
         QCOMPARE(log_messages(log),
                  QStringList{u"Refusing to delete - doesn't look like a single-file temp folder: "_s + folder});
     }
@@ -481,7 +557,7 @@ private slots:
         run.kill();
         QVERIFY(run.waitForFinished());
         since_end.start();
-        // Well before the 20 s that bound the wait.
+        // At once, not after a fixed time.
         QVERIFY(helper.waitForFinished(10000));
         const qint64 took = since_end.elapsed();
         QVERIFY2(took < 5000, qPrintable(QString::number(took)));

@@ -1,6 +1,7 @@
 #include "ui/graph/flaremarks.h"
 
 #include "core/flarelist/flarelistmatch.h"
+#include "ui/graph/graphstrokes.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/flarelist/officialflare.h"
-#include "ui/graph/graphgeometry.h"
+#include "ui/graph/graphmapping.h"
 
 #include <QPointF>
 #include <QRectF>

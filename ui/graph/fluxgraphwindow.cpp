@@ -28,6 +28,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace vantrel::plotlook;
@@ -75,7 +76,7 @@ FluxGraphWindow::FluxGraphWindow(QWidget *parent, OnClosed on_closed)
     , m_on_closed(std::move(on_closed))
     , m_dialogs(ModalDialogs::standard())
 {
-    setWindowTitle(graph_window_title(m_span_hours));
+    setWindowTitle(graph_window_title(m_view.span_hours));
     setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
     resize(INITIAL_WIDTH, INITIAL_HEIGHT);
     setWindowIcon(application_icon());
@@ -114,7 +115,6 @@ void FluxGraphWindow::build_context_menu()
     for (const int hours : GRAPH_SPAN_HOURS) {
         QAction *action = m_menu->addAction(graph_span_action_text(hours));
         action->setCheckable(true);
-        action->setChecked(hours == m_span_hours);
         spans->addAction(action);
         connect(action, &QAction::triggered, this, [this, hours] { set_span_hours(hours); });
         m_span_actions.push_back(action);
@@ -123,8 +123,6 @@ void FluxGraphWindow::build_context_menu()
     m_menu->addSeparator();
     m_flares_action = m_menu->addAction(u"Show SWPC flares"_s);
     m_flares_action->setCheckable(true);
-    m_flares_action->setChecked(m_show_flares);
-    m_flares_action->setEnabled(graph_shows_flare_marks(m_scale, m_span_hours));
     connect(m_flares_action, &QAction::triggered, this, &FluxGraphWindow::set_show_flares);
     // Connected after each action's own handling, so the view is taken first.
     for (QAction *action : m_menu->actions())
@@ -133,6 +131,17 @@ void FluxGraphWindow::build_context_menu()
     m_menu->addSeparator();
     QAction *save_image = m_menu->addAction(u"Save Image\u2026"_s);
     connect(save_image, &QAction::triggered, this, &FluxGraphWindow::save_image);
+    follow_view_in_menu();
+}
+
+void FluxGraphWindow::follow_view_in_menu()
+{
+    m_log_action->setChecked(m_view.scale == GraphScale::Logarithmic);
+    m_short_action->setChecked(m_view.short_band);
+    for (std::size_t i = 0; i < GRAPH_SPAN_HOURS.size(); ++i)
+        m_span_actions[i]->setChecked(GRAPH_SPAN_HOURS[i] == m_view.span_hours);
+    m_flares_action->setChecked(m_view.flare_marks);
+    m_flares_action->setEnabled(graph_shows_flare_marks(m_view.scale, m_view.span_hours));
 }
 
 void FluxGraphWindow::set_dialogs(ModalDialogs dialogs)
@@ -171,66 +180,74 @@ void FluxGraphWindow::set_flare_list(std::shared_ptr<const FlareList> list)
 
 void FluxGraphWindow::set_show_flares(bool show)
 {
-    m_show_flares = show;
-    m_flares_action->setChecked(show);
-    update();
-    Q_EMIT view_changed();
+    GraphView view = m_view;
+    view.flare_marks = show;
+    set_view(view);
 }
 
 bool FluxGraphWindow::shows_flare_marks() const
 {
-    return m_show_flares && graph_shows_flare_marks(m_scale, m_span_hours);
+    return m_view.shows_flare_marks();
 }
 
 void FluxGraphWindow::update_data(const FluxSeries &series, std::optional<double> rise_rate,
                                   const QString &flare_class, const ShortBandSeries &short_series)
 {
     m_recent = graph_window_points(series, GRAPH_LONGEST_SPAN_SECONDS);
-    _points = graph_span_points(m_recent, m_span_hours * SECONDS_PER_HOUR);
+    _points = graph_span_points(m_recent, m_view.span_hours * SECONDS_PER_HOUR);
     m_short_recent = graph_short_points(short_series, series, GRAPH_LONGEST_SPAN_SECONDS);
-    m_short_points = graph_span_points(m_short_recent, m_span_hours * SECONDS_PER_HOUR);
+    m_short_points = graph_span_points(m_short_recent, m_view.span_hours * SECONDS_PER_HOUR);
     _rise_rate = rise_rate;
     _flare_class = flare_class.isEmpty() ? u"-"_s : flare_class;
     update();
 }
 
+void FluxGraphWindow::set_view(GraphView view)
+{
+    const bool offered =
+        std::find(GRAPH_SPAN_HOURS.begin(), GRAPH_SPAN_HOURS.end(), view.span_hours) != GRAPH_SPAN_HOURS.end();
+    if (!offered)
+        view.span_hours = m_view.span_hours;
+    const GraphView was = std::exchange(m_view, view);
+    follow_view_in_menu();
+    if (view == was)
+        return;
+    if (view.span_hours != was.span_hours) {
+        _points = graph_span_points(m_recent, view.span_hours * SECONDS_PER_HOUR);
+        m_short_points = graph_span_points(m_short_recent, view.span_hours * SECONDS_PER_HOUR);
+        setWindowTitle(graph_window_title(view.span_hours));
+    }
+    update();
+    if (view.short_band != was.short_band)
+        Q_EMIT short_band_shown_changed(view.short_band);
+    if (view.scale != was.scale || view.span_hours != was.span_hours || view.flare_marks != was.flare_marks)
+        Q_EMIT view_changed();
+}
+
 void FluxGraphWindow::set_scale(GraphScale scale)
 {
-    m_scale = scale;
-    m_log_action->setChecked(scale == GraphScale::Logarithmic);
-    m_flares_action->setEnabled(graph_shows_flare_marks(m_scale, m_span_hours));
-    update();
-    Q_EMIT view_changed();
+    GraphView view = m_view;
+    view.scale = scale;
+    set_view(view);
 }
 
 void FluxGraphWindow::set_span_hours(int hours)
 {
-    const auto offered = std::find(GRAPH_SPAN_HOURS.begin(), GRAPH_SPAN_HOURS.end(), hours);
-    if (offered == GRAPH_SPAN_HOURS.end())
-        return;
-    m_span_hours = hours;
-    m_span_actions[std::size_t(offered - GRAPH_SPAN_HOURS.begin())]->setChecked(true);
-    _points = graph_span_points(m_recent, hours * SECONDS_PER_HOUR);
-    m_short_points = graph_span_points(m_short_recent, hours * SECONDS_PER_HOUR);
-    setWindowTitle(graph_window_title(hours));
-    m_flares_action->setEnabled(graph_shows_flare_marks(m_scale, m_span_hours));
-    update();
-    Q_EMIT view_changed();
+    GraphView view = m_view;
+    view.span_hours = hours;
+    set_view(view);
 }
 
 void FluxGraphWindow::set_short_band_shown(bool shown)
 {
-    m_short_action->setChecked(shown);
-    if (shown == m_short_shown)
-        return;
-    m_short_shown = shown;
-    update();
-    Q_EMIT short_band_shown_changed(shown);
+    GraphView view = m_view;
+    view.short_band = shown;
+    set_view(view);
 }
 
 std::span<const GraphPoint> FluxGraphWindow::shown_short_points() const
 {
-    if (!m_short_shown)
+    if (!m_view.short_band)
         return {};
     return m_short_points;
 }
@@ -240,11 +257,11 @@ int FluxGraphWindow::mark_event(UtcTime time, const QString &flare_class)
     m_mark = GraphMarker{time, flare_class};
     // Before the first data the span stays; the mark shows once data cover
     // it. A span that holds the event is the user's choice and stays too.
-    const bool held = !m_recent.empty() && time >= m_recent.back().time - std::chrono::hours(m_span_hours);
+    const bool held = !m_recent.empty() && time >= m_recent.back().time - std::chrono::hours(m_view.span_hours);
     if (!m_recent.empty() && !held)
         set_span_hours(graph_span_containing(m_recent.back().time, time).value_or(GRAPH_SPAN_HOURS.back()));
     update();
-    return m_span_hours;
+    return m_view.span_hours;
 }
 
 void FluxGraphWindow::clear_mark()
@@ -272,7 +289,7 @@ std::optional<MarkerLine> FluxGraphWindow::mark_line_on(const GraphMapping &mapp
 
 GraphMapping FluxGraphWindow::mapping() const
 {
-    return GraphMapping(graph_plot_rect(size()), _points, m_scale, shown_short_points());
+    return GraphMapping(graph_plot_rect(size()), _points, m_view.scale, shown_short_points());
 }
 
 std::optional<GraphReadout> FluxGraphWindow::readout() const
@@ -352,7 +369,7 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
         return;
     }
 
-    const GraphMapping mapping(plot, _points, m_scale, shown_short_points());
+    const GraphMapping mapping(plot, _points, m_view.scale, shown_short_points());
     // Axis-parallel hairlines stay on whole pixels: smoothed, a 1 px line
     // smears into two half-bright rows and the frame and grid look soft.
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -462,7 +479,7 @@ void FluxGraphWindow::paint_short_band(QPainter &painter, const GraphMapping &ma
 
 void FluxGraphWindow::paint_legend(QPainter &painter, const GraphMapping &mapping) const
 {
-    if (!m_short_shown)
+    if (!m_view.short_band)
         return;
     painter.setFont(label_font());
     const QFontMetricsF metrics(painter.font());

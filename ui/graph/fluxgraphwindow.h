@@ -2,7 +2,12 @@
 
 #include "core/flarelist/officialflare.h"
 #include "feeds/fluxfeed.h"
-#include "ui/graph/graphgeometry.h"
+#include "ui/graph/graphaxes.h"
+#include "ui/graph/graphmapping.h"
+#include "ui/graph/graphmarks.h"
+#include "ui/graph/graphreadout.h"
+#include "ui/graph/graphstrokes.h"
+#include "ui/graph/graphview.h"
 #include "ui/graph/graphmarker.h"
 #include "ui/dialogs/modaldialogs.h"
 #include "ui/graph/shortband.h"
@@ -47,14 +52,19 @@ public:
     std::optional<double> rise_rate() const { return _rise_rate; }
     const QString &flare_class() const { return _flare_class; }
 
-    GraphScale scale() const { return m_scale; }
+    // What the graph shows; the context menu follows it. A span that is not
+    // one of GRAPH_SPAN_HOURS keeps the one shown.
+    const GraphView &view() const { return m_view; }
+    void set_view(GraphView view);
+
+    GraphScale scale() const { return m_view.scale; }
     void set_scale(GraphScale scale);
     // The hours the graph shows: one of GRAPH_SPAN_HOURS.
-    int span_hours() const { return m_span_hours; }
+    int span_hours() const { return m_view.span_hours; }
     void set_span_hours(int hours);
 
     // Whether the 0.05-0.4 nm channel is drawn as a second line (off at start).
-    bool short_band_shown() const { return m_short_shown; }
+    bool short_band_shown() const { return m_view.short_band; }
     void set_short_band_shown(bool shown);
     // The short channel's points of the chosen span.
     const std::vector<GraphPoint> &short_points() const { return m_short_points; }
@@ -72,7 +82,7 @@ public:
     // SWPC's flares, marked on the log scale and the long spans while
     // "Show SWPC flares" is checked.
     void set_flare_list(std::shared_ptr<const FlareList> list);
-    bool show_flares() const { return m_show_flares; }
+    bool show_flares() const { return m_view.flare_marks; }
     void set_show_flares(bool show);
     // Whether the view on show now marks SWPC's flares.
     bool shows_flare_marks() const;
@@ -105,11 +115,12 @@ protected:
 
 private:
     void build_context_menu();
+    // The menu's checks and the flare switch's state, from the view.
+    void follow_view_in_menu();
     void set_cursor(std::optional<QPointF> cursor);
     GraphMapping mapping() const;
 
     void paint_axes(QPainter &painter, const GraphMapping &mapping) const;
-    void paint_decades(QPainter &painter, const GraphMapping &mapping) const;
     void paint_thresholds(QPainter &painter, const GraphMapping &mapping) const;
     void paint_flux_line(QPainter &painter, const GraphMapping &mapping) const;
     void paint_time_labels(QPainter &painter, const GraphMapping &mapping) const;
@@ -131,8 +142,7 @@ private:
 
     // The longest span's points, so that a wider span shows at once.
     std::vector<GraphPoint> m_recent;
-    GraphScale m_scale = GraphScale::Linear;
-    int m_span_hours = GRAPH_SPAN_HOURS.front();
+    GraphView m_view;
     std::optional<QPointF> m_cursor;
     ModalDialogs m_dialogs;
     std::optional<GraphMarker> m_mark;
@@ -141,11 +151,9 @@ private:
     std::vector<QAction *> m_span_actions;
     std::vector<GraphPoint> m_short_recent;
     std::vector<GraphPoint> m_short_points;
-    bool m_short_shown = false;
     QAction *m_short_action = nullptr;
 
     std::shared_ptr<const FlareList> m_flare_list;
-    bool m_show_flares = true;
     QAction *m_flares_action = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #include "ui/graph/graphmarker.h"
 
+#include "ui/graph/graphstrokes.h"
+#include "ui/graph/graphview.h"
+
 #include <chrono>
 
 namespace vantrel {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/text/timetag.h"
-#include "ui/graph/graphgeometry.h"
+#include "ui/graph/graphmapping.h"
 
 #include <QPointF>
 #include <QString>

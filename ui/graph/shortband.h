@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/flare/fluxreading.h"
-#include "ui/graph/graphgeometry.h"
+#include "ui/graph/graphmapping.h"
 
 #include <QRectF>
 #include <QString>

@@ -224,7 +224,7 @@ void FlareListPanel::fill_table()
             m_table->setItem(row, column, item);
         }
         show_logged(index);
-        const QString begin_tag = flare_time_tag(flare.begin);
+        const QString begin_tag = format_time_tag(flare.begin);
         m_table->item(row, Begin)->setData(Qt::UserRole, begin_tag);
         if (!selected.isEmpty() && begin_tag == selected)
             m_table->selectRow(row);
@@ -259,9 +259,9 @@ void FlareListPanel::jump_to_graph()
     const OfficialFlare &flare = flare_at(row);
     // The peak with its class; a flare in progress at its begin with the class it began with.
     if (flare.peak)
-        Q_EMIT graph_jump_requested(flare_time_tag(*flare.peak), flare.peak_class);
+        Q_EMIT graph_jump_requested(format_time_tag(*flare.peak), flare.peak_class);
     else
-        Q_EMIT graph_jump_requested(flare_time_tag(flare.begin), flare.begin_class);
+        Q_EMIT graph_jump_requested(format_time_tag(flare.begin), flare.begin_class);
 }
 
 } // namespace vantrel

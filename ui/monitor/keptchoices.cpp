@@ -128,10 +128,12 @@ void KeptChoices::restore_graph_view(FluxGraphWindow *graph)
     if (!m_file || !graph)
         return;
     m_graph = graph;
-    graph->set_scale(GraphScale(m_file->choice_index(UserSetting::GraphScale)));
-    graph->set_span_hours(int(parse_number(m_file->choice(UserSetting::GraphSpan)).value_or(0)));
-    graph->set_short_band_shown(m_file->flag(UserSetting::GraphShortChannel));
-    graph->set_show_flares(m_file->flag(UserSetting::GraphSwpcFlares));
+    GraphView view;
+    view.scale = GraphScale(m_file->choice_index(UserSetting::GraphScale));
+    view.span_hours = int(parse_number(m_file->choice(UserSetting::GraphSpan)).value_or(0));
+    view.short_band = m_file->flag(UserSetting::GraphShortChannel);
+    view.flare_marks = m_file->flag(UserSetting::GraphSwpcFlares);
+    graph->set_view(view);
     connect(graph, &FluxGraphWindow::view_chosen, this, &KeptChoices::keep_graph_view);
 }
 
@@ -150,10 +152,11 @@ void KeptChoices::keep_graph_view()
 {
     if (!m_file || !m_graph)
         return;
-    m_file->set_choice_index(UserSetting::GraphScale, int(m_graph->scale()));
-    m_file->set_choice(UserSetting::GraphSpan, fixed_text(m_graph->span_hours(), 0));
-    m_file->set_flag(UserSetting::GraphShortChannel, m_graph->short_band_shown());
-    m_file->set_flag(UserSetting::GraphSwpcFlares, m_graph->show_flares());
+    const GraphView &view = m_graph->view();
+    m_file->set_choice_index(UserSetting::GraphScale, int(view.scale));
+    m_file->set_choice(UserSetting::GraphSpan, fixed_text(view.span_hours, 0));
+    m_file->set_flag(UserSetting::GraphShortChannel, view.short_band);
+    m_file->set_flag(UserSetting::GraphSwpcFlares, view.flare_marks);
 }
 
 bool KeptChoices::restore_place(QWidget *window, UserSetting setting)

@@ -343,7 +343,7 @@ void TestFlareListMatch::texts_data()
     QTest::newRow("peak in progress") << flare_peak_text(going) << u"in progress"_s;
     QTest::newRow("unknown time") << flare_list_time_text(going.end) << u"Unk"_s;
     QTest::newRow("time") << flare_list_time_text(done.begin) << u"12-10 06:16"_s;
-    QTest::newRow("jump tag") << flare_time_tag(*done.peak) << u"2026-12-10T06:41:00Z"_s;
+    QTest::newRow("jump tag") << format_time_tag(*done.peak) << u"2026-12-10T06:41:00Z"_s;
     QTest::newRow("name") << official_flare_name(done) << u"SWPC M2.5 \u00b7 06:16-06:59"_s;
     QTest::newRow("name in progress")
         << official_flare_name(going) << u"SWPC C1.7 \u00b7 22:58- (in progress)"_s;

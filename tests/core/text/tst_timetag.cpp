@@ -42,6 +42,8 @@ private Q_SLOTS:
     void format_text();
     void clock_minutes_data();
     void clock_minutes();
+    void time_pieces_data();
+    void time_pieces();
 };
 
 void TestTimeTag::parse_time_tag_data()
@@ -153,6 +155,40 @@ void TestTimeTag::clock_minutes()
     QFETCH(qint64, micros);
     QFETCH(QString, expected);
     QCOMPARE(format_clock_minutes(UtcTime(microseconds(micros))), expected);
+}
+
+// Every piece zero-padded, from the same instant: the clock with seconds, the
+// date as the graph shows it, the feed's own form and the file-name stamp.
+void TestTimeTag::time_pieces_data()
+{
+    QTest::addColumn<qint64>("micros");
+    QTest::addColumn<QString>("clock");
+    QTest::addColumn<QString>("month_day");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("stamp");
+    QTest::newRow("small fields padded") << utc_micros(2026, 1, 2, 3, 4, 5) << u"03:04:05"_s << u"01-02"_s
+                                         << u"2026-01-02T03:04:05Z"_s << u"20260102-0304"_s;
+    QTest::newRow("fractions are dropped, not rounded")
+        << utc_micros(2026, 12, 31, 23, 59, 59, 999999) << u"23:59:59"_s << u"12-31"_s
+        << u"2026-12-31T23:59:59Z"_s << u"20261231-2359"_s;
+    QTest::newRow("midnight") << utc_micros(2026, 8, 12, 0, 0, 0) << u"00:00:00"_s << u"08-12"_s
+                              << u"2026-08-12T00:00:00Z"_s << u"20260812-0000"_s;
+}
+
+void TestTimeTag::time_pieces()
+{
+    QFETCH(qint64, micros);
+    QFETCH(QString, clock);
+    QFETCH(QString, month_day);
+    QFETCH(QString, tag);
+    QFETCH(QString, stamp);
+    const UtcTime time{microseconds(micros)};
+    QCOMPARE(format_clock_seconds(time), clock);
+    QCOMPARE(format_month_day(time), month_day);
+    QCOMPARE(format_time_tag(time), tag);
+    QCOMPARE(format_file_stamp(time), stamp);
+    // The tag reads back as the same second.
+    QCOMPARE(vantrel::parse_time_tag(tag), std::optional(std::chrono::floor<std::chrono::seconds>(time)));
 }
 
 QTEST_GUILESS_MAIN(TestTimeTag)

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -135,6 +136,7 @@ private slots:
     void failing_notification_is_ignored();
 
     void menu_check_states();
+    void menu_follows_the_view();
     void a_menu_choice_is_reported_once_taken_data();
     void a_menu_choice_is_reported_once_taken();
     void menu_items_for_screen_readers();
@@ -291,6 +293,41 @@ void TestFluxGraphWindow::failing_notification_is_ignored()
     window.show();
     window.close();
     QVERIFY(window.isHidden());
+}
+
+// The view is one value: set whole, the menu, the title and the points follow
+// at once, and each change is told once.
+void TestFluxGraphWindow::menu_follows_the_view()
+{
+    FluxGraphWindow window;
+    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    QSignalSpy changed(&window, &FluxGraphWindow::view_changed);
+    QSignalSpy short_band(&window, &FluxGraphWindow::short_band_shown_changed);
+
+    const vantrel::GraphView log_3_days{vantrel::GraphScale::Logarithmic, 72, true, false};
+    window.set_view(log_3_days);
+    QCOMPARE(window.view(), log_3_days);
+    QCOMPARE(checked_items(window), (QStringList{u"Logarithmic scale"_s, u"Show 0.05-0.4 nm"_s, u"Last 3 days"_s}));
+    QVERIFY(menu_action(window, u"Show SWPC flares"_s)->isEnabled());
+    QCOMPARE(window.windowTitle(), u"GOES Flux - last 3 days"_s);
+    QCOMPARE(window.points().size(), std::size_t(72 * 60 + 1));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(short_band.size(), 1);
+
+    // The same view again tells nothing; a span not offered keeps the one shown.
+    window.set_view(log_3_days);
+    vantrel::GraphView odd_span = log_3_days;
+    odd_span.span_hours = 5;
+    window.set_view(odd_span);
+    QCOMPARE(window.view(), log_3_days);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(short_band.size(), 1);
+
+    window.set_view({});
+    QCOMPARE(checked_items(window), (QStringList{u"Last 6 hours"_s, u"Show SWPC flares"_s}));
+    QVERIFY(!menu_action(window, u"Show SWPC flares"_s)->isEnabled());
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(short_band.size(), 2);
 }
 
 void TestFluxGraphWindow::menu_check_states()

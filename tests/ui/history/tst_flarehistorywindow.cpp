@@ -1,7 +1,7 @@
 // The flare history window on its own, over real log files: display order,
 // filters, sorting, export, the open-log action and the close handling.
 
-#include "ui/graph/graphgeometry.h"
+#include "ui/graph/graphstrokes.h"
 #include "ui/history/flarehistorywindow.h"
 
 #include <QComboBox>

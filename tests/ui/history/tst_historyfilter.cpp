@@ -1,7 +1,7 @@
 // Which rows each filter mode of the flare history keeps, the row colours and
 // the texts the window writes.
 
-#include "ui/graph/graphgeometry.h"
+#include "ui/graph/graphstrokes.h"
 #include "ui/history/historyfilter.h"
 
 #include <QTest>

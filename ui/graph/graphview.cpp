@@ -1,0 +1,51 @@
+#include "ui/graph/graphview.h"
+
+#include "core/flare/flareclass.h"
+#include "ui/graph/flaremarks.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vantrel {
+
+namespace {
+
+constexpr int HOURS_PER_DAY = 24;
+
+} // namespace
+
+QString graph_span_text(int hours)
+{
+    if (hours >= 2 * HOURS_PER_DAY && hours % HOURS_PER_DAY == 0)
+        return u"%1 days"_s.arg(hours / HOURS_PER_DAY);
+    return u"%1 hours"_s.arg(hours);
+}
+
+QString graph_window_title(int hours)
+{
+    return u"GOES Flux - last "_s + graph_span_text(hours);
+}
+
+QString graph_span_action_text(int hours)
+{
+    return u"Last "_s + graph_span_text(hours);
+}
+
+bool GraphView::shows_flare_marks() const
+{
+    return flare_marks && graph_shows_flare_marks(scale, span_hours);
+}
+
+QString graph_title(const QString &flare_class, std::optional<double> rise_rate)
+{
+    QString title = u"X-ray flux (0.1-0.8 nm)  \u00b7  Class "_s + flare_class;
+    if (rise_rate)
+        title += u"  \u00b7  Rise "_s + format_rise_rate(rise_rate);
+    return title;
+}
+
+QString graph_image_file_name(UtcTime time)
+{
+    return u"vantrel-graph-%1.png"_s.arg(format_file_stamp(time));
+}
+
+} // namespace vantrel
