@@ -455,26 +455,30 @@ void TestSecondStart::cleanup_mode_runs_beside_a_running_monitor()
     Program monitor(env);
     QTRY_COMPARE_WITH_TIMEOUT(class_changes(data), 1, START_TIMEOUT_MS);
 
-    // An extraction folder left by a packed run, removed by the helper after its wait.
+    // An extraction folder left by a packed run: the helper starts beside the
+    // monitor (no second start), leaves the folder while the monitor it was
+    // given runs, and removes it once that monitor has ended.
     const QString extraction = sandbox.folder(u"tmp/vantrel-sfx-test"_s);
     QFile leftover(QDir(extraction).filePath(u"vantrel"_s));
     QVERIFY(leftover.open(QIODevice::WriteOnly));
     leftover.close();
     const QString cleanup_log = QDir(data).filePath(u"cleanup.log"_s);
-    // libfaketime shortens the helper's 20 s wait when it is installed.
-    if (QFileInfo::exists(FAKETIME_LIBRARY)) {
-        env.insert(u"FAKETIME"_s, u"+0 x20"_s);
-        env.insert(u"LD_PRELOAD"_s, FAKETIME_LIBRARY);
-    }
     Program helper(env, {u"--cleanup-temp"_s, QString::number(monitor.pid()), extraction, cleanup_log});
-    QVERIFY(helper.finish(90000));
+    const auto log_text = [&] {
+        QFile log(cleanup_log);
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(log_text().contains("Cleanup helper started"), 10000);
+    QVERIFY(helper.running());
+    QVERIFY(QFileInfo::exists(extraction));
+    QVERIFY(monitor.running());
+
+    QVERIFY(monitor.signal(SIGTERM));
+    QVERIFY(monitor.finish(10000));
+    QVERIFY(helper.finish(30000));
     QCOMPARE(helper.exit_code(), 0);
     QCOMPARE(helper.out(), QString());
     QVERIFY(!QFileInfo::exists(extraction));
-    QFile log(cleanup_log);
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    QVERIFY(log.readAll().contains("Cleanup helper started"));
-    QVERIFY(monitor.running());
 }
 
 // The monitor's toggles and the notification's action bring a minimised
