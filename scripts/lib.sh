@@ -35,9 +35,10 @@ VANTREL_PACKAGE_PACKAGES=(
 # notification tests run their own notification service, MinGW-w64 for the Windows cross-compile check, locales
 # for the comma-decimal locale some tests run under, and what checks the
 # downloads: lintian, desktop-file-validate, appstreamcli, man; mosquitto, the
-# broker the MQTT tests start on a loopback port.
+# broker the MQTT tests start on a loopback port; pulseaudio, the audio server
+# (a null sink in a folder of its own) the speech test speaks to.
 VANTREL_TEST_PACKAGES=(
-    xvfb xauth libfaketime openbox trayer xdotool x11-utils dbus g++-mingw-w64-x86-64-posix locales mosquitto
+    xvfb xauth libfaketime openbox trayer xdotool x11-utils dbus g++-mingw-w64-x86-64-posix locales mosquitto pulseaudio
     "${VANTREL_PACKAGE_PACKAGES[@]}" lintian desktop-file-utils appstream man-db
 )
 # The comma-decimal locale of those tests.

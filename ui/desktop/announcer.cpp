@@ -4,9 +4,11 @@
 #include "core/tuning.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTextToSpeech>
 #include <QThread>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +65,30 @@ public:
     explicit SpeechWorker(std::optional<QString> engine)
         : m_name(std::move(engine))
     {
+    }
+
+    // The engine goes first, while what its signals reach is still whole.
+    // Qt's flite engine must not be destroyed mid-sentence (its audio output
+    // is torn down twice): it is stopped, and destroyed once it says it is
+    // ready, or left if it does not within the quit's wait.
+    ~SpeechWorker() override
+    {
+        if (!m_engine)
+            return;
+        m_engine->disconnect(this);
+        if (m_engine->state() == QTextToSpeech::Speaking || m_engine->state() == QTextToSpeech::Paused) {
+            QEventLoop stopped;
+            connect(m_engine, &QTextToSpeech::stateChanged, &stopped, &QEventLoop::quit);
+            QTimer::singleShot(SPEECH_STOP_WAIT, &stopped, &QEventLoop::quit);
+            m_engine->stop();
+            if (m_engine->state() != QTextToSpeech::Ready)
+                stopped.exec();
+            if (m_engine->state() != QTextToSpeech::Ready) {
+                m_engine->setParent(nullptr); // left to end with the process
+                return;
+            }
+        }
+        delete m_engine;
     }
 
     void say(const QString &sentence)
