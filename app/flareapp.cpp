@@ -57,7 +57,6 @@ FlareApp::FlareApp(AppContext context)
     m_sounds = new SoundSet({}, this);
     m_player = m_context.sound_player ? m_context.sound_player : m_sounds;
 
-    // The poll cycle starts quiet: no peak, rise-onset flag clear, no last class.
     create_secondary_windows();
     build_widgets();
     fit_width_to_buttons();
