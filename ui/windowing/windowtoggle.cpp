@@ -10,13 +10,18 @@
 namespace vantrel {
 
 WindowToggle::WindowToggle(QWidget *window, QPushButton *button, Options options)
-    : m_window(window)
-    , m_button(button)
+    : m_button(button)
     , m_options(std::move(options))
 {
+    reserve_width();
+    attach(window);
+}
+
+void WindowToggle::attach(QWidget *window)
+{
+    m_window = window;
     if (m_window)
         m_window->installEventFilter(this);
-    reserve_width();
     show_text_for(window_shown());
 }
 
