@@ -56,7 +56,6 @@ FlareApp::FlareApp(AppContext context)
     m_sounds = new SoundSet({}, this);
     m_player = m_context.sound_player ? m_context.sound_player : m_sounds;
 
-    // The poll cycle starts quiet: no peak, rise-onset flag clear, no last class.
     // The other windows are made after the monitor's first paint (or on
     // first use); until then only their buttons exist.
     create_secondary_windows();

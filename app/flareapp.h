@@ -117,10 +117,6 @@ public:
     // desktop's default handler.
     void open_flare_log();
 
-    // What the poll cycle has decided so far: the flare-tracking state, the
-    // X-class alert's memory, the notification threshold.
-    const PollCycle &poll_cycle() const { return m_cycle; }
-
 Q_SIGNALS:
     // A fetched poll's stages have run.
     void poll_finished();
@@ -166,6 +162,7 @@ private:
     SatelliteFailover m_failover;
     std::unique_ptr<BackgroundFetch> m_poll_fetch = std::make_unique<BackgroundFetch>();
     FlareLog m_flare_log;
+    // Starts quiet: no peak, rise-onset flag clear, no last class.
     PollCycle m_cycle{&m_flare_log};
     bool m_quitting = false;
 

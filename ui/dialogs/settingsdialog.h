@@ -24,7 +24,8 @@ class CommandGroup;
 class MqttGroup;
 
 // Opacity (previewed live on every window), poll interval, desktop
-// notifications, the station, sounds on or off and the six test sounds. The monitor window that owns it applies
+// notifications, the station, sounds on or off and the six test sounds, the
+// command on events and the MQTT broker. The monitor window that owns it applies
 // what the dialog reports; without an owner the preview reaches only the
 // dialog itself and Apply reports nothing.
 class SettingsDialog final : public QDialog
