@@ -119,6 +119,7 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
         "0.05-0.4&nbsp;nm channel and SWPC's flares marked",
         "Flare history log (CSV) with filter and export, beside SWPC's flare list",
         "Active regions with their C/M/X flare probabilities",
+        "Spoken announcements of a flare's class change, peak and end, from a chosen class",
         "A command of your own run on a flare's class change, peak and end, with the reading in "
         "VANTREL_ variables",
         "The readings and events on MQTT, with Home Assistant's discovery",
