@@ -259,6 +259,16 @@ void SecondaryWindows::follow_space_weather(SpaceWeatherSource *source)
             [window](Feed feed, const QString &text) { window->show_fetch_failure(int(feed), text); });
         QObject::connect(source, &SpaceWeatherSource::recovered, window,
                          [window](Feed feed) { window->show_fetch_failure(int(feed), {}); });
+        FluxGraphWindow *graph_window = graph();
+        const auto plot_space_weather = [graph_window, source = source.data()] {
+            graph_window->set_space_weather(source->protons().get(), source->kp().get(),
+                                            source->kp_minute().get());
+        };
+        plot_space_weather();
+        QObject::connect(source, &SpaceWeatherSource::changed, graph_window, [plot_space_weather](Feed feed) {
+            if (feed == Feed::Protons || feed == Feed::Kp || feed == Feed::KpMinute)
+                plot_space_weather();
+        });
     });
 }
 

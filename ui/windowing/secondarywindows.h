@@ -82,8 +82,8 @@ public:
     // shows it; from when the windows are built.
     void follow_flare_list(FlareListSource *source);
     // SWPC's scales and alerts in the Space Weather window, with what their
-    // fetches failed with; from when the windows are built, with what the
-    // source holds by then.
+    // fetches failed with; the proton flux and Kp in the graph's second plot.
+    // From when the windows are built, with what the source holds by then.
     void follow_space_weather(SpaceWeatherSource *source);
 
     // Each window with a place of its own put there by `restore` (true when
