@@ -44,8 +44,6 @@ struct SecondaryWindows::Row
     QString hide_text = {};
     // Where the window was at the end of the last run.
     std::optional<UserSetting> place = {};
-    // Runs before the window shows from hidden.
-    void (*before_show)(QWidget *window) = nullptr;
     // Also give the shown window the keyboard focus.
     bool activate = false;
 };
@@ -73,7 +71,7 @@ const std::vector<SecondaryWindows::Row> &SecondaryWindows::rows()
          .show_text = u"Show &Regions"_s,
          .hide_text = u"Hide &Regions"_s,
          .place = UserSetting::RegionsGeometry},
-        // Refreshed before it shows, and once more by its show handling.
+        // Its show handling reads the log.
         {.create = [](const Makings &makings, std::function<void()> on_closed) -> QWidget * {
              return new FlareHistoryWindow(makings.flare_log_path, nullptr, std::move(on_closed));
          },
@@ -82,7 +80,6 @@ const std::vector<SecondaryWindows::Row> &SecondaryWindows::rows()
          .show_text = u"Show &History"_s,
          .hide_text = u"Hide &History"_s,
          .place = UserSetting::HistoryGeometry,
-         .before_show = [](QWidget *window) { static_cast<FlareHistoryWindow *>(window)->refresh(); },
          .activate = true},
         {.create = [](const Makings &makings, std::function<void()> on_closed) -> QWidget * {
              return new RadioMapWindow(nullptr, std::move(on_closed), makings.utc);
@@ -172,8 +169,6 @@ QList<QPushButton *> SecondaryWindows::create_buttons(QWidget *parent, ButtonRow
             QWidget *window = entry.window;
             place_before_first_show(window);
             window->setWindowOpacity(m_opacity);
-            if (entry.row->before_show)
-                entry.row->before_show(window);
         };
         entry.toggle = std::make_unique<WindowToggle>(
             entry.window, button,
