@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/soundset.h"
+#include "core/automation/announcement.h"
 #include "core/automation/eventcommand.h"
 #include "core/automation/mqttmessages.h"
 #include "core/notify/spaceweathernotifier.h"
@@ -36,6 +37,7 @@ namespace vantrel {
 
 class CommandRunner;
 class MqttLink;
+class Announcer;
 class DialogKeeper;
 class KeptChoices;
 class NotificationDelivery;
@@ -109,6 +111,10 @@ public:
     CommandRunner *command_runner() const { return m_command; }
     // The MQTT broker, kept between runs.
     void set_mqtt_choice(const MqttChoice &choice);
+    // Spoken announcements on or off and from which class, kept between runs.
+    void set_speech_choice(const SpeechChoice &choice);
+    // The voice, silent while the sounds are off.
+    Announcer *announcer() const { return m_announcer; }
     void open_settings();
     void open_about();
 
@@ -188,6 +194,8 @@ private:
     CommandRunner *m_command = nullptr;
     // The readings and events for home automation, published off this thread.
     MqttLink *m_mqtt = nullptr;
+    // The flares spoken, off this thread.
+    Announcer *m_announcer = nullptr;
     // Settings and About, window-modal to this window.
     DialogKeeper *m_dialogs = nullptr;
 };

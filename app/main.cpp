@@ -1,13 +1,14 @@
+#include "app/audiowarning.h"
 #include "app/cleanuphelper.h"
 #include "app/commandline.h"
 #include "app/flareapp.h"
-#include "ui/desktop/sessionbus.h"
 #include "app/singleinstance.h"
 #include "app/unixsignals.h"
 #include "core/settings/apppaths.h"
-#include "core/tuning.h"
 #include "core/settings/usersettings.h"
+#include "core/tuning.h"
 #include "feeds/backgroundfetch.h"
+#include "ui/desktop/sessionbus.h"
 #include "ui/desktop/urlopener.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ int main(int argc, char **argv)
     const CommandLine command_line(CommandLine::arguments_of(argc, argv));
     if (command_line.request() != CommandLine::Request::StartMonitor)
         return command_line.answer();
+
+    say_no_audio_device_once();
 
     QString error;
     const QString data_dir = get_app_data_dir(&error);

@@ -192,6 +192,12 @@ void SecondaryWindows::follow_space_weather(SpaceWeatherSource *source)
         else if (feed == Feed::Alerts)
             window->set_alerts(source->alerts());
     });
+    FluxGraphWindow *graph_window = graph();
+    QObject::connect(source, &SpaceWeatherSource::changed, graph_window, [graph_window, source](Feed feed) {
+        if (feed == Feed::Protons || feed == Feed::Kp || feed == Feed::KpMinute)
+            graph_window->set_space_weather(source->protons().get(), source->kp().get(),
+                                            source->kp_minute().get());
+    });
     QObject::connect(
         source, &SpaceWeatherSource::fetch_failed, window,
         [window](Feed feed, const QString &text) { window->show_fetch_failure(int(feed), text); });

@@ -72,7 +72,7 @@ public:
     // shows it.
     void follow_flare_list(FlareListSource *source);
     // SWPC's scales and alerts in the Space Weather window, with what their
-    // fetches failed with.
+    // fetches failed with; the proton flux and Kp in the graph's second plot.
     void follow_space_weather(SpaceWeatherSource *source);
 
     // Each window with a place of its own put there by `restore` (true when

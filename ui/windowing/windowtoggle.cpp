@@ -16,6 +16,8 @@ WindowToggle::WindowToggle(QWidget *window, QPushButton *button, Options options
 {
     if (m_window)
         m_window->installEventFilter(this);
+    if (m_button)
+        m_button->installEventFilter(this);
     reserve_width();
     show_text_for(window_shown());
 }
@@ -66,6 +68,13 @@ void WindowToggle::on_closed()
 
 bool WindowToggle::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window system sends a double-click's second press as a press and
+    // then a double-click: letting the button go up again makes its release
+    // no click, so the window the first click opened stays open.
+    if (watched == m_button && event->type() == QEvent::MouseButtonDblClick) {
+        m_button->setDown(false);
+        return true;
+    }
     if (watched == m_window) {
         switch (event->type()) {
         // Hide comes before the window stops counting as visible.

@@ -14,7 +14,8 @@ namespace vantrel {
 // A secondary window and the monitor's button that shows and hides it. The
 // button always names what its next click does: "Hide …" while the window is
 // shown and not minimised, "Show …" while it is minimised or hidden, however
-// it got there (this toggle, its own title-bar buttons, Esc).
+// it got there (this toggle, its own title-bar buttons, Esc). A double-click
+// on the button is one click: its second press does not undo the first.
 class WindowToggle final : public QObject
 {
     Q_OBJECT

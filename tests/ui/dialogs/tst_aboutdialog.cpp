@@ -179,9 +179,11 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
     QVERIFY(
         body(dialog)->document()->toRawText().contains(u"Flux graph over 6 hours, 24 hours or 3 days, linear "
                                                        u"or logarithmic, with the 0.05-0.4\u00a0nm channel "
-                                                       u"and SWPC's flares marked"_s));
+                                                       u"and SWPC's flares marked; under it the proton flux "
+                                                       u"with the S1-S5 lines and the Kp as bars coloured by "
+                                                       u"G level"_s));
     // What the program does now: the radio line, notifications, the second
-    // satellite, SWPC's list, the regions and the tray.
+    // satellite, SWPC's list, the regions, automation and the tray.
     for (const QString &feature :
          {u"Radio line: NOAA's radio-blackout level (R1-R5) and the HF band the flare absorbs"_s,
           u"Radio Map of the HF absorbed on the sunlit side and, after a proton event, over the polar caps, "
@@ -194,6 +196,10 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
           u"Fail-over to the secondary GOES satellite when the primary is blind or its feed fails"_s,
           u"Flare history log (CSV) with filter and export, beside SWPC's flare list"_s,
           u"Active regions with their C/M/X flare probabilities"_s,
+          u"Spoken announcements of a flare's class change, peak and end, from a chosen class"_s,
+          u"A command of your own run on a flare's class change, peak and end, with the reading in "
+          u"VANTREL_ variables"_s,
+          u"The readings and events on MQTT, with Home Assistant's discovery"_s,
           u"Lives in the system tray, its icon marked with the class colour, or marked as out of date "
           u"when no new reading comes"_s})
         QVERIFY2(text.contains(feature), qPrintable(feature));
