@@ -171,7 +171,7 @@ void BM_GraphPaintWithSpacePlot(benchmark::State &state)
     ensure_bench_application();
     vantrel::FluxGraphWindow window;
     const vantrel::FluxSeries series = three_day_series();
-    window.update_data(series, 4e-07, QStringLiteral("C2.5"));
+    window.update_data(series, 4e-07, vantrel::FlareClass::parse(u"C2.5"));
     feed_space_weather(window, series);
     window.set_scale(state.range(0) ? vantrel::GraphScale::Logarithmic : vantrel::GraphScale::Linear);
     window.set_span_hours(72);
