@@ -3,6 +3,8 @@
 // Tuning values of the flare scale, the rise rate and the phase machine.
 // Every threshold the monitor reacts to lives here, with the documented values.
 
+#include "core/flare/classlevel.h"
+
 #include <chrono>
 
 namespace vantrel {
@@ -44,7 +46,7 @@ inline constexpr double FLAT_RATE_BOUND = 0.5 * RISE_ALERT_THRESHOLD;
 // Quiet polls below this rate re-arm the rise-onset row.
 inline constexpr double RISE_REARM_THRESHOLD = 0.3 * RISE_ALERT_THRESHOLD;
 // Lowest class that can be declared a peak; also the bound for leaving decay.
-inline constexpr char PEAK_MIN_CLASS[] = "C";
+inline constexpr ClassLevel PEAK_MIN_LEVEL = ClassLevel::c;
 // Non-positive steps in the rising phase that complete a peak; twice this
 // ends a rise that never reached the peak class.
 inline constexpr int PEAK_HOLD_SAMPLES = 2;
@@ -164,9 +166,6 @@ inline constexpr int STALE_POLL_INTERVALS = 2;
 inline constexpr int STALE_GRACE_SEC = 60;
 // How often the monitor checks the reading's age between polls.
 inline constexpr std::chrono::seconds FRESHNESS_CHECK_INTERVAL{5};
-// How long a start may wait for the first poll's answer before the monitor
-// window shows anyway, so a normal start shows a filled-in window.
-inline constexpr std::chrono::milliseconds FIRST_POLL_SHOW_WAIT{300};
 // How long the exit, after the windows are gone, gives abandoned fetches to
 // end (they need milliseconds) before it goes on without them.
 inline constexpr std::chrono::milliseconds FETCH_EXIT_WAIT{250};

@@ -1,6 +1,7 @@
 #include "ui/history/flarehistorywindow.h"
 
 #include "core/display/palette.h"
+#include "feeds/backgroundfetch.h"
 #include "ui/desktop/appicon.h"
 #include "ui/look/darktable.h"
 #include "ui/history/flarelistpanel.h"
@@ -25,6 +26,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 
 using namespace Qt::StringLiterals;
@@ -37,6 +40,7 @@ constexpr int MIN_WIDTH = 980;
 constexpr int MIN_HEIGHT = 420;
 constexpr int INITIAL_WIDTH = 1100;
 constexpr int INITIAL_HEIGHT = 520;
+constexpr char16_t LOADING_TEXT[] = u"Flare history - loading\u2026";
 // More new rows than this are shown by rebuilding the table, not one by one.
 constexpr qsizetype FOLLOW_INSERT_MOST = 64;
 
@@ -58,6 +62,20 @@ QCheckBox:disabled { color: %6; }
 )"_s.arg(QLatin1StringView(BORDER), QLatin1StringView(BUTTON_BG), QLatin1StringView(TEXT),
          QLatin1StringView(SELECTED_ROW), QLatin1StringView(ACCENT), QLatin1StringView(MUTED),
          QLatin1StringView(TABLE_BG));
+}
+
+// The rows from row `from` on that pass the class and event filters, in file order.
+std::vector<qsizetype> rows_passing(const FlareLogTable &rows, int mode, HistoryEvents events, qsizetype from = 0)
+{
+    std::vector<qsizetype> kept;
+    kept.reserve(std::size_t(rows.size() - from));
+    for (qsizetype i = from; i < rows.size(); ++i) {
+        // The filter's test, on the log's bytes.
+        if (history_class_ok_utf8(rows.field(i, FlareLogField::FlareClass), mode)
+            && history_event_ok(rows.field(i, FlareLogField::Note), events))
+            kept.push_back(i);
+    }
+    return kept;
 }
 
 QString normalised_path(const QString &path)
@@ -82,7 +100,8 @@ FlareHistoryWindow::FlareHistoryWindow(QString log_path, QWidget *parent, OnClos
     setWindowIcon(application_icon());
     setStyleSheet(style_sheet());
 
-    hdr = new QLabel(u"Flare history - loading\u2026"_s, this);
+    m_read = new BackgroundFetch(this);
+    hdr = new QLabel(QString::fromUtf16(LOADING_TEXT), this);
     hdr->setObjectName(u"hdr"_s);
     filter_combo = new QComboBox(this);
     for (const char16_t *entry : HISTORY_FILTER_ENTRIES)
@@ -193,35 +212,89 @@ void FlareHistoryWindow::set_dialogs(ModalDialogs dialogs)
 
 FlareHistoryWindow::~FlareHistoryWindow()
 {
+    // A read still running gives up within a chunk, and its rows are dropped.
+    m_read->cancel();
     // The model and the SWPC tab read the rows without a copy of them; they go first.
-    m_model->set_rows(nullptr, {});
+    m_model->set_table(nullptr);
     m_flare_list->release_log();
-}
-
-FlareLogTable FlareHistoryWindow::read_log()
-{
-    return m_log.read_rows(&m_read_point);
 }
 
 void FlareHistoryWindow::refresh()
 {
-    CurrentRecord record = current_record();
+    // Overlapping refreshes keep the record current before the first.
+    if (!m_reading)
+        m_kept_record = current_record();
     // The model and the SWPC tab read the rows in place: they let go of them
     // while they are replaced. The previous rows go before the log is read
     // again: two copies of a year of log at once would double the peak memory.
-    m_model->set_rows(nullptr, {});
+    m_model->set_table(nullptr);
     m_flare_list->release_log();
     m_rows = {};
-    m_rows = read_log();
+    m_read_point = {};
+    m_reading = true;
+    m_follow_after_read = false;
+    hdr->setText(QString::fromUtf16(LOADING_TEXT));
+    // A log of a year reads in a fraction of a second, but one on a slow disk
+    // or in another encoding takes seconds: never on the GUI thread. So are
+    // the rows to show put in order there, for the filter and sort of now.
+    m_read->cancel();
+    m_read->start<ReadLog>(
+        [path = m_log.path(), choice = row_choice()](HttpCancel &cancel) {
+            ReadLog read;
+            read.rows = FlareLog(path).read_rows(&read.point, [&cancel] { return cancel.is_cancelled(); });
+            if (cancel.is_cancelled())
+                return read;
+            add_history_value_keys(read.rows, read.keys);
+            if (choice) {
+                std::vector<qsizetype> shown = rows_passing(read.rows, choice->mode, choice->events);
+                std::reverse(shown.begin(), shown.end()); // newest first
+                read.order = sorted_history_rows(read.rows, read.keys, std::move(shown), choice->sort);
+                read.ordered_for = choice;
+            }
+            return read;
+        },
+        [this](ReadLog read) { show_read(std::move(read)); });
+}
+
+void FlareHistoryWindow::show_read(ReadLog read)
+{
+    m_reading = false;
+    m_rows = std::move(read.rows);
+    m_read_point = std::move(read.point);
+    m_model->set_table(&m_rows, std::move(read.keys));
+    CurrentRecord record = std::exchange(m_kept_record, {});
     record.log_row = find_record(record);
-    show_rows(record);
+    // The user may have chosen another filter or sort meanwhile.
+    if (read.ordered_for && read.ordered_for == row_choice()) {
+        m_model->set_sorted_rows(std::move(read.order), read.ordered_for->sort);
+        rows_shown(record);
+    } else {
+        show_rows(record);
+    }
     m_flare_list->set_log(&m_rows);
+    if (std::exchange(m_follow_after_read, false))
+        follow_log();
+    if (!m_reading) // the follow may have found the log changed and read it anew
+        Q_EMIT loaded();
+}
+
+std::optional<FlareHistoryWindow::RowChoice> FlareHistoryWindow::row_choice() const
+{
+    if (unlisted_cb->isChecked())
+        return std::nullopt;
+    const QHeaderView *header = table->horizontalHeader();
+    return RowChoice{filter_combo->currentIndex(), events_filter(),
+                     HistorySort{header->sortIndicatorSection(), header->sortIndicatorOrder()}};
 }
 
 void FlareHistoryWindow::follow_log()
 {
     if (!isVisible())
         return; // the next show reads the log anyway
+    if (m_reading) {
+        m_follow_after_read = true;
+        return;
+    }
     const qsizetype known = m_rows.size();
     switch (m_log.read_appended(m_rows, m_read_point)) {
     case FlareLog::Growth::None:
@@ -254,6 +327,8 @@ void FlareHistoryWindow::follow_log()
 
 void FlareHistoryWindow::refilter()
 {
+    if (m_reading)
+        return; // the read's end shows the rows as filtered then
     show_rows(current_record());
 }
 
@@ -285,14 +360,17 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
 {
     std::vector<qsizetype> kept = filtered_rows();
     std::reverse(kept.begin(), kept.end()); // newest first
-    const qsizetype shown = qsizetype(kept.size());
-    m_model->set_rows(&m_rows, std::move(kept));
+    m_model->set_rows(std::move(kept));
     // Sorted once, after the rows are in, by the header's current indicator.
     const QHeaderView *header = table->horizontalHeader();
     m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
-    fix_row_height();
-    hdr->setText(history_header_text(shown, m_rows.size(), m_log.path()));
+    rows_shown(keep);
+}
 
+void FlareHistoryWindow::rows_shown(const CurrentRecord &keep)
+{
+    fix_row_height();
+    hdr->setText(history_header_text(m_model->rowCount(), m_rows.size(), m_log.path()));
     const int row = keep.log_row < 0 ? -1 : m_model->table_row_of(keep.log_row);
     if (row >= 0) {
         const auto how = keep.selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
@@ -303,19 +381,12 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
 
 std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
 {
-    const int mode = filter_combo->currentIndex();
-    const HistoryEvents events = events_filter();
-    const bool unlisted_only = unlisted_cb->isChecked();
-    const std::vector<qsizetype> &unlisted = m_flare_list->unlisted_rows();
-    std::vector<qsizetype> kept;
-    kept.reserve(std::size_t(m_rows.size() - from));
-    for (qsizetype i = from; i < m_rows.size(); ++i) {
-        if (unlisted_only && !std::binary_search(unlisted.begin(), unlisted.end(), i))
-            continue;
-        // The filter's test, on the log's bytes.
-        if (history_class_ok_utf8(m_rows.field(i, FlareLogField::FlareClass), mode)
-            && history_event_ok(m_rows.field(i, FlareLogField::Note), events))
-            kept.push_back(i);
+    std::vector<qsizetype> kept = rows_passing(m_rows, filter_combo->currentIndex(), events_filter(), from);
+    if (unlisted_cb->isChecked()) {
+        const std::vector<qsizetype> &unlisted = m_flare_list->unlisted_rows();
+        std::erase_if(kept, [&unlisted](qsizetype row) {
+            return !std::binary_search(unlisted.begin(), unlisted.end(), row);
+        });
     }
     return kept;
 }
