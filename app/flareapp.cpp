@@ -1,6 +1,7 @@
 #include "app/flareapp.h"
 
 #include "app/cleanuphelper.h"
+#include "app/drillrun.h"
 #include "core/automation/commandrunner.h"
 #include "core/automation/mqttlink.h"
 #include "core/display/traymark.h"
@@ -58,6 +59,7 @@ FlareApp::FlareApp(AppContext context)
     m_sounds = new SoundSet({}, this);
     m_player = m_context.sound_player ? m_context.sound_player : m_sounds;
 
+    m_cycle.set_drill(m_context.drill);
     create_secondary_windows();
     build_widgets();
     fit_width_to_buttons();
@@ -293,6 +295,8 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     // An open history shows the rows this poll wrote.
     if (!outcome.rows.isEmpty())
         m_windows->history()->follow_log();
+    if (outcome.drill_ended)
+        say_drill_over();
 }
 
 void FlareApp::open_flare_log()
