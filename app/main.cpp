@@ -100,7 +100,7 @@ int main(int argc, char **argv)
                          .drill = !drill_folder.isEmpty()});
         QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
         QObject::connect(&instance, &SingleInstance::show_requested, &window, &FlareApp::show_from_tray);
-        window.show_after_first_poll(FIRST_POLL_SHOW_WAIT);
+        window.show_at_start();
         exit_code = app.exec();
     }
     // The window is gone and its fetches are cancelled; their threads end by

@@ -46,7 +46,7 @@ void TestAudioWarning::the_warning_is_said_once_and_others_pass()
     say_no_audio_device_once();
     {
         // Without an audio output each of the six effects warns as it gets ready.
-        const SoundSet sounds([&dir](const QString &name) { return dir.filePath(name); });
+        SoundSet sounds([&dir](const QString &name) { return dir.filePath(name); });
         for (const SoundFile &file : SOUND_FILES)
             QTRY_COMPARE(sounds.effect(file.sound)->status(), QSoundEffect::Ready);
     }

@@ -56,9 +56,9 @@ constexpr double TIME_TICK_LENGTH = 3;
 constexpr int SECONDS_PER_HOUR = 3600;
 // Background kept clear around a label's ink on the plot, in px.
 constexpr double LABEL_CLEARANCE = 1;
-// The second plot: the proton line over the Kp bars, which are see-through
-// (an estimate's more so, with an outline), and its legend inside the top left.
-constexpr double PROTON_LINE_WIDTH = 1.5;
+// The second plot: the proton line over the Kp bars, which are dimmed (an
+// estimate's more so, with an outline), and its legend inside the top left.
+constexpr double PROTON_LINE_WIDTH = 1.0;
 constexpr int KP_BAR_ALPHA = 150;
 constexpr int KP_ESTIMATE_ALPHA = 70;
 constexpr QPointF SPACE_LEGEND_OFFSET(4, 11);
@@ -73,6 +73,16 @@ void draw_clear_label(QPainter &painter, QPointF at, const QString &text, const 
                      colour(palette::WINDOW_BG));
     painter.setPen(text_colour);
     painter.drawText(at, text);
+}
+
+// `colour` at `alpha` over the window's background, as one opaque colour:
+// an opaque fill of a large area costs far less than a blended one.
+QColor on_background(const QColor &colour, int alpha)
+{
+    const QColor background = plotlook::colour(palette::WINDOW_BG);
+    const auto mix = [alpha](int over, int under) { return (over * alpha + under * (255 - alpha) + 127) / 255; };
+    return QColor(mix(colour.red(), background.red()), mix(colour.green(), background.green()),
+                  mix(colour.blue(), background.blue()));
 }
 
 } // namespace
@@ -623,7 +633,7 @@ void FluxGraphWindow::paint_space_plot(QPainter &painter, const SpacePlotMapping
     paint_space_axes(painter, space);
 
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // A hairline-cheap pen: the line has a few hundred points at most.
+    // A hairline: it goes through the rasterizer's cheap cosmetic stroker.
     painter.setPen(QPen(colour(palette::PROTON_LINE), PROTON_LINE_WIDTH, Qt::SolidLine));
     painter.setBrush(Qt::NoBrush);
     for (const QPolygonF &stroke : space.proton_strokes()) {
@@ -643,9 +653,8 @@ void FluxGraphWindow::paint_kp_bars(QPainter &painter, const SpacePlotMapping &s
     for (const KpBar &bar : space.kp_bars()) {
         if (bar.box.height() <= 0)
             continue;
-        QColor fill = colour(bar.color);
-        fill.setAlpha(bar.estimated ? KP_ESTIMATE_ALPHA : KP_BAR_ALPHA);
-        painter.fillRect(bar.box, fill);
+        painter.fillRect(bar.box,
+                         on_background(colour(bar.color), bar.estimated ? KP_ESTIMATE_ALPHA : KP_BAR_ALPHA));
         if (bar.estimated) {
             painter.setPen(QPen(colour(bar.color), 1, Qt::DashLine));
             painter.setBrush(Qt::NoBrush);

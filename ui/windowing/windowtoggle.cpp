@@ -10,15 +10,20 @@
 namespace vantrel {
 
 WindowToggle::WindowToggle(QWidget *window, QPushButton *button, Options options)
-    : m_window(window)
-    , m_button(button)
+    : m_button(button)
     , m_options(std::move(options))
 {
-    if (m_window)
-        m_window->installEventFilter(this);
     if (m_button)
         m_button->installEventFilter(this);
     reserve_width();
+    attach(window);
+}
+
+void WindowToggle::attach(QWidget *window)
+{
+    m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
     show_text_for(window_shown());
 }
 

@@ -32,7 +32,11 @@ public:
         bool activate = false;
     };
 
+    // `window` may come later, through attach: until then a click does nothing.
     WindowToggle(QWidget *window, QPushButton *button, Options options);
+
+    // The window the button shows and hides, once it exists.
+    void attach(QWidget *window);
 
     // Hides a window that is shown and not minimised; brings a hidden or
     // minimised one back, normal and raised, where it was.
