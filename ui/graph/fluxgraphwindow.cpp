@@ -151,7 +151,7 @@ void FluxGraphWindow::set_dialogs(ModalDialogs dialogs)
 
 void FluxGraphWindow::save_image()
 {
-    // Named after the newest sample shown, in the user's pictures (or home) folder.
+    // Named after the newest sample shown and its satellite, in the user's pictures (or home) folder.
     const UtcTime newest =
         _points.empty()
             ? std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())
@@ -159,9 +159,9 @@ void FluxGraphWindow::save_image()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    const QString path = m_dialogs.save_file_name(this, u"Save graph image"_s,
-                                                  QDir(folder).filePath(graph_image_file_name(newest)),
-                                                  u"PNG images (*.png)"_s);
+    const QString path = m_dialogs.save_file_name(
+        this, u"Save graph image"_s, QDir(folder).filePath(graph_image_file_name(newest, m_satellite)),
+        u"PNG images (*.png)"_s);
     if (path.isEmpty())
         return;
     QSaveFile file(path);
@@ -199,6 +199,7 @@ void FluxGraphWindow::update_data(const FluxSeries &series, std::optional<double
     m_short_points = graph_span_points(m_short_recent, m_view.span_hours * SECONDS_PER_HOUR);
     _rise_rate = rise_rate;
     _flare_class = flare_class.isEmpty() ? u"-"_s : flare_class;
+    m_satellite = series.empty() ? SatelliteValue{} : series.back().satellite;
     update();
 }
 
@@ -409,6 +410,9 @@ void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping)
         for (const GridLine &line : graph_grid_lines(mapping))
             paint_grid_line(line);
     }
+    painter.setPen(label_pen);
+    painter.drawText(graph_flux_unit_box(plot), Qt::AlignRight | Qt::AlignVCenter,
+                     GRAPH_FLUX_UNIT.toString());
     for (const ClassBand &band : graph_class_bands(mapping)) {
         painter.setPen(colour(band.color));
         painter.drawText(band.box, Qt::AlignCenter, band.letter);

@@ -153,6 +153,9 @@ private:
     std::vector<GraphPoint> m_short_points;
     QAction *m_short_action = nullptr;
 
+    // The newest sample's satellite, which a saved image is named after.
+    SatelliteValue m_satellite;
+
     std::shared_ptr<const FlareList> m_flare_list;
     QAction *m_flares_action = nullptr;
 };

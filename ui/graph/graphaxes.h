@@ -51,6 +51,9 @@ inline constexpr double GRAPH_MIN_TIME_TICK_SPACING = 48;
 inline constexpr double GRAPH_TIME_LABEL_GAP = 4;
 inline constexpr double GRAPH_TIME_LABEL_HEIGHT = 16;
 
+// The flux axis's unit, shown on either scale.
+inline constexpr QStringView GRAPH_FLUX_UNIT = u"W/m\u00b2";
+
 class GraphMapping;
 
 struct FluxRange
@@ -108,9 +111,14 @@ struct GridLine
     QString label; // "1.2e-06"
 };
 
+// Decimals of every label of the linear axis: those its widest label needs,
+// so one axis never mixes "5e-05" with "1.0e-04".
+int graph_flux_label_decimals(const FluxTicks &ticks);
+
 // One grid line per tick of the linear scale, bottom edge first, top edge
-// last, labelled with the digits the step needs: "3e-07" with a step of
-// 1e-07, "2.5e-07" and "3.0e-07" with one of 5e-08; zero is "0".
+// last, every label in one form with the decimals the axis needs: "2e-07"
+// to "8e-07" with a step of 2e-07, "5.0e-05" to "1.5e-04" with one of
+// 5e-05; zero in the same form ("0.0e+00").
 std::vector<GridLine> graph_grid_lines(const GraphMapping &mapping);
 
 // One grid line per decade of the log scale, bottom edge first, labelled "1e-06".
@@ -132,6 +140,10 @@ struct TimeTick
 // GRAPH_TIME_STEPS_SEC gives for the data's span (a longer one where the
 // plot is too narrow for its labels), from t0 to t1 both included.
 std::vector<TimeTick> graph_time_ticks(const GraphMapping &mapping);
+
+// Where the flux axis's unit goes: under the column of the axis's values,
+// in the row below the time labels, clear of them and of the plot.
+QRectF graph_flux_unit_box(const QRectF &plot);
 
 // Where a tick's label of `text_width` goes under the plot: centred on the
 // tick, moved inside a widget `widget_width` wide where it would run out.

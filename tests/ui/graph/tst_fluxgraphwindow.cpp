@@ -143,6 +143,8 @@ private slots:
     void menu_opens_from_mouse_and_keyboard_data();
     void menu_opens_from_mouse_and_keyboard();
     void log_scale_paints_decades_and_letters();
+    void flux_unit_under_the_axis_on_both_scales_data();
+    void flux_unit_under_the_axis_on_both_scales();
     void log_scale_leaves_zero_flux_out();
     void log_scale_x5_label_is_not_struck_through();
     void readout_follows_the_mouse();
@@ -491,6 +493,36 @@ void TestFluxGraphWindow::log_scale_paints_decades_and_letters()
     }
 }
 
+void TestFluxGraphWindow::flux_unit_under_the_axis_on_both_scales_data()
+{
+    QTest::addColumn<vantrel::GraphScale>("scale");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("linear") << vantrel::GraphScale::Linear << QSize(480, 240);
+    QTest::newRow("logarithmic") << vantrel::GraphScale::Logarithmic << QSize(480, 240);
+    QTest::newRow("smallest, linear") << vantrel::GraphScale::Linear << QSize(420, 220);
+}
+
+void TestFluxGraphWindow::flux_unit_under_the_axis_on_both_scales()
+{
+    QFETCH(vantrel::GraphScale, scale);
+    QFETCH(QSize, size);
+    FluxGraphWindow window;
+    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.set_scale(scale);
+    const QImage image = render_graph(window, size);
+
+    // "W/m²" in the axis labels' colour, inside the window, clear of the
+    // plot and of the row of time labels above it.
+    const QRectF plot = vantrel::graph_plot_rect(size);
+    const QRect box = vantrel::graph_flux_unit_box(plot).toAlignedRect();
+    QVERIFY(QRect(QPoint(), size).contains(box));
+    QVERIFY(box.right() < plot.left());
+    QVERIFY(rect_has_text_colour(image, box, QColor(u"#6b7a8f"_s)));
+    const vantrel::GraphMapping mapping(plot, window.points(), scale);
+    for (const auto &tick : vantrel::graph_time_ticks(mapping))
+        QVERIFY(!vantrel::graph_time_label_box(plot, tick.x, 48, size.width()).intersects(box));
+}
+
 void TestFluxGraphWindow::log_scale_leaves_zero_flux_out()
 {
     FluxGraphWindow window;
@@ -724,16 +756,18 @@ void TestFluxGraphWindow::save_image_writes_the_graph_as_shown()
 
     FluxGraphWindow window;
     window.set_dialogs(dialogs);
-    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    vantrel::FluxSeries series = three_days();
+    series.back().satellite.number = 15;
+    window.update_data(series, std::nullopt, u"B2.0"_s);
     window.resize(size);
     QAction *save = menu_action(window, u"Save Image\u2026"_s);
     QVERIFY(save);
     save->trigger();
 
-    // Offered under the newest sample's UTC time, in the pictures or home folder.
+    // Offered under the newest sample's UTC time and satellite, in the pictures or home folder.
     QCOMPARE(asked.size(), 3);
     const QFileInfo proposed(asked[1]);
-    QCOMPARE(proposed.fileName(), u"vantrel-graph-20120604-0600.png"_s);
+    QCOMPARE(proposed.fileName(), u"vantrel-goes15-2012-06-04-0600UTC.png"_s);
     QVERIFY2(proposed.absolutePath() == QDir::homePath() ||
                  proposed.absolutePath() ==
                      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
