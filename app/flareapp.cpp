@@ -8,6 +8,7 @@
 #include "core/tuning.h"
 #include "feeds/flarelistfeed.h"
 #include "feeds/spaceweathersource.h"
+#include "ui/desktop/announcer.h"
 #include "ui/desktop/appicon.h"
 #include "ui/desktop/audiooutput.h"
 #include "ui/desktop/notificationdelivery.h"
@@ -57,7 +58,6 @@ FlareApp::FlareApp(AppContext context)
     m_sounds = new SoundSet({}, this);
     m_player = m_context.sound_player ? m_context.sound_player : m_sounds;
 
-    // The poll cycle starts quiet: no peak, rise-onset flag clear, no last class.
     create_secondary_windows();
     build_widgets();
     fit_width_to_buttons();
@@ -85,6 +85,7 @@ FlareApp::FlareApp(AppContext context)
     create_desktop_notifier();
     m_command = new CommandRunner(COMMAND_HANG_AFTER, this);
     m_mqtt = new MqttLink(this);
+    m_announcer = new Announcer(this);
     restore_kept_choices();
     connect(new QuitKey(this), &QuitKey::quit_requested, this, &FlareApp::quit_app);
 
@@ -287,6 +288,7 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     for (const AutomationEvent &event : outcome.events) {
         m_command->post(event);
         m_mqtt->publish_event(event);
+        m_announcer->announce(event);
     }
     // An open history shows the rows this poll wrote.
     if (!outcome.rows.isEmpty())
@@ -397,6 +399,7 @@ void FlareApp::set_sounds_on(bool on)
 {
     m_kept->keep_sounds_on(on);
     m_sounds->set_muted(!on);
+    m_announcer->set_muted(!on);
     m_tray->show_sounds(on, audio_output_available());
 }
 
@@ -418,6 +421,13 @@ void FlareApp::set_mqtt_choice(const MqttChoice &choice)
 {
     m_kept->keep_mqtt_choice(choice);
     m_mqtt->set_choice(m_kept->mqtt_choice());
+}
+
+void FlareApp::set_speech_choice(const SpeechChoice &choice)
+{
+    m_kept->keep_speech_choice(choice);
+    m_announcer->set_on(choice.on);
+    m_announcer->set_level(choice.level);
 }
 
 void FlareApp::set_notification_threshold(NotifyFrom from)
@@ -448,6 +458,11 @@ void FlareApp::open_settings()
         dialog->set_mqtt_status(m_mqtt->status());
         connect(m_mqtt, &MqttLink::status_changed, dialog, &SettingsDialog::set_mqtt_status);
         connect(dialog, &SettingsDialog::mqtt_applied, this, &FlareApp::set_mqtt_choice);
+        dialog->set_speech_choice(m_kept->speech_choice());
+        dialog->set_speech_status(m_announcer->status());
+        connect(m_announcer, &Announcer::status_changed, dialog, &SettingsDialog::set_speech_status);
+        connect(dialog, &SettingsDialog::speech_applied, this, &FlareApp::set_speech_choice);
+        connect(dialog, &SettingsDialog::speech_try_requested, m_announcer, &Announcer::try_speaking);
         return dialog;
     });
 }
@@ -469,6 +484,7 @@ void FlareApp::restore_kept_choices()
     set_station(m_kept->station_text());
     m_command->set_choice(m_kept->command_choice());
     m_mqtt->set_choice(m_kept->mqtt_choice());
+    set_speech_choice(m_kept->speech_choice());
     m_kept->restore_graph_view(m_windows->graph());
     m_kept->restore_history_events(m_windows->history());
     m_kept->restore_place(this, UserSetting::MonitorGeometry);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/soundset.h"
+#include "core/automation/announcement.h"
 #include "core/automation/eventcommand.h"
 #include "core/automation/mqttmessages.h"
 #include "core/notify/spaceweathernotifier.h"
@@ -36,6 +37,7 @@ namespace vantrel {
 
 class CommandRunner;
 class MqttLink;
+class Announcer;
 class DialogKeeper;
 class KeptChoices;
 class NotificationDelivery;
@@ -109,16 +111,16 @@ public:
     CommandRunner *command_runner() const { return m_command; }
     // The MQTT broker, kept between runs.
     void set_mqtt_choice(const MqttChoice &choice);
+    // Spoken announcements on or off and from which class, kept between runs.
+    void set_speech_choice(const SpeechChoice &choice);
+    // The voice, silent while the sounds are off.
+    Announcer *announcer() const { return m_announcer; }
     void open_settings();
     void open_about();
 
     // Creates the flare log empty when missing, then opens it in the
     // desktop's default handler.
     void open_flare_log();
-
-    // What the poll cycle has decided so far: the flare-tracking state, the
-    // X-class alert's memory, the notification threshold.
-    const PollCycle &poll_cycle() const { return m_cycle; }
 
 Q_SIGNALS:
     // A fetched poll's stages have run.
@@ -161,6 +163,7 @@ private:
     std::unique_ptr<BackgroundFetch> m_poll_fetch = std::make_unique<BackgroundFetch>();
     bool m_shown_once = false;
     FlareLog m_flare_log;
+    // Starts quiet: no peak, rise-onset flag clear, no last class.
     PollCycle m_cycle{&m_flare_log};
     bool m_quitting = false;
 
@@ -191,6 +194,8 @@ private:
     CommandRunner *m_command = nullptr;
     // The readings and events for home automation, published off this thread.
     MqttLink *m_mqtt = nullptr;
+    // The flares spoken, off this thread.
+    Announcer *m_announcer = nullptr;
     // Settings and About, window-modal to this window.
     DialogKeeper *m_dialogs = nullptr;
 };

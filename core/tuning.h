@@ -220,6 +220,10 @@ inline constexpr std::chrono::milliseconds MQTT_SERVICE_INTERVAL{100};
 inline constexpr char MQTT_DISCOVERY_PREFIX[] = "homeassistant";
 inline constexpr std::chrono::milliseconds MQTT_EXIT_WAIT{500};
 
+// How long the quit waits for the spoken announcements' thread; with the
+// MQTT client's wait it stays within a second.
+inline constexpr std::chrono::milliseconds SPEECH_EXIT_WAIT{300};
+
 // What the X-ray feed may say and still be believed (core/flare/samplecheck.h):
 // a flux up to X1000 (the largest flare ever measured was near X30), a time
 // tag at most this far ahead of the clock (a recorded day replayed at

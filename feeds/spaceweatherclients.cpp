@@ -31,9 +31,9 @@ std::unique_ptr<ConditionalClient<Value>> make_client(QString url, qsizetype cap
 
 ProtonClient::ProtonClient(QString primary_url, QString secondary_url)
     : m_primary({std::move(primary_url), SPACE_WEATHER_TIMEOUT, PROTONS_MAX_BODY_BYTES},
-                shared_parse<ProtonSeries>(parse_protons))
+                shared_parse<ProtonSeries>([](const QByteArray &body) { return parse_protons(body); }))
     , m_secondary({std::move(secondary_url), SPACE_WEATHER_TIMEOUT, PROTONS_MAX_BODY_BYTES},
-                  shared_parse<ProtonSeries>(parse_protons))
+                  shared_parse<ProtonSeries>([](const QByteArray &body) { return parse_protons(body); }))
 {
 }
 
@@ -48,12 +48,14 @@ SpaceWeatherAnswer<ProtonSeries> ProtonClient::fetch(HttpCancel *cancel)
 
 std::unique_ptr<ConditionalClient<KpSeries>> make_kp_client(QString url)
 {
-    return make_client<KpSeries>(std::move(url), KP_MAX_BODY_BYTES, parse_kp);
+    return make_client<KpSeries>(std::move(url), KP_MAX_BODY_BYTES,
+                                   [](const QByteArray &body) { return parse_kp(body); });
 }
 
 std::unique_ptr<ConditionalClient<KpMinuteSeries>> make_kp_minute_client(QString url)
 {
-    return make_client<KpMinuteSeries>(std::move(url), KP_MINUTE_MAX_BODY_BYTES, parse_kp_minute);
+    return make_client<KpMinuteSeries>(std::move(url), KP_MINUTE_MAX_BODY_BYTES,
+                                         [](const QByteArray &body) { return parse_kp_minute(body); });
 }
 
 std::unique_ptr<ConditionalClient<NoaaScales>> make_scales_client(QString url)

@@ -1,5 +1,6 @@
 #include "feeds/spaceweatherfeed.h"
 
+#include "core/flare/samplecheck.h"
 #include "core/text/numbertext.h"
 
 #include <simdjson.h>
@@ -76,6 +77,22 @@ std::optional<UtcTime> time_of(std::optional<dom::element> value)
     return parse_time_tag(*text);
 }
 
+// A sample's time, checked as the X-ray feed's are: read whole and not
+// ahead of the clock, so one record dated far ahead cannot stay the latest
+// (and hold an S or G level) for ever.
+std::optional<UtcTime> sample_time_of(std::optional<dom::element> value, UtcTime now)
+{
+    std::string_view text;
+    if (!value || value->get_string().get(text))
+        return std::nullopt;
+    return checked_time(text, now);
+}
+
+UtcTime clock_or_now(std::optional<UtcTime> now)
+{
+    return now ? *now : std::chrono::time_point_cast<UtcTime::duration>(std::chrono::system_clock::now());
+}
+
 bool is_plain(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
@@ -136,8 +153,9 @@ QString alerts_url(const Settings &settings)
     return settings.host(Host::SwpcData) + QLatin1StringView(ALERTS_PATH);
 }
 
-std::optional<ProtonSeries> parse_protons(const QByteArray &body)
+std::optional<ProtonSeries> parse_protons(const QByteArray &body, std::optional<UtcTime> now)
 {
+    const UtcTime clock = clock_or_now(now);
     thread_local dom::parser parser;
     const auto doc = parse_body(parser, body, PROTONS_MAX_BODY_BYTES);
     dom::array array;
@@ -152,7 +170,7 @@ std::optional<ProtonSeries> parse_protons(const QByteArray &body)
         const auto energy = energy_field ? short_text_of(*energy_field) : std::nullopt;
         if (!energy || !is_ten_mev(*energy))
             continue;
-        const auto time = time_of(field_of(object, "time_tag"));
+        const auto time = sample_time_of(field_of(object, "time_tag"), clock);
         const auto flux = number_of(field_of(object, "flux"));
         if (!time || !flux || *flux < 0.0) {
             ++series.skipped;
@@ -204,7 +222,7 @@ KpRead kp_record(std::optional<UtcTime> start, std::optional<double> kp, const Q
 }
 
 // The old form: ["time_tag","Kp","a_running","station_count"], then rows of strings.
-bool read_kp_rows(dom::array array, KpSeries &series)
+bool read_kp_rows(dom::array array, UtcTime clock, KpSeries &series)
 {
     auto rows = array.begin();
     dom::array header;
@@ -241,13 +259,14 @@ bool read_kp_rows(dom::array array, KpSeries &series)
                 observed = value;
             ++index;
         }
-        if (kp_record(time_of(time), number_of(kp), plain_text_of(observed), series) == KpRead::broken)
+        if (kp_record(sample_time_of(time, clock), number_of(kp), plain_text_of(observed), series) ==
+            KpRead::broken)
             ++series.skipped;
     }
     return true;
 }
 
-void read_kp_objects(dom::array array, KpSeries &series)
+void read_kp_objects(dom::array array, UtcTime clock, KpSeries &series)
 {
     for (const dom::element element : array) {
         dom::object object;
@@ -258,7 +277,7 @@ void read_kp_objects(dom::array array, KpSeries &series)
         auto kp = field_of(object, "Kp");
         if (!kp)
             kp = field_of(object, "kp");
-        if (kp_record(time_of(field_of(object, "time_tag")), number_of(kp),
+        if (kp_record(sample_time_of(field_of(object, "time_tag"), clock), number_of(kp),
                       plain_text_of(field_of(object, "observed")), series) == KpRead::broken)
             ++series.skipped;
     }
@@ -284,8 +303,9 @@ std::optional<double> kp_label_value(const QString &label)
 
 } // namespace
 
-std::optional<KpSeries> parse_kp(const QByteArray &body)
+std::optional<KpSeries> parse_kp(const QByteArray &body, std::optional<UtcTime> now)
 {
+    const UtcTime clock = clock_or_now(now);
     thread_local dom::parser parser;
     const auto doc = parse_body(parser, body, KP_MAX_BODY_BYTES);
     dom::array array;
@@ -293,10 +313,10 @@ std::optional<KpSeries> parse_kp(const QByteArray &body)
         return std::nullopt;
     KpSeries series;
     if ((*array.begin()).is_array()) {
-        if (!read_kp_rows(array, series))
+        if (!read_kp_rows(array, clock, series))
             return std::nullopt;
     } else {
-        read_kp_objects(array, series);
+        read_kp_objects(array, clock, series);
     }
     if (series.samples.empty())
         return std::nullopt;
@@ -305,8 +325,9 @@ std::optional<KpSeries> parse_kp(const QByteArray &body)
     return series;
 }
 
-std::optional<KpMinuteSeries> parse_kp_minute(const QByteArray &body)
+std::optional<KpMinuteSeries> parse_kp_minute(const QByteArray &body, std::optional<UtcTime> now)
 {
+    const UtcTime clock = clock_or_now(now);
     thread_local dom::parser parser;
     const auto doc = parse_body(parser, body, KP_MINUTE_MAX_BODY_BYTES);
     dom::array array;
@@ -319,7 +340,7 @@ std::optional<KpMinuteSeries> parse_kp_minute(const QByteArray &body)
             ++series.skipped;
             continue;
         }
-        const auto time = time_of(field_of(object, "time_tag"));
+        const auto time = sample_time_of(field_of(object, "time_tag"), clock);
         std::optional<double> kp = number_of(field_of(object, "estimated_kp"));
         if (!kp)
             kp = kp_label_value(plain_text_of(field_of(object, "kp")));

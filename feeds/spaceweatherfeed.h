@@ -15,7 +15,9 @@
 // alerts. Every parser takes both numbers and numeric strings where SWPC
 // writes a number (it has served either), treats null as absent, skips a
 // record that does not read and counts it, and gives nothing for a body
-// that is not JSON, not of the file's shape or over its cap.
+// that is not JSON, not of the file's shape or over its cap. A sample's time
+// is read as the X-ray feed's: whole, and at most MAX_FEED_LEAD ahead of
+// `now` (the system clock when none); a record dated further ahead is skipped.
 
 namespace vantrel {
 
@@ -52,17 +54,18 @@ QString alerts_url(const Settings &settings);
 // The ">=10 MeV" records of an integral-proton file (the others are left
 // alone); a flux that is negative or not finite is skipped. A file without
 // one good >=10 MeV record gives nothing.
-std::optional<ProtonSeries> parse_protons(const QByteArray &body);
+std::optional<ProtonSeries> parse_protons(const QByteArray &body, std::optional<UtcTime> now = std::nullopt);
 
 // noaa-planetary-k-index.json in either of SWPC's forms: a header row and
 // rows of strings (before 2026), or objects ("Kp" or "kp"). A record whose
 // "observed" field says "estimated" is an estimate; "predicted" records are
 // skipped. Kp outside 0-9 is skipped.
-std::optional<KpSeries> parse_kp(const QByteArray &body);
+std::optional<KpSeries> parse_kp(const QByteArray &body, std::optional<UtcTime> now = std::nullopt);
 
 // planetary_k_index_1m.json: "estimated_kp", or the "kp" label ("3M" 2.67,
 // "3Z" 3.00, "3P" 3.33) where it is absent.
-std::optional<KpMinuteSeries> parse_kp_minute(const QByteArray &body);
+std::optional<KpMinuteSeries> parse_kp_minute(const QByteArray &body,
+                                               std::optional<UtcTime> now = std::nullopt);
 
 // noaa-scales.json; nothing when none of its days reads.
 std::optional<NoaaScales> parse_scales(const QByteArray &body);

@@ -1,7 +1,9 @@
 #include "platform/platform.h"
 #include "platform/osenvironment.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -42,6 +44,27 @@ std::vector<std::string> user_environment()
             entries.push_back(name + '=' + *value);
     }
     return entries;
+}
+
+std::string error_clause(int error_number)
+{
+    switch (error_number) {
+    case ENOSPC:
+        return "the disk is full";
+#ifdef EDQUOT
+    case EDQUOT:
+        return "the disk quota is used up";
+#endif
+    case EROFS:
+        return "the file system is read-only";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EIO:
+        return "an input/output error";
+    default:
+        return std::strerror(error_number);
+    }
 }
 
 } // namespace vantrel::platform

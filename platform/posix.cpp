@@ -365,25 +365,6 @@ void close_file(int descriptor)
         close(descriptor);
 }
 
-std::string error_clause(int error_number)
-{
-    switch (error_number) {
-    case ENOSPC:
-        return "the disk is full";
-    case EDQUOT:
-        return "the disk quota is used up";
-    case EROFS:
-        return "the file system is read-only";
-    case EACCES:
-    case EPERM:
-        return "permission denied";
-    case EIO:
-        return "an input/output error";
-    default:
-        return std::strerror(error_number);
-    }
-}
-
 std::string local_timestamp()
 {
     const std::time_t now = std::time(nullptr);

@@ -332,23 +332,6 @@ void close_file(int descriptor)
         _close(descriptor);
 }
 
-std::string error_clause(int error_number)
-{
-    switch (error_number) {
-    case ENOSPC:
-        return "the disk is full";
-    case EROFS:
-        return "the file system is read-only";
-    case EACCES:
-    case EPERM:
-        return "permission denied";
-    case EIO:
-        return "an input/output error";
-    default:
-        return std::strerror(error_number);
-    }
-}
-
 std::string local_timestamp()
 {
     const std::time_t now = std::time(nullptr);

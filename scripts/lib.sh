@@ -10,7 +10,9 @@ BUILD_DIR="${VANTREL_BUILD_DIR:-$VANTREL_ROOT/build}"
 # build folder or a clone reuses what was compiled before. gmt-gshhg-low,
 # netcdf-bin and python3: the build draws the Radio Map's coastline from
 # GSHHG's shorelines (tools/make_coastline.py). libmosquitto-dev: the MQTT
-# client of home automation.
+# client of home automation. qt6-speech-dev: the spoken announcements (its
+# CMake package needs qt6-declarative-dev too), through Qt's speech-dispatcher
+# plug-in where a dispatcher runs, else its flite plug-in.
 VANTREL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev
@@ -19,6 +21,7 @@ VANTREL_PACKAGES=(
     fonts-dejavu-core ca-certificates ccache
     gmt-gshhg-low netcdf-bin python3
     libmosquitto-dev
+    qt6-speech-dev qt6-declarative-dev qt6-speech-flite-plugin qt6-speech-speechd-plugin
 )
 # What scripts/package needs beyond the build: CPack computes the Debian
 # package's Depends with dpkg-shlibdeps (dpkg-dev), after `file` has told it

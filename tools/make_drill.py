@@ -9,8 +9,10 @@ space weather that follows it, compressed into the drill's minutes:
   x-class-drill-kp-1m.json     SWPC's 1-minute Kp estimate: near 2 until 01:10,
                                then a storm, G1 at 01:17, G3 (Kp 6.67) at 01:23
   x-class-drill-kp.json        the 3-hour Kp up to the drill's day (objects)
-  x-class-drill-scales.json    noaa-scales.json as at the drill's start, with an
-                               outlook that expects the storm
+  x-class-drill-scales.json    noaa-scales.json as SWPC would have issued it,
+                               an array of files, each current from its "now"
+                               time: the R, S and G of the drill's own data
+                               and an outlook that expects the storm
   x-class-drill-alerts.json    SWPC's alerts of the day: the G3 watch, the
                                X-ray alert, the proton warning and alert and
                                the K-index alert, in SWPC's message layout
@@ -203,18 +205,43 @@ def kp_records():
     return records
 
 
+def level(value, thresholds):
+    return sum(1 for threshold in thresholds if value >= threshold)
+
+
+def scale_levels(minute):
+    """The NOAA scales now, from the drill's own data: R from the X-ray flux,
+    S from the latest 5-minute proton sample, G from the 1-minute Kp."""
+    r = level(long_band_flux(minute), (1e-05, 5e-05, 1e-04, 1e-03, 2e-03))
+    s = level(proton_flux(minute - minute % 5), (10, 100, 1e3, 1e4, 1e5))
+    g = level(kp_estimate(minute) + 0.001, (4.67, 5.67, 6.67, 7.67, 8.67))
+    return r, s, g
+
+
 def scales():
+    """noaa-scales.json as SWPC would have issued it during the drill: one
+    file from 00:59 and a new one at each minute a scale changes, each with
+    the last 24 hours' maximum so far and an outlook that expects the storm."""
     def day(date, clock, r, s, g, minor=None, major=None, prob=None):
         level = lambda value: None if value is None else str(value)
         return {"DateStamp": date, "TimeStamp": clock,
                 "R": {"Scale": level(r), "Text": None, "MinorProb": level(minor), "MajorProb": level(major)},
                 "S": {"Scale": level(s), "Text": None, "Prob": level(prob)},
                 "G": {"Scale": level(g), "Text": None}}
-    return {"0": day(DAY, "00:59:00", 0, 0, 0),
-            "1": day(DAY, "00:00:00", None, None, 3, 65, 30, 40),
-            "2": day("2026-01-02", "00:00:00", None, None, 2, 50, 15, 25),
-            "3": day("2026-01-03", "00:00:00", None, None, 1, 40, 10, 10),
-            "-1": day("2025-12-31", "00:59:00", 1, 0, 0)}
+    outlook = {"1": day(DAY, "00:00:00", None, None, 3, 65, 30, 40),
+               "2": day("2026-01-02", "00:00:00", None, None, 2, 50, 15, 25),
+               "3": day("2026-01-03", "00:00:00", None, None, 1, 40, 10, 10)}
+    highest = (1, 0, 0)  # yesterday's R1
+    files, now = [], None
+    for minute in range(59, END_MINUTE + 1):
+        levels = scale_levels(minute)
+        highest = tuple(max(a, b) for a, b in zip(highest, levels))
+        if levels == now:
+            continue
+        now = levels
+        clock = "%02d:%02d:00" % (minute // 60, minute % 60)
+        files.append(dict(outlook, **{"0": day(DAY, clock, *levels), "-1": day(DAY, clock, *highest)}))
+    return files
 
 
 def swpc_message(code, serial, minute, lines):

@@ -15,4 +15,13 @@ namespace vantrel {
 // outage.
 QString announcement_text(const AutomationEvent &event);
 
+// Whether flares are spoken and from which class: off until the user turns it on.
+struct SpeechChoice
+{
+    bool on = false;
+    AutomationLevel level = DEFAULT_AUTOMATION_LEVEL;
+
+    friend bool operator==(const SpeechChoice &, const SpeechChoice &) = default;
+};
+
 } // namespace vantrel

@@ -32,7 +32,7 @@ LabelLook radio_look(std::optional<double> flux);
 // radio blackout").
 QString tray_tooltip_text(const FluxReading &reading);
 
-// Style sheet of the class label for a class text.
+// Style sheet of the class label for a class.
 QString class_color_style(const FlareClass &flare_class);
 
 // "auto updates every 10 seconds", "... every 1 minute", "... every 2 minutes".

@@ -20,7 +20,7 @@ enum class AlertSound {
 
 inline constexpr int ALERT_SOUND_COUNT = 6;
 
-// The sound of the level a class text belongs to: C, M, then X by its level.
+// The sound of the level a class belongs to: C, M, then X by its level.
 std::optional<AlertSound> alert_sound_for_class(const FlareClass &flare_class);
 
 } // namespace vantrel

@@ -64,8 +64,9 @@ struct GraphFeed
     QString flare_class;
 };
 
-// One poll's outcome. An outage fills only the outage display: the status
-// line, the grey class label and the rise label without a rate.
+// One poll's outcome. An outage fills the outage display (the status line,
+// the grey class label and the rise label without a rate) and, when it
+// begins, its automation event; nothing else.
 struct PollOutcome
 {
     bool outage = true;

@@ -45,6 +45,8 @@ enum class UserSetting {
     MqttUser,
     MqttPassword,
     MqttPrefix,
+    SpeechOn,
+    SpeechFromClass,
     SpaceWeatherGeometry,
     HistoryEvents,
 };
@@ -104,6 +106,9 @@ inline constexpr std::array USER_SETTINGS = {
     UserSettingSpec{UserSetting::MqttUser, "mqtt/user", UserSettingKind::Text, ""},
     UserSettingSpec{UserSetting::MqttPassword, "mqtt/password", UserSettingKind::Secret, ""},
     UserSettingSpec{UserSetting::MqttPrefix, "mqtt/prefix", UserSettingKind::Text, "vantrel"},
+    UserSettingSpec{UserSetting::SpeechOn, "speech/on", UserSettingKind::Flag, "false"},
+    UserSettingSpec{UserSetting::SpeechFromClass, "speech/from_class", UserSettingKind::Choice, "M1", 0, 0,
+                    {"C1", "M1", "M5", "X1"}},
     UserSettingSpec{UserSetting::SpaceWeatherGeometry, "windows/space_weather", UserSettingKind::Geometry, ""},
     UserSettingSpec{UserSetting::HistoryEvents, "history/events", UserSettingKind::Choice, "all", 0, 0,
                     {"all", "flare_events"}},

@@ -97,7 +97,8 @@ void TestChildEnvironment::a_child_gets_the_users_environment()
         about->show();
         QVERIFY(QTest::qWaitForWindowExposed(about.get()));
         // A click in the middle of the first link's text.
-        QTextBrowser *body = about->body;
+        auto *body = about->findChild<QTextBrowser *>(u"body"_s);
+        QVERIFY(body);
         const QTextCursor found = body->document()->find(u"SWPC xrays-3-day.json"_s);
         QVERIFY(!found.isNull());
         QTextCursor inside(body->document());

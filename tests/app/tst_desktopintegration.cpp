@@ -366,6 +366,8 @@ void TestDesktopIntegration::settings_dialog_is_held_only_while_it_runs()
 
 void TestDesktopIntegration::test_buttons_play_the_monitors_sounds()
 {
+    const QString class_before = label(m_app, "class_label")->text();
+    const TrayMark mark_before = monitor_tray(m_app)->mark();
     run_settings([&](SettingsDialog &dialog) {
         QTest::mouseClick(dialog.test_x50_btn, Qt::LeftButton);
         QTest::mouseClick(dialog.test_c_btn, Qt::LeftButton);
@@ -374,7 +376,9 @@ void TestDesktopIntegration::test_buttons_play_the_monitors_sounds()
 
     QCOMPARE(m_player.played, (std::vector<AlertSound>{AlertSound::x50, AlertSound::c}));
     QVERIFY(!QFile::exists(DataPaths::in_folder(m_dir->path()).flare_log_path));
-    QVERIFY(!m_app->poll_cycle().state().last_class);
+    // No class was taken for a flare's: the monitor and the tray show what they did.
+    QCOMPARE(label(m_app, "class_label")->text(), class_before);
+    QCOMPARE(monitor_tray(m_app)->mark(), mark_before);
 }
 
 void TestDesktopIntegration::check_box_and_tray_entry_agree_data()

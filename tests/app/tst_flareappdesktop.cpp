@@ -329,7 +329,11 @@ void TestFlareAppDesktop::enter_in_settings_applies_as_apply_does()
     }
     QTRY_VERIFY(!dialog);
     QCOMPARE(kept->text_value(UserSetting::Station), typed);
-    QVERIFY(m_app->poll_cycle().station());
+    // The next poll's radio line has the station's line.
+    m_feed.set(200, two_sample_feed("1.2e-04"));
+    QVERIFY(poll_now(*m_app));
+    QVERIFY2(label(m_app, "radio_label")->text().contains(u"\nAt "_s + typed + u": "_s),
+             qPrintable(label(m_app, "radio_label")->text()));
 }
 
 void TestFlareAppDesktop::ctrl_q_quits_from_any_window_data()
@@ -510,9 +514,9 @@ void TestFlareAppDesktop::starts_from_the_kept_settings()
     QCOMPARE(graph_window()->span_hours(), 24);
     QVERIFY(graph_window()->short_band_shown());
     QVERIFY(!graph_window()->show_flares());
-    QCOMPARE(m_app->poll_cycle().notifier().threshold(), NotifyFrom::x);
     // Settings start from the kept values too.
     m_app->open_settings();
+    QCOMPARE(dialogs(m_app)->settings()->notification_threshold(), NotifyFrom::x);
     QCOMPARE(dialogs(m_app)->settings()->interval_spin->value(), 30);
     QCOMPARE(dialogs(m_app)->settings()->opacity_slider->value(), 60);
     dialogs(m_app)->settings()->reject();
@@ -576,8 +580,12 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     m_app = make_window(std::make_shared<UserSettings>(settings_path()));
     QCOMPARE(m_app->size(), monitor_size);
     QCOMPARE(history_window()->events_filter(), HistoryEvents::FlareEvents);
-    QCOMPARE(m_app->poll_cycle().state()._phase, FlarePhase::quiet);
-    QVERIFY(!m_app->poll_cycle().state().last_class);
+    // No class of the last run: its outage shows no mark.
+    QCOMPARE(monitor_tray(m_app)->mark(), TrayMark::None);
+    // No phase of the last run: a flat M5 flux is quiet, not the end of a rise.
+    m_feed.set(200, two_sample_feed("5e-05"));
+    QVERIFY(poll_now(*m_app));
+    QCOMPARE(label(m_app, "phase_label")->text(), u"Phase: QUIET"_s);
 }
 
 QTEST_MAIN(TestFlareAppDesktop)

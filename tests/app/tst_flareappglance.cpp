@@ -1,5 +1,6 @@
 // What the monitor says at a glance over a long run: how old its reading
-// is, sounds on or off, and the band absorbed at the user's station.
+// is, sounds on or off (and the voice with them), and the band absorbed at
+// the user's station.
 
 #include "app/flareapp.h"
 #include "core/display/monitortext.h"
@@ -9,10 +10,17 @@
 #include "tests/support/handclock.h"
 #include "tests/support/monitorfixture.h"
 #include "tests/support/monitorparts.h"
+#include "ui/desktop/announcer.h"
+#include "ui/dialogs/dialogkeeper.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "ui/dialogs/speechgroup.h"
 #include "ui/radiomap/radiomapwindow.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLayout>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QtTest/QTest>
 
@@ -50,6 +58,7 @@ private Q_SLOTS:
     void a_start_without_data_says_so_in_the_tray();
     void an_old_reading_is_dimmed_until_a_new_one_comes();
     void sounds_off_plays_nothing_else_changes_and_is_kept();
+    void speech_is_kept_and_silenced_with_the_sounds();
     void the_station_line_data();
     void the_station_line();
 
@@ -134,6 +143,41 @@ void TestFlareAppGlance::sounds_off_plays_nothing_else_changes_and_is_kept()
     m_monitor.feed.set(200, feed_at("2026-08-12T08:57:00Z", "5.5e-04"));
     QVERIFY(poll_now(*next));
     QCOMPARE(player.played, QList<AlertSound>{AlertSound::x5});
+}
+
+void TestFlareAppGlance::speech_is_kept_and_silenced_with_the_sounds()
+{
+    const QString settings_path = m_monitor.data_file(u"settings.conf"_s);
+    RecordingPlayer player;
+    {
+        auto window = m_monitor.make_window({}, {}, std::make_shared<UserSettings>(settings_path), &player);
+        window->open_settings();
+        SettingsDialog *dialog = dialogs(window)->settings();
+        SpeechGroup *group = dialog->speech_group;
+        QVERIFY(!group->on_cb->isChecked());
+        QCOMPARE(group->level_combo->currentText(), u"M1.0"_s);
+        group->on_cb->setChecked(true);
+        group->level_combo->setCurrentIndex(group->level_combo->findText(u"X1.0"_s));
+        QVERIFY(dialog->_apply());
+        dialog->reject();
+    }
+    auto next = m_monitor.make_window({}, {}, std::make_shared<UserSettings>(settings_path), &player);
+    next->open_settings();
+    SpeechGroup *group = dialogs(next)->settings()->speech_group;
+    QVERIFY(group->on_cb->isChecked());
+    QCOMPARE(group->level_combo->currentText(), u"X1.0"_s);
+    dialogs(next)->settings()->reject();
+
+    QSignalSpy spoken(next->announcer(), &Announcer::spoken);
+    next->set_sounds_on(false);
+    m_monitor.feed.set(200, feed_at("2026-08-12T08:55:00Z", "2.3e-04"));
+    QVERIFY(poll_now(*next));
+    QVERIFY(spoken.isEmpty());
+    next->set_sounds_on(true);
+    m_monitor.feed.set(200, feed_at("2026-08-12T08:56:00Z", "5.5e-04"));
+    QVERIFY(poll_now(*next));
+    QCOMPARE(spoken.size(), 1);
+    QVERIFY2(spoken[0][0].toString().startsWith(u"X5.5 flare"_s), qPrintable(spoken[0][0].toString()));
 }
 
 void TestFlareAppGlance::the_station_line_data()

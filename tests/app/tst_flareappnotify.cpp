@@ -3,6 +3,7 @@
 // the test that records the calls.
 
 #include "app/flareapp.h"
+#include "ui/dialogs/settingsdialog.h"
 #include "ui/graph/fluxgraphwindow.h"
 
 #include "tests/support/monitorfixture.h"
@@ -134,7 +135,9 @@ void TestFlareAppNotify::show_graph_brings_the_monitor_and_the_graph()
 
 void TestFlareAppNotify::threshold_x_keeps_an_m_flare_quiet()
 {
-    QCOMPARE(m_app->poll_cycle().notifier().threshold(), NotifyFrom::m);
+    m_app->open_settings();
+    QCOMPARE(dialogs(m_app)->settings()->notification_threshold(), NotifyFrom::m);
+    dialogs(m_app)->settings()->reject();
     m_app->set_notification_threshold(NotifyFrom::x);
     m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));

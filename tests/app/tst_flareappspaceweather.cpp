@@ -150,28 +150,31 @@ void TestFlareAppSpaceWeather::the_line_opens_the_window_with_the_alerts()
     SpaceWeatherWindow *window = space_weather_window();
     QVERIFY(window);
     QVERIFY(!window->isVisible());
-    QTRY_COMPARE(window->alert_list()->count(), 3);
+    auto *alerts = part<QListWidget>(window, "alert_list");
+    auto *alert_text = part<QPlainTextEdit>(window, "alert_text");
+    QTRY_COMPARE(alerts->count(), 3);
 
     Q_EMIT label(m_app, "scales_label")->linkActivated(u"space-weather"_s);
     QVERIFY(window->isVisible());
     QCOMPARE(button(m_app, "space_weather_btn")->text(), u"Hide Space &Weather"_s);
     // Newest first: code, issue time in UTC, the first lines.
-    QCOMPARE(window->alert_list()->item(0)->text(),
+    QCOMPARE(alerts->item(0)->text(),
              u"WATA20  \u00b7  2026-10-11 03:02:11 UTC\nWATCH: Geomagnetic Storm Category G1 Predicted\n"
              "Highest Storm Level Predicted by Day:"_s);
-    QCOMPARE(window->alert_list()->item(1)->text(),
+    QCOMPARE(alerts->item(1)->text(),
              u"ALTK05  \u00b7  2026-10-10 21:45:58 UTC\nALERT: Geomagnetic K-index of 5\n"
              "Threshold Reached: 2026 Oct 10 2145 UTC"_s);
-    QTRY_VERIFY(window->outlook_label()->text().contains(u"Oct 17: R1-R2 15%"_s));
-    QVERIFY(window->scales_label()->text().startsWith(
-        u"Now: R0 \u00b7 S0 \u00b7 G0  (2026-10-15 17:54:00 UTC)"_s));
+    QTRY_VERIFY(label(window, "outlook_label")->text().contains(u"Oct 17: R1-R2 15%"_s));
+    QVERIFY(label(window, "scales_label")
+                ->text()
+                .startsWith(u"Now: R0 \u00b7 S0 \u00b7 G0  (2026-10-15 17:54:00 UTC)"_s));
 
     // A click shows the whole text.
-    const QRect row = window->alert_list()->visualItemRect(window->alert_list()->item(1));
-    QTest::mouseClick(window->alert_list()->viewport(), Qt::LeftButton, {}, row.center());
-    QVERIFY(window->alert_text()->toPlainText().startsWith(
-        u"Space Weather Message Code: ALTK05\nSerial Number: 2057"_s));
-    QVERIFY(window->alert_text()->toPlainText().endsWith(u"Noaa Scale: G1 - Minor"_s));
+    const QRect row = alerts->visualItemRect(alerts->item(1));
+    QTest::mouseClick(alerts->viewport(), Qt::LeftButton, {}, row.center());
+    QVERIFY(
+        alert_text->toPlainText().startsWith(u"Space Weather Message Code: ALTK05\nSerial Number: 2057"_s));
+    QVERIFY(alert_text->toPlainText().endsWith(u"Noaa Scale: G1 - Minor"_s));
 
     window->close();
     QCOMPARE(button(m_app, "space_weather_btn")->text(), u"Show Space &Weather"_s);
@@ -183,14 +186,15 @@ void TestFlareAppSpaceWeather::a_failing_file_is_told_and_read_again()
     make_app();
     QVERIFY(wait_for_poll(*m_app));
     SpaceWeatherWindow *window = space_weather_window();
-    QTRY_VERIFY(window->status_label()->text().startsWith(u"SWPC alerts: server answered 502 at "_s));
-    QVERIFY(!window->status_label()->isHidden());
-    QCOMPARE(window->alert_list()->count(), 0);
+    QLabel *status = label(window, "status_label");
+    QTRY_VERIFY(status->text().startsWith(u"SWPC alerts: server answered 502 at "_s));
+    QVERIFY(!status->isHidden());
+    QCOMPARE(part<QListWidget>(window, "alert_list")->count(), 0);
 
     m_alerts_status = 200;
     QVERIFY(fire(source()->fetch_timer(SpaceWeatherSource::Feed::Alerts)));
-    QTRY_COMPARE(window->alert_list()->count(), 3);
-    QVERIFY(window->status_label()->isHidden());
+    QTRY_COMPARE(part<QListWidget>(window, "alert_list")->count(), 3);
+    QVERIFY(status->isHidden());
 }
 
 void TestFlareAppSpaceWeather::proton_event_and_storm_are_notified()

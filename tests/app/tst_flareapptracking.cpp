@@ -147,7 +147,8 @@ void TestFlareAppTracking::first_poll_writes_header_and_class_change()
     QCOMPARE(fields.size(), 6);
     QVERIFY(QDateTime::fromString(QString::fromLatin1(fields[0]), u"yyyy-MM-dd HH:mm:ss"_s).isValid());
     QCOMPARE(fields.mid(1), (QList<QByteArray>{"2026-08-12T08:55:00Z", "GOES-16", "2.300e-05", "M2.3", "class_change"}));
-    QCOMPARE(window->poll_cycle().state().last_class, FlareClass::parse(u"M2.3"));
+    // The class is remembered: the tray carries its mark.
+    QCOMPARE(monitor_tray(window)->mark(), TrayMark::M);
 }
 
 void TestFlareAppTracking::poll_shows_rise_and_phase()
@@ -165,7 +166,6 @@ void TestFlareAppTracking::poll_shows_rise_and_phase()
     QCOMPARE(text_colour(label(window, "phase_label")), QColor(u"#ff9800"_s));
     QCOMPARE(label(window, "status_label")->text(), u"Status: STRONG RISE - possible flare onset"_s);
     QCOMPARE(text_colour(label(window, "status_label")), QColor(u"#ff9800"_s));
-    QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
     // The class colour stage still runs after the tracking stage.
     QCOMPARE(text_colour(label(window, "class_label")), QColor(u"orange"_s));
 }
@@ -198,7 +198,7 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
     RecordingPlayer player;
     const auto window = make_window(true, &player);
     player.played.clear(); // the first poll's
-    QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
+    QCOMPARE(label(window, "phase_label")->text(), u"Phase: RISING"_s);
     const QByteArray log_before = [this] {
         QFile log(flare_log_path());
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
@@ -209,13 +209,15 @@ void TestFlareAppTracking::outage_leaves_tracking_alone()
     QCOMPARE(label(window, "rise_label")->text(), u"Rise Rate: -"_s);
     QCOMPARE(text_colour(label(window, "rise_label")), QColor(u"gray"_s));
     QCOMPARE(label(window, "phase_label")->text(), u"Phase: RISING"_s);
-    QCOMPARE(window->poll_cycle().state()._phase, FlarePhase::rising);
-    QCOMPARE(window->poll_cycle().state().last_class, FlareClass::parse(u"M4.6"));
+    // The last class stays, and so its mark while the reading is current.
+    QCOMPARE(monitor_tray(window)->mark(), TrayMark::M);
 
-    // Back with the same class: no row, no sound.
-    m_feed.set(200, feed_body(2.2e-05, 4.6e-05));
+    // Back with the same class, level now: no row, no sound, and the rise
+    // holds (from quiet a level flux would be quiet).
+    m_feed.set(200, feed_body(4.6e-05, 4.6e-05));
     QVERIFY(poll_now(*window));
     QVERIFY(player.played.isEmpty());
+    QCOMPARE(label(window, "phase_label")->text(), u"Phase: RISING"_s);
     QFile log(flare_log_path());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), log_before);

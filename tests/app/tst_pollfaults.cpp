@@ -608,7 +608,8 @@ void TestPollFaults::feed_fault_then_recovery()
     compare_log(read_bytes(log_path()), {BEFORE_ROW});
     if (QTest::currentTestFailed())
         return;
-    const TrackingState before = window->poll_cycle().state();
+    const QString phase_before = label(*window, "phase_label")->text();
+    const TrayMark mark_before = monitor_tray(*window)->mark();
 
     m_feed.set(answer, body);
     QVERIFY(poll_now(*window));
@@ -617,12 +618,10 @@ void TestPollFaults::feed_fault_then_recovery()
         return;
     QStringList rows{BEFORE_ROW};
     if (outage) {
-        // An outage leaves the flare tracking exactly as it was.
-        const TrackingState &after = window->poll_cycle().state();
-        QCOMPARE(after._phase, before._phase);
-        QCOMPARE(after._peak_hold, before._peak_hold);
-        QCOMPARE(after._rise_alerted, before._rise_alerted);
-        QCOMPARE(after.last_class, before.last_class);
+        // An outage leaves the flare tracking as it was: the phase, and the
+        // last class with its mark (the recovery below is judged from them).
+        QCOMPARE(label(*window, "phase_label")->text(), phase_before);
+        QCOMPARE(monitor_tray(*window)->mark(), mark_before);
     } else if (!row.isEmpty()) {
         rows.append(row);
     }
@@ -723,7 +722,7 @@ void TestPollFaults::log_fault_keeps_the_row_waiting()
     QCOMPARE(label(*window, "status_label")->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
     QVERIFY(monitor_tray(*window)->icon()->toolTip().endsWith(u'\n' + waiting));
     QCOMPARE(m_player.played, QList<AlertSound>{AlertSound::m});
-    QCOMPARE(window->poll_cycle().state().last_class, std::optional(FlareClass::parse(u"M2.3")));
+    QCOMPARE(monitor_tray(*window)->mark(), TrayMark::M);
     QStringList rows{AFTER_ROW, LATER_QUIET_ROW};
     switch (fault) {
     case LogFault::folder_removed:

@@ -155,8 +155,16 @@ void TestDrillFeeds::space_weather_follows_the_flare_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<int>("s_level");
     QTest::addColumn<int>("g_level");
-    QTest::newRow("before the flare") << u"00:59"_s << 0 << 0;
-    QTest::newRow("after it: S2 and G3") << u"01:33"_s << 2 << 3;
+    QTest::addColumn<QList<int>>("scales_now");
+    QTest::addColumn<QStringList>("alert_codes");
+    // SWPC's scales and alerts as issued by the minute on the air: before
+    // the flare only the day before's watch is out.
+    QTest::newRow("before the flare") << u"00:59"_s << 0 << 0 << QList<int>{0, 0, 0} << QStringList{u"WATA50"_s};
+    QTest::newRow("at the peak") << u"01:14"_s << 0 << 0 << QList<int>{3, 0, 0}
+                                 << QStringList{u"ALTXMF"_s, u"WATA50"_s};
+    QTest::newRow("after it: S2 and G3")
+        << u"01:33"_s << 2 << 3 << QList<int>{0, 2, 3}
+        << QStringList{u"ALTK07"_s, u"ALTPX1"_s, u"WARPX1"_s, u"ALTXMF"_s, u"WATA50"_s};
 }
 
 void TestDrillFeeds::space_weather_follows_the_flare()
@@ -164,6 +172,8 @@ void TestDrillFeeds::space_weather_follows_the_flare()
     QFETCH(QString, start);
     QFETCH(int, s_level);
     QFETCH(int, g_level);
+    QFETCH(QList<int>, scales_now);
+    QFETCH(QStringList, alert_codes);
     QProcess replay;
     const QString host = start_replay(replay, start);
     QVERIFY(!host.isEmpty());
@@ -182,12 +192,15 @@ void TestDrillFeeds::space_weather_follows_the_flare()
     const auto scales = make_scales_client(scales_url(settings))->fetch();
     QVERIFY(scales.value);
     QCOMPARE(scales.value->outlook[0]->g, std::optional<int>(3));
+    QVERIFY(scales.value->now);
+    const ScalesDay &now = *scales.value->now;
+    QCOMPARE(QList<int>({now.r.value_or(-1), now.s.value_or(-1), now.g.value_or(-1)}), scales_now);
     const auto alerts = make_alerts_client(alerts_url(settings))->fetch();
     QVERIFY(alerts.value);
     QStringList codes;
     for (const SpaceAlert &alert : alerts.value->alerts)
         codes << alert.message_code;
-    QCOMPARE(codes, QStringList({u"ALTK07"_s, u"ALTPX1"_s, u"WARPX1"_s, u"ALTXMF"_s, u"WATA50"_s}));
+    QCOMPARE(codes, alert_codes);
 
     replay.kill();
     replay.waitForFinished();

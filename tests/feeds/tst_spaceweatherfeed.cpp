@@ -120,6 +120,9 @@ void TestSpaceWeatherFeed::proton_records_data()
     QTest::newRow("time not a time") << QByteArray(
                                             R"({"time_tag": "yesterday", "flux": 5, "energy": ">=10 MeV"})")
                                      << 1 << 1;
+    // One record dated ahead of the clock would stay the latest for ever.
+    QTest::newRow("dated ahead of the clock")
+        << QByteArray(R"({"time_tag": "9999-01-01T00:00:00Z", "flux": 5e4, "energy": ">=10 MeV"})") << 1 << 1;
     // Records of no known channel are another channel's business.
     QTest::newRow("energy a number")
         << QByteArray(R"({"time_tag": "2026-10-14T18:00:00Z", "flux": 5, "energy": 10})") << 1 << 0;
@@ -193,6 +196,13 @@ void TestSpaceWeatherFeed::kp_records_data()
         << QByteArray(
                R"([["time_tag","Kp","observed"],["2022-09-15 00:00:00.000","3.67","observed"],["2022-09-15 03:00:00.000","4","estimated"]])")
         << 2 << 0 << true;
+    QTest::newRow("dated ahead of the clock")
+        << QByteArray(
+               R"([{"time_tag":"2026-10-08T00:00:00","Kp":1},{"time_tag":"9999-01-01T00:00:00","Kp":9}])")
+        << 1 << 1 << false;
+    QTest::newRow("row dated ahead of the clock")
+        << QByteArray(R"([["time_tag","Kp"],["2022-09-15 00:00:00.000","1"],["9999-09-15 03:00:00.000","9"]])")
+        << 1 << 1 << false;
     QTest::newRow("row of numbers") << QByteArray(R"([["time_tag","Kp"],["2022-09-15 00:00:00.000",3.67]])")
                                     << 1 << 0 << false;
     QTest::newRow("row that is no row")
@@ -227,6 +237,11 @@ void TestSpaceWeatherFeed::kp_minute_estimate()
     QVERIFY(qAbs(labelled->samples[0].kp - 10.0 / 3.0) < 1e-9);
     QCOMPARE(labelled->samples[1].kp, 6.67);
     QCOMPARE(labelled->skipped, 1);
+    const auto ahead = parse_kp_minute(
+        R"([{"time_tag":"2026-10-15T12:09:00","estimated_kp":2},{"time_tag":"9999-10-15T12:10:00","estimated_kp":9}])");
+    QVERIFY(ahead);
+    QCOMPARE(ahead->samples.size(), std::size_t(1));
+    QCOMPARE(ahead->samples.back().kp, 2.0);
 }
 
 void TestSpaceWeatherFeed::scales_and_outlook()

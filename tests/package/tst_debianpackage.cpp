@@ -145,6 +145,7 @@ private slots:
         for (const QString &library : {u"libc6 (>= "_s, u"libqt6core6 (>= "_s, u"libqt6widgets6 (>= "_s,
                                        u"libqt6multimedia6 (>= "_s, u"libcurl4 (>= "_s})
             QVERIFY2(depends.contains(library), qPrintable(depends));
+        QCOMPARE(field(u"Recommends"_s), u"qt6-speech-speechd-plugin | qt6-speech-flite-plugin"_s);
 
         const QStringList description = field(u"Description"_s).split(u'\n');
         QCOMPARE(description.first(), u"desktop monitor for solar X-ray flares"_s);

@@ -82,7 +82,8 @@ private slots:
         QVERIFY2(page.startsWith(u"VANTREL(1)"_s), qPrintable(page.left(200)));
         QVERIFY2(page.contains(u"Vantrel " VANTREL_VERSION ""_s), "the page names another version");
         for (const QString &section :
-             {u"\nSYNOPSIS\n"_s, u"\nOPTIONS\n"_s, u"\nENVIRONMENT\n"_s, u"\nFILES\n"_s, u"\nTHE DRILL\n"_s,
+             {u"\nSYNOPSIS\n"_s, u"\nOPTIONS\n"_s, u"\nENVIRONMENT\n"_s, u"\nAUTOMATION\n"_s, u"\nFILES\n"_s,
+              u"\nTHE DRILL\n"_s,
               u"\nHOW THE PHASES FOLLOW A REAL FLARE\n"_s, u"\nEXIT STATUS\n"_s})
             QVERIFY2(page.contains(section), qPrintable(section));
         for (const QString &text : {u"--help"_s, u"--version"_s, u"--cleanup-temp"_s, u"flares.csv"_s,

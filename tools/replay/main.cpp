@@ -3,6 +3,7 @@
 // be rehearsed on a real or synthetic flare.
 
 #include "tools/feedsim/feedserver.h"
+#include "tools/feedsim/issuedfiles.h"
 #include "tools/feedsim/recording.h"
 #include "tools/feedsim/replayclock.h"
 #include "tools/feedsim/satellitepair.h"
@@ -121,8 +122,9 @@ int main(int argc, char **argv)
         QStringLiteral("The primary is in eclipse (fluxes of 0) for these minutes "
                        "of the first day."),
         QStringLiteral("HH:MM-HH:MM"));
-    // The space weather beside the X-rays: the proton flux and the 1-minute Kp
-    // follow the replayed minute, the others are served as they are.
+    // The space weather beside the X-rays: the proton flux, the 1-minute Kp,
+    // the scales and the alerts follow the replayed minute; the 3-hour Kp is
+    // served as it is.
     const QCommandLineOption protons({QStringLiteral("protons")},
                                      QStringLiteral("Also serve this recording of the integral proton flux, "
                                                     "up to the minute on the air."),
@@ -135,10 +137,11 @@ int main(int argc, char **argv)
     const QCommandLineOption kp({QStringLiteral("kp")}, QStringLiteral("Also serve this 3-hour Kp file."),
                                 QStringLiteral("FILE.json"));
     const QCommandLineOption scales({QStringLiteral("scales")},
-                                    QStringLiteral("Also serve this noaa-scales.json."),
+                                    QStringLiteral("Also serve this noaa-scales.json, or an array of them, each "
+                                                   "from its \"now\" time on."),
                                     QStringLiteral("FILE.json"));
     const QCommandLineOption alerts({QStringLiteral("alerts")},
-                                    QStringLiteral("Also serve this alerts.json."),
+                                    QStringLiteral("Also serve this alerts.json, each message from its issue time on."),
                                     QStringLiteral("FILE.json"));
     parser.addOptions({day, start, speed, port, regions, flares, outage, secondary, eclipse, protons,
                        kp_minute, kp, scales, alerts});
@@ -216,12 +219,17 @@ int main(int argc, char **argv)
     const QByteArray flare_list = parser.isSet(flares) ? read_file(parser.value(flares)) : QByteArray();
     if (!flare_list.isEmpty())
         server.serve_json(vantrel::FLARE_LIST_PATH, flare_list);
-    for (const auto &[option, path] :
-         {std::pair{&kp, vantrel::KP_PATH}, std::pair{&scales, vantrel::SCALES_PATH},
-          std::pair{&alerts, vantrel::ALERTS_PATH}}) {
-        if (parser.isSet(*option))
-            server.serve_json(path, read_file(parser.value(*option)));
-    }
+    if (parser.isSet(kp))
+        server.serve_json(vantrel::KP_PATH, read_file(parser.value(kp)));
+    // The scales and the alerts as they stood at the minute on the air.
+    const IssuedScales issued_scales(parser.isSet(scales) ? read_file(parser.value(scales)) : QByteArray());
+    if (parser.isSet(scales))
+        server.serve_timed_json(vantrel::SCALES_PATH,
+                                [&](std::int64_t minute) { return issued_scales.body_at(minute); });
+    const IssuedAlerts issued_alerts(parser.isSet(alerts) ? read_file(parser.value(alerts)) : QByteArray());
+    if (parser.isSet(alerts))
+        server.serve_timed_json(vantrel::ALERTS_PATH,
+                                [&](std::int64_t minute) { return issued_alerts.body_at(minute); });
     std::vector<Recording> timed;
     timed.reserve(2);
     for (const auto &[option, path] : {std::pair{&protons, vantrel::PROTONS_PRIMARY_PATH},

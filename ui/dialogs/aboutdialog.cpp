@@ -119,6 +119,7 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
         "0.05-0.4&nbsp;nm channel and SWPC's flares marked",
         "Flare history log (CSV) with filter and export, beside SWPC's flare list",
         "Active regions with their C/M/X flare probabilities",
+        "Spoken announcements of a flare's class change, peak and end, from a chosen class",
         "A command of your own run on a flare's class change, peak and end, with the reading in "
         "VANTREL_ variables",
         "The readings and events on MQTT, with Home Assistant's discovery",
@@ -180,19 +181,21 @@ AboutDialog::AboutDialog(const AboutSources &sources, QWidget *parent)
     subtitle->setObjectName(u"sub"_s);
     subtitle->setAlignment(Qt::AlignCenter);
 
-    body = new QTextBrowser(this);
-    body->setOpenExternalLinks(true);
+    m_body = new QTextBrowser(this);
+    m_body->setObjectName(u"body"_s);
+    m_body->setOpenExternalLinks(true);
     // The default link blue is unreadable on the dark background.
-    body->document()->setDefaultStyleSheet(u"a { color: %1; }"_s.arg(colour(palette::ACCENT)));
-    body->setHtml(about_body_html(m_sources.flux_feed_url, m_sources.region_feed_url));
+    m_body->document()->setDefaultStyleSheet(u"a { color: %1; }"_s.arg(colour(palette::ACCENT)));
+    m_body->setHtml(about_body_html(m_sources.flux_feed_url, m_sources.region_feed_url));
 
-    gif_label = new QLabel(this);
-    gif_label->setAlignment(Qt::AlignCenter);
-    gif_label->setMinimumHeight(GIF_LABEL_MIN_HEIGHT);
-    gif_label->setStyleSheet(u"background: transparent;"_s);
+    m_gif_label = new QLabel(this);
+    m_gif_label->setObjectName(u"gif_label"_s);
+    m_gif_label->setAlignment(Qt::AlignCenter);
+    m_gif_label->setMinimumHeight(GIF_LABEL_MIN_HEIGHT);
+    m_gif_label->setStyleSheet(u"background: transparent;"_s);
 
     m_download = new BackgroundFetch(this);
-    _load_animated_gif();
+    load_animated_gif();
 
     auto *close_btn = new QPushButton(u"Close"_s, this);
     connect(close_btn, &QPushButton::clicked, this, &QDialog::accept);
@@ -200,12 +203,12 @@ AboutDialog::AboutDialog(const AboutSources &sources, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(subtitle);
-    layout->addWidget(body, 1);
-    layout->addWidget(gif_label);
+    layout->addWidget(m_body, 1);
+    layout->addWidget(m_gif_label);
     layout->addWidget(close_btn, 0, Qt::AlignHCenter);
 }
 
-void AboutDialog::_load_animated_gif()
+void AboutDialog::load_animated_gif()
 {
     const QString found =
         resource_path(QLatin1StringView(GIF_FILE_NAME), m_sources.application_dir, extraction_dir());
@@ -225,7 +228,7 @@ void AboutDialog::_load_animated_gif()
 void AboutDialog::downloaded(const HttpResponse &response)
 {
     if (!response.ok) {
-        gif_label->setText(u"(could not load GIF)\n"_s + response.error);
+        m_gif_label->setText(u"(could not load GIF)\n"_s + response.error);
         return;
     }
     // A body that is no GIF (a proxy's error page, an empty answer) is shown
@@ -233,7 +236,7 @@ void AboutDialog::downloaded(const HttpResponse &response)
     if (is_playable_gif(response.body)) {
         QString error;
         if (!write_cache(cache_path(m_sources.application_dir), response.body, &error)) {
-            gif_label->setText(u"(could not load GIF)\n"_s + error);
+            m_gif_label->setText(u"(could not load GIF)\n"_s + error);
             return;
         }
     }
@@ -246,37 +249,38 @@ void AboutDialog::play(const QByteArray &bytes)
         m_gif_buffer = new QBuffer(this);
         m_gif_buffer->setData(bytes);
         if (!m_gif_buffer->open(QIODevice::ReadOnly)) {
-            gif_label->setText(u"(could not play GIF)\n"_s + m_gif_buffer->errorString());
+            m_gif_label->setText(u"(could not play GIF)\n"_s + m_gif_buffer->errorString());
             return;
         }
         auto *movie = new QMovie(m_gif_buffer, "gif", this);
+        movie->setObjectName(u"gif_movie"_s);
         if (!movie->isValid()) {
             delete movie;
-            gif_label->setText(u"(GIF unavailable)"_s);
+            m_gif_label->setText(u"(GIF unavailable)"_s);
             return;
         }
-        gif_label->setFixedHeight(GIF_HEIGHT);
-        gif_label->setMinimumWidth(GIF_MIN_WIDTH);
+        m_gif_label->setFixedHeight(GIF_HEIGHT);
+        m_gif_label->setMinimumWidth(GIF_MIN_WIDTH);
         // Scaled once, to the label's height and the frame's own proportions.
         movie->jumpToFrame(0);
         const QSize frame = movie->currentImage().size();
         const int width = frame.height() > 0
                               ? std::max(GIF_MIN_WIDTH, GIF_HEIGHT * frame.width() / frame.height())
                               : GIF_MIN_WIDTH;
-        gif_label->resize(width, GIF_HEIGHT);
-        _movie = movie;
-        gif_label->setMovie(_movie);
-        _movie->setScaledSize(gif_label->size());
-        _movie->start();
+        m_gif_label->resize(width, GIF_HEIGHT);
+        m_movie = movie;
+        m_gif_label->setMovie(m_movie);
+        m_movie->setScaledSize(m_gif_label->size());
+        m_movie->start();
     } catch (const std::exception &failure) {
-        gif_label->setText(u"(could not play GIF)\n"_s + QString::fromUtf8(failure.what()));
+        m_gif_label->setText(u"(could not play GIF)\n"_s + QString::fromUtf8(failure.what()));
     }
 }
 
 void AboutDialog::stop_animation()
 {
-    if (_movie)
-        _movie->stop();
+    if (m_movie)
+        m_movie->stop();
 }
 
 void AboutDialog::closeEvent(QCloseEvent *event)

@@ -57,15 +57,11 @@ public:
 
     void done(int result) override;
 
-    QLabel *gif_label = nullptr;
-    QTextBrowser *body = nullptr;
-    QMovie *_movie = nullptr;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void _load_animated_gif();
+    void load_animated_gif();
     // A finished download: cached when it is a GIF, then played, or its failure shown.
     void downloaded(const HttpResponse &response);
     void play(const QByteArray &bytes);
@@ -74,6 +70,10 @@ private:
     AboutSources m_sources;
     BackgroundFetch *m_download = nullptr;
     QBuffer *m_gif_buffer = nullptr;
+    // Named "body", "gif_label" and "gif_movie".
+    QTextBrowser *m_body = nullptr;
+    QLabel *m_gif_label = nullptr;
+    QMovie *m_movie = nullptr;
 };
 
 // The rich-text body, with the two feed links.

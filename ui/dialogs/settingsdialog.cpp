@@ -8,6 +8,7 @@
 #include "ui/desktop/audiooutput.h"
 #include "ui/dialogs/commandgroup.h"
 #include "ui/dialogs/mqttgroup.h"
+#include "ui/dialogs/speechgroup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,6 +170,9 @@ SettingsDialog::SettingsDialog(QWidget *owner, double opacity, int interval_sec,
     layout->addWidget(build_notification_group());
     layout->addWidget(build_station_group());
     layout->addWidget(build_sound_group());
+    speech_group = new SpeechGroup(this);
+    connect(speech_group, &SpeechGroup::try_requested, this, &SettingsDialog::speech_try_requested);
+    layout->addWidget(speech_group);
     command_group = new CommandGroup(this);
     layout->addWidget(command_group);
     mqtt_group = new MqttGroup(this);
@@ -350,6 +354,16 @@ void SettingsDialog::set_command_status(const QString &status)
     command_group->set_status(status);
 }
 
+void SettingsDialog::set_speech_choice(const SpeechChoice &choice)
+{
+    speech_group->set_choice(choice);
+}
+
+void SettingsDialog::set_speech_status(const QString &status)
+{
+    speech_group->set_status(status);
+}
+
 void SettingsDialog::set_mqtt_choice(const MqttChoice &choice)
 {
     mqtt_group->set_choice(choice);
@@ -429,6 +443,7 @@ bool SettingsDialog::_apply()
     Q_EMIT station_applied(station_edit->text().trimmed());
     Q_EMIT command_applied(command_group->choice());
     Q_EMIT mqtt_applied(mqtt_group->choice());
+    Q_EMIT speech_applied(speech_group->choice());
     _applied_opacity = opacity;
     return true;
 }

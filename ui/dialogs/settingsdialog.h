@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/automation/announcement.h"
 #include "core/automation/eventcommand.h"
 #include "core/automation/mqttmessages.h"
 #include "core/notify/flarenotifier.h"
@@ -22,9 +23,11 @@ namespace vantrel {
 
 class CommandGroup;
 class MqttGroup;
+class SpeechGroup;
 
 // Opacity (previewed live on every window), poll interval, desktop
-// notifications, the station, sounds on or off and the six test sounds. The monitor window that owns it applies
+// notifications, the station, sounds on or off and the six test sounds, the
+// command on events and the MQTT broker. The monitor window that owns it applies
 // what the dialog reports; without an owner the preview reaches only the
 // dialog itself and Apply reports nothing.
 class SettingsDialog final : public QDialog
@@ -57,6 +60,9 @@ public:
     // The MQTT broker: shown as chosen, reported on Apply; the link's status.
     void set_mqtt_choice(const MqttChoice &choice);
     void set_mqtt_status(const QString &status);
+    // Spoken announcements: shown as chosen, reported on Apply; the engine's status.
+    void set_speech_choice(const SpeechChoice &choice);
+    void set_speech_status(const QString &status);
 
     QSlider *opacity_slider = nullptr;
     QLabel *opacity_value_lbl = nullptr;
@@ -79,6 +85,7 @@ public:
     QLabel *no_audio_lbl = nullptr;
     CommandGroup *command_group = nullptr;
     MqttGroup *mqtt_group = nullptr;
+    SpeechGroup *speech_group = nullptr;
 
     // Whether the machine has an audio output (read when the dialog is built).
     void set_audio_output_available(bool available);
@@ -97,6 +104,9 @@ Q_SIGNALS:
     void station_applied(const QString &text);
     void command_applied(const vantrel::CommandChoice &choice);
     void mqtt_applied(const vantrel::MqttChoice &choice);
+    void speech_applied(const vantrel::SpeechChoice &choice);
+    // "Try" in the speech group: speak a sample sentence now.
+    void speech_try_requested();
 
 protected:
     // Enter applies as Apply does and closes the dialog once applied; on a

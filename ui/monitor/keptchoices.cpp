@@ -113,6 +113,22 @@ void KeptChoices::keep_mqtt_choice(const MqttChoice &choice)
     m_file->set_text(UserSetting::MqttPrefix, mqtt_prefix(choice.prefix));
 }
 
+SpeechChoice KeptChoices::speech_choice() const
+{
+    if (!m_file)
+        return m_speech;
+    return {m_file->flag(UserSetting::SpeechOn), AutomationLevel(m_file->choice_index(UserSetting::SpeechFromClass))};
+}
+
+void KeptChoices::keep_speech_choice(const SpeechChoice &choice)
+{
+    m_speech = choice;
+    if (!m_file)
+        return;
+    m_file->set_flag(UserSetting::SpeechOn, choice.on);
+    m_file->set_choice_index(UserSetting::SpeechFromClass, int(choice.level));
+}
+
 bool KeptChoices::always_on_top() const
 {
     return m_file && m_file->flag(UserSetting::AlwaysOnTop);

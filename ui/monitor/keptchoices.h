@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/automation/announcement.h"
 #include "core/automation/eventcommand.h"
 #include "core/automation/mqttmessages.h"
 #include "core/notify/flarenotifier.h"
@@ -48,6 +49,8 @@ public:
     const CommandChoice &command_choice() const { return m_command; }
     // The MQTT broker and how to reach it; off until the user turns it on.
     MqttChoice mqtt_choice() const;
+    // Spoken announcements: off until turned on, from M1 unless chosen otherwise.
+    SpeechChoice speech_choice() const;
 
     // The graph's view as last chosen; from now on kept each time the user
     // chooses another in the graph's menu.
@@ -70,6 +73,8 @@ public:
     void keep_command_choice(const CommandChoice &choice);
     // Without a settings file it lasts for the run.
     void keep_mqtt_choice(const MqttChoice &choice);
+    // Without a settings file it lasts for the run.
+    void keep_speech_choice(const SpeechChoice &choice);
 
 private:
     void keep_graph_view();
@@ -88,6 +93,7 @@ private:
     QString m_station_text;
     CommandChoice m_command;
     std::optional<MqttChoice> m_mqtt; // this run's, without a file
+    SpeechChoice m_speech;            // this run's, without a file
     QPointer<FluxGraphWindow> m_graph;
     std::vector<Place> m_places;
 };

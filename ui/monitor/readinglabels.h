@@ -32,14 +32,9 @@ public:
     // The "Scales:" line and its outlook tooltip.
     void show_scales(const ScalesNow &scales);
 
-    QLabel *sat_label() const { return m_sat_label; }
-    QLabel *time_label() const { return m_time_label; }
-    QLabel *flux_label() const { return m_flux_label; }
-    QLabel *class_label() const { return m_class_label; }
-    QLabel *radio_label() const { return m_radio_label; }
+    // The lines the window itself writes to or listens on; each label is
+    // also named ("sat_label" ... "autoupdate_label").
     QLabel *scales_label() const { return m_scales_label; }
-    QLabel *rise_label() const { return m_rise_label; }
-    QLabel *phase_label() const { return m_phase_label; }
     QLabel *status_label() const { return m_status_label; }
     QLabel *autoupdate_label() const { return m_autoupdate_label; }
 

@@ -36,12 +36,6 @@ public:
     // empty once it answers again. Every feed failing now is told.
     void show_fetch_failure(int feed, const QString &text);
 
-    QLabel *scales_label() const { return m_scales; }
-    QLabel *outlook_label() const { return m_outlook; }
-    QLabel *status_label() const { return m_status; }
-    QListWidget *alert_list() const { return m_list; }
-    QPlainTextEdit *alert_text() const { return m_text; }
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 

@@ -89,13 +89,27 @@ QByteArray read_file(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The dialog's parts, by the names it gives them.
+QLabel *gif_label(const AboutDialog &dialog)
+{
+    return dialog.findChild<QLabel *>(u"gif_label"_s);
+}
+QTextBrowser *body(const AboutDialog &dialog)
+{
+    return dialog.findChild<QTextBrowser *>(u"body"_s);
+}
+QMovie *movie(const AboutDialog &dialog)
+{
+    return dialog.findChild<QMovie *>(u"gif_movie"_s);
+}
+
 void verify_playing(const AboutDialog &dialog)
 {
-    QVERIFY(dialog._movie);
-    QCOMPARE(dialog.gif_label->movie(), dialog._movie);
-    QCOMPARE(dialog._movie->state(), QMovie::Running);
-    QCOMPARE(dialog.gif_label->height(), AboutDialog::GIF_HEIGHT);
-    QCOMPARE(dialog._movie->scaledSize(), QSize(120, 120));
+    QVERIFY(movie(dialog));
+    QCOMPARE(gif_label(dialog)->movie(), movie(dialog));
+    QCOMPARE(movie(dialog)->state(), QMovie::Running);
+    QCOMPARE(gif_label(dialog)->height(), AboutDialog::GIF_HEIGHT);
+    QCOMPARE(movie(dialog)->scaledSize(), QSize(120, 120));
 }
 
 } // namespace
@@ -157,17 +171,17 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
     write_file(cache_file(dir), shipped_gif());
     AboutDialog dialog(sources_for(dir.path(), closed_port_url()));
     QTRY_VERIFY(!dialog.download_in_flight());
-    const QString text = dialog.body->toPlainText();
+    const QString text = body(dialog)->toPlainText();
     QVERIFY(text.contains(u"Monitors live GOES X-ray flux from NOAA SWPC and classifies solar flares "
                           u"(A / B / C / M / X / X5 / X10 / X50). Plays distinct alert sounds when the "
                           u"class steps up, and tracks rise rate, peak, and decay phases."_s));
     // Plain text turns the non-breaking space into a plain one; raw text keeps it.
     QVERIFY(
-        dialog.body->document()->toRawText().contains(u"Flux graph over 6 hours, 24 hours or 3 days, linear "
-                                                      u"or logarithmic, with the 0.05-0.4\u00a0nm channel "
-                                                      u"and SWPC's flares marked"_s));
+        body(dialog)->document()->toRawText().contains(u"Flux graph over 6 hours, 24 hours or 3 days, linear "
+                                                       u"or logarithmic, with the 0.05-0.4\u00a0nm channel "
+                                                       u"and SWPC's flares marked"_s));
     // What the program does now: the radio line, notifications, the second
-    // satellite, SWPC's list, the regions and the tray.
+    // satellite, SWPC's list, the regions, automation and the tray.
     for (const QString &feature :
          {u"Radio line: NOAA's radio-blackout level (R1-R5) and the HF band the flare absorbs"_s,
           u"Radio Map of the HF absorbed on the sunlit side and, after a proton event, over the polar caps, "
@@ -180,6 +194,10 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
           u"Fail-over to the secondary GOES satellite when the primary is blind or its feed fails"_s,
           u"Flare history log (CSV) with filter and export, beside SWPC's flare list"_s,
           u"Active regions with their C/M/X flare probabilities"_s,
+          u"Spoken announcements of a flare's class change, peak and end, from a chosen class"_s,
+          u"A command of your own run on a flare's class change, peak and end, with the reading in "
+          u"VANTREL_ variables"_s,
+          u"The readings and events on MQTT, with Home Assistant's discovery"_s,
           u"Lives in the system tray, its icon marked with the class colour, or marked as out of date "
           u"when no new reading comes"_s})
         QVERIFY2(text.contains(feature), qPrintable(feature));
@@ -245,8 +263,8 @@ void TestAboutDialog::non_gif_cache_is_unavailable_without_download()
     AboutDialog dialog(sources_for(dir.path(), maker.base_url()));
     QTRY_VERIFY(!dialog.download_in_flight());
 
-    QCOMPARE(dialog.gif_label->text(), u"(GIF unavailable)"_s);
-    QVERIFY(!dialog._movie);
+    QCOMPARE(gif_label(dialog)->text(), u"(GIF unavailable)"_s);
+    QVERIFY(!movie(dialog));
     QCOMPARE(maker.requests.load(), 0);
     QCOMPARE(read_file(cache_file(dir)), junk);
 }
@@ -259,12 +277,12 @@ void TestAboutDialog::no_cache_and_no_server_says_why()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    const QStringList lines = dialog.gif_label->text().split(u'\n');
+    const QStringList lines = gif_label(dialog)->text().split(u'\n');
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], u"(could not load GIF)"_s);
     QVERIFY(!lines[1].isEmpty());
-    QVERIFY(!dialog._movie);
-    QVERIFY(dialog.gif_label->height() >= 100);
+    QVERIFY(!movie(dialog));
+    QVERIFY(gif_label(dialog)->height() >= 100);
     QVERIFY(!QFile::exists(cache_file(dir)));
 }
 
@@ -275,7 +293,7 @@ void TestAboutDialog::download_error_status_is_shown()
     AboutDialog dialog(sources_for(dir.path(), maker.base_url()));
     QTRY_VERIFY(!dialog.download_in_flight());
 
-    QCOMPARE(dialog.gif_label->text(), u"(could not load GIF)\nHTTP status 404"_s);
+    QCOMPARE(gif_label(dialog)->text(), u"(could not load GIF)\nHTTP status 404"_s);
     QVERIFY(!QFile::exists(cache_file(dir)));
 }
 
@@ -295,8 +313,8 @@ void TestAboutDialog::downloaded_non_gif_is_not_cached()
     QTRY_VERIFY(!dialog.download_in_flight());
 
     QCOMPARE(maker.requests.load(), 1);
-    QCOMPARE(dialog.gif_label->text(), u"(GIF unavailable)"_s);
-    QVERIFY(!dialog._movie);
+    QCOMPARE(gif_label(dialog)->text(), u"(GIF unavailable)"_s);
+    QVERIFY(!movie(dialog));
     QVERIFY(!QFile::exists(cache_file(dir)));
 }
 
@@ -307,8 +325,8 @@ void TestAboutDialog::text_shows_at_once_and_closing_abandons_the_download()
     QVERIFY(maker.is_listening());
     auto dialog = std::make_unique<AboutDialog>(sources_for(dir.path(), maker.base_url()));
     QVERIFY(dialog->download_in_flight());
-    QVERIFY(dialog->body->toPlainText().contains(u"What it does"_s));
-    QVERIFY(dialog->gif_label->text().isEmpty());
+    QVERIFY(body(*dialog)->toPlainText().contains(u"What it does"_s));
+    QVERIFY(gif_label(*dialog)->text().isEmpty());
     QTRY_COMPARE(maker.connections(), 1);
 
     dialog->reject();
@@ -351,11 +369,11 @@ void TestAboutDialog::unwritable_images_folder_shows_nothing()
     QFile::setPermissions(images, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QCOMPARE(maker.requests.load(), 1);
-    const QStringList lines = dialog.gif_label->text().split(u'\n');
+    const QStringList lines = gif_label(dialog)->text().split(u'\n');
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], u"(could not load GIF)"_s);
     QVERIFY(!lines[1].isEmpty());
-    QVERIFY(!dialog._movie);
+    QVERIFY(!movie(dialog));
 }
 
 void TestAboutDialog::every_way_out_stops_the_animation_data()
@@ -375,7 +393,7 @@ void TestAboutDialog::every_way_out_stops_the_animation()
     QTRY_VERIFY(!dialog.download_in_flight());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog._movie->state(), QMovie::Running);
+    QCOMPARE(movie(dialog)->state(), QMovie::Running);
 
     if (way == u"button"_s) {
         QPushButton *close = nullptr;
@@ -391,7 +409,7 @@ void TestAboutDialog::every_way_out_stops_the_animation()
     }
 
     QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog._movie->state(), QMovie::NotRunning);
+    QCOMPARE(movie(dialog)->state(), QMovie::NotRunning);
 }
 
 QTEST_MAIN(TestAboutDialog)

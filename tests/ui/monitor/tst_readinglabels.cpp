@@ -54,14 +54,16 @@ void TestReadingLabels::feed_text_is_shown_as_plain_text()
     auto *column = new QVBoxLayout(&window);
     ReadingLabels labels(&window, column, u"Auto-update: every 10 s"_s);
     labels.show_outcome(cycle.run(fetch));
-    QCOMPARE(labels.sat_label()->text(), shown);
+    const auto *sat_label = window.findChild<QLabel *>(u"sat_label"_s);
+    QVERIFY(sat_label);
+    QCOMPARE(sat_label->text(), shown);
 
     // Laid out as the same characters in a plain-text label, not as markup.
     QLabel plain;
     plain.setTextFormat(Qt::PlainText);
-    plain.setFont(labels.sat_label()->font());
+    plain.setFont(sat_label->font());
     plain.setText(shown);
-    QCOMPARE(labels.sat_label()->sizeHint(), plain.sizeHint());
+    QCOMPARE(sat_label->sizeHint(), plain.sizeHint());
 }
 
 QTEST_MAIN(TestReadingLabels)
