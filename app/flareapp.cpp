@@ -10,7 +10,6 @@
 #include "feeds/spaceweathersource.h"
 #include "ui/desktop/announcer.h"
 #include "ui/desktop/appicon.h"
-#include "ui/desktop/audiooutput.h"
 #include "ui/desktop/notificationdelivery.h"
 #include "ui/desktop/openlog.h"
 #include "ui/desktop/urlopener.h"
@@ -58,6 +57,8 @@ FlareApp::FlareApp(AppContext context)
     m_sounds = new SoundSet({}, this);
     m_player = m_context.sound_player ? m_context.sound_player : m_sounds;
 
+    // The other windows are made after the monitor's first paint (or on
+    // first use); until then only their buttons exist.
     create_secondary_windows();
     build_widgets();
     fit_width_to_buttons();
@@ -66,8 +67,6 @@ FlareApp::FlareApp(AppContext context)
     m_freshness =
         new ReadingFreshness(m_labels.get(), m_tray, std::chrono::seconds(m_kept->update_interval_sec()),
                              m_context.feed_clock, this);
-    connect(m_freshness, &ReadingFreshness::stale_changed, m_windows->radio_map(),
-            &RadioMapWindow::set_stale);
     m_dialogs = new DialogKeeper(this);
     m_tray_behaviour = new TrayBehaviour(this, m_tray, m_always_on_top_cb, m_dialogs);
     connect(m_tray, &MonitorTray::quit_requested, this, &FlareApp::quit_app);
@@ -87,6 +86,7 @@ FlareApp::FlareApp(AppContext context)
     m_mqtt = new MqttLink(this);
     m_announcer = new Announcer(this);
     restore_kept_choices();
+    m_windows->when_built([this] { wire_secondary_windows(); });
     connect(new QuitKey(this), &QuitKey::quit_requested, this, &FlareApp::quit_app);
 
     m_timer = new QTimer(this);
@@ -160,13 +160,39 @@ void FlareApp::create_secondary_windows()
 {
     m_windows = std::make_unique<SecondaryWindows>(m_context.settings, m_context.paths.flare_log_path,
                                                    m_context.feed_clock);
-    connect(m_windows->history(), &FlareHistoryWindow::graph_jump_requested, this, &FlareApp::jump_to_graph);
     m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this, m_context.feed_clock);
     m_windows->follow_flare_list(m_flare_list);
     m_space_weather = new SpaceWeatherSource(SpaceWeatherSource::Urls::from(m_context.settings), this,
                                              m_context.feed_clock);
     m_windows->follow_space_weather(m_space_weather);
     connect(m_space_weather, &SpaceWeatherSource::changed, this, &FlareApp::space_weather_changed);
+}
+
+void FlareApp::wire_secondary_windows()
+{
+    connect(m_windows->history(), &FlareHistoryWindow::graph_jump_requested, this, &FlareApp::jump_to_graph);
+    RadioMapWindow *map = m_windows->radio_map();
+    map->set_station(m_kept->station());
+    map->set_polar_caps(polar_caps());
+    map->set_stale(m_freshness->stale());
+    connect(m_freshness, &ReadingFreshness::stale_changed, map, &RadioMapWindow::set_stale);
+    m_kept->restore_graph_view(m_windows->graph());
+    m_kept->restore_history_events(m_windows->history());
+}
+
+void FlareApp::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // Just after the monitor first reaches the screen, never before it.
+    if (!m_windows->built())
+        QTimer::singleShot(0, this, [this] { m_windows->build(); });
+}
+
+std::optional<PolarCapInputs> FlareApp::polar_caps() const
+{
+    // The caps need both: no Kp is taken as quiet (the cutoff furthest poleward).
+    return m_scales.pfu() ? std::optional(PolarCapInputs{*m_scales.pfu(), m_scales.kp().value_or(0.0)})
+                          : std::nullopt;
 }
 
 void FlareApp::space_weather_changed(SpaceWeatherSource::Feed feed)
@@ -180,11 +206,9 @@ void FlareApp::space_weather_changed(SpaceWeatherSource::Feed feed)
         m_scales.set_outlook(*scales);
     show_scales();
     m_tray->set_scales_line(m_scales.line_text());
-    // The caps need both: no Kp is taken as quiet (the cutoff furthest poleward).
-    const std::optional<PolarCapInputs> caps =
-        m_scales.pfu() ? std::optional(PolarCapInputs{*m_scales.pfu(), m_scales.kp().value_or(0.0)})
-                       : std::nullopt;
-    m_windows->radio_map()->set_polar_caps(caps);
+    const std::optional<PolarCapInputs> caps = polar_caps();
+    if (RadioMapWindow *map = m_windows->radio_map())
+        map->set_polar_caps(caps);
     m_cycle.set_polar_caps(caps);
 
     std::optional<FlareNotification> note;
@@ -246,24 +270,17 @@ void FlareApp::run_poll_stages(const SatelliteChoice &choice)
     }
 }
 
-void FlareApp::show_after_first_poll(std::chrono::milliseconds limit)
+void FlareApp::show_at_start()
 {
-    const auto show_once = [this] {
-        if (m_shown_once || m_quitting)
-            return;
-        m_shown_once = true;
+    if (!m_quitting)
         show();
-    };
-    if (!poll_in_flight()) {
-        show_once();
-        return;
-    }
-    connect(this, &FlareApp::poll_finished, this, show_once, Qt::SingleShotConnection);
-    QTimer::singleShot(limit, this, show_once);
 }
 
 void FlareApp::show_outcome(const PollOutcome &outcome)
 {
+    // The windows follow every outcome, shown or not; one before the first
+    // paint makes them now.
+    m_windows->build();
     m_labels->show_outcome(outcome);
     // An outage keeps the last class, and so its mark until the reading is old.
     m_freshness->poll_shown(outcome, tray_mark_for(m_cycle.state().last_class));
@@ -400,7 +417,7 @@ void FlareApp::set_sounds_on(bool on)
     m_kept->keep_sounds_on(on);
     m_sounds->set_muted(!on);
     m_announcer->set_muted(!on);
-    m_tray->show_sounds(on, audio_output_available());
+    m_tray->show_sounds(on);
 }
 
 void FlareApp::set_station(const QString &text)
@@ -408,7 +425,8 @@ void FlareApp::set_station(const QString &text)
     m_kept->keep_station_text(text);
     const std::optional<Station> station = m_kept->station();
     m_cycle.set_station(station, m_windows->utc_clock());
-    m_windows->radio_map()->set_station(station);
+    if (RadioMapWindow *map = m_windows->radio_map())
+        map->set_station(station);
 }
 
 void FlareApp::set_command_choice(const CommandChoice &choice)

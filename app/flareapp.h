@@ -86,9 +86,10 @@ public:
     void run_poll_stages(const SatelliteChoice &choice);
     // True from the start of a fetch until its stages ran.
     bool poll_in_flight() const { return m_poll_fetch->is_running(); }
-    // Shows the window when the first poll has answered, or after `limit` at
-    // the latest (then it shows "Status: Waiting…" until the answer comes).
-    void show_after_first_poll(std::chrono::milliseconds limit);
+    // Shows the window at once, the first poll still in flight: its status
+    // line says it waits for the first reading until the answer comes. The
+    // other windows are made just after its first paint.
+    void show_at_start();
     // Stops everything the window owns and ends the event loop.
     void quit_app();
 
@@ -129,6 +130,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // Arms the poll just after the CDN copy's expiry, when it comes before the next tick.
@@ -137,6 +139,10 @@ private:
     // The minimum width that shows every button's text whole.
     void fit_width_to_buttons();
     void create_secondary_windows();
+    // What feeds the other windows and follows them, once they are made.
+    void wire_secondary_windows();
+    // The Radio Map's polar caps from the space-weather figures now.
+    std::optional<PolarCapInputs> polar_caps() const;
     void create_desktop_notifier();
     // The choices of earlier runs, applied before the window first shows.
     void restore_kept_choices();
@@ -161,7 +167,6 @@ private:
     // Which satellite the polls read; the fetch job takes a copy.
     SatelliteFailover m_failover;
     std::unique_ptr<BackgroundFetch> m_poll_fetch = std::make_unique<BackgroundFetch>();
-    bool m_shown_once = false;
     FlareLog m_flare_log;
     // Starts quiet: no peak, rise-onset flag clear, no last class.
     PollCycle m_cycle{&m_flare_log};

@@ -1,13 +1,14 @@
+#include "app/audiowarning.h"
 #include "app/cleanuphelper.h"
 #include "app/commandline.h"
 #include "app/flareapp.h"
-#include "ui/desktop/sessionbus.h"
 #include "app/singleinstance.h"
 #include "app/unixsignals.h"
 #include "core/settings/apppaths.h"
-#include "core/tuning.h"
 #include "core/settings/usersettings.h"
+#include "core/tuning.h"
 #include "feeds/backgroundfetch.h"
+#include "ui/desktop/sessionbus.h"
 #include "ui/desktop/urlopener.h"
 
 #include <QApplication>
@@ -56,6 +57,8 @@ int main(int argc, char **argv)
     if (command_line.request() != CommandLine::Request::StartMonitor)
         return command_line.answer();
 
+    say_no_audio_device_once();
+
     QString error;
     const QString data_dir = get_app_data_dir(&error);
     if (data_dir.isEmpty())
@@ -92,7 +95,7 @@ int main(int argc, char **argv)
                          .session_bus_addresses = session_bus_addresses});
         QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
         QObject::connect(&instance, &SingleInstance::show_requested, &window, &FlareApp::show_from_tray);
-        window.show_after_first_poll(FIRST_POLL_SHOW_WAIT);
+        window.show_at_start();
         exit_code = app.exec();
     }
     // The window is gone and its fetches are cancelled; their threads end by

@@ -12,8 +12,9 @@
 
 class QSoundEffect;
 
-// The six alert sounds, loaded once when the monitor window is built and
-// released when the program quits. A sound whose file is missing stays silent.
+// The six alert sounds, found when the monitor window is built, loaded at the
+// first that plays (so the audio back end starts only then) and released when
+// the program quits. A sound whose file is missing stays silent.
 
 namespace vantrel {
 
@@ -50,23 +51,32 @@ class SoundSet final : public QObject, public SoundPlayer
     Q_DISABLE_COPY_MOVE(SoundSet)
 
 public:
+    // Looks for each file now (a missing one is warned of at once); the
+    // effects come later.
     explicit SoundSet(const ResourceLookup &lookup = {}, QObject *parent = nullptr);
     ~SoundSet() override;
 
     // Plays nothing while muted; everything else (which sound a poll asks
     // for, the log, the windows) goes on as before.
     void play(AlertSound sound) override;
-    QSoundEffect *effect(AlertSound sound) const;
+    // The effect, all six loaded first if they are not yet.
+    QSoundEffect *effect(AlertSound sound);
+    bool loaded() const { return m_loaded; }
 
     // Muting also stops a sound that is playing; the effects stay loaded.
     void set_muted(bool muted);
     bool muted() const { return m_muted; }
 
-    // Stops each effect and clears its source, C first, X50 last.
+    // Stops each loaded effect and clears its source, C first, X50 last.
     void release();
 
 private:
+    void load();
+
+    // Each file's path, empty when it is missing.
+    std::array<QString, ALERT_SOUND_COUNT> m_paths;
     std::array<std::unique_ptr<QSoundEffect>, ALERT_SOUND_COUNT> m_effects;
+    bool m_loaded = false;
     bool m_muted = false;
 };
 

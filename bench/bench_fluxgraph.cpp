@@ -1,7 +1,8 @@
 // The flux graph's work per poll over a full three-day feed (8640 long-band
 // samples, one every 30 s): the six-hour cut, and one paint at the initial
-// size and at a large one, for each span on both scales; and the cursor
-// read-out's nearest-sample lookup over three days of one-minute points.
+// size and at a large one, for each span on both scales, with the proton and
+// Kp plot under it too; and the cursor read-out's nearest-sample lookup over
+// three days of one-minute points.
 
 #include "bench/benchapplication.h"
 #include "ui/graph/fluxgraphwindow.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -137,6 +139,52 @@ BENCHMARK(BM_GraphPaintBothChannels)
     ->Args({1, 1920, 1080, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GraphPaintLog)->Apply(span_and_size_args)->Unit(benchmark::kMicrosecond);
+
+// Three days of 5-minute >=10 MeV protons over the long series' time, an S2
+// event on the last day (more than the one-day file the client reads), and
+// the 3-hour Kp of those days from quiet to a G3 storm, the latest interval
+// an estimate.
+void feed_space_weather(vantrel::FluxGraphWindow &window, const vantrel::FluxSeries &series)
+{
+    const vantrel::UtcTime start = series.front().time;
+    const vantrel::UtcTime end = series.back().time;
+    vantrel::ProtonSeries protons;
+    for (auto time = start; time <= end; time += std::chrono::minutes(5)) {
+        const double hours_left = vantrel::seconds_between(time, end) / 3600.0;
+        protons.samples.push_back({time, hours_left < 20 ? 150.0 / (1.0 + hours_left) : 0.3});
+    }
+    vantrel::KpSeries kp;
+    int index = 0;
+    for (auto time = start; time < end; time += std::chrono::hours(3), ++index)
+        kp.samples.push_back({time, (index % 22) / 3.0, false});
+    vantrel::KpMinuteSeries minute;
+    minute.samples.push_back({end, 7.0});
+    window.set_space_weather(&protons, &kp, &minute);
+}
+
+// The whole three-day paint with the second plot under the X-ray plot, on
+// the scale given by the argument (0 linear, 1 log): the figure beside
+// BM_GraphPaintLog/72/1920/1080 and BM_GraphPaintLinear/72/1920/1080.
+void BM_GraphPaintWithSpacePlot(benchmark::State &state)
+{
+    ensure_bench_application();
+    vantrel::FluxGraphWindow window;
+    const vantrel::FluxSeries series = three_day_series();
+    window.update_data(series, 4e-07, QStringLiteral("C2.5"));
+    feed_space_weather(window, series);
+    window.set_scale(state.range(0) ? vantrel::GraphScale::Logarithmic : vantrel::GraphScale::Linear);
+    window.set_span_hours(72);
+    const QSize size(int(state.range(1)), int(state.range(2)));
+    window.resize(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        window.render(&image);
+    state.counters["points"] = double(window.points().size() + window.space_data().protons.size());
+}
+BENCHMARK(BM_GraphPaintWithSpacePlot)
+    ->Args({1, 1920, 1080})
+    ->Args({0, 1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 
 // Three days of one-minute points, as the feed gives them.
 std::vector<vantrel::GraphPoint> three_days_of_minutes()

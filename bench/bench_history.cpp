@@ -1,7 +1,8 @@
 // The flare history over a year of logging: 300,000 rows of every class and
 // every kind of note. Reading the log, one refresh of the window, a row
 // followed as a poll appends it, sorting, and opening it through the
-// monitor's toggle (which refreshes twice).
+// monitor's toggle. The window reads the log off the GUI thread; the rounds
+// that read it time the read up to the rows shown.
 
 #include "bench/benchapplication.h"
 #include "app/flareapp.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTableView>
@@ -22,6 +24,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -101,6 +104,15 @@ private:
     double m_ms = -1;
 };
 
+// Runs `start` and returns once the window has read the log and shows its rows.
+void read_by(vantrel::FlareHistoryWindow &window, const std::function<void()> &start)
+{
+    QEventLoop loop;
+    QObject::connect(&window, &vantrel::FlareHistoryWindow::loaded, &loop, &QEventLoop::quit);
+    start();
+    loop.exec();
+}
+
 void report_peak_memory(benchmark::State &state)
 {
     rusage usage{};
@@ -132,12 +144,12 @@ void BM_HistoryRefresh(benchmark::State &state)
 {
     ensure_bench_application();
     vantrel::FlareHistoryWindow window(log_path());
-    window.show(); // its first refresh
+    read_by(window, [&window] { window.show(); }); // its first refresh
     QCoreApplication::processEvents();
     static FirstRound first; // kept over the runs the library makes
     for (auto _ : state) {
         first.start();
-        window.refresh();
+        read_by(window, [&window] { window.refresh(); });
         QCoreApplication::processEvents(); // the table lays itself out and paints
         first.stop();
     }
@@ -192,7 +204,7 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
     QFile::copy(log_path(), path);
     vantrel::FlareLog log(path);
     vantrel::FlareHistoryWindow window(path);
-    window.show();
+    read_by(window, [&window] { window.show(); });
     if (state.range(0) == 1)
         window.set_flare_list(busy_week_list());
     window.table->sortByColumn(3, Qt::AscendingOrder); // by flux: a binary search per row
@@ -233,7 +245,7 @@ void BM_HistorySortByColumn(benchmark::State &state)
 {
     ensure_bench_application();
     vantrel::FlareHistoryWindow window(log_path());
-    window.show();
+    read_by(window, [&window] { window.show(); });
     QCoreApplication::processEvents();
     Qt::SortOrder order = Qt::AscendingOrder;
     for (auto _ : state) {
@@ -256,7 +268,7 @@ void BM_HistoryOpenThroughToggle(benchmark::State &state)
     static FirstRound first; // kept over the runs the library makes
     for (auto _ : state) {
         first.start();
-        button(monitor, "toggle_history_btn")->click();
+        read_by(*history_window(), [&monitor] { button(monitor, "toggle_history_btn")->click(); });
         QCoreApplication::processEvents();
         first.stop();
         state.PauseTiming();

@@ -164,9 +164,6 @@ inline constexpr int STALE_POLL_INTERVALS = 2;
 inline constexpr int STALE_GRACE_SEC = 60;
 // How often the monitor checks the reading's age between polls.
 inline constexpr std::chrono::seconds FRESHNESS_CHECK_INTERVAL{5};
-// How long a start may wait for the first poll's answer before the monitor
-// window shows anyway, so a normal start shows a filled-in window.
-inline constexpr std::chrono::milliseconds FIRST_POLL_SHOW_WAIT{300};
 // How long the exit, after the windows are gone, gives abandoned fetches to
 // end (they need milliseconds) before it goes on without them.
 inline constexpr std::chrono::milliseconds FETCH_EXIT_WAIT{250};

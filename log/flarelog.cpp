@@ -34,6 +34,8 @@ namespace {
 // from a grown one. Past READ_APPENDED_MOST new bytes a whole read is as quick.
 constexpr qsizetype READ_POINT_TAIL = 256;
 constexpr qint64 READ_APPENDED_MOST = 4 * 1024 * 1024;
+// How much a whole read takes in at a time.
+constexpr qint64 READ_CHUNK = 256 * 1024;
 
 constexpr QByteArrayView BYTE_ORDER_MARK("\xEF\xBB\xBF");
 
@@ -199,30 +201,6 @@ QByteArray with_bad_utf8_replaced(QByteArray text)
         return text;
     fixed.append(copied, text.constData() + text.size() - copied);
     return fixed;
-}
-
-// The whole file, or nothing when it cannot be read. Read through one small
-// buffer and copied from there: on virtual machines, pages that a large
-// read() fills directly were measured slow to touch afterwards (a 24 MB log:
-// 130 ms to read and scan once directly, 80 ms through 256 KB chunks).
-std::optional<QByteArray> read_whole_file(const QString &path)
-{
-    const OpenedLog opened = open_log(path, platform::OwnFileAccess::read);
-    if (!opened.file)
-        return std::nullopt;
-    QFile &file = *opened.file;
-    QByteArray bytes;
-    bytes.reserve(file.size());
-    constexpr qint64 chunk_size = 256 * 1024;
-    const auto chunk = std::make_unique<char[]>(std::size_t(chunk_size));
-    for (;;) {
-        const qint64 got = file.read(chunk.get(), chunk_size);
-        if (got < 0)
-            return std::nullopt;
-        if (got == 0)
-            return bytes;
-        bytes.append(chunk.get(), qsizetype(got));
-    }
 }
 
 bool fail_with(QString *error, const QString &message)
@@ -396,20 +374,62 @@ void FlareLog::say(const QString &what) const
     std::fflush(stderr);
 }
 
-FlareLogTable FlareLog::read_rows(FlareLogReadPoint *point) const
+FlareLogTable FlareLog::read_rows(FlareLogReadPoint *point, const ReadStop &stop) const
 {
-    // Validated whole and kept as it is: the rows point into these bytes and
-    // decode a field only when it is asked for.
-    std::optional<QByteArray> bytes = read_whole_file(m_path);
+    if (point)
+        *point = {};
+    const OpenedLog opened = open_log(m_path, platform::OwnFileAccess::read);
+    if (!opened.file)
+        return {};
+    QFile &file = *opened.file;
+    // Read through one small buffer and copied from there: on virtual
+    // machines, pages that a large read() fills directly were measured slow to
+    // touch afterwards (a 24 MB log: 130 ms to read and scan once directly,
+    // 80 ms through 256 KB chunks). Each chunk's whole lines are decoded and
+    // added to the table at once, so a read asked to stop ends within a chunk.
+    const auto chunk = std::make_unique<char[]>(std::size_t(READ_CHUNK));
+    FlareLogTable table;
+    QByteArray pending; // the bytes read since the last whole line
+    QByteArray tail;    // the file's last bytes read
+    qint64 size = 0;
+    bool first = true;
+    for (bool at_end = false; !at_end;) {
+        if (stop && stop())
+            return {};
+        const qint64 got = file.read(chunk.get(), READ_CHUNK);
+        if (got < 0)
+            return {};
+        at_end = got == 0;
+        size += got;
+        pending.append(chunk.get(), qsizetype(got));
+        tail.append(chunk.get(), qsizetype(got));
+        if (tail.size() > 4 * READ_POINT_TAIL)
+            tail = tail.right(READ_POINT_TAIL);
+        // A line break is one byte of its own in UTF-8: the lines before it
+        // decode apart from what follows.
+        const qsizetype whole = at_end ? pending.size()
+                                       : std::max(pending.lastIndexOf('\n'), pending.lastIndexOf('\r')) + 1;
+        if (whole == 0)
+            continue;
+        // Bytes that are not UTF-8 read as U+FFFD, only in their own line.
+        QByteArray lines = with_bad_utf8_replaced(pending.first(whole));
+        pending.remove(0, whole);
+        if (first) {
+            first = false;
+            // A byte-order mark is not part of the first line.
+            const qsizetype from = lines.startsWith(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
+            table = FlareLogTable::parse(std::move(lines), from);
+            table.reserve_text(file.size());
+        } else {
+            table.append(lines);
+        }
+    }
     // The point is where the file's bytes ended, whatever their decoding adds.
     if (point)
-        *point = bytes ? FlareLogReadPoint{bytes->size(), bytes->right(READ_POINT_TAIL)} : FlareLogReadPoint{};
-    if (!bytes)
-        return {};
-    QByteArray text = with_bad_utf8_replaced(std::move(*bytes));
-    // A byte-order mark is not part of the first line.
-    const qsizetype from = text.startsWith(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
-    return FlareLogTable::parse(std::move(text), from);
+        *point = FlareLogReadPoint{size, tail.right(READ_POINT_TAIL)};
+    if (table.isEmpty())
+        return {}; // nor the text kept
+    return table;
 }
 
 FlareLog::Growth FlareLog::read_appended(FlareLogTable &table, FlareLogReadPoint &point) const

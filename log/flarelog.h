@@ -56,11 +56,15 @@ public:
     // One last try at the end of the run; what still waits is said lost.
     void give_up_waiting();
 
+    // Asked between the chunks of a read: true gives the read up.
+    using ReadStop = std::function<bool()>;
+
     // The rows in file order; empty when the file is missing or unreadable.
     // Bytes that are not UTF-8 read as U+FFFD, so only their own line is
     // touched. A byte-order mark before the first line is skipped. With
-    // `point`, also where the read ended, for read_appended.
-    FlareLogTable read_rows(FlareLogReadPoint *point = nullptr) const;
+    // `point`, also where the read ended, for read_appended. A read that
+    // `stop` ends gives no rows and no point.
+    FlareLogTable read_rows(FlareLogReadPoint *point = nullptr, const ReadStop &stop = {}) const;
 
     // What read_appended found.
     enum class Growth {

@@ -243,6 +243,11 @@ qsizetype FlareLogTable::append(QByteArrayView more)
     return m_lines.size() - before;
 }
 
+void FlareLogTable::reserve_text(qsizetype bytes)
+{
+    if (bytes > m_text.size() && bytes <= qsizetype(std::numeric_limits<quint32>::max()))
+        m_text.reserve(bytes);
+}
 
 QByteArrayView FlareLogTable::line(qsizetype row) const
 {

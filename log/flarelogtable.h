@@ -34,6 +34,9 @@ public:
     // rows added; nothing is added when the text would reach 4 GiB.
     qsizetype append(QByteArrayView more);
 
+    // Makes room for a text of `bytes` in all, for appends to come.
+    void reserve_text(qsizetype bytes);
+
     // Whether another table shares this one's text or line table: an append
     // would then copy the whole log first.
     bool shares_storage() const

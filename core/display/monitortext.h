@@ -42,6 +42,9 @@ QString autoupdate_text(int interval_sec);
 // the oldest were given up when the bound was passed.
 QString flare_log_backlog_text(const RowBacklog &backlog);
 
+// The status line from the start until the first poll has answered.
+inline constexpr char16_t FIRST_READING_STATUS_TEXT[] = u"Status: Waiting for the first reading\u2026";
+
 // The outage display.
 inline constexpr char16_t OUTAGE_STATUS_TEXT[] = u"Status: DATA OUTAGE - auto-retrying\u2026";
 inline constexpr char OUTAGE_STATUS_STYLE[] = "color: red; font-weight: bold;";

@@ -24,6 +24,7 @@ inline constexpr char X5_X10_CLASS[] = "#66FF33";
 inline constexpr char X50_CLASS[] = "#ff00ff";
 inline constexpr char LOW_FLUX[] = "#00e5ff";    // flux line below C, decay, positive values
 inline constexpr char SHORT_BAND[] = "#b388ff";  // the graph's 0.05-0.4 nm line
+inline constexpr char PROTON_LINE[] = "#e8eef8"; // the graph's >=10 MeV proton line, over the coloured Kp bars
 // The radio-blackout levels R1-R5, after NOAA's scale colours, bright
 // enough for the dark background.
 inline constexpr char R1_MINOR[] = "#f6eb14";

@@ -154,7 +154,7 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
 
     const XAlertDecision alert = decide_x_alert(reading.flare_class, m_x_alert_shown_for);
     outcome.x_alert =
-        XAlertRequest{alert.call, reading.flare_class, reading.flux, state()._phase, reading.time};
+        XAlertRequest{alert.call, reading.flare_class, reading.flux, state()._phase, reading.time, {}};
     m_x_alert_shown_for = alert.shown_for;
 
     // A peak row tells the flare's notification what it describes.
@@ -172,6 +172,7 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
         const QString line = station_line_text(*m_station, reading.flux, sun, m_caps);
         outcome.radio->text += u'\n' + line;
         outcome.tray_tooltip += u'\n' + line;
+        outcome.x_alert->station_line = line;
         if (outcome.notification && outcome.notification->action != NotificationAction::ended)
             outcome.notification->body += u'\n' + line;
     }

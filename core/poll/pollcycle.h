@@ -51,6 +51,9 @@ struct XAlertRequest
     double flux = 0.0;
     std::optional<FlarePhase> phase;
     QString time_tag;
+    // What the flux means at the user's station, as the radio line says it
+    // ("At JO62: HF up to 22 MHz absorbed"); empty without a station.
+    QString station_line;
 };
 
 // What the graph window receives at the end of a successful poll.

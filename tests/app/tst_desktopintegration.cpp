@@ -243,8 +243,12 @@ void TestDesktopIntegration::tray_has_its_menu()
     QVERIFY(monitor_tray(m_app)->icon());
     QVERIFY(monitor_tray(m_app)->icon()->toolTip().startsWith(u"Vantrel"_s));
     QVERIFY(monitor_tray(m_app)->icon()->isVisible());
+    // The sound item learns whether there is an audio output as the menu opens.
+    QMenu *menu = monitor_tray(m_app)->icon()->contextMenu();
+    QCOMPARE(monitor_tray(m_app)->sounds_action()->text(), u"Sounds"_s);
+    Q_EMIT menu->aboutToShow();
     QStringList entries;
-    for (QAction *action : monitor_tray(m_app)->icon()->contextMenu()->actions())
+    for (QAction *action : menu->actions())
         entries << (action->isSeparator() ? u"---"_s : action->text());
     QCOMPARE(entries, (QStringList{u"Show"_s, u"Radio Map"_s, u"Always on Top"_s,
                                    sounds_item_text(audio_output_available()), u"---"_s, u"Quit"_s}));

@@ -71,6 +71,8 @@ void TestFlareAppGlance::a_start_without_data_says_so_in_the_tray()
     const auto window = m_monitor.make_window();
     QCOMPARE(monitor_tray(window)->icon()->toolTip(), u"Vantrel\nNo data yet - waiting for the first reading"_s);
     QCOMPARE(monitor_tray(window)->mark(), TrayMark::None);
+    // No sound was asked for: the audio back end has not started.
+    QVERIFY(!part<SoundSet>(window)->loaded());
 }
 
 // An outage, then a feed that answers but repeats its newest sample: the

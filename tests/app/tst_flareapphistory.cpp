@@ -8,6 +8,7 @@
 #include "ui/graph/fluxgraphwindow.h"
 
 #include "tests/support/monitorfixture.h"
+#include "tests/support/historyreads.h"
 #include "tests/support/monitorparts.h"
 
 #include <QApplication>
@@ -52,6 +53,12 @@ QByteArray three_days_body()
 int shown_rows(const FlareHistoryWindow *window)
 {
     return window->table->model()->rowCount();
+}
+
+// Shows History by its button and waits for it to read the log.
+[[nodiscard]] bool open_history(const std::unique_ptr<FlareApp> &app)
+{
+    return read_by(*history_window(), [&app] { button(app, "toggle_history_btn")->click(); });
 }
 
 } // namespace
@@ -124,7 +131,7 @@ void TestFlareAppHistory::toggle_shows_and_hides()
     // The toggle applies the current opacity, whatever the window had.
     app->apply_opacity(0.6);
     history->setWindowOpacity(1.0);
-    button(app, "toggle_history_btn")->click();
+    QVERIFY(open_history(app));
     QVERIFY(history->isVisible());
     QCOMPARE(button(app, "toggle_history_btn")->text(), u"Hide &History"_s);
     QVERIFY(qAbs(history->windowOpacity() - 0.6) < 0.01); // stored in 1/255 steps
@@ -153,7 +160,7 @@ void TestFlareAppHistory::polled_row_appears_at_once()
     // filter, the sort and the selection as the user left them.
     m_monitor.feed.set(200, feed_body("2.3e-05"));
     const auto app = make_window(); // the first poll logs its class change
-    button(app, "toggle_history_btn")->click();
+    QVERIFY(open_history(app));
     FlareHistoryWindow *history = history_window();
     QCOMPARE(shown_rows(history), 1);
     history->filter_combo->setCurrentIndex(7);
@@ -194,7 +201,7 @@ void TestFlareAppHistory::jump_brings_up_the_graph()
     QFETCH(bool, styled);
     write_log({u"2026-08-12 08:55:00,"_s + event_time + u",GOES-16,2.000e-05,M2.0,class_change"_s});
     const auto app = make_window();
-    button(app, "toggle_history_btn")->click();
+    QVERIFY(open_history(app));
     FlareHistoryWindow *history = history_window();
     QVERIFY(QTest::qWaitForWindowExposed(history));
     QVERIFY(!graph_window()->isVisible());
@@ -217,7 +224,7 @@ void TestFlareAppHistory::jump_raises_a_visible_graph()
     write_log({u"2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.000e-05,M2.0,class_change"_s});
     const auto app = make_window();
     button(app, "toggle_graph_btn")->click();
-    button(app, "toggle_history_btn")->click();
+    QVERIFY(open_history(app));
     FlareHistoryWindow *history = history_window();
     history->table->selectRow(0);
     history->jump_btn->click();
@@ -253,7 +260,7 @@ void TestFlareAppHistory::jump_marks_the_event()
     m_monitor.feed.set(200, three_days_body());
     write_log({u"2000-01-01 00:00:00,"_s + event_time + u",GOES-16,2.300e-04,X2.3,peak:X2.3:2.300e-04"_s});
     const auto app = make_window();
-    button(app, "toggle_history_btn")->click();
+    QVERIFY(open_history(app));
     FlareHistoryWindow *history = history_window();
     // The poll's own class change is the newest row; the logged peak the oldest.
     QCOMPARE(shown_rows(history), 2);

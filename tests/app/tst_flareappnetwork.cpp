@@ -1,6 +1,7 @@
 // The monitor window against a feed server that accepts and never answers:
-// the window shows and keeps answering, ticks during a fetch start nothing,
-// and a changed interval or quitting abandons the fetch at once.
+// the window shows at once and keeps answering, its other windows come only
+// after it shows, ticks during a fetch start nothing, and a changed interval
+// or quitting abandons the fetch at once.
 
 #include "app/flareapp.h"
 
@@ -14,8 +15,10 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest/QTest>
 
+#include <iterator>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +41,8 @@ private Q_SLOTS:
     void cleanup();
 
     void the_window_shows_waiting_and_keeps_answering();
+    void the_other_windows_come_after_the_show();
+    void a_toggle_before_the_show_makes_its_window();
     void a_tick_during_a_fetch_starts_nothing();
     void a_new_interval_abandons_the_fetch();
     void quit_is_prompt_while_a_fetch_hangs();
@@ -96,9 +101,11 @@ void TestFlareAppNetwork::the_window_shows_waiting_and_keeps_answering()
 
     const auto window = make_window();
     QVERIFY(window->poll_in_flight());
-    window->show_after_first_poll(FIRST_POLL_SHOW_WAIT);
-    QTRY_VERIFY(window->isVisible());
-    QCOMPARE(label(window, "status_label")->text(), u"Status: Waiting\u2026"_s);
+    window->show_at_start();
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY(window->windowHandle() && window->windowHandle()->isExposed());
+    QVERIFY(window->poll_in_flight());
+    QCOMPARE(label(window, "status_label")->text(), u"Status: Waiting for the first reading\u2026"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: \u2026"_s);
 
     QTest::qWait(1500);
@@ -106,6 +113,43 @@ void TestFlareAppNetwork::the_window_shows_waiting_and_keeps_answering()
     QVERIFY2(longest_gap < 1000, qPrintable(u"the event loop stood still for %1 ms"_s.arg(longest_gap)));
     // Nothing was written while the feed said nothing.
     QVERIFY(!QFileInfo::exists(m_data->filePath(u"flares.csv"_s)));
+}
+
+void TestFlareAppNetwork::the_other_windows_come_after_the_show()
+{
+    const char *const names[] = {"graph_window",   "x_alert_window",   "regions_window",
+                                 "history_window", "radio_map_window", "space_weather_window"};
+    const auto made = [&names] {
+        QStringList found;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            for (const char *name : names)
+                if (widget->objectName() == QLatin1StringView(name))
+                    found << widget->objectName();
+        return found;
+    };
+    const auto window = make_window();
+    QVERIFY(made().isEmpty());
+    window->show_at_start();
+    QVERIFY(made().isEmpty());
+    QTRY_COMPARE(made().size(), int(std::size(names)));
+    QVERIFY(window->poll_in_flight());
+    // Made hidden, as before, and their buttons still say "Show".
+    for (const char *name : names)
+        QVERIFY2(!top_window<QWidget>(name)->isVisible(), name);
+    QCOMPARE(button(window, "toggle_graph_btn")->text(), u"Show Flux &Graph"_s);
+}
+
+void TestFlareAppNetwork::a_toggle_before_the_show_makes_its_window()
+{
+    const auto window = make_window();
+    QVERIFY(!history_window());
+    button(window, "toggle_history_btn")->click();
+    QVERIFY(history_window());
+    QVERIFY(history_window()->isVisible());
+    QCOMPARE(button(window, "toggle_history_btn")->text(), u"Hide &History"_s);
+    button(window, "toggle_history_btn")->click();
+    QVERIFY(!history_window()->isVisible());
+    QCOMPARE(button(window, "toggle_history_btn")->text(), u"Show &History"_s);
 }
 
 void TestFlareAppNetwork::a_tick_during_a_fetch_starts_nothing()

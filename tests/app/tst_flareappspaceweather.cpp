@@ -1,9 +1,9 @@
 // The monitor says R, S and G: SWPC's space-weather files from a real HTTP
 // server on 127.0.0.1 reach the "Scales:" line, its outlook tooltip, the
-// tray tooltip and the Space Weather window, which the line's link opens;
-// a file that fails is told there and read again without a click; an S1
-// proton event and a G3 storm reach the notification service on a private bus,
-// and the Radio Map draws the polar caps.
+// tray tooltip, the graph's second plot and the Space Weather window, which
+// the line's link opens; a file that fails is told there and read again
+// without a click; an S1 proton event and a G3 storm reach the notification
+// service on a private bus, and the Radio Map draws the polar caps.
 
 #include "app/flareapp.h"
 #include "feeds/spaceweatherfeed.h"
@@ -141,6 +141,14 @@ void TestFlareAppSpaceWeather::scales_line_tray_and_outlook()
     QVERIFY(monitor_tray(m_app)->icon()->toolTip().startsWith(u"Vantrel\n"_s));
     // 12 pfu: the Radio Map draws the polar caps.
     QVERIFY(radio_map_window()->windowTitle().endsWith(u" \u00b7 PCA"_s));
+    // The graph's second plot has the same values: both proton samples, and
+    // the estimate standing for the latest interval.
+    const FluxGraphWindow *graph = graph_window();
+    QTRY_COMPARE(graph->space_data().protons.size(), std::size_t(2));
+    QCOMPARE(graph->space_data().protons.back().flux, 12.4);
+    QTRY_VERIFY(!graph->space_data().kp.empty() && graph->space_data().kp.back().estimated);
+    QCOMPARE(graph->space_data().kp.back().kp, 6.67);
+    QVERIFY(graph->shows_space_plot());
 }
 
 void TestFlareAppSpaceWeather::the_line_opens_the_window_with_the_alerts()

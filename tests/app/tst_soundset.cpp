@@ -69,6 +69,7 @@ private Q_SLOTS:
     void init();
     void loads_the_table();
     void missing_file_warns_and_stays_silent();
+    void loads_at_the_first_sound();
     void volume_is_clamped_data();
     void volume_is_clamped();
     void release_stops_and_clears_every_effect();
@@ -105,7 +106,7 @@ void TestSoundSet::write_all_sounds() const
 void TestSoundSet::loads_the_table()
 {
     write_all_sounds();
-    const SoundSet sounds(lookup_in(m_dir->path()));
+    SoundSet sounds(lookup_in(m_dir->path()));
 
     const struct
     {
@@ -142,6 +143,29 @@ void TestSoundSet::missing_file_warns_and_stays_silent()
     QVERIFY(effect->source().isEmpty());
     // Playing a silent effect is harmless.
     effect->play();
+}
+
+// The files are looked for (and a missing one said) when the set is made;
+// no effect exists before a sound plays.
+void TestSoundSet::loads_at_the_first_sound()
+{
+    write_all_sounds();
+    QVERIFY(QFile::remove(m_dir->filePath(u"x50-class-flare-detected.wav"_s)));
+    StdoutCapture capture(m_dir->filePath(u"stdout.txt"_s));
+    SoundSet sounds(lookup_in(m_dir->path()));
+    const QByteArray printed = capture.finish();
+    QCOMPARE(printed, "[warn] sound not found: " +
+                          m_dir->filePath(u"x50-class-flare-detected.wav"_s).toLocal8Bit() + '\n');
+    QVERIFY(!sounds.loaded());
+    sounds.set_muted(true);
+    sounds.set_muted(false);
+    QVERIFY(!sounds.loaded());
+
+    sounds.play(AlertSound::c);
+    QVERIFY(sounds.loaded());
+    QCOMPARE(sounds.effect(AlertSound::c)->source(),
+             QUrl::fromLocalFile(m_dir->filePath(u"c-class-flare-detected.wav"_s)));
+    QVERIFY(sounds.effect(AlertSound::x50)->source().isEmpty());
 }
 
 void TestSoundSet::volume_is_clamped_data()
@@ -220,7 +244,7 @@ void TestSoundSet::shipped_sounds_decode()
 {
     // The project's own sounds, as the build copies them next to the program.
     const QString shipped = QDir(QStringLiteral(QT_TESTCASE_SOURCEDIR)).filePath(u"../resources/sound"_s);
-    const SoundSet sounds(lookup_in(shipped));
+    SoundSet sounds(lookup_in(shipped));
     for (const SoundFile &file : SOUND_FILES) {
         // 16-bit PCM is what QSoundEffect decodes reliably; keep them small.
         QFile wav(QDir(shipped).filePath(QString::fromLatin1(file.file_name)));

@@ -24,9 +24,12 @@ private slots:
     void not_utf8();
     void many_distinct_values();
     void fields_trimmed_as_text_is_trimmed();
+    void a_long_log_reads_as_one_text();
+    void a_read_asked_to_stop_ends_between_chunks();
 
 private:
     FlareLogRows read(const QByteArray &bytes);
+    QString write(const QByteArray &bytes);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -37,14 +40,65 @@ void TestFlareLogReader::init()
     QVERIFY(m_dir->isValid());
 }
 
-FlareLogRows TestFlareLogReader::read(const QByteArray &bytes)
+QString TestFlareLogReader::write(const QByteArray &bytes)
 {
     const QString path = m_dir->filePath(u"flares.csv"_s);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the test log");
-    file.close();
-    return FlareLog(path).read_rows().to_list();
+    return path;
+}
+
+FlareLogRows TestFlareLogReader::read(const QByteArray &bytes)
+{
+    return FlareLog(write(bytes)).read_rows().to_list();
+}
+
+namespace {
+
+// A megabyte of rows in turn ending in LF, CR LF and CR, every third with a
+// Latin-1 byte, another with a character of three bytes: the log is read in
+// pieces, and a piece may end anywhere in a row or between CR and LF.
+QByteArray long_mixed_log()
+{
+    QByteArray text = "\xEF\xBB\xBFlogged_at_local,event_time_utc,satellite,flux,class,note\n";
+    for (int i = 0; text.size() < 1024 * 1024; ++i) {
+        text += "2026-08-12 08:55:00,2026-08-12T08:55:00Z,GOES-16,2.300e-05,M2.3,n" + QByteArray::number(i);
+        text += i % 3 == 0 ? " caf\xE9" : i % 3 == 1 ? " \xE2\x82\xAC" : "";
+        text += i % 3 == 0 ? "\n" : i % 3 == 1 ? "\r\n" : "\r";
+    }
+    return text;
+}
+
+} // namespace
+
+void TestFlareLogReader::a_long_log_reads_as_one_text()
+{
+    const QByteArray bytes = long_mixed_log();
+    FlareLogReadPoint point;
+    const FlareLogRows rows = FlareLog(write(bytes)).read_rows(&point).to_list();
+    // The same rows as the whole text decoded at once.
+    QCOMPARE(rows, parse_flare_log_text(QString::fromUtf8(bytes.sliced(3))).to_list());
+    QVERIFY(rows.size() > 10'000);
+    QCOMPARE(rows.constFirst().note, u"n0 caf\uFFFD"_s);
+    QCOMPARE(point.size, bytes.size());
+    QVERIFY(bytes.endsWith(point.tail));
+}
+
+void TestFlareLogReader::a_read_asked_to_stop_ends_between_chunks()
+{
+    const FlareLog log(write(long_mixed_log()));
+    int asked = 0;
+    const auto stop_at_second = [&asked] { return ++asked == 2; };
+    FlareLogReadPoint point;
+    QVERIFY(log.read_rows(&point, stop_at_second).isEmpty());
+    QCOMPARE(asked, 2); // not asked again: the read ended there
+    QCOMPARE(point.size, -1);
+    // Never told to stop, the read asks between its chunks and reads it all.
+    asked = 0;
+    const FlareLogTable rows = log.read_rows(&point, [&asked] { return ++asked < 0; });
+    QVERIFY(asked > 2);
+    QCOMPARE(rows.size(), log.read_rows().size());
 }
 
 void TestFlareLogReader::bom_before_the_header()

@@ -2,6 +2,7 @@
 // run share: what body is on the air at a minute, and how the server answers
 // for it, checked through the program's own HTTP client on 127.0.0.1.
 
+#include "tools/feedsim/cdnserver.h"
 #include "tools/feedsim/faultschedule.h"
 #include "tools/feedsim/feedserver.h"
 #include "tools/feedsim/gzip.h"
@@ -79,6 +80,8 @@ private slots:
     void faults_replace_the_file();
     void secondary_and_eclipse_made_from_a_recording();
     void secondary_served_beside_the_primary();
+    void cdn_edge_keeps_its_copy_data();
+    void cdn_edge_keeps_its_copy();
 };
 
 void TestFeedSim::recording_body_holds_three_days_up_to_the_minute_data()
@@ -297,6 +300,45 @@ void TestFeedSim::secondary_served_beside_the_primary()
     QCOMPARE(server.secondary_not_modified(), 1);
     QCOMPARE(server.requests(), 1);
     QCOMPARE(server.not_modified(), 0);
+}
+
+void TestFeedSim::cdn_edge_keeps_its_copy_data()
+{
+    QTest::addColumn<bool>("send_lifetime");
+    QTest::newRow("with Cache-Control and Age") << true;
+    QTest::newRow("as a plain server") << false;
+}
+
+// The edge answers from the copy it fetched, gzip, validators and all, while
+// the origin has moved on; its lifetime headers only when asked to.
+void TestFeedSim::cdn_edge_keeps_its_copy()
+{
+    QFETCH(bool, send_lifetime);
+    std::atomic<std::int64_t> minute = JUNE_1;
+    const auto body_at = [](std::int64_t at) {
+        return body_of({R"({"minute": )" + QByteArray::number(at) + '}'});
+    };
+    FeedServer origin(body_at, [&minute] { return minute.load(); }, {FeedServer::Validators::minute_tag, 6});
+    QVERIFY(origin.start());
+    CdnServer cdn(origin.port(), {FLUX_FEED_PATH}, std::chrono::seconds(60), send_lifetime);
+    QVERIFY(cdn.start());
+    minute = JUNE_1 + 1;
+
+    const QString url = cdn.host_url() + QLatin1StringView(FLUX_FEED_PATH);
+    const HttpResponse first = http_get({url, std::chrono::seconds(5), {}, {}});
+    QVERIFY2(first.ok, qPrintable(first.error));
+    QCOMPARE(first.body, body_at(JUNE_1));
+    QCOMPARE(first.etag, "\"m" + QByteArray::number(JUNE_1) + '"');
+    QCOMPARE(first.lifetime.has_value(), send_lifetime);
+    if (send_lifetime) {
+        QCOMPARE(first.lifetime->max_age, std::chrono::seconds(60));
+        QVERIFY(first.lifetime->age < std::chrono::seconds(60));
+    }
+    const HttpResponse again = http_get({url, std::chrono::seconds(5), first.etag, {}});
+    QCOMPARE(again.status, 304L);
+    QCOMPARE(cdn.requests(), 2);
+    QCOMPARE(cdn.not_modified(), 1);
+    QCOMPARE(cdn.copies(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFeedSim)

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -34,6 +35,17 @@ QLabel *centred_label(const QString &text, const QString &object_name, QWidget *
     return label;
 }
 
+// Breaks only between the line's parts: a narrow window puts the HF band on
+// a line of its own rather than splitting "on the sunlit side".
+QString whole_parts(const QString &line)
+{
+    static const QString separator = u" \u00b7 "_s;
+    QStringList parts = line.split(separator);
+    for (QString &part : parts)
+        part.replace(u' ', QChar(0x00a0));
+    return parts.join(separator);
+}
+
 } // namespace
 
 XAlertTexts x_alert_texts(const FlareClass &flare_class, double flux, const std::optional<FlarePhase> &phase,
@@ -41,7 +53,7 @@ XAlertTexts x_alert_texts(const FlareClass &flare_class, double flux, const std:
 {
     return {
         u"Class: "_s + flare_class.text(),
-        radio_line_text(flux),
+        whole_parts(radio_line_text(flux)),
         u"Flux: "_s + format_flux(flux),
         u"Phase: "_s + (phase ? phase_shown_text(*phase) : u"-"_s),
         u"Time: "_s + format_time_display(time_tag),
@@ -74,14 +86,24 @@ XClassAlertWindow::XClassAlertWindow(QWidget *parent)
     radio_lbl->setToolTip(radio_scale_tooltip());
     // The longest radio line is wider than the window: it wraps rather than clips.
     radio_lbl->setWordWrap(true);
+    station_lbl = centred_label(QString(), u"detail"_s, this);
+    station_lbl->setWordWrap(true);
+    station_lbl->hide();
     flux_lbl = centred_label(u"Flux: -"_s, u"detail"_s, this);
     phase_lbl = centred_label(u"Phase: -"_s, u"detail"_s, this);
     time_lbl = centred_label(u"Time: -"_s, u"detail"_s, this);
     dismiss_btn = new QPushButton(u"Dismiss"_s, this);
     connect(dismiss_btn, &QPushButton::clicked, this, &QWidget::hide);
+    // The window takes the focus when it pops up: the keys a dialog is
+    // dismissed with dismiss it too, whichever widget has the focus.
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, dismiss_btn, &QPushButton::click);
+    }
 
     auto *layout = new QVBoxLayout(this);
-    for (QLabel *label : {title, class_lbl, radio_lbl, flux_lbl, phase_lbl, time_lbl})
+    for (QLabel *label : {title, class_lbl, radio_lbl, station_lbl, flux_lbl, phase_lbl, time_lbl})
         layout->addWidget(label);
     layout->addWidget(dismiss_btn, 0, Qt::AlignHCenter);
 
@@ -129,6 +151,7 @@ void XClassAlertWindow::update_live(const FlareClass &flare_class, double flux,
 
 void XClassAlertWindow::follow(const XAlertRequest &request)
 {
+    m_station_line = request.station_line;
     if (request.call == XAlertCall::ShowAlert)
         show_alert(request.flare_class, request.flux, request.phase, request.time_tag);
     else
@@ -141,6 +164,8 @@ void XClassAlertWindow::set_labels(const FlareClass &flare_class, double flux,
     const XAlertTexts texts = x_alert_texts(flare_class, flux, phase, time_tag);
     class_lbl->setText(texts.flare_class);
     radio_lbl->setText(texts.radio);
+    station_lbl->setText(m_station_line);
+    station_lbl->setVisible(!m_station_line.isEmpty());
     flux_lbl->setText(texts.flux);
     phase_lbl->setText(texts.phase);
     time_lbl->setText(texts.time);

@@ -17,7 +17,9 @@ namespace vantrel {
 struct XAlertTexts
 {
     QString flare_class; // "Class: X1.0"
-    QString radio;       // "Radio: R3 Strong · HF up to 25 MHz absorbed on the sunlit side"
+    // "Radio: R3 Strong · HF up to 25 MHz absorbed on the sunlit side", each
+    // part around the middle dot held together by non-breaking spaces.
+    QString radio;
     QString flux;        // "Flux: 1.000e-04"
     QString phase;       // "Phase: PEAK", "Phase: -" without a phase
     QString time;        // "Time: 2012-06-01 08:55:00 UTC"
@@ -47,7 +49,8 @@ public:
     void update_live(const FlareClass &flare_class, double flux, const std::optional<FlarePhase> &phase,
                      const QString &time_tag);
 
-    // The poll's call, with its values: show_alert or update_live.
+    // The poll's call, with its values: show_alert or update_live. The
+    // station line shows under the radio line when there is one.
     void follow(const XAlertRequest &request);
 
     bool pulse() const { return _pulse; }
@@ -56,6 +59,7 @@ public:
     QLabel *title = nullptr;
     QLabel *class_lbl = nullptr;
     QLabel *radio_lbl = nullptr;
+    QLabel *station_lbl = nullptr; // hidden without a station
     QLabel *flux_lbl = nullptr;
     QLabel *phase_lbl = nullptr;
     QLabel *time_lbl = nullptr;
@@ -70,6 +74,7 @@ private:
     void set_labels(const FlareClass &flare_class, double flux, const std::optional<FlarePhase> &phase,
                     const QString &time_tag);
 
+    QString m_station_line;
     bool _pulse = false;
     QTimer *_pulse_timer = nullptr;
 };

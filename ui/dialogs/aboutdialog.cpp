@@ -116,7 +116,8 @@ QString about_body_html(const QString &flux_feed_url, const QString &region_feed
         "Desktop notifications from a chosen class, and an always-on-top X-class alert window",
         "Fail-over to the secondary GOES satellite when the primary is blind or its feed fails",
         "Flux graph over 6 hours, 24 hours or 3 days, linear or logarithmic, with the "
-        "0.05-0.4&nbsp;nm channel and SWPC's flares marked",
+        "0.05-0.4&nbsp;nm channel and SWPC's flares marked; under it the proton flux with the S1-S5 "
+        "lines and the Kp as bars coloured by G level",
         "Flare history log (CSV) with filter and export, beside SWPC's flare list",
         "Active regions with their C/M/X flare probabilities",
         "Spoken announcements of a flare's class change, peak and end, from a chosen class",

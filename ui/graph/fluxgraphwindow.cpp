@@ -56,6 +56,13 @@ constexpr double TIME_TICK_LENGTH = 3;
 constexpr int SECONDS_PER_HOUR = 3600;
 // Background kept clear around a label's ink on the plot, in px.
 constexpr double LABEL_CLEARANCE = 1;
+// The second plot: the proton line over the Kp bars, which are see-through
+// (an estimate's more so, with an outline), and its legend inside the top left.
+constexpr double PROTON_LINE_WIDTH = 1.5;
+constexpr int KP_BAR_ALPHA = 150;
+constexpr int KP_ESTIMATE_ALPHA = 70;
+constexpr QPointF SPACE_LEGEND_OFFSET(4, 11);
+constexpr double KP_LABEL_GAP = 4;
 
 // Text with its baseline starting at `at`, on a patch of background around
 // its ink, so that no line drawn before runs through it.
@@ -288,9 +295,22 @@ std::optional<MarkerLine> FluxGraphWindow::mark_line_on(const GraphMapping &mapp
     return graph_marker_line(mapping, *m_mark, label_width);
 }
 
+GraphLayout FluxGraphWindow::layout() const
+{
+    return graph_layout(size(), shows_space_plot());
+}
+
 GraphMapping FluxGraphWindow::mapping() const
 {
-    return GraphMapping(graph_plot_rect(size()), _points, m_view.scale, shown_short_points());
+    return GraphMapping(layout().flux, _points, m_view.scale, shown_short_points());
+}
+
+void FluxGraphWindow::set_space_weather(const ProtonSeries *protons, const KpSeries *kp,
+                                        const KpMinuteSeries *kp_minute)
+{
+    m_space.protons = protons ? proton_points(*protons) : std::vector<GraphPoint>();
+    m_space.kp = kp_intervals(kp, kp_minute);
+    update();
 }
 
 std::optional<GraphReadout> FluxGraphWindow::readout() const
@@ -302,10 +322,21 @@ std::optional<GraphReadout> FluxGraphWindow::readout() const
 
 std::optional<GraphReadout> FluxGraphWindow::readout_on(const GraphMapping &mapping) const
 {
-    std::optional<GraphReadout> readout = graph_readout(mapping, _points, *m_cursor);
+    const GraphLayout plots = layout();
+    QPointF cursor = *m_cursor;
+    // Over the second plot the cursor reads the same time as over the first.
+    const bool over_space = plots.space && plots.space->contains(cursor);
+    if (over_space)
+        cursor.setY(plots.flux.center().y());
+    std::optional<GraphReadout> readout = graph_readout(mapping, _points, cursor);
     if (!readout)
         return readout;
-    readout->text += graph_short_readout(shown_short_points(), _points[readout->index].time);
+    const UtcTime time = _points[readout->index].time;
+    readout->text += graph_short_readout(shown_short_points(), time);
+    if (plots.space) {
+        const SpacePlotMapping space(*plots.space, mapping, m_space);
+        readout->text += space_readout_text(space.pfu_at(time), space.kp_at(time));
+    }
     if (!m_flare_list || !shows_flare_marks())
         return readout;
     // The read-out names the official flare whose hours hold the sample read out.
@@ -370,10 +401,13 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
         return;
     }
 
-    const GraphMapping mapping(plot, _points, m_view.scale, shown_short_points());
+    const GraphLayout plots = layout();
+    const GraphMapping mapping(plots.flux, _points, m_view.scale, shown_short_points());
     // Axis-parallel hairlines stay on whole pixels: smoothed, a 1 px line
     // smears into two half-bright rows and the frame and grid look soft.
     painter.setRenderHint(QPainter::Antialiasing, false);
+    if (plots.space)
+        paint_space_plot(painter, SpacePlotMapping(*plots.space, mapping, m_space));
     paint_axes(painter, mapping);
     paint_flare_marks(painter, mapping);
     paint_thresholds(painter, mapping);
@@ -382,8 +416,8 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
     paint_flux_line(painter, mapping);
     paint_legend(painter, mapping);
     paint_mark(painter, mapping);
-    paint_time_labels(painter, mapping);
-    paint_readout(painter, mapping);
+    paint_time_labels(painter, mapping, plots);
+    paint_readout(painter, mapping, plots);
 }
 
 void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping) const
@@ -495,16 +529,22 @@ void FluxGraphWindow::paint_legend(QPainter &painter, const GraphMapping &mappin
     }
 }
 
-void FluxGraphWindow::paint_time_labels(QPainter &painter, const GraphMapping &mapping) const
+void FluxGraphWindow::paint_time_labels(QPainter &painter, const GraphMapping &mapping,
+                                        const GraphLayout &layout) const
 {
-    const QRectF &plot = mapping.plot();
+    const QRectF &plot = layout.space.value_or(mapping.plot());
     painter.setFont(label_font());
     const QFontMetricsF metrics(painter.font());
     const std::vector<TimeTick> ticks = graph_time_ticks(mapping);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(colour(palette::MUTED), 1, Qt::SolidLine));
-    for (const TimeTick &tick : ticks)
+    for (const TimeTick &tick : ticks) {
         painter.drawLine(QPointF(tick.x, plot.bottom()), QPointF(tick.x, plot.bottom() + TIME_TICK_LENGTH));
+        if (layout.space) {
+            const double bottom = mapping.plot().bottom();
+            painter.drawLine(QPointF(tick.x, bottom), QPointF(tick.x, bottom + TIME_TICK_LENGTH));
+        }
+    }
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const TimeTick &tick : ticks) {
         // The date at midnight stands out from the clock times between.
@@ -514,7 +554,8 @@ void FluxGraphWindow::paint_time_labels(QPainter &painter, const GraphMapping &m
     }
 }
 
-void FluxGraphWindow::paint_readout(QPainter &painter, const GraphMapping &mapping) const
+void FluxGraphWindow::paint_readout(QPainter &painter, const GraphMapping &mapping,
+                                    const GraphLayout &layout) const
 {
     if (!m_cursor)
         return;
@@ -524,7 +565,9 @@ void FluxGraphWindow::paint_readout(QPainter &painter, const GraphMapping &mappi
     const QRectF &plot = mapping.plot();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(colour(palette::MUTED), 1, Qt::SolidLine));
-    painter.drawLine(QPointF(readout->x, plot.top()), QPointF(readout->x, plot.bottom()));
+    // Down through both plots: they share the time.
+    const double bottom = layout.space ? layout.space->bottom() : plot.bottom();
+    painter.drawLine(QPointF(readout->x, plot.top()), QPointF(readout->x, bottom));
 
     painter.setFont(label_font());
     const QSizeF text_size = QFontMetricsF(painter.font()).size(Qt::TextSingleLine, readout->text);
@@ -573,6 +616,75 @@ void FluxGraphWindow::paint_flare_marks(QPainter &painter, const GraphMapping &m
         painter.drawText(mark.label_box, Qt::AlignCenter, mark.label);
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void FluxGraphWindow::paint_space_plot(QPainter &painter, const SpacePlotMapping &space) const
+{
+    painter.setPen(QPen(colour(palette::BORDER), 1, Qt::SolidLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(space.plot());
+    paint_kp_bars(painter, space);
+    paint_space_axes(painter, space);
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // A hairline-cheap pen: the line has a few hundred points at most.
+    painter.setPen(QPen(colour(palette::PROTON_LINE), PROTON_LINE_WIDTH, Qt::SolidLine));
+    painter.setBrush(Qt::NoBrush);
+    for (const QPolygonF &stroke : space.proton_strokes()) {
+        if (stroke.size() == 1)
+            painter.drawPoint(stroke.front());
+        else
+            painter.drawPolyline(stroke);
+    }
+    painter.setFont(label_font());
+    draw_clear_label(painter, space.plot().topLeft() + SPACE_LEGEND_OFFSET, u"\u226510 MeV protons, pfu"_s,
+                     colour(palette::PROTON_LINE));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+void FluxGraphWindow::paint_kp_bars(QPainter &painter, const SpacePlotMapping &space) const
+{
+    for (const KpBar &bar : space.kp_bars()) {
+        if (bar.box.height() <= 0)
+            continue;
+        QColor fill = colour(bar.color);
+        fill.setAlpha(bar.estimated ? KP_ESTIMATE_ALPHA : KP_BAR_ALPHA);
+        painter.fillRect(bar.box, fill);
+        if (bar.estimated) {
+            painter.setPen(QPen(colour(bar.color), 1, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(bar.box);
+        }
+    }
+}
+
+void FluxGraphWindow::paint_space_axes(QPainter &painter, const SpacePlotMapping &space) const
+{
+    const QRectF &plot = space.plot();
+    painter.setFont(label_font());
+    const QPen grid_pen(colour(palette::BUTTON_HOVER), 1, Qt::DotLine);
+    for (const GridLine &line : space.decade_lines()) {
+        painter.setPen(grid_pen);
+        painter.drawLine(QPointF(plot.left(), line.y), QPointF(plot.right(), line.y));
+        if (line.label.isEmpty())
+            continue;
+        painter.setPen(colour(palette::MUTED));
+        painter.drawText(QRectF(AXIS_LABEL_X, line.y - LABEL_HEIGHT / 2, AXIS_LABEL_WIDTH, LABEL_HEIGHT),
+                         Qt::AlignRight | Qt::AlignVCenter, line.label);
+    }
+    painter.setPen(colour(palette::MUTED));
+    for (const GridLine &label : space.kp_labels()) {
+        painter.drawText(QRectF(plot.right() + KP_LABEL_GAP, label.y - LABEL_HEIGHT / 2,
+                                GRAPH_MARGIN_RIGHT - KP_LABEL_GAP, LABEL_HEIGHT),
+                         Qt::AlignLeft | Qt::AlignVCenter, label.label);
+    }
+    const std::vector<ThresholdLine> lines = space.scale_lines();
+    for (const ThresholdLine &line : lines) {
+        painter.setPen(QPen(colour(line.color), 1, Qt::DashLine));
+        painter.drawLine(QPointF(plot.left(), line.y), QPointF(plot.right(), line.y));
+    }
+    for (const ThresholdLine &line : lines)
+        draw_clear_label(painter, line.label_at, line.label, colour(line.color));
 }
 
 void FluxGraphWindow::closeEvent(QCloseEvent *event)

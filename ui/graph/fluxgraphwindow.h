@@ -11,6 +11,7 @@
 #include "ui/graph/graphmarker.h"
 #include "ui/dialogs/modaldialogs.h"
 #include "ui/graph/shortband.h"
+#include "ui/graph/spaceplot.h"
 
 #include <QPointF>
 #include <QString>
@@ -30,7 +31,9 @@ namespace vantrel {
 
 // The line graph of the recent 0.1-0.8 nm flux: six hours on a linear scale
 // at start; its context menu switches to a logarithmic scale and to 24 hours
-// or 3 days. It draws everything itself; closing it only hides it.
+// or 3 days. Once SWPC's proton flux or Kp is read, a second plot under it
+// shows them on the same time axis. It draws everything itself; closing it
+// only hides it.
 class FluxGraphWindow final : public QWidget
 {
     Q_OBJECT
@@ -46,6 +49,16 @@ public:
     // class ("-" when empty) and asks for a repaint.
     void update_data(const FluxSeries &series, std::optional<double> rise_rate = std::nullopt,
                      const QString &flare_class = QString(), const ShortBandSeries &short_series = {});
+
+    // The >=10 MeV proton flux and the K index (3-hour values, and the
+    // 1-minute estimate of the latest interval) for the second plot; any may
+    // be null before its first answer.
+    void set_space_weather(const ProtonSeries *protons, const KpSeries *kp, const KpMinuteSeries *kp_minute);
+    const SpacePlotData &space_data() const { return m_space; }
+    // Whether the second plot is drawn: from the first proton or Kp value on.
+    bool shows_space_plot() const { return !m_space.empty(); }
+    // Where the plots go at the window's size.
+    GraphLayout layout() const;
 
     // The points of the chosen span.
     const std::vector<GraphPoint> &points() const { return _points; }
@@ -123,8 +136,9 @@ private:
     void paint_axes(QPainter &painter, const GraphMapping &mapping) const;
     void paint_thresholds(QPainter &painter, const GraphMapping &mapping) const;
     void paint_flux_line(QPainter &painter, const GraphMapping &mapping) const;
-    void paint_time_labels(QPainter &painter, const GraphMapping &mapping) const;
-    void paint_readout(QPainter &painter, const GraphMapping &mapping) const;
+    // Ticks under each plot, labels under the lowest.
+    void paint_time_labels(QPainter &painter, const GraphMapping &mapping, const GraphLayout &layout) const;
+    void paint_readout(QPainter &painter, const GraphMapping &mapping, const GraphLayout &layout) const;
     void paint_short_band(QPainter &painter, const GraphMapping &mapping) const;
     void paint_legend(QPainter &painter, const GraphMapping &mapping) const;
     // The short channel's points when its line is shown; none otherwise.
@@ -133,6 +147,9 @@ private:
     std::optional<MarkerLine> mark_line_on(const GraphMapping &mapping) const;
 
     void paint_flare_marks(QPainter &painter, const GraphMapping &mapping) const;
+    void paint_space_plot(QPainter &painter, const SpacePlotMapping &space) const;
+    void paint_kp_bars(QPainter &painter, const SpacePlotMapping &space) const;
+    void paint_space_axes(QPainter &painter, const SpacePlotMapping &space) const;
     std::optional<GraphReadout> readout_on(const GraphMapping &mapping) const;
 
     std::vector<GraphPoint> _points;
@@ -158,6 +175,8 @@ private:
 
     std::shared_ptr<const FlareList> m_flare_list;
     QAction *m_flares_action = nullptr;
+
+    SpacePlotData m_space;
 };
 
 } // namespace vantrel

@@ -1,6 +1,7 @@
 #include "ui/history/flarehistorywindow.h"
 
 #include "core/display/palette.h"
+#include "feeds/backgroundfetch.h"
 #include "ui/desktop/appicon.h"
 #include "ui/look/darktable.h"
 #include "ui/history/flarelistpanel.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 
 using namespace Qt::StringLiterals;
@@ -37,6 +39,7 @@ constexpr int MIN_WIDTH = 980;
 constexpr int MIN_HEIGHT = 420;
 constexpr int INITIAL_WIDTH = 1100;
 constexpr int INITIAL_HEIGHT = 520;
+constexpr char16_t LOADING_TEXT[] = u"Flare history - loading\u2026";
 // More new rows than this are shown by rebuilding the table, not one by one.
 constexpr qsizetype FOLLOW_INSERT_MOST = 64;
 
@@ -82,7 +85,8 @@ FlareHistoryWindow::FlareHistoryWindow(QString log_path, QWidget *parent, OnClos
     setWindowIcon(application_icon());
     setStyleSheet(style_sheet());
 
-    hdr = new QLabel(u"Flare history - loading\u2026"_s, this);
+    m_read = new BackgroundFetch(this);
+    hdr = new QLabel(QString::fromUtf16(LOADING_TEXT), this);
     hdr->setObjectName(u"hdr"_s);
     filter_combo = new QComboBox(this);
     for (const char16_t *entry : HISTORY_FILTER_ENTRIES)
@@ -193,35 +197,63 @@ void FlareHistoryWindow::set_dialogs(ModalDialogs dialogs)
 
 FlareHistoryWindow::~FlareHistoryWindow()
 {
+    // A read still running gives up within a chunk, and its rows are dropped.
+    m_read->cancel();
     // The model and the SWPC tab read the rows without a copy of them; they go first.
     m_model->set_rows(nullptr, {});
     m_flare_list->release_log();
 }
 
-FlareLogTable FlareHistoryWindow::read_log()
-{
-    return m_log.read_rows(&m_read_point);
-}
-
 void FlareHistoryWindow::refresh()
 {
-    CurrentRecord record = current_record();
+    // Overlapping refreshes keep the record current before the first.
+    if (!m_reading)
+        m_kept_record = current_record();
     // The model and the SWPC tab read the rows in place: they let go of them
     // while they are replaced. The previous rows go before the log is read
     // again: two copies of a year of log at once would double the peak memory.
     m_model->set_rows(nullptr, {});
     m_flare_list->release_log();
     m_rows = {};
-    m_rows = read_log();
+    m_read_point = {};
+    m_reading = true;
+    m_follow_after_read = false;
+    hdr->setText(QString::fromUtf16(LOADING_TEXT));
+    // A log of a year reads in a fraction of a second, but one on a slow disk
+    // or in another encoding takes seconds: never on the GUI thread.
+    m_read->cancel();
+    m_read->start<ReadLog>(
+        [path = m_log.path()](HttpCancel &cancel) {
+            ReadLog read;
+            read.rows = FlareLog(path).read_rows(&read.point, [&cancel] { return cancel.is_cancelled(); });
+            return read;
+        },
+        [this](ReadLog read) { show_read(std::move(read)); });
+}
+
+void FlareHistoryWindow::show_read(ReadLog read)
+{
+    m_reading = false;
+    m_rows = std::move(read.rows);
+    m_read_point = std::move(read.point);
+    CurrentRecord record = std::exchange(m_kept_record, {});
     record.log_row = find_record(record);
     show_rows(record);
     m_flare_list->set_log(&m_rows);
+    if (std::exchange(m_follow_after_read, false))
+        follow_log();
+    if (!m_reading) // the follow may have found the log changed and read it anew
+        Q_EMIT loaded();
 }
 
 void FlareHistoryWindow::follow_log()
 {
     if (!isVisible())
         return; // the next show reads the log anyway
+    if (m_reading) {
+        m_follow_after_read = true;
+        return;
+    }
     const qsizetype known = m_rows.size();
     switch (m_log.read_appended(m_rows, m_read_point)) {
     case FlareLog::Growth::None:
@@ -254,6 +286,8 @@ void FlareHistoryWindow::follow_log()
 
 void FlareHistoryWindow::refilter()
 {
+    if (m_reading)
+        return; // the read's end shows the rows as filtered then
     show_rows(current_record());
 }
 

@@ -22,6 +22,7 @@ class QTabWidget;
 
 namespace vantrel {
 
+class BackgroundFetch;
 class FlareListPanel;
 
 // The browser of the flare log: every row newest first, coloured by class,
@@ -45,12 +46,16 @@ public:
     // Replaces the save-file dialog and the message boxes (tests answer them).
     void set_dialogs(ModalDialogs dialogs);
 
-    // Re-reads the log and rebuilds the table. Both keep the current record
-    // current (and selected, if it was) while it is still shown.
+    // Re-reads the log off the GUI thread and rebuilds the table with its
+    // rows, then says `loaded`. The table is empty and the header says
+    // "loading" meanwhile; a refresh during a read starts the read anew. Both
+    // keep the current record current (and selected, if it was) while it is
+    // still shown.
     void refresh();
     // Shows the rows appended to the log since it was read, while the window
     // is shown: only the new lines are read, and the filter, the sort, the
     // selection and the current row stay. A log changed otherwise is read anew.
+    // During a read, the rows are followed once it ends.
     void follow_log();
     // Writes the rows shown, in the order shown, to a file the user picks.
     void export_csv();
@@ -69,7 +74,7 @@ public:
     void set_flare_list(std::shared_ptr<const FlareList> list);
     FlareListPanel *flare_list_panel() const { return m_flare_list; }
 
-    // The rows of the last refresh, in file order.
+    // The rows of the last refresh, in file order; none while it reads.
     const FlareLogTable &rows() const { return m_rows; }
     const QString &log_path() const { return m_log.path(); }
 
@@ -87,6 +92,8 @@ public:
     QTabWidget *tabs = nullptr;
 
 Q_SIGNALS:
+    // A refresh has read the log and its rows are shown.
+    void loaded();
     // The user wants the flux graph for the event at `event_time` (the row's
     // time tag as stored, possibly empty) of class `flare_class`.
     void graph_jump_requested(const QString &event_time, const QString &flare_class);
@@ -108,12 +115,19 @@ private:
         bool selected = false;
     };
 
+    // What a read of the log off the GUI thread hands back.
+    struct ReadLog
+    {
+        FlareLogTable rows;
+        FlareLogReadPoint point;
+    };
+
+    // Shows the rows of a finished read.
+    void show_read(ReadLog read);
     // Rebuilds the table from the rows of the last refresh and the filter.
     void refilter();
     void build_table();
     void build_layout();
-    // The flare-log reader, noting where the read ended for follow_log.
-    FlareLogTable read_log();
     void connect_actions();
     void fix_row_height();
     bool is_flare_log(const QString &path) const;
@@ -134,6 +148,10 @@ private:
     ModalDialogs m_dialogs;
     bool m_row_height_fixed = false;
     bool m_following = false; // follow_log puts the new rows in place itself
+    BackgroundFetch *m_read = nullptr; // the read of the log, while one runs
+    bool m_reading = false;
+    bool m_follow_after_read = false;
+    CurrentRecord m_kept_record; // the record current when the read began
     FlareListPanel *m_flare_list = nullptr;
 };
 

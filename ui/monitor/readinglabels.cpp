@@ -1,5 +1,6 @@
 #include "ui/monitor/readinglabels.h"
 
+#include "core/display/monitortext.h"
 #include "core/display/palette.h"
 #include "core/radio/radioblackout.h"
 #include "core/spaceweather/scalesnow.h"
@@ -48,7 +49,7 @@ ReadingLabels::ReadingLabels(QWidget *window, QBoxLayout *column, const QString 
     show_scales(ScalesNow());
     m_rise_label = state_label(u"Rise Rate: -"_s);
     m_phase_label = state_label(u"Phase: QUIET"_s);
-    m_status_label = state_label(u"Status: Waiting\u2026"_s);
+    m_status_label = state_label(QString::fromUtf16(FIRST_READING_STATUS_TEXT));
     // A long status (a history jump's) wraps rather than being cut.
     m_status_label->setWordWrap(true);
     m_autoupdate_label = new QLabel(autoupdate_text, window);

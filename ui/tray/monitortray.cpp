@@ -39,6 +39,8 @@ MonitorTray::MonitorTray(const QIcon &icon, QWidget *owner)
     menu->addSeparator();
     menu->addAction(quit_action);
     connect(m_icon, &QObject::destroyed, menu, &QObject::deleteLater);
+    connect(menu, &QMenu::aboutToShow, m_sounds,
+            [sounds = m_sounds] { sounds->setText(sounds_item_text(audio_output_available())); });
 
     m_icon->setContextMenu(menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, &MonitorTray::activated);
@@ -81,11 +83,10 @@ void MonitorTray::show_mark(TrayMark mark)
     m_icon->setIcon(m_icons.icon(mark));
 }
 
-void MonitorTray::show_sounds(bool on, bool audio_output)
+void MonitorTray::show_sounds(bool on)
 {
     // Setting the state does not trigger the action, so nothing loops.
     m_sounds->setChecked(on);
-    m_sounds->setText(sounds_item_text(audio_output));
 }
 
 bool MonitorTray::is_available() const

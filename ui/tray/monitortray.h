@@ -35,9 +35,10 @@ public:
     QAction *always_on_top_action() const { return m_always_on_top; }
     // The menu's checkable "Sounds" entry.
     QAction *sounds_action() const { return m_sounds; }
-    // Checks "Sounds" when on; without an audio output it reads "Sounds (no
-    // audio output)".
-    void show_sounds(bool on, bool audio_output);
+    // Checks "Sounds" when on. Without an audio output it reads "Sounds (no
+    // audio output)", found as the menu opens: the audio back end starts no
+    // earlier than it must.
+    void show_sounds(bool on);
 
     // The icon's tooltip: "Vantrel" and the latest reading, then the
     // "Scales:" line once one is set.

@@ -9,6 +9,8 @@
 
 #include <QPushButton>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
@@ -42,8 +44,6 @@ struct SecondaryWindows::Row
     QString hide_text = {};
     // Where the window was at the end of the last run.
     std::optional<UserSetting> place = {};
-    // Runs before the window shows from hidden.
-    void (*before_show)(QWidget *window) = nullptr;
     // Also give the shown window the keyboard focus.
     bool activate = false;
 };
@@ -71,7 +71,7 @@ const std::vector<SecondaryWindows::Row> &SecondaryWindows::rows()
          .show_text = u"Show &Regions"_s,
          .hide_text = u"Hide &Regions"_s,
          .place = UserSetting::RegionsGeometry},
-        // Refreshed before it shows, and once more by its show handling.
+        // Its show handling reads the log.
         {.create = [](const Makings &makings, std::function<void()> on_closed) -> QWidget * {
              return new FlareHistoryWindow(makings.flare_log_path, nullptr, std::move(on_closed));
          },
@@ -80,7 +80,6 @@ const std::vector<SecondaryWindows::Row> &SecondaryWindows::rows()
          .show_text = u"Show &History"_s,
          .hide_text = u"Hide &History"_s,
          .place = UserSetting::HistoryGeometry,
-         .before_show = [](QWidget *window) { static_cast<FlareHistoryWindow *>(window)->refresh(); },
          .activate = true},
         {.create = [](const Makings &makings, std::function<void()> on_closed) -> QWidget * {
              return new RadioMapWindow(nullptr, std::move(on_closed), makings.utc);
@@ -106,30 +105,55 @@ const std::vector<SecondaryWindows::Row> &SecondaryWindows::rows()
 
 SecondaryWindows::SecondaryWindows(const Settings &settings, const QString &flare_log_path,
                                    FeedClock feed_clock)
-    : m_utc(feed_clock.utc)
+    : m_settings(settings)
+    , m_flare_log_path(flare_log_path)
+    , m_feed_clock(std::move(feed_clock))
+    , m_utc(m_feed_clock.utc)
 {
-    const Makings makings{settings, flare_log_path, feed_clock, m_utc};
     m_entries.reserve(rows().size());
-    for (const Row &row : rows()) {
-        const std::size_t index = m_entries.size();
-        // The button's toggle comes later, with the button.
-        QWidget *window = row.create(makings, [this, index] {
-            if (WindowToggle *toggle = m_entries[index].toggle.get())
-                toggle->on_closed();
-        });
-        window->hide();
-        window->setObjectName(QLatin1StringView(row.object_name));
-        // Esc hides a window with a button as its title-bar button does.
-        if (row.button_name)
-            close_on_escape(window);
-        m_entries.push_back({window, &row, nullptr});
-    }
+    for (const Row &row : rows())
+        m_entries.push_back({nullptr, &row, nullptr});
 }
 
 SecondaryWindows::~SecondaryWindows()
 {
     for (const Entry &entry : m_entries)
         delete entry.window;
+}
+
+void SecondaryWindows::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    const Makings makings{m_settings, m_flare_log_path, m_feed_clock, m_utc};
+    for (std::size_t index = 0; index < m_entries.size(); ++index) {
+        Entry &entry = m_entries[index];
+        const Row &row = *entry.row;
+        QWidget *window = row.create(makings, [this, index] {
+            if (WindowToggle *toggle = m_entries[index].toggle.get())
+                toggle->on_closed();
+        });
+        window->hide();
+        window->setObjectName(QLatin1StringView(row.object_name));
+        window->setWindowOpacity(row.button_name ? m_opacity : 1.0);
+        // Esc hides a window with a button as its title-bar button does.
+        if (row.button_name)
+            close_on_escape(window);
+        entry.window = window;
+        if (entry.toggle)
+            entry.toggle->attach(window);
+    }
+    for (const std::function<void()> &step : std::exchange(m_after_build, {}))
+        step();
+}
+
+void SecondaryWindows::when_built(std::function<void()> step)
+{
+    if (m_built)
+        step();
+    else
+        m_after_build.push_back(std::move(step));
 }
 
 QList<QPushButton *> SecondaryWindows::create_buttons(QWidget *parent, ButtonRow button_row)
@@ -141,19 +165,41 @@ QList<QPushButton *> SecondaryWindows::create_buttons(QWidget *parent, ButtonRow
             continue;
         auto *button = new QPushButton(row.show_text, parent);
         button->setObjectName(QLatin1StringView(row.button_name));
-        QWidget *window = entry.window;
-        const auto before_show = [this, window, &row] {
+        const auto before_show = [this, &entry] {
+            QWidget *window = entry.window;
             place_before_first_show(window);
             window->setWindowOpacity(m_opacity);
-            if (row.before_show)
-                row.before_show(window);
         };
         entry.toggle = std::make_unique<WindowToggle>(
-            window, button, WindowToggle::Options{row.show_text, row.hide_text, before_show, row.activate});
-        QObject::connect(button, &QPushButton::clicked, entry.toggle.get(), &WindowToggle::toggle);
+            entry.window, button,
+            WindowToggle::Options{row.show_text, row.hide_text, before_show, row.activate});
+        // The first click makes the windows it shows.
+        QObject::connect(button, &QPushButton::clicked, entry.toggle.get(),
+                         [this, toggle = entry.toggle.get()] {
+                             build();
+                             toggle->toggle();
+                         });
         buttons << button;
     }
     return buttons;
+}
+
+void SecondaryWindows::bring_graph_forward()
+{
+    build();
+    bring_back(graph());
+}
+
+void SecondaryWindows::bring_radio_map_forward()
+{
+    build();
+    bring_back(radio_map());
+}
+
+void SecondaryWindows::bring_space_weather_forward()
+{
+    build();
+    bring_back(space_weather());
 }
 
 HistoryJumpStatus SecondaryWindows::jump_to_graph(const QString &event_time, const QString &flare_class)
@@ -171,40 +217,64 @@ HistoryJumpStatus SecondaryWindows::jump_to_graph(const QString &event_time, con
 
 void SecondaryWindows::follow_flare_list(FlareListSource *source)
 {
-    FlareHistoryWindow *history = this->history();
-    FluxGraphWindow *graph = this->graph();
-    QObject::connect(source, &FlareListSource::fetch_failed, history->flare_list_panel(),
-                     &FlareListPanel::show_fetch_failure);
-    QObject::connect(source, &FlareListSource::list_changed, history, &FlareHistoryWindow::set_flare_list);
-    QObject::connect(source, &FlareListSource::list_changed, graph, &FluxGraphWindow::set_flare_list);
-    QObject::connect(graph, &FluxGraphWindow::view_changed, source, &FlareListSource::reconsider);
-    source->watch(history);
-    source->watch(graph, [graph = QPointer(graph)] { return graph && graph->shows_flare_marks(); });
+    when_built([this, source = QPointer(source)] {
+        FlareHistoryWindow *history = this->history();
+        FluxGraphWindow *graph = this->graph();
+        if (!source || !history || !graph)
+            return;
+        QObject::connect(source, &FlareListSource::fetch_failed, history->flare_list_panel(),
+                         &FlareListPanel::show_fetch_failure);
+        QObject::connect(source, &FlareListSource::list_changed, history,
+                         &FlareHistoryWindow::set_flare_list);
+        QObject::connect(source, &FlareListSource::list_changed, graph, &FluxGraphWindow::set_flare_list);
+        QObject::connect(graph, &FluxGraphWindow::view_changed, source, &FlareListSource::reconsider);
+        source->watch(history);
+        source->watch(graph, [graph = QPointer(graph)] { return graph && graph->shows_flare_marks(); });
+    });
 }
 
 void SecondaryWindows::follow_space_weather(SpaceWeatherSource *source)
 {
-    using Feed = SpaceWeatherSource::Feed;
-    SpaceWeatherWindow *window = space_weather();
-    QObject::connect(source, &SpaceWeatherSource::changed, window, [window, source](Feed feed) {
-        if (feed == Feed::Scales)
-            window->set_scales(source->scales());
-        else if (feed == Feed::Alerts)
-            window->set_alerts(source->alerts());
+    when_built([this, source = QPointer(source)] {
+        using Feed = SpaceWeatherSource::Feed;
+        SpaceWeatherWindow *window = space_weather();
+        if (!source || !window)
+            return;
+        window->set_scales(source->scales());
+        window->set_alerts(source->alerts());
+        QObject::connect(source, &SpaceWeatherSource::changed, window,
+                         [window, source = source.data()](Feed feed) {
+                             if (feed == Feed::Scales)
+                                 window->set_scales(source->scales());
+                             else if (feed == Feed::Alerts)
+                                 window->set_alerts(source->alerts());
+                         });
+        QObject::connect(
+            source, &SpaceWeatherSource::fetch_failed, window,
+            [window](Feed feed, const QString &text) { window->show_fetch_failure(int(feed), text); });
+        QObject::connect(source, &SpaceWeatherSource::recovered, window,
+                         [window](Feed feed) { window->show_fetch_failure(int(feed), {}); });
+        FluxGraphWindow *graph_window = graph();
+        const auto plot_space_weather = [graph_window, source = source.data()] {
+            graph_window->set_space_weather(source->protons().get(), source->kp().get(),
+                                            source->kp_minute().get());
+        };
+        plot_space_weather();
+        QObject::connect(source, &SpaceWeatherSource::changed, graph_window, [plot_space_weather](Feed feed) {
+            if (feed == Feed::Protons || feed == Feed::Kp || feed == Feed::KpMinute)
+                plot_space_weather();
+        });
     });
-    QObject::connect(
-        source, &SpaceWeatherSource::fetch_failed, window,
-        [window](Feed feed, const QString &text) { window->show_fetch_failure(int(feed), text); });
-    QObject::connect(source, &SpaceWeatherSource::recovered, window,
-                     [window](Feed feed) { window->show_fetch_failure(int(feed), {}); });
 }
 
 void SecondaryWindows::restore_places(QWidget *monitor, const RestorePlace &restore)
 {
     m_anchor = monitor;
-    for (const Entry &entry : m_entries)
-        if (entry.window && entry.row->place && restore(entry.window, *entry.row->place))
-            m_placed.push_back(entry.window);
+    when_built([this, restore] {
+        for (const Entry &entry : m_entries)
+            if (entry.window && entry.row->place && restore(entry.window, *entry.row->place))
+                m_placed.push_back(entry.window);
+    });
 }
 
 SecondaryWindows::Entry *SecondaryWindows::entry_of(const QWidget *window)

@@ -10,13 +10,20 @@
 namespace vantrel {
 
 WindowToggle::WindowToggle(QWidget *window, QPushButton *button, Options options)
-    : m_window(window)
-    , m_button(button)
+    : m_button(button)
     , m_options(std::move(options))
 {
+    if (m_button)
+        m_button->installEventFilter(this);
+    reserve_width();
+    attach(window);
+}
+
+void WindowToggle::attach(QWidget *window)
+{
+    m_window = window;
     if (m_window)
         m_window->installEventFilter(this);
-    reserve_width();
     show_text_for(window_shown());
 }
 
@@ -66,6 +73,13 @@ void WindowToggle::on_closed()
 
 bool WindowToggle::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window system sends a double-click's second press as a press and
+    // then a double-click: letting the button go up again makes its release
+    // no click, so the window the first click opened stays open.
+    if (watched == m_button && event->type() == QEvent::MouseButtonDblClick) {
+        m_button->setDown(false);
+        return true;
+    }
     if (watched == m_window) {
         switch (event->type()) {
         // Hide comes before the window stops counting as visible.

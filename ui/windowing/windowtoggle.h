@@ -14,7 +14,8 @@ namespace vantrel {
 // A secondary window and the monitor's button that shows and hides it. The
 // button always names what its next click does: "Hide …" while the window is
 // shown and not minimised, "Show …" while it is minimised or hidden, however
-// it got there (this toggle, its own title-bar buttons, Esc).
+// it got there (this toggle, its own title-bar buttons, Esc). A double-click
+// on the button is one click: its second press does not undo the first.
 class WindowToggle final : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,11 @@ public:
         bool activate = false;
     };
 
+    // `window` may come later, through attach: until then a click does nothing.
     WindowToggle(QWidget *window, QPushButton *button, Options options);
+
+    // The window the button shows and hides, once it exists.
+    void attach(QWidget *window);
 
     // Hides a window that is shown and not minimised; brings a hidden or
     // minimised one back, normal and raised, where it was.

@@ -332,9 +332,11 @@ void TestPollCycle::the_station_line()
         QCOMPARE(outcome.radio->text, radio);
         QVERIFY(!outcome.tray_tooltip.contains(u"At "_s));
         QVERIFY(!outcome.notification->body.contains(u"At "_s));
+        QCOMPARE(outcome.x_alert->station_line, QString());
         return;
     }
     QCOMPARE(outcome.radio->text, radio + u'\n' + line);
+    QCOMPARE(outcome.x_alert->station_line, line);
     QVERIFY2(outcome.tray_tooltip.endsWith(u'\n' + line), qPrintable(outcome.tray_tooltip));
     QVERIFY2(outcome.notification->body.endsWith(u'\n' + line), qPrintable(outcome.notification->body));
 }

@@ -25,7 +25,7 @@ struct AlertStage
         const bool was_visible = window.isVisible();
         const auto flare_class = vantrel::FlareClass::from_flux(flux);
         const vantrel::XAlertDecision decision = vantrel::decide_x_alert(flare_class, shown_for);
-        window.follow({decision.call, flare_class, flux, phase, u"2012-06-01T08:55:00Z"_s});
+        window.follow({decision.call, flare_class, flux, phase, u"2012-06-01T08:55:00Z"_s, {}});
         shown_for = decision.shown_for;
         if (!was_visible && window.isVisible())
             ++pop_ups;

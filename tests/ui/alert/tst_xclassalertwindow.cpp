@@ -3,6 +3,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -19,6 +21,29 @@ namespace {
 void tick(XClassAlertWindow &window)
 {
     QVERIFY(QMetaObject::invokeMethod(window.pulse_timer(), "timeout"));
+}
+
+// A label's text with its non-breaking spaces read as spaces.
+QString spaced(const QString &text)
+{
+    return QString(text).replace(QChar(0x00a0), u' ');
+}
+
+// The lines a word-wrapped label breaks its text into at its present width.
+QStringList laid_out_lines(const QLabel &label)
+{
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option(label.alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        lines << spaced(label.text().mid(line.textStart(), line.textLength())).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 QStringList label_texts(const XClassAlertWindow &window)
@@ -46,6 +71,10 @@ private slots:
     void pulse_keeps_last_colour_while_hidden();
     void pulse_runs_only_while_shown();
     void dismiss_and_close_only_hide();
+    void the_radio_line_breaks_between_its_parts();
+    void the_station_line_shows_under_the_radio_line();
+    void keys_dismiss_as_the_button_does_data();
+    void keys_dismiss_as_the_button_does();
 };
 
 void TestXClassAlertWindow::window_settings()
@@ -110,13 +139,15 @@ void TestXClassAlertWindow::show_alert_sets_labels_and_shows()
     QCOMPARE(window.class_lbl->text(), u"Class: X1.1"_s);
     QCOMPARE(window.phase_lbl->text(), u"Phase: PEAK"_s);
     // The radio-blackout line sits under the class.
-    QCOMPARE(window.radio_lbl->text(), u"Radio: R3 Strong \u00b7 HF up to 25 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(spaced(window.radio_lbl->text()),
+             u"Radio: R3 Strong \u00b7 HF up to 25 MHz absorbed on the sunlit side"_s);
     QCOMPARE(window.radio_lbl->objectName(), u"detail"_s);
     auto *column = qobject_cast<QBoxLayout *>(window.layout());
     QVERIFY(column);
     QCOMPARE(column->indexOf(window.radio_lbl), column->indexOf(window.class_lbl) + 1);
     window.show_alert(FlareClass::parse(u"X20.0"), 2e-03, FlarePhase::peak, u"2012-06-01T08:57:00Z"_s);
-    QCOMPARE(window.radio_lbl->text(), u"Radio: R5 Extreme \u00b7 HF up to 38 MHz absorbed on the sunlit side"_s);
+    QCOMPARE(spaced(window.radio_lbl->text()),
+             u"Radio: R5 Extreme \u00b7 HF up to 38 MHz absorbed on the sunlit side"_s);
     // The longest line fits the window's width: no part of it is cut off.
     QVERIFY(window.radio_lbl->minimumSizeHint().width() <= window.width());
 }
@@ -212,6 +243,64 @@ void TestXClassAlertWindow::dismiss_and_close_only_hide()
     QVERIFY(window.close());
     QVERIFY(window.isHidden());
     QVERIFY(!window.testAttribute(Qt::WA_DeleteOnClose));
+}
+
+void TestXClassAlertWindow::the_radio_line_breaks_between_its_parts()
+{
+    XClassAlertWindow window;
+    window.show_alert(FlareClass::parse(u"X20.0"), 2e-03, FlarePhase::peak, u"2012-06-01T08:57:00Z"_s);
+    window.resize(window.minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.width(), window.minimumWidth());
+    // Too long for the narrowest window: two lines, each part whole.
+    QCOMPARE(laid_out_lines(*window.radio_lbl),
+             (QStringList{u"Radio: R5 Extreme \u00b7"_s, u"HF up to 38 MHz absorbed on the sunlit side"_s}));
+}
+
+void TestXClassAlertWindow::the_station_line_shows_under_the_radio_line()
+{
+    XClassAlertWindow window;
+    vantrel::XAlertRequest request{vantrel::XAlertCall::ShowAlert,
+                                   FlareClass::parse(u"X1.0"),
+                                   1e-04,
+                                   FlarePhase::peak,
+                                   u"2012-06-01T08:55:00Z"_s,
+                                   u"At JO62: HF up to 22 MHz absorbed"_s};
+    window.follow(request);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.station_lbl->text(), u"At JO62: HF up to 22 MHz absorbed"_s);
+    QVERIFY(window.station_lbl->isVisible());
+    QCOMPARE(window.station_lbl->objectName(), u"detail"_s);
+    auto *column = qobject_cast<QBoxLayout *>(window.layout());
+    QCOMPARE(column->indexOf(window.station_lbl), column->indexOf(window.radio_lbl) + 1);
+    // The station taken away in Settings: the line goes at the next poll.
+    request.call = vantrel::XAlertCall::UpdateLive;
+    request.station_line.clear();
+    window.follow(request);
+    QVERIFY(!window.station_lbl->isVisible());
+}
+
+void TestXClassAlertWindow::keys_dismiss_as_the_button_does_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Esc") << Qt::Key_Escape;
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("keypad Enter") << Qt::Key_Enter;
+}
+
+void TestXClassAlertWindow::keys_dismiss_as_the_button_does()
+{
+    QFETCH(Qt::Key, key);
+    XClassAlertWindow window;
+    window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:55:00Z"_s);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy dismissed(window.dismiss_btn, &QPushButton::clicked);
+    // Also with the focus on a label, away from the button.
+    window.time_lbl->setFocusPolicy(Qt::StrongFocus);
+    window.time_lbl->setFocus();
+    QTest::keyClick(window.time_lbl, key);
+    QVERIFY(window.isHidden());
+    QCOMPARE(dismissed.count(), 1);
 }
 
 QTEST_MAIN(TestXClassAlertWindow)

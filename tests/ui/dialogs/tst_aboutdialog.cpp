@@ -179,7 +179,9 @@ void TestAboutDialog::body_links_to_the_feeds_it_polls()
     QVERIFY(
         body(dialog)->document()->toRawText().contains(u"Flux graph over 6 hours, 24 hours or 3 days, linear "
                                                        u"or logarithmic, with the 0.05-0.4\u00a0nm channel "
-                                                       u"and SWPC's flares marked"_s));
+                                                       u"and SWPC's flares marked; under it the proton flux "
+                                                       u"with the S1-S5 lines and the Kp as bars coloured by "
+                                                       u"G level"_s));
     // What the program does now: the radio line, notifications, the second
     // satellite, SWPC's list, the regions, automation and the tray.
     for (const QString &feature :

@@ -2,7 +2,10 @@
 // filters, sorting, export, the open-log action and the close handling.
 
 #include "ui/graph/graphstrokes.h"
+#include "feeds/backgroundfetch.h"
 #include "ui/history/flarehistorywindow.h"
+
+#include "tests/support/historyreads.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -15,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
@@ -128,6 +132,8 @@ private slots:
     void following_a_burst_of_rows_keeps_the_view();
     void hidden_window_follows_nothing();
     void show_refreshes();
+    void reading_a_large_log_leaves_the_window_responsive();
+    void a_window_destroyed_mid_read_ends_the_read();
 
     void export_writes_the_rows_as_shown();
     void events_filter_keeps_the_flare_events_data();
@@ -225,7 +231,7 @@ void TestFlareHistoryWindow::construction()
 void TestFlareHistoryWindow::missing_log_shows_nothing()
 {
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     QCOMPARE(window->table->model()->rowCount(), 0);
     QCOMPARE(window->hdr->text(), header_line(0, 0, m_log));
     QVERIFY(!QFile::exists(m_log));
@@ -239,7 +245,7 @@ void TestFlareHistoryWindow::newest_first_and_equal_seconds_keep_order()
                       row(u"2026-08-12 08:10:00"_s, u"M2.0"_s, u"class_change"_s),
                       row(u"2026-08-12 08:20:00"_s, u"C5.0"_s, u"decay:C5.0"_s)});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     QCOMPARE(column(window->table, 5),
              (QStringList{u"decay:C5.0"_s, u"class_change"_s, u"peak:M2.0:2.000e-05"_s, u"class_change"_s}));
     QCOMPARE(column(window->table, 0).first(), u"2026-08-12 08:20:00"_s);
@@ -270,7 +276,7 @@ void TestFlareHistoryWindow::filter_modes()
     write_log(m_log, lines);
 
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     window->filter_combo->setCurrentIndex(mode); // a change of mode re-filters at once
     QCOMPARE(column(window->table, 4), classes);
     // The row with an empty class counts in the total only.
@@ -296,7 +302,7 @@ void TestFlareHistoryWindow::row_colour_is_the_graph_colour()
     QFETCH(QString, colour);
     write_log(m_log, {row(u"2026-08-12 08:01:00"_s, cls, u"class_change"_s)});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     const QModelIndex cell = window->table->model()->index(0, 4);
     QCOMPARE(cell.data().toString(), cls);
     QCOMPARE(cell.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(colour));
@@ -308,7 +314,7 @@ void TestFlareHistoryWindow::cells_carry_colour_alignment_and_event_time()
     write_log(m_log, {row(u"2026-08-12 08:00:00"_s, u"B3.2"_s, {}, u"3.200e-07"_s, u""_s),
                       row(u"2026-08-12 08:01:00"_s, u"X2.0"_s, u"class_change"_s, u"2.000e-04"_s, u"2026-08-12T08:01:00Z"_s)});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     const QAbstractItemModel *model = window->table->model();
     QCOMPARE(model->index(0, 4).data().toString(), u"X2.0"_s);
     for (int c = 0; c < 6; ++c)
@@ -369,7 +375,7 @@ void TestFlareHistoryWindow::columns_sort_by_value_and_time()
     }
     write_log(m_log, lines);
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     window->table->sortByColumn(col, Qt::AscendingOrder);
     QCOMPARE(column(window->table, col), ascending);
     window->table->sortByColumn(col, Qt::DescendingOrder);
@@ -385,7 +391,7 @@ void TestFlareHistoryWindow::chosen_sort_is_stable_and_persists()
                       row(u"2026-08-12 08:02:00"_s, u"M1.0"_s, u"third"_s),
                       row(u"2026-08-12 08:03:00"_s, u"C1.0"_s, u"fourth"_s)});
     const auto window = make_window();
-    window->show();
+    QVERIFY(shown_and_read(*window));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
     window->table->selectRow(1); // "third"
@@ -405,7 +411,7 @@ void TestFlareHistoryWindow::chosen_sort_is_stable_and_persists()
     QVERIFY(window->table->selectionModel()->isRowSelected(current.row()));
 
     // The chosen sort applies at the next refresh and filter change too.
-    window->refresh();
+    QVERIFY(refreshed(*window));
     QCOMPARE(column(window->table, 5), expected);
     window->filter_combo->setCurrentIndex(7);
     QCOMPARE(column(window->table, 5), expected);
@@ -417,7 +423,7 @@ void TestFlareHistoryWindow::bad_rows()
                       row(u"2026-08-12 08:01:00"_s, u""_s, u"class_change"_s),                      // empty class
                       row(u"2026-08-12 08:02:00"_s, u" C1.0 "_s), u""_s});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     QCOMPARE(window->rows().size(), 2);
     QCOMPARE(column(window->table, 4), QStringList{u"C1.0"_s});
     QCOMPARE(window->hdr->text(), header_line(1, 2, m_log));
@@ -427,7 +433,7 @@ void TestFlareHistoryWindow::a_line_not_in_utf8_costs_only_its_bytes()
 {
     write_file(m_log, (HEADER + u'\n' + row(u"2026-08-12 08:00:00"_s, u"M1.0"_s) + u'\n').toUtf8() + "\xff\xfe bad,x,y,z,C1.0,\n");
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     // The line an editor saved in another encoding shows too, its bad bytes
     // as U+FFFD; the history is not emptied by it.
     QCOMPARE(window->table->model()->rowCount(), 2);
@@ -441,12 +447,12 @@ void TestFlareHistoryWindow::appended_row_waits_for_refresh()
 {
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"M1.0"_s)});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     write_file(m_log, (row(u"2026-08-12 08:01:00"_s, u"M2.0"_s) + u'\n').toUtf8(), QIODevice::Append);
 
     window->filter_combo->setCurrentIndex(2);
     QCOMPARE(column(window->table, 4), QStringList{u"M1.0"_s});
-    window->refresh_btn->click();
+    QVERIFY(read_by(*window, [&window] { window->refresh_btn->click(); }));
     QCOMPARE(column(window->table, 4), (QStringList{u"M2.0"_s, u"M1.0"_s}));
     QCOMPARE(window->hdr->text(), header_line(2, 2, m_log));
 }
@@ -475,7 +481,7 @@ void TestFlareHistoryWindow::followed_rows_appear_in_place()
                       row(u"2026-08-12 08:01:00"_s, u"M2.0"_s, u"second"_s, u"2.000e-05"_s),
                       row(u"2026-08-12 08:02:00"_s, u"B5.0"_s, u"third"_s, u"5.000e-07"_s)});
     const auto window = make_window();
-    window->show();
+    QVERIFY(shown_and_read(*window));
     window->filter_combo->setCurrentIndex(7); // C, M and X
     if (sort_column >= 0)
         window->table->sortByColumn(sort_column, Qt::SortOrder(order));
@@ -508,7 +514,7 @@ void TestFlareHistoryWindow::followed_rows_appear_in_place()
     QCOMPARE(current.siblingAtColumn(5).data().toString(), u"first"_s);
     QCOMPARE(window->table->selectionModel()->selectedRows(), QModelIndexList{current.siblingAtColumn(0)});
     // A refresh shows the same: the followed rows are the log's rows.
-    window->refresh();
+    QVERIFY(refreshed(*window));
     QCOMPARE(column(window->table, 5), notes);
 }
 
@@ -534,10 +540,11 @@ void TestFlareHistoryWindow::following_a_changed_log_reads_it_anew()
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s, u"a"_s),
                       row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"b"_s)});
     const auto window = make_window();
-    window->show();
+    QVERIFY(shown_and_read(*window));
     QCOMPARE(column(window->table, 5), (QStringList{u"b"_s, u"a"_s}));
     write_log(m_log, rewritten);
-    window->follow_log();
+    // Found changed, the log is read whole again.
+    QVERIFY(read_by(*window, [&window] { window->follow_log(); }));
     QCOMPARE(column(window->table, 5), shown);
     QCOMPARE(window->hdr->text(), header_line(shown.size(), shown.size(), m_log));
 }
@@ -546,7 +553,7 @@ void TestFlareHistoryWindow::following_waits_for_the_line_end()
 {
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s, u"a"_s)});
     const auto window = make_window();
-    window->show();
+    QVERIFY(shown_and_read(*window));
     // A line still being written shows once it ends; CR LF ends lines too.
     write_file(m_log, (row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"b"_s)).toUtf8(), QIODevice::Append);
     window->follow_log();
@@ -564,7 +571,7 @@ void TestFlareHistoryWindow::following_a_burst_of_rows_keeps_the_view()
     // the same result as rows followed one poll at a time.
     write_log(m_log, {HEADER, row(u"2026-08-12 07:00:00"_s, u"C1.0"_s, u"first"_s, u"5.000e-06"_s)});
     const auto window = make_window();
-    window->show();
+    QVERIFY(shown_and_read(*window));
     window->filter_combo->setCurrentIndex(2); // M only
     window->table->sortByColumn(3, Qt::DescendingOrder);
     QByteArray burst;
@@ -584,7 +591,7 @@ void TestFlareHistoryWindow::following_a_burst_of_rows_keeps_the_view()
     QCOMPARE(window->table->currentIndex().siblingAtColumn(5).data().toString(), u"first"_s);
     QCOMPARE(window->table->horizontalHeader()->sortIndicatorSection(), 3);
     const QStringList followed = column(window->table, 3);
-    window->refresh();
+    QVERIFY(refreshed(*window));
     QCOMPARE(column(window->table, 3), followed);
     QCOMPARE(followed.first(), u"9.000e-05"_s);
     QCOMPARE(followed.last(), u"5.000e-06"_s);
@@ -594,11 +601,11 @@ void TestFlareHistoryWindow::hidden_window_follows_nothing()
 {
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s, u"a"_s)});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     write_file(m_log, (row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"b"_s) + u'\n').toUtf8(), QIODevice::Append);
     window->follow_log();
     QCOMPARE(window->rows().size(), 1);
-    window->show(); // which reads the log
+    QVERIFY(shown_and_read(*window)); // which reads the log
     QCOMPARE(column(window->table, 5), (QStringList{u"b"_s, u"a"_s}));
 }
 
@@ -606,9 +613,68 @@ void TestFlareHistoryWindow::show_refreshes()
 {
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"M1.0"_s)});
     const auto window = make_window();
-    window->show();
+    QVERIFY(shown_and_read(*window));
     QCOMPARE(window->table->model()->rowCount(), 1);
     QCOMPARE(window->hdr->text(), header_line(1, 1, m_log));
+}
+
+namespace {
+
+// Some 16 MB of rows, each with a byte an editor saved in Latin-1: long
+// enough to read for a while, each line decoded apart.
+QByteArray large_latin1_log(qsizetype size = 16 * 1024 * 1024)
+{
+    const QByteArray line = row(u"2026-08-12 08:00:00"_s, u"C1.0"_s, u"class_change"_s).toUtf8() + " caf\xE9\n";
+    QByteArray text = HEADER.toUtf8() + '\n';
+    text.reserve(size + line.size());
+    while (text.size() < size)
+        text += line;
+    return text;
+}
+
+} // namespace
+
+void TestFlareHistoryWindow::reading_a_large_log_leaves_the_window_responsive()
+{
+    const QByteArray log = large_latin1_log();
+    write_file(m_log, log);
+    const auto window = make_window();
+    QSignalSpy loaded(window.get(), &FlareHistoryWindow::loaded);
+    window->refresh();
+    // The GUI thread goes on while the log is read: what is posted now runs
+    // before the rows come, with the window saying it is loading.
+    bool ran = false;
+    QString header_meanwhile;
+    QTimer::singleShot(0, window.get(), [&] {
+        ran = loaded.isEmpty();
+        header_meanwhile = window->hdr->text();
+    });
+    QVERIFY(loaded.wait(30'000));
+    QVERIFY(ran);
+    QCOMPARE(header_meanwhile, u"Flare history - loading\u2026"_s);
+    const qsizetype rows = log.count('\n') - 1;
+    QCOMPARE(window->rows().size(), rows);
+    QCOMPARE(window->hdr->text(), header_line(rows, rows, m_log));
+    QCOMPARE(window->table->model()->index(0, 5).data().toString(), u"class_change caf\uFFFD"_s);
+}
+
+void TestFlareHistoryWindow::a_window_destroyed_mid_read_ends_the_read()
+{
+    write_file(m_log, large_latin1_log());
+    auto window = make_window();
+    QSignalSpy loaded(window.get(), &FlareHistoryWindow::loaded);
+    window->refresh();
+    window.reset(); // does not wait for the read
+    QVERIFY(loaded.isEmpty());
+    // The read gives up within a chunk: it has ended before a whole read of
+    // a quarter of that log does.
+    const QString quarter = m_dir->filePath(u"quarter.csv"_s);
+    write_file(quarter, large_latin1_log(4 * 1024 * 1024));
+    QVERIFY(FlareLog(quarter).read_rows().size() > 0);
+    QVERIFY(BackgroundFetch::wait_for_workers(std::chrono::milliseconds(0)));
+    // Nothing is delivered to the window that is gone.
+    QCoreApplication::processEvents();
+    QVERIFY(loaded.isEmpty());
 }
 
 void TestFlareHistoryWindow::export_writes_the_rows_as_shown()
@@ -618,7 +684,7 @@ void TestFlareHistoryWindow::export_writes_the_rows_as_shown()
                            row(u"2026-08-12 08:02:00"_s, u"M5.5"_s, u"peak:M5.5:5.500e-05"_s)};
     write_log(m_log, QStringList{HEADER} + rows);
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     window->filter_combo->setCurrentIndex(2);
     QCOMPARE(column(window->table, 4), (QStringList{u"M5.5"_s, u"M1.0"_s}));
 
@@ -661,7 +727,7 @@ void TestFlareHistoryWindow::events_filter_keeps_the_flare_events()
                       row(u"2026-08-12 08:10:00"_s, u"C9.0"_s, u"class_change"_s)});
     const auto window = make_window();
     QSignalSpy chosen(window.get(), &FlareHistoryWindow::events_chosen);
-    window->refresh();
+    QVERIFY(refreshed(*window));
     window->filter_combo->setCurrentIndex(classes);
     QCOMPARE(window->events_combo->itemText(0), u"all rows"_s);
     QCOMPARE(window->events_combo->itemText(1), u"flare events only (peak, decay, rise onset)"_s);
@@ -673,7 +739,7 @@ void TestFlareHistoryWindow::events_filter_keeps_the_flare_events()
     QVERIFY(chosen.isEmpty()); // set, not chosen
 
     // The user's choice is reported, to be kept.
-    window->show();
+    QVERIFY(shown_and_read(*window));
     window->events_combo->setFocus();
     QTest::keyClick(window->events_combo, Qt::Key_Up);
     QCOMPARE(window->events_filter(), HistoryEvents::AllRows);
@@ -685,7 +751,7 @@ void TestFlareHistoryWindow::export_empty_selection()
 {
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s)});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     window->filter_combo->setCurrentIndex(6);
     m_dialogs.answer = m_dir->filePath(u"empty.csv"_s);
     window->export_csv();
@@ -698,7 +764,7 @@ void TestFlareHistoryWindow::export_cancelled()
 {
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s)});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     window->export_csv(); // the recorder answers with no name
     QCOMPARE(m_dialogs.asked.size(), 3);
     QVERIFY(m_dialogs.information.isEmpty());
@@ -712,7 +778,7 @@ void TestFlareHistoryWindow::export_notes_with_commas_round_trip()
                       row(u"2026-08-12 08:01:00"_s, u""_s, u"class_change"_s),
                       row(u"2026-08-12 08:02:00"_s, u"B1.0"_s, u""_s)});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     m_dialogs.answer = m_dir->filePath(u"round.csv"_s);
     window->export_csv();
     const FlareLogRows exported = FlareLog(m_dialogs.answer).read_rows().to_list();
@@ -747,7 +813,7 @@ void TestFlareHistoryWindow::export_failure()
     QVERIFY(QDir(m_dir->path()).mkdir(u"taken.csv"_s));
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s)});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     const QString header_before = window->hdr->text();
 
     m_dialogs.answer = m_dir->filePath(target);
@@ -792,7 +858,7 @@ void TestFlareHistoryWindow::export_never_replaces_the_log()
     QVERIFY(QFile::link(m_log, m_dir->filePath(u"link.csv"_s)));
     const QByteArray before = read_file(m_log);
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     window->filter_combo->setCurrentIndex(2);
 
     m_dialogs.answer = m_dir->filePath(target);
@@ -808,7 +874,7 @@ void TestFlareHistoryWindow::jump_without_selection_asks_for_a_row()
 {
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s)});
     const auto window = make_window();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     window->jump_btn->click();
     QCOMPARE(m_dialogs.information.size(), 1);
     QCOMPARE(m_dialogs.information[0].title, u"Jump to Graph"_s);
@@ -836,13 +902,13 @@ void TestFlareHistoryWindow::rebuilds_keep_the_selected_record()
                       log_row(2, u"C2.0"_s, u"third"_s)});
     const auto window = make_window();
     QSignalSpy requests(window.get(), &FlareHistoryWindow::graph_jump_requested);
-    window->refresh();
+    QVERIFY(refreshed(*window));
     window->table->selectRow(1);
     QCOMPARE(window->table->currentIndex().siblingAtColumn(5).data().toString(), u"second"_s);
 
     if (change == u"refresh"_s) {
         write_file(m_log, (log_row(3, u"X1.0"_s, u"fourth"_s) + u'\n').toUtf8(), QIODevice::Append);
-        window->refresh_btn->click();
+        QVERIFY(read_by(*window, [&window] { window->refresh_btn->click(); }));
         QCOMPARE(column(window->table, 5), (QStringList{u"fourth"_s, u"third"_s, u"second"_s, u"first"_s}));
     } else {
         window->filter_combo->setCurrentText(change);
@@ -873,7 +939,7 @@ void TestFlareHistoryWindow::jump_asks_for_the_graph_with_the_event_time()
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s)});
     const auto window = make_window();
     QSignalSpy requests(window.get(), &FlareHistoryWindow::graph_jump_requested);
-    window->refresh();
+    QVERIFY(refreshed(*window));
     window->table->selectRow(0);
     window->jump_to_graph();
     QVERIFY(m_dialogs.information.isEmpty());
@@ -908,7 +974,7 @@ void TestFlareHistoryWindow::close_hides_and_notifies()
         ++notified;
         throw std::runtime_error("a failing notification");
     });
-    window->show();
+    QVERIFY(shown_and_read(*window));
     QVERIFY(window->isVisible());
     QVERIFY(!window->close()); // the close is refused: the window lives on
     QVERIFY(window->isHidden());

@@ -6,6 +6,8 @@
 
 #include "core/tuning.h"
 #include "ui/history/flarehistorywindow.h"
+
+#include "tests/support/historyreads.h"
 #include "ui/history/flarelistpanel.h"
 
 #include <QCheckBox>
@@ -106,7 +108,8 @@ void TestFlareListPanel::init()
 std::unique_ptr<FlareHistoryWindow> TestFlareListPanel::make_window()
 {
     auto window = std::make_unique<FlareHistoryWindow>(m_log);
-    window->refresh();
+    if (!refreshed(*window))
+        QTest::qFail("the log was never read", __FILE__, __LINE__);
     return window;
 }
 
@@ -143,7 +146,7 @@ void TestFlareListPanel::official_flares_beside_the_log()
     QVERIFY(file.open(QIODevice::Append));
     file.write("2026-12-12 15:05:00,2026-12-12T14:05:00Z,16,1.900e-06,C1.9,class_change\n");
     file.close();
-    window->refresh();
+    QVERIFY(refreshed(*window));
     QCOMPARE(table->item(1, FlareListPanel::Logged)->text(), u"highest C1.9 at 14:05, 1 row"_s);
 }
 
@@ -161,7 +164,7 @@ void TestFlareListPanel::filter_keeps_the_rows_swpc_does_not_list()
 
     // Rows the monitor appends while the filter is on: the unlisted one shows
     // once, the one inside an official flare not at all.
-    window->show();
+    QVERIFY(shown_and_read(*window));
     QFile file(m_log);
     QVERIFY(file.open(QIODevice::Append));
     file.write("2026-12-11 06:00:00,2026-12-11T05:00:00Z,16,3.000e-06,C3.0,class_change\n"
@@ -180,7 +183,7 @@ void TestFlareListPanel::followed_peak_takes_its_climb_out_of_the_filter()
 {
     const auto window = make_window();
     window->set_flare_list(list());
-    window->show();
+    QVERIFY(shown_and_read(*window));
     window->unlisted_cb->setChecked(true);
     const auto shown_times = [&window] {
         QStringList times;
@@ -211,7 +214,7 @@ void TestFlareListPanel::follow_appends_without_copying_the_log()
 {
     const auto window = make_window();
     window->set_flare_list(list());
-    window->show();
+    QVERIFY(shown_and_read(*window));
     // The window's rows are the only copy of the log: the tab and the table
     // read them in place, so an append copies nothing.
     QVERIFY(!window->rows().shares_storage());

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void a_click_on_a_minimised_window_restores_it();
     void a_window_that_hides_itself_offers_show();
     void before_show_runs_only_for_a_hidden_window();
+    void a_double_click_on_the_button_is_one_click();
     void bring_forward_keeps_place_and_size();
     void bring_forward_keeps_a_maximised_window_maximised();
     void place_beside_data();
@@ -146,6 +147,29 @@ void TestWindowToggle::before_show_runs_only_for_a_hidden_window()
     toggle.toggle();
     toggle.toggle();
     QCOMPARE(refreshed, 2);
+}
+
+void TestWindowToggle::a_double_click_on_the_button_is_one_click()
+{
+    WindowToggle toggle(m_window.get(), m_button.get(), {SHOW, HIDE, {}, false});
+    QObject::connect(m_button.get(), &QPushButton::clicked, &toggle, &WindowToggle::toggle);
+    m_button->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_button.get()));
+    // Through the window system, as a mouse sends it: press, release, and a
+    // second press and release within the double-click interval.
+    QWindow *under = m_button->windowHandle();
+    QTest::mouseDClick(under, Qt::LeftButton);
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_button->text(), HIDE);
+    QVERIFY(!m_button->isDown());
+    // Two clicks further apart are two.
+    QTest::mouseClick(under, Qt::LeftButton);
+    QVERIFY(!m_window->isVisible());
+    QTest::mouseClick(under, Qt::LeftButton);
+    QVERIFY(m_window->isVisible());
+    QTest::mouseDClick(under, Qt::LeftButton);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(m_button->text(), SHOW);
 }
 
 void TestWindowToggle::bring_forward_keeps_place_and_size()
