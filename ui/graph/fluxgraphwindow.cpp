@@ -415,6 +415,7 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
     paint_short_band(painter, mapping);
     paint_flux_line(painter, mapping);
     paint_legend(painter, mapping);
+    paint_flux_unit(painter, mapping);
     paint_mark(painter, mapping);
     paint_time_labels(painter, mapping, plots);
     paint_readout(painter, mapping, plots);
@@ -444,9 +445,6 @@ void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping)
         for (const GridLine &line : graph_grid_lines(mapping))
             paint_grid_line(line);
     }
-    painter.setPen(label_pen);
-    painter.drawText(graph_flux_unit_box(plot), Qt::AlignRight | Qt::AlignVCenter,
-                     GRAPH_FLUX_UNIT.toString());
     for (const ClassBand &band : graph_class_bands(mapping)) {
         painter.setPen(colour(band.color));
         painter.drawText(band.box, Qt::AlignCenter, band.letter);
@@ -455,6 +453,14 @@ void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping)
         painter.setPen(colour(mark.color));
         painter.drawText(mark.box, Qt::AlignLeft | Qt::AlignTop, mark.label);
     }
+}
+
+void FluxGraphWindow::paint_flux_unit(QPainter &painter, const GraphMapping &mapping) const
+{
+    // Over the lines, on a patch of background, as the second plot's legend.
+    painter.setFont(label_font());
+    draw_clear_label(painter, mapping.plot().topLeft() + GRAPH_UNIT_OFFSET, GRAPH_FLUX_UNIT.toString(),
+                     colour(palette::MUTED));
 }
 
 void FluxGraphWindow::paint_thresholds(QPainter &painter, const GraphMapping &mapping) const

@@ -141,6 +141,7 @@ private:
     void paint_readout(QPainter &painter, const GraphMapping &mapping, const GraphLayout &layout) const;
     void paint_short_band(QPainter &painter, const GraphMapping &mapping) const;
     void paint_legend(QPainter &painter, const GraphMapping &mapping) const;
+    void paint_flux_unit(QPainter &painter, const GraphMapping &mapping) const;
     // The short channel's points when its line is shown; none otherwise.
     std::span<const GraphPoint> shown_short_points() const;
     void paint_mark(QPainter &painter, const GraphMapping &mapping) const;

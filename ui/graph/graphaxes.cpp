@@ -205,13 +205,6 @@ std::vector<TimeTick> graph_time_ticks(const GraphMapping &mapping)
     return ticks;
 }
 
-QRectF graph_flux_unit_box(const QRectF &plot)
-{
-    // Right-aligned in it, as the values above are, 3 px clear of the plot.
-    const double top = plot.bottom() + GRAPH_TIME_LABEL_GAP + GRAPH_TIME_LABEL_HEIGHT;
-    return QRectF(0, top, std::max(0.0, plot.left() - 3), GRAPH_TIME_LABEL_HEIGHT);
-}
-
 QRectF graph_time_label_box(const QRectF &plot, double tick_x, double text_width, double widget_width)
 {
     const double left = std::clamp(tick_x - text_width / 2, 0.0, std::max(0.0, widget_width - text_width));

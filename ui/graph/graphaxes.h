@@ -2,6 +2,7 @@
 
 #include "ui/graph/graphpoints.h"
 
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
@@ -51,8 +52,10 @@ inline constexpr double GRAPH_MIN_TIME_TICK_SPACING = 48;
 inline constexpr double GRAPH_TIME_LABEL_GAP = 4;
 inline constexpr double GRAPH_TIME_LABEL_HEIGHT = 16;
 
-// The flux axis's unit, shown on either scale.
+// The flux axis's unit, shown on either scale inside the plot's top left
+// corner, where the second plot names its own.
 inline constexpr QStringView GRAPH_FLUX_UNIT = u"W/m\u00b2";
+inline constexpr QPointF GRAPH_UNIT_OFFSET(4, 11);
 
 class GraphMapping;
 
@@ -140,10 +143,6 @@ struct TimeTick
 // GRAPH_TIME_STEPS_SEC gives for the data's span (a longer one where the
 // plot is too narrow for its labels), from t0 to t1 both included.
 std::vector<TimeTick> graph_time_ticks(const GraphMapping &mapping);
-
-// Where the flux axis's unit goes: under the column of the axis's values,
-// in the row below the time labels, clear of them and of the plot.
-QRectF graph_flux_unit_box(const QRectF &plot);
 
 // Where a tick's label of `text_width` goes under the plot: centred on the
 // tick, moved inside a widget `widget_width` wide where it would run out.

@@ -143,8 +143,8 @@ private slots:
     void menu_opens_from_mouse_and_keyboard_data();
     void menu_opens_from_mouse_and_keyboard();
     void log_scale_paints_decades_and_letters();
-    void flux_unit_under_the_axis_on_both_scales_data();
-    void flux_unit_under_the_axis_on_both_scales();
+    void flux_unit_in_the_plot_on_both_scales_data();
+    void flux_unit_in_the_plot_on_both_scales();
     void log_scale_leaves_zero_flux_out();
     void log_scale_x5_label_is_not_struck_through();
     void readout_follows_the_mouse();
@@ -493,34 +493,33 @@ void TestFluxGraphWindow::log_scale_paints_decades_and_letters()
     }
 }
 
-void TestFluxGraphWindow::flux_unit_under_the_axis_on_both_scales_data()
+void TestFluxGraphWindow::flux_unit_in_the_plot_on_both_scales_data()
 {
     QTest::addColumn<vantrel::GraphScale>("scale");
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("linear") << vantrel::GraphScale::Linear << QSize(480, 240);
-    QTest::newRow("logarithmic") << vantrel::GraphScale::Logarithmic << QSize(480, 240);
-    QTest::newRow("smallest, linear") << vantrel::GraphScale::Linear << QSize(420, 220);
+    QTest::addColumn<bool>("second_plot");
+    QTest::newRow("linear") << vantrel::GraphScale::Linear << false;
+    QTest::newRow("logarithmic") << vantrel::GraphScale::Logarithmic << false;
+    QTest::newRow("linear over the second plot") << vantrel::GraphScale::Linear << true;
 }
 
-void TestFluxGraphWindow::flux_unit_under_the_axis_on_both_scales()
+void TestFluxGraphWindow::flux_unit_in_the_plot_on_both_scales()
 {
     QFETCH(vantrel::GraphScale, scale);
-    QFETCH(QSize, size);
+    QFETCH(bool, second_plot);
     FluxGraphWindow window;
     window.update_data(three_days(), std::nullopt, u"B2.0"_s);
     window.set_scale(scale);
+    vantrel::KpSeries kp;
+    kp.samples.push_back({FLARE_TIME, 3.0, false});
+    if (second_plot)
+        window.set_space_weather(nullptr, &kp, nullptr);
+    const QSize size(480, 240);
     const QImage image = render_graph(window, size);
 
-    // "W/m²" in the axis labels' colour, inside the window, clear of the
-    // plot and of the row of time labels above it.
-    const QRectF plot = vantrel::graph_plot_rect(size);
-    const QRect box = vantrel::graph_flux_unit_box(plot).toAlignedRect();
-    QVERIFY(QRect(QPoint(), size).contains(box));
-    QVERIFY(box.right() < plot.left());
-    QVERIFY(rect_has_text_colour(image, box, QColor(u"#6b7a8f"_s)));
-    const vantrel::GraphMapping mapping(plot, window.points(), scale);
-    for (const auto &tick : vantrel::graph_time_ticks(mapping))
-        QVERIFY(!vantrel::graph_time_label_box(plot, tick.x, 48, size.width()).intersects(box));
+    // "W/m²" in the axis labels' colour in the X-ray plot's top left corner.
+    const QRectF plot = vantrel::graph_layout(size, second_plot).flux;
+    const QRect corner(QPoint(int(plot.left()) + 3, int(plot.top()) + 1), QSize(32, 12));
+    QVERIFY(rect_has_text_colour(image, corner, QColor(u"#6b7a8f"_s)));
 }
 
 void TestFluxGraphWindow::log_scale_leaves_zero_flux_out()
