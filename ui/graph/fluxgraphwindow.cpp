@@ -56,9 +56,9 @@ constexpr double TIME_TICK_LENGTH = 3;
 constexpr int SECONDS_PER_HOUR = 3600;
 // Background kept clear around a label's ink on the plot, in px.
 constexpr double LABEL_CLEARANCE = 1;
-// The second plot: the proton line over the Kp bars, which are see-through
-// (an estimate's more so, with an outline), and its legend inside the top left.
-constexpr double PROTON_LINE_WIDTH = 1.5;
+// The second plot: the proton line over the Kp bars, which are dimmed (an
+// estimate's more so, with an outline), and its legend inside the top left.
+constexpr double PROTON_LINE_WIDTH = 1.0;
 constexpr int KP_BAR_ALPHA = 150;
 constexpr int KP_ESTIMATE_ALPHA = 70;
 constexpr QPointF SPACE_LEGEND_OFFSET(4, 11);
@@ -75,11 +75,20 @@ void draw_clear_label(QPainter &painter, QPointF at, const QString &text, const 
     painter.drawText(at, text);
 }
 
+// `colour` at `alpha` over the window's background, as one opaque colour:
+// an opaque fill of a large area costs far less than a blended one.
+QColor on_background(const QColor &colour, int alpha)
+{
+    const QColor background = plotlook::colour(palette::WINDOW_BG);
+    const auto mix = [alpha](int over, int under) { return (over * alpha + under * (255 - alpha) + 127) / 255; };
+    return QColor(mix(colour.red(), background.red()), mix(colour.green(), background.green()),
+                  mix(colour.blue(), background.blue()));
+}
+
 } // namespace
 
 FluxGraphWindow::FluxGraphWindow(QWidget *parent, OnClosed on_closed)
     : QWidget(parent)
-    , _flare_class(u"-"_s)
     , m_on_closed(std::move(on_closed))
     , m_dialogs(ModalDialogs::standard())
 {
@@ -198,14 +207,14 @@ bool FluxGraphWindow::shows_flare_marks() const
 }
 
 void FluxGraphWindow::update_data(const FluxSeries &series, std::optional<double> rise_rate,
-                                  const QString &flare_class, const ShortBandSeries &short_series)
+                                  const FlareClass &flare_class, const ShortBandSeries &short_series)
 {
     m_recent = graph_window_points(series, GRAPH_LONGEST_SPAN_SECONDS);
     _points = graph_span_points(m_recent, m_view.span_hours * SECONDS_PER_HOUR);
     m_short_recent = graph_short_points(short_series, series, GRAPH_LONGEST_SPAN_SECONDS);
     m_short_points = graph_span_points(m_short_recent, m_view.span_hours * SECONDS_PER_HOUR);
     _rise_rate = rise_rate;
-    _flare_class = flare_class.isEmpty() ? u"-"_s : flare_class;
+    m_flare_class = flare_class;
     m_satellite = series.empty() ? SatelliteValue{} : series.back().satellite;
     update();
 }
@@ -260,7 +269,7 @@ std::span<const GraphPoint> FluxGraphWindow::shown_short_points() const
     return m_short_points;
 }
 
-int FluxGraphWindow::mark_event(UtcTime time, const QString &flare_class)
+int FluxGraphWindow::mark_event(UtcTime time, const FlareClass &flare_class)
 {
     m_mark = GraphMarker{time, flare_class};
     // Before the first data the span stays; the mark shows once data cover
@@ -291,7 +300,7 @@ std::optional<MarkerLine> FluxGraphWindow::mark_line_on(const GraphMapping &mapp
 {
     if (!m_mark)
         return std::nullopt;
-    const double label_width = QFontMetricsF(label_font()).horizontalAdvance(m_mark->flare_class);
+    const double label_width = QFontMetricsF(label_font()).horizontalAdvance(m_mark->flare_class.text());
     return graph_marker_line(mapping, *m_mark, label_width);
 }
 
@@ -393,7 +402,7 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
 
     painter.setPen(colour(palette::ACCENT));
     painter.setFont(title_font());
-    painter.drawText(TITLE_ORIGIN, graph_title(_flare_class, _rise_rate));
+    painter.drawText(TITLE_ORIGIN, graph_title(m_flare_class, _rise_rate));
 
     if (_points.size() < 2) {
         painter.setPen(colour(palette::MUTED));
@@ -479,7 +488,7 @@ void FluxGraphWindow::paint_thresholds(QPainter &painter, const GraphMapping &ma
 
 void FluxGraphWindow::paint_flux_line(QPainter &painter, const GraphMapping &mapping) const
 {
-    const QColor line_colour = colour(flux_line_color(_flare_class));
+    const QColor line_colour = colour(flux_line_color(m_flare_class));
     const QPen pen(line_colour, FLUX_LINE_WIDTH, Qt::SolidLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -529,7 +538,7 @@ void FluxGraphWindow::paint_legend(QPainter &painter, const GraphMapping &mappin
     const QFontMetricsF metrics(painter.font());
     const auto width = [&metrics](const QString &text) { return metrics.horizontalAdvance(text); };
     for (const LegendEntry &entry :
-         graph_legend(mapping.plot(), flux_line_color(_flare_class), width, metrics.height())) {
+         graph_legend(mapping.plot(), flux_line_color(m_flare_class), width, metrics.height())) {
         painter.setPen(colour(entry.color));
         painter.drawText(entry.box, Qt::AlignLeft | Qt::AlignVCenter, entry.text);
     }
@@ -633,7 +642,7 @@ void FluxGraphWindow::paint_space_plot(QPainter &painter, const SpacePlotMapping
     paint_space_axes(painter, space);
 
     painter.setRenderHint(QPainter::Antialiasing, true);
-    // A hairline-cheap pen: the line has a few hundred points at most.
+    // A hairline: it goes through the rasterizer's cheap cosmetic stroker.
     painter.setPen(QPen(colour(palette::PROTON_LINE), PROTON_LINE_WIDTH, Qt::SolidLine));
     painter.setBrush(Qt::NoBrush);
     for (const QPolygonF &stroke : space.proton_strokes()) {
@@ -653,9 +662,8 @@ void FluxGraphWindow::paint_kp_bars(QPainter &painter, const SpacePlotMapping &s
     for (const KpBar &bar : space.kp_bars()) {
         if (bar.box.height() <= 0)
             continue;
-        QColor fill = colour(bar.color);
-        fill.setAlpha(bar.estimated ? KP_ESTIMATE_ALPHA : KP_BAR_ALPHA);
-        painter.fillRect(bar.box, fill);
+        painter.fillRect(bar.box,
+                         on_background(colour(bar.color), bar.estimated ? KP_ESTIMATE_ALPHA : KP_BAR_ALPHA));
         if (bar.estimated) {
             painter.setPen(QPen(colour(bar.color), 1, Qt::DashLine));
             painter.setBrush(Qt::NoBrush);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -65,7 +66,7 @@ vantrel::KpMinuteSeries kp_minute()
 
 void fill(FluxGraphWindow &window)
 {
-    window.update_data(xray(), std::nullopt, u"B2.0"_s);
+    window.update_data(xray(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     const vantrel::ProtonSeries proton_series = protons();
     const vantrel::KpSeries kp_series = kp();
     const vantrel::KpMinuteSeries minute_series = kp_minute();
@@ -103,7 +104,7 @@ private Q_SLOTS:
 void TestSpaceGraph::no_second_plot_before_its_data()
 {
     FluxGraphWindow window;
-    window.update_data(xray(), std::nullopt, u"B2.0"_s);
+    window.update_data(xray(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     window.resize(480, 240);
     QVERIFY(!window.shows_space_plot());
     QCOMPARE(window.layout().flux, vantrel::graph_plot_rect(window.size()));
@@ -159,11 +160,11 @@ void TestSpaceGraph::bars_and_line_under_the_xray_plot()
     // nothing else of the plot is light.
     const int row = int(space.y_of_pfu(152.0));
     const int x = int(space.x_of(END - 1h));
-    bool drawn = false;
+    int lightest = 0;
     for (int y = row - 2; y <= row + 2; ++y)
-        drawn = drawn || image.pixelColor(x, y).lightness() > 180;
-    QVERIFY(drawn);
-    QVERIFY(image.pixelColor(x, int(space.y_of_pfu(0.3))).lightness() < 120);
+        lightest = std::max(lightest, image.pixelColor(x, y).lightness());
+    QVERIFY2(lightest > 110, qPrintable(QString::number(lightest)));
+    QVERIFY(image.pixelColor(x, int(space.y_of_pfu(0.3))).lightness() < 100);
 }
 
 void TestSpaceGraph::readout_gives_both_values_over_either_plot()
