@@ -310,9 +310,9 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
         m_mqtt->publish_event(event);
         m_announcer->announce(event);
     }
-    // An open history shows the rows this poll wrote.
-    if (!outcome.rows.isEmpty())
-        m_windows->history()->follow_log();
+    // An open history shows the rows this poll wrote, as they were written.
+    if (outcome.written)
+        m_windows->history()->follow_written(*outcome.written);
     if (outcome.drill_ended)
         say_drill_over();
 }
