@@ -9,6 +9,7 @@
 #include "core/flare/flareclass.h"
 #include "core/text/timetag.h"
 #include "log/flarelog.h"
+#include "tests/support/historyparts.h"
 #include "tests/support/monitorparts.h"
 #include "ui/history/flarehistorywindow.h"
 
@@ -189,9 +190,9 @@ std::shared_ptr<const vantrel::FlareList> busy_week_list()
     return list;
 }
 
-// One row appended as a poll appends it, then shown by the open window: only
-// the new line is read, the row goes where the sort puts it, and nothing
-// copies the log. With argument 1 the window also has SWPC's list of the
+// One row appended as a poll appends it, then shown by the open window: the
+// written line is taken as the writer reports it, the row goes where the sort
+// puts it, and nothing copies the log. With argument 1 the window also has SWPC's list of the
 // log's last week in its other tab, as History fetches it while open, and
 // the new row is matched with it. Budget 1 ms for both (scripts/bench). The
 // repaint that follows costs the same at any length of log: it is reported
@@ -207,7 +208,7 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
     read_by(window, [&window] { window.show(); });
     if (state.range(0) == 1)
         window.set_flare_list(busy_week_list());
-    window.table->sortByColumn(3, Qt::AscendingOrder); // by flux: a binary search per row
+    history_table(window)->sortByColumn(3, Qt::AscendingOrder); // by flux: a binary search per row
     QCoreApplication::processEvents();
     vantrel::FluxReading reading;
     reading.outage = false;
@@ -221,8 +222,9 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
         // A minute of its own each: a row repeating the last is not written.
         reading.time = last_logged().addSecs(60 * ++minute).toString(Qt::ISODate);
         log.log_flare_event(reading, u"class_change"_s);
+        const std::optional<vantrel::LogAppend> written = log.take_appended();
         state.ResumeTiming();
-        window.follow_log();
+        window.follow_written(*written); // as the monitor hands a poll's rows on
         state.PauseTiming();
         const auto start = std::chrono::steady_clock::now();
         QCoreApplication::processEvents();
@@ -249,7 +251,7 @@ void BM_HistorySortByColumn(benchmark::State &state)
     QCoreApplication::processEvents();
     Qt::SortOrder order = Qt::AscendingOrder;
     for (auto _ : state) {
-        window.table->sortByColumn(int(state.range(0)), order);
+        history_table(window)->sortByColumn(int(state.range(0)), order);
         QCoreApplication::processEvents();
         order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
