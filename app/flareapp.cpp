@@ -296,7 +296,7 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
         m_windows->graph()->update_data(*outcome.graph->series, outcome.graph->rise_rate,
                                         outcome.graph->flare_class, outcome.graph->fetch->short_series);
     if (const std::optional<FluxReading> &reading = outcome.newest) {
-        m_windows->radio_map()->set_reading(reading->flux, reading->flare_class.text(), reading->dt,
+        m_windows->radio_map()->set_reading(reading->flux, reading->flare_class, reading->dt,
                                             m_freshness->stale());
         m_scales.set_xray_flux(reading->flux);
         show_scales();

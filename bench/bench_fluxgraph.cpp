@@ -42,7 +42,7 @@ void BM_GraphUpdateData(benchmark::State &state)
     const vantrel::FluxSeries series = three_day_series();
     vantrel::FluxGraphWindow window;
     for (auto _ : state) {
-        window.update_data(series, 4e-07, QStringLiteral("C2.5"));
+        window.update_data(series, 4e-07, vantrel::FlareClass::parse(u"C2.5"));
         benchmark::DoNotOptimize(window.points().data());
     }
 }
@@ -52,7 +52,7 @@ void BM_GraphPaint(benchmark::State &state)
 {
     ensure_bench_application();
     vantrel::FluxGraphWindow window;
-    window.update_data(three_day_series(), 4e-07, QStringLiteral("C2.5"));
+    window.update_data(three_day_series(), 4e-07, vantrel::FlareClass::parse(u"C2.5"));
     const QSize size(int(state.range(0)), int(state.range(1)));
     window.resize(size);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -67,7 +67,7 @@ void paint_span(benchmark::State &state, vantrel::GraphScale scale)
 {
     ensure_bench_application();
     vantrel::FluxGraphWindow window;
-    window.update_data(three_day_series(), 4e-07, QStringLiteral("C2.5"));
+    window.update_data(three_day_series(), 4e-07, vantrel::FlareClass::parse(u"C2.5"));
     window.set_scale(scale);
     window.set_span_hours(int(state.range(0)));
     const QSize size(int(state.range(1)), int(state.range(2)));
@@ -122,7 +122,8 @@ void BM_GraphPaintBothChannels(benchmark::State &state)
     ensure_bench_application();
     vantrel::FluxGraphWindow window;
     const vantrel::FluxSeries series = three_day_series();
-    window.update_data(series, 4e-07, QStringLiteral("C2.5"), three_day_short_series(series, state.range(3) != 0));
+    window.update_data(series, 4e-07, vantrel::FlareClass::parse(u"C2.5"),
+                       three_day_short_series(series, state.range(3) != 0));
     window.set_scale(state.range(0) ? vantrel::GraphScale::Logarithmic : vantrel::GraphScale::Linear);
     window.set_span_hours(72);
     window.set_short_band_shown(true);
@@ -170,7 +171,7 @@ void BM_GraphPaintWithSpacePlot(benchmark::State &state)
     ensure_bench_application();
     vantrel::FluxGraphWindow window;
     const vantrel::FluxSeries series = three_day_series();
-    window.update_data(series, 4e-07, QStringLiteral("C2.5"));
+    window.update_data(series, 4e-07, vantrel::FlareClass::parse(u"C2.5"));
     feed_space_weather(window, series);
     window.set_scale(state.range(0) ? vantrel::GraphScale::Logarithmic : vantrel::GraphScale::Linear);
     window.set_span_hours(72);

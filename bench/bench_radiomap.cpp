@@ -29,7 +29,7 @@ void BM_RadioMapPaint(benchmark::State &state)
 {
     ensure_bench_application();
     vantrel::RadioMapWindow window(nullptr, {}, [] { return DRILL_PEAK; });
-    window.set_reading(2.3e-04, QStringLiteral("X2.3"), DRILL_PEAK, false);
+    window.set_reading(2.3e-04, vantrel::FlareClass::parse(u"X2.3"), DRILL_PEAK, false);
     window.set_station(vantrel::parse_station(u"JO62qm").station);
     const QSize size = bench_size(state);
     window.resize(size);
@@ -48,7 +48,7 @@ void BM_RadioMapNewMinute(benchmark::State &state)
     ensure_bench_application();
     auto now = std::make_shared<vantrel::UtcTime>(DRILL_PEAK);
     vantrel::RadioMapWindow window(nullptr, {}, [now] { return *now; });
-    window.set_reading(2.3e-04, QStringLiteral("X2.3"), DRILL_PEAK, false);
+    window.set_reading(2.3e-04, vantrel::FlareClass::parse(u"X2.3"), DRILL_PEAK, false);
     const QSize size = bench_size(state);
     window.resize(size);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);

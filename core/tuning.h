@@ -3,6 +3,8 @@
 // Tuning values of the flare scale, the rise rate and the phase machine.
 // Every threshold the monitor reacts to lives here, with the documented values.
 
+#include "core/flare/classlevel.h"
+
 #include <chrono>
 
 namespace vantrel {
@@ -44,7 +46,7 @@ inline constexpr double FLAT_RATE_BOUND = 0.5 * RISE_ALERT_THRESHOLD;
 // Quiet polls below this rate re-arm the rise-onset row.
 inline constexpr double RISE_REARM_THRESHOLD = 0.3 * RISE_ALERT_THRESHOLD;
 // Lowest class that can be declared a peak; also the bound for leaving decay.
-inline constexpr char PEAK_MIN_CLASS[] = "C";
+inline constexpr ClassLevel PEAK_MIN_LEVEL = ClassLevel::c;
 // Non-positive steps in the rising phase that complete a peak; twice this
 // ends a rise that never reached the peak class.
 inline constexpr int PEAK_HOLD_SAMPLES = 2;

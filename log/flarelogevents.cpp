@@ -43,7 +43,7 @@ std::vector<LoggedEvent> logged_events(const FlareLogTable &rows, std::optional<
         event.time = *time;
         event.row = row;
         const QChar letter = flare_class.isEmpty() ? QChar() : QChar(char16_t(uchar(flare_class.front())));
-        event.rank = class_rank(QStringView(&letter, 1));
+        event.rank = FlareClass::parse(QStringView(&letter, 1)).rank();
         event.flux = parse_number(view_of(rows.field(row, FlareLogField::Flux)));
         event.note = note_of(rows.field(row, FlareLogField::Note));
         events.push_back(event);

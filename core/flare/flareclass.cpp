@@ -161,16 +161,6 @@ std::optional<double> shown_class_flux(std::optional<double> flux)
     return shown.magnitude().value_or(0.0) * band_base(shown.letter()).value_or(0.0);
 }
 
-int _x_level(QStringView flare_class)
-{
-    return FlareClass::parse(flare_class).x_level();
-}
-
-int class_rank(QStringView flare_class)
-{
-    return FlareClass::parse(flare_class).rank();
-}
-
 QString format_flux(std::optional<double> flux)
 {
     if (!flux || std::isnan(*flux))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/flare/classlevel.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -9,21 +11,6 @@
 // Pure functions: bad input gives a fixed fall-back text, never an error.
 
 namespace vantrel {
-
-// The steps of the scale that the program tells apart: the sounds, the
-// colours and History's filters. X5 is X5.0 to X9.9, X10 is X10.0 to X49.9,
-// X50 is X50.0 and above; A, B and whatever names no class are below C.
-enum class ClassLevel {
-    below_c,
-    c,
-    m,
-    x,
-    x5,
-    x10,
-    x50,
-};
-
-inline constexpr int CLASS_LEVEL_COUNT = 7;
 
 // The flux at which a level begins (C 1e-06 ... X50 5e-03); 0 below C.
 double level_flux(ClassLevel level);
@@ -83,10 +70,6 @@ QString flux_to_class(std::optional<double> flux);
 // that what reacts to a level agrees with the text at every boundary. Below
 // the B band, and for a value that is not finite, the flux itself.
 std::optional<double> shown_class_flux(std::optional<double> flux);
-
-// FlareClass::parse(text).x_level() and .rank().
-int _x_level(QStringView flare_class);
-int class_rank(QStringView flare_class);
 
 // The flux as "%.3e" ("2.300e-05"); "N/A" for an absent or NaN value.
 QString format_flux(std::optional<double> flux);

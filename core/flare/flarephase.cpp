@@ -13,7 +13,7 @@ namespace {
 
 bool at_least_peak_class(const FlareClass &flare_class)
 {
-    return flare_class.rank() >= class_rank(QString::fromLatin1(PEAK_MIN_CLASS));
+    return flare_class.level() >= PEAK_MIN_LEVEL;
 }
 
 PhaseStep step_rising(double rate, bool peak_class, int counter)

@@ -22,7 +22,7 @@ bool is_a_or_b(const FlareClass &flare_class)
 
 bool at_least_peak_class(const FlareClass &flare_class)
 {
-    return flare_class.rank() >= class_rank(QString::fromLatin1(PEAK_MIN_CLASS));
+    return flare_class.level() >= PEAK_MIN_LEVEL;
 }
 
 // Data time: the newest sample the instrument measured.

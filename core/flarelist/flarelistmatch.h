@@ -24,7 +24,7 @@ struct LoggedEvent
 {
     UtcTime time;               // the row's event time (UTC)
     qsizetype row = -1;         // where the row is in the log
-    int rank = -1;              // class_rank of its class: A 0 ... X 4
+    int rank = -1;              // FlareClass::rank of its class: A 0 ... X 4
     std::optional<double> flux; // its flux, when it reads as a number
     LoggedNote note = LoggedNote::Other;
 

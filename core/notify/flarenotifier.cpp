@@ -16,15 +16,19 @@ namespace vantrel {
 
 namespace {
 
-int threshold_rank(NotifyFrom from)
+// The lowest level the user's choice lets through; any X level passes "X".
+ClassLevel threshold_level(NotifyFrom from)
 {
     switch (from) {
-    case NotifyFrom::c: return class_rank(u"C");
-    case NotifyFrom::m: return class_rank(u"M");
-    case NotifyFrom::x: return class_rank(u"X");
+    case NotifyFrom::c:
+        return ClassLevel::c;
+    case NotifyFrom::m:
+        return ClassLevel::m;
+    case NotifyFrom::x:
+        return ClassLevel::x;
     case NotifyFrom::off: break;
     }
-    return -1;
+    return ClassLevel::below_c;
 }
 
 bool strong(std::optional<double> rate)
@@ -80,8 +84,8 @@ std::optional<FlareNotification> FlareNotifier::on_poll(const FluxReading &readi
     }
     const bool strong_onset = starts_new_rise(phase) && strong(rise_rate);
     m_phase = phase;
-    const int lowest = std::max(threshold_rank(m_from), class_rank(QString::fromLatin1(PEAK_MIN_CLASS)));
-    if (m_from == NotifyFrom::off || rank < lowest)
+    const ClassLevel lowest = std::max(threshold_level(m_from), PEAK_MIN_LEVEL);
+    if (m_from == NotifyFrom::off || told.flare_class.level() < lowest)
         return std::nullopt;
     // The peak is told on the flare's notification even at the height it
     // shows, but a lower peak of the same flare takes nothing back.

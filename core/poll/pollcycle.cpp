@@ -177,8 +177,7 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
             outcome.notification->body += u'\n' + line;
     }
 
-    outcome.graph =
-        GraphFeed{fetch, m_graph_series.take(fetch), tracked.rise_rate, reading.flare_class.text()};
+    outcome.graph = GraphFeed{fetch, m_graph_series.take(fetch), tracked.rise_rate, reading.flare_class};
     return outcome;
 }
 

@@ -64,7 +64,7 @@ struct GraphFeed
     // read where it has no usable flux (GraphSeries).
     std::shared_ptr<const FluxSeries> series;
     std::optional<double> rise_rate;
-    QString flare_class;
+    FlareClass flare_class;
 };
 
 // One poll's outcome. An outage fills the outage display (the status line,

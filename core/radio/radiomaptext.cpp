@@ -21,12 +21,13 @@ QString degrees_text(double value, QChar positive, QChar negative)
 
 } // namespace
 
-QString radio_map_title(const QString &flare_class, std::optional<UtcTime> time, bool stale)
+QString radio_map_title(const FlareClass &flare_class, std::optional<UtcTime> time, bool stale)
 {
     QString title = u"Radio Map"_s;
     if (!time)
         return title + DOT + u"waiting for a reading"_s;
-    title += DOT + (flare_class.isEmpty() ? u"-"_s : flare_class) + u" at "_s + format_time_display(time);
+    title += DOT + (flare_class.text().isEmpty() ? u"-"_s : flare_class.text()) + u" at "_s +
+             format_time_display(time);
     if (stale)
         title += DOT + u"stale reading"_s;
     return title;

@@ -272,7 +272,7 @@ void TestFlareAppHistory::jump_marks_the_event()
     QCOMPARE(graph->span_hours(), hours);
     QVERIFY(graph->mark());
     QCOMPARE(graph->mark()->time, *parse_time_tag(QStringView(event_time)));
-    QCOMPARE(graph->mark()->flare_class, u"X2.3"_s);
+    QCOMPARE(graph->mark()->flare_class.text(), u"X2.3"_s);
     QCOMPARE(graph->mark_line().has_value(), in_view);
     QCOMPARE(label(app, "status_label")->text(),
              u"Status: History focus %1 - graph shows last %2h of live flux"_s.arg(event_time).arg(hours));
@@ -283,7 +283,7 @@ void TestFlareAppHistory::jump_marks_the_event()
     history->jump_btn->click();
     QCOMPARE(graph->span_hours(), hours);
     QCOMPARE(graph->mark()->time, *parse_time_tag(std::string_view("2026-08-12T08:55:00Z")));
-    QCOMPARE(graph->mark()->flare_class, u"B2.0"_s);
+    QCOMPARE(graph->mark()->flare_class.text(), u"B2.0"_s);
     QVERIFY(poll_now(*app));
     QVERIFY(graph->mark());
     QVERIFY(!graph->close());

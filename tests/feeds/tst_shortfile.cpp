@@ -104,7 +104,8 @@ QStringList seen(const PollOutcome &outcome)
     if (outcome.reading)
         texts << outcome.reading->flux << outcome.reading->flare_class << outcome.reading->time;
     if (outcome.graph)
-        texts << QString::number(outcome.graph->rise_rate.value_or(0.0), 'g', 17) << outcome.graph->flare_class;
+        texts << QString::number(outcome.graph->rise_rate.value_or(0.0), 'g', 17)
+              << outcome.graph->flare_class.text();
     texts << plotted_points(outcome);
     return texts;
 }

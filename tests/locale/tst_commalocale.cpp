@@ -49,7 +49,7 @@ void TestCommaLocale::the_program_writes_a_decimal_point()
     QCOMPARE(fixed_text(25.36, 1), u"25.4"_s);
     QCOMPARE(flux_to_class(2.536e-04), u"X2.5"_s);
     QCOMPARE(format_flux(2.536e-04), u"2.536e-04"_s);
-    QCOMPARE(_x_level(u"X5.0"), 5);
+    QCOMPARE(FlareClass::parse(u"X5.0").x_level(), 5);
     QCOMPARE(parse_number(u"2.5"), std::optional<double>(2.5));
     QCOMPARE(parse_number(u"2,5"), std::nullopt);
 }

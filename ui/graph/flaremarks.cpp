@@ -37,7 +37,7 @@ std::vector<FlareMark> graph_flare_marks(const GraphMapping &mapping, std::span<
         FlareMark mark;
         mark.flare = i;
         mark.shade = QRectF(QPointF(left, plot.top()), QPointF(std::max(left, right), plot.bottom()));
-        mark.color = flux_line_color(flare.peak_class);
+        mark.color = flux_line_color(FlareClass::parse(flare.peak_class));
         mark.label = flare.peak_class;
         if (flare.peak && flare.peak_flux && mapping.shows(*flare.peak_flux) && *flare.peak >= mapping.t0() &&
             *flare.peak <= mapping.t1()) {

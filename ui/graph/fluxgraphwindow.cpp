@@ -89,7 +89,6 @@ QColor on_background(const QColor &colour, int alpha)
 
 FluxGraphWindow::FluxGraphWindow(QWidget *parent, OnClosed on_closed)
     : QWidget(parent)
-    , _flare_class(u"-"_s)
     , m_on_closed(std::move(on_closed))
     , m_dialogs(ModalDialogs::standard())
 {
@@ -208,14 +207,14 @@ bool FluxGraphWindow::shows_flare_marks() const
 }
 
 void FluxGraphWindow::update_data(const FluxSeries &series, std::optional<double> rise_rate,
-                                  const QString &flare_class, const ShortBandSeries &short_series)
+                                  const FlareClass &flare_class, const ShortBandSeries &short_series)
 {
     m_recent = graph_window_points(series, GRAPH_LONGEST_SPAN_SECONDS);
     _points = graph_span_points(m_recent, m_view.span_hours * SECONDS_PER_HOUR);
     m_short_recent = graph_short_points(short_series, series, GRAPH_LONGEST_SPAN_SECONDS);
     m_short_points = graph_span_points(m_short_recent, m_view.span_hours * SECONDS_PER_HOUR);
     _rise_rate = rise_rate;
-    _flare_class = flare_class.isEmpty() ? u"-"_s : flare_class;
+    m_flare_class = flare_class;
     update();
 }
 
@@ -269,7 +268,7 @@ std::span<const GraphPoint> FluxGraphWindow::shown_short_points() const
     return m_short_points;
 }
 
-int FluxGraphWindow::mark_event(UtcTime time, const QString &flare_class)
+int FluxGraphWindow::mark_event(UtcTime time, const FlareClass &flare_class)
 {
     m_mark = GraphMarker{time, flare_class};
     // Before the first data the span stays; the mark shows once data cover
@@ -300,7 +299,7 @@ std::optional<MarkerLine> FluxGraphWindow::mark_line_on(const GraphMapping &mapp
 {
     if (!m_mark)
         return std::nullopt;
-    const double label_width = QFontMetricsF(label_font()).horizontalAdvance(m_mark->flare_class);
+    const double label_width = QFontMetricsF(label_font()).horizontalAdvance(m_mark->flare_class.text());
     return graph_marker_line(mapping, *m_mark, label_width);
 }
 
@@ -402,7 +401,7 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
 
     painter.setPen(colour(palette::ACCENT));
     painter.setFont(title_font());
-    painter.drawText(TITLE_ORIGIN, graph_title(_flare_class, _rise_rate));
+    painter.drawText(TITLE_ORIGIN, graph_title(m_flare_class, _rise_rate));
 
     if (_points.size() < 2) {
         painter.setPen(colour(palette::MUTED));
@@ -479,7 +478,7 @@ void FluxGraphWindow::paint_thresholds(QPainter &painter, const GraphMapping &ma
 
 void FluxGraphWindow::paint_flux_line(QPainter &painter, const GraphMapping &mapping) const
 {
-    const QColor line_colour = colour(flux_line_color(_flare_class));
+    const QColor line_colour = colour(flux_line_color(m_flare_class));
     const QPen pen(line_colour, FLUX_LINE_WIDTH, Qt::SolidLine);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -529,7 +528,7 @@ void FluxGraphWindow::paint_legend(QPainter &painter, const GraphMapping &mappin
     const QFontMetricsF metrics(painter.font());
     const auto width = [&metrics](const QString &text) { return metrics.horizontalAdvance(text); };
     for (const LegendEntry &entry :
-         graph_legend(mapping.plot(), flux_line_color(_flare_class), width, metrics.height())) {
+         graph_legend(mapping.plot(), flux_line_color(m_flare_class), width, metrics.height())) {
         painter.setPen(colour(entry.color));
         painter.drawText(entry.box, Qt::AlignLeft | Qt::AlignVCenter, entry.text);
     }

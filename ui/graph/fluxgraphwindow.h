@@ -46,9 +46,9 @@ public:
 
     // Keeps the last GRAPH_LONGEST_SPAN_SECONDS of `series` (oldest first)
     // and of the 0.05-0.4 nm channel over the same time, the rate and the
-    // class ("-" when empty) and asks for a repaint.
+    // class and asks for a repaint.
     void update_data(const FluxSeries &series, std::optional<double> rise_rate = std::nullopt,
-                     const QString &flare_class = QString(), const ShortBandSeries &short_series = {});
+                     const FlareClass &flare_class = {}, const ShortBandSeries &short_series = {});
 
     // The >=10 MeV proton flux and the K index (3-hour values, and the
     // 1-minute estimate of the latest interval) for the second plot; any may
@@ -63,7 +63,8 @@ public:
     // The points of the chosen span.
     const std::vector<GraphPoint> &points() const { return _points; }
     std::optional<double> rise_rate() const { return _rise_rate; }
-    const QString &flare_class() const { return _flare_class; }
+    // The class as the title shows it ("-" for none).
+    QString flare_class() const { return graph_class_text(m_flare_class); }
 
     // What the graph shows; the context menu follows it. A span that is not
     // one of GRAPH_SPAN_HOURS keeps the one shown.
@@ -86,7 +87,7 @@ public:
     // the span shown stays when it holds the event, else the shortest that
     // holds it (the longest when none does). Returns the hours shown. The
     // mark goes when the window closes.
-    int mark_event(UtcTime time, const QString &flare_class);
+    int mark_event(UtcTime time, const FlareClass &flare_class);
     void clear_mark();
     const std::optional<GraphMarker> &mark() const { return m_mark; }
     // The marker line as the next paint draws it; none without a mark in view.
@@ -154,7 +155,7 @@ private:
 
     std::vector<GraphPoint> _points;
     std::optional<double> _rise_rate;
-    QString _flare_class;
+    FlareClass m_flare_class;
     OnClosed m_on_closed;
 
     // The longest span's points, so that a wider span shows at once.

@@ -34,7 +34,7 @@ std::optional<MarkerLine> graph_marker_line(const GraphMapping &mapping, const G
     double label_x = x + MARKER_LABEL_GAP;
     if (label_x + label_width > plot.right())
         label_x = x - MARKER_LABEL_GAP - label_width;
-    return MarkerLine{x, flux_line_color(marker.flare_class), marker.flare_class,
+    return MarkerLine{x, flux_line_color(marker.flare_class), marker.flare_class.text(),
                       QPointF(label_x, plot.top() + MARKER_LABEL_BASELINE)};
 }
 

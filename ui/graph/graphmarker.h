@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/flare/flareclass.h"
 #include "core/text/timetag.h"
 #include "ui/graph/graphmapping.h"
 
@@ -17,7 +18,7 @@ namespace vantrel {
 struct GraphMarker
 {
     UtcTime time;
-    QString flare_class; // may be empty
+    FlareClass flare_class; // may be none
 };
 
 // The shortest of GRAPH_SPAN_HOURS whose window, ending at the newest sample

@@ -103,9 +103,9 @@ std::vector<QPolygonF> graph_line_strokes(const GraphMapping &mapping, std::span
     return LineBuilder(mapping, points).build();
 }
 
-const char *flux_line_color(QStringView flare_class)
+const char *flux_line_color(const FlareClass &flare_class)
 {
-    return plot_class_colour(FlareClass::parse(flare_class).level());
+    return plot_class_colour(flare_class.level());
 }
 
 } // namespace vantrel

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/flare/flareclass.h"
 #include "ui/graph/graphmapping.h"
 
 #include <QPolygonF>
-#include <QStringView>
 
 #include <span>
 #include <vector>
@@ -31,7 +31,7 @@ inline constexpr int GRAPH_STROKE_POINTS = 128;
 // GRAPH_WHOLE_STROKE_POINTS comes in pieces that share their joining point.
 std::vector<QPolygonF> graph_line_strokes(const GraphMapping &mapping, std::span<const GraphPoint> points);
 
-// Colour of the flux line for the current class text.
-const char *flux_line_color(QStringView flare_class);
+// Colour of the flux line for the current class.
+const char *flux_line_color(const FlareClass &flare_class);
 
 } // namespace vantrel

@@ -35,9 +35,14 @@ bool GraphView::shows_flare_marks() const
     return flare_marks && graph_shows_flare_marks(scale, span_hours);
 }
 
-QString graph_title(const QString &flare_class, std::optional<double> rise_rate)
+QString graph_class_text(const FlareClass &flare_class)
 {
-    QString title = u"X-ray flux (0.1-0.8 nm)  \u00b7  Class "_s + flare_class;
+    return flare_class.text().isEmpty() ? u"-"_s : flare_class.text();
+}
+
+QString graph_title(const FlareClass &flare_class, std::optional<double> rise_rate)
+{
+    QString title = u"X-ray flux (0.1-0.8 nm)  \u00b7  Class "_s + graph_class_text(flare_class);
     if (rise_rate)
         title += u"  \u00b7  Rise "_s + format_rise_rate(rise_rate);
     return title;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/flare/flareclass.h"
 #include "ui/graph/graphmapping.h"
 
 #include <QString>
@@ -39,9 +40,11 @@ QString graph_window_title(int hours);
 // "Last 6 hours", the span's item in the graph's menu.
 QString graph_span_action_text(int hours);
 
+// The class as the title shows it: its text, "-" for none.
+QString graph_class_text(const FlareClass &flare_class);
 // "X-ray flux (0.1-0.8 nm)  ·  Class M2.3  ·  Rise +4.00e-07/s"; no rise part
 // when the rate is absent.
-QString graph_title(const QString &flare_class, std::optional<double> rise_rate);
+QString graph_title(const FlareClass &flare_class, std::optional<double> rise_rate);
 
 // The name a saved picture of the graph is offered under, from the newest
 // sample's UTC time: "vantrel-graph-20261216-0327.png".

@@ -110,7 +110,7 @@ RadioMapWindow::RadioMapWindow(QWidget *parent, OnClosed on_closed, Clock clock)
     });
 }
 
-void RadioMapWindow::set_reading(std::optional<double> flux, const QString &flare_class,
+void RadioMapWindow::set_reading(std::optional<double> flux, const FlareClass &flare_class,
                                  std::optional<UtcTime> time, bool stale)
 {
     m_flux = flux;

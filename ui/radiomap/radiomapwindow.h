@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/flare/flareclass.h"
 #include "core/radio/hfabsorptionmap.h"
 #include "core/radio/station.h"
 #include "core/text/timetag.h"
@@ -52,8 +53,8 @@ public:
 public Q_SLOTS:
     // The latest 0.1-0.8 nm flux (none before the first), its class, its
     // time tag, and whether it is old (the feed has stopped moving).
-    void set_reading(std::optional<double> flux, const QString &flare_class, std::optional<UtcTime> time,
-                     bool stale);
+    void set_reading(std::optional<double> flux, const vantrel::FlareClass &flare_class,
+                     std::optional<UtcTime> time, bool stale);
     // The reading has grown old (or is current again) since it was set.
     void set_stale(bool stale);
     // The user's station, or none.
@@ -88,7 +89,7 @@ private:
     OnClosed m_on_closed;
     Clock m_clock;
     std::optional<double> m_flux;
-    QString m_flare_class;
+    FlareClass m_flare_class;
     std::optional<UtcTime> m_time;
     UtcTime m_read_at{}; // the clock's time when the reading came
     bool m_stale = false;

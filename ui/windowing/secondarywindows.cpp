@@ -209,7 +209,7 @@ HistoryJumpStatus SecondaryWindows::jump_to_graph(const QString &event_time, con
         return {};
     bring_back(graph);
     if (const std::optional<UtcTime> time = parse_time_tag(QStringView(event_time)))
-        graph->mark_event(*time, flare_class);
+        graph->mark_event(*time, FlareClass::parse(flare_class));
     else
         graph->clear_mark();
     return history_jump_status(event_time, graph->span_hours());

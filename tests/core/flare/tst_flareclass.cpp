@@ -220,7 +220,7 @@ void TestFlareClass::x_level()
 {
     QFETCH(QString, flare_class);
     QFETCH(int, expected);
-    QCOMPARE(vantrel::_x_level(flare_class), expected);
+    QCOMPARE(FlareClass::parse(flare_class).x_level(), expected);
 }
 
 void TestFlareClass::class_rank_data()
@@ -243,7 +243,7 @@ void TestFlareClass::class_rank()
 {
     QFETCH(QString, flare_class);
     QFETCH(int, expected);
-    QCOMPARE(vantrel::class_rank(flare_class), expected);
+    QCOMPARE(FlareClass::parse(flare_class).rank(), expected);
 }
 
 void TestFlareClass::format_flux_data()

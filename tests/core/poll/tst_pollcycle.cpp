@@ -115,7 +115,8 @@ void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
     // The graph gets this very series, the rise rate of this poll and the class.
     QVERIFY(outcome.graph);
     QCOMPARE(outcome.graph->fetch.get(), fetch.get());
-    QCOMPARE(outcome.graph->flare_class, u"X2.6"_s);
+    QCOMPARE(outcome.graph->flare_class, outcome.newest->flare_class);
+    QCOMPARE(outcome.graph->flare_class.text(), u"X2.6"_s);
     QVERIFY(outcome.graph->rise_rate);
     QCOMPARE(*outcome.graph->rise_rate, (2.6e-04 - 2.0e-05) / 60.0);
     QCOMPARE(outcome.rise.text, u"Rise Rate: +4.00e-06/s"_s);

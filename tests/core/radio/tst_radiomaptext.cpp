@@ -41,7 +41,8 @@ void TestRadioMapText::title()
     QFETCH(bool, stale);
     QFETCH(QString, title);
 
-    QCOMPARE(radio_map_title(flare_class, time.isEmpty() ? std::nullopt : parse_time_tag(time), stale),
+    QCOMPARE(radio_map_title(FlareClass::parse(flare_class),
+                             time.isEmpty() ? std::nullopt : parse_time_tag(time), stale),
              title);
 }
 

@@ -192,9 +192,9 @@ void TestFlareMarks::flare_under_a_column()
 void TestFlareMarks::default_graph_stays_as_it_was()
 {
     FluxGraphWindow plain;
-    plain.update_data(three_days(), 1e-08, u"B2.0"_s);
+    plain.update_data(three_days(), 1e-08, FlareClass::parse(u"B2.0"));
     FluxGraphWindow with_list;
-    with_list.update_data(three_days(), 1e-08, u"B2.0"_s);
+    with_list.update_data(three_days(), 1e-08, FlareClass::parse(u"B2.0"));
     with_list.set_flare_list(week());
     QVERIFY(!with_list.shows_flare_marks());
     QCOMPARE(render_graph(with_list, SIZE), render_graph(plain, SIZE));
@@ -204,10 +204,10 @@ void TestFlareMarks::default_graph_stays_as_it_was()
 void TestFlareMarks::log_scale_shades_the_flare()
 {
     FluxGraphWindow plain;
-    plain.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    plain.update_data(three_days(), std::nullopt, FlareClass::parse(u"B2.0"));
     plain.set_scale(GraphScale::Logarithmic);
     FluxGraphWindow marked;
-    marked.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    marked.update_data(three_days(), std::nullopt, FlareClass::parse(u"B2.0"));
     marked.set_scale(GraphScale::Logarithmic);
     marked.set_flare_list(week());
     QVERIFY(marked.shows_flare_marks());
@@ -226,7 +226,7 @@ void TestFlareMarks::log_scale_shades_the_flare()
 void TestFlareMarks::menu_switch_turns_the_marks_off()
 {
     FluxGraphWindow window;
-    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.update_data(three_days(), std::nullopt, FlareClass::parse(u"B2.0"));
     QSignalSpy changed(&window, &FluxGraphWindow::view_changed);
     QAction *show = action(window, u"Show SWPC flares"_s);
     QVERIFY(show && show->isCheckable() && show->isChecked());
@@ -240,7 +240,7 @@ void TestFlareMarks::menu_switch_turns_the_marks_off()
     QCOMPARE(changed.count(), 2);
     window.set_flare_list(week());
     FluxGraphWindow plain;
-    plain.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    plain.update_data(three_days(), std::nullopt, FlareClass::parse(u"B2.0"));
     plain.set_span_hours(24);
     QCOMPARE(render_graph(window, SIZE), render_graph(plain, SIZE));
 }
@@ -248,7 +248,7 @@ void TestFlareMarks::menu_switch_turns_the_marks_off()
 void TestFlareMarks::readout_names_the_flare()
 {
     FluxGraphWindow window;
-    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.update_data(three_days(), std::nullopt, FlareClass::parse(u"B2.0"));
     window.set_flare_list(week());
     window.set_scale(GraphScale::Logarithmic);
     window.resize(SIZE);

@@ -175,7 +175,7 @@ void TestFluxGraphWindow::update_data_stores_last_six_hours()
 {
     FluxGraphWindow window;
     // Seven hours of minutes: the last 360 minutes and the sample exactly 6 h old stay.
-    window.update_data(ramp(1e-07, 2e-07, 7 * 60 + 1), 0.0, u"B2.0"_s);
+    window.update_data(ramp(1e-07, 2e-07, 7 * 60 + 1), 0.0, vantrel::FlareClass::parse(u"B2.0"));
     QCOMPARE(window.points().size(), std::size_t(361));
     QCOMPARE(window.points().front().time, START + std::chrono::hours(1));
     QCOMPARE(window.rise_rate(), std::optional<double>(0.0));
@@ -189,14 +189,14 @@ void TestFluxGraphWindow::update_data_stores_last_six_hours()
 void TestFluxGraphWindow::empty_class_becomes_dash()
 {
     FluxGraphWindow window;
-    window.update_data(ramp(1e-06, 2e-06), 1e-08, QString());
+    window.update_data(ramp(1e-06, 2e-06), 1e-08, vantrel::FlareClass());
     QCOMPARE(window.flare_class(), u"-"_s);
 }
 
 void TestFluxGraphWindow::waiting_text_without_frame()
 {
     FluxGraphWindow window;
-    window.update_data(ramp(1e-06, 1e-06, 1), std::nullopt, u"C1.0"_s);
+    window.update_data(ramp(1e-06, 1e-06, 1), std::nullopt, vantrel::FlareClass::parse(u"C1.0"));
     const QImage image = render_graph(window);
     QCOMPARE(pixel(image, 56, 60), BACKGROUND);
     QCOMPARE(pixel(image, 464, 60), BACKGROUND);
@@ -210,7 +210,7 @@ void TestFluxGraphWindow::waiting_text_without_frame()
 void TestFluxGraphWindow::background_and_frame()
 {
     FluxGraphWindow window;
-    window.update_data(ramp(2e-06, 2e-06), std::nullopt, u"C2.0"_s);
+    window.update_data(ramp(2e-06, 2e-06), std::nullopt, vantrel::FlareClass::parse(u"C2.0"));
     const QImage image = render_graph(window);
     QCOMPARE(pixel(image, 472, 120), BACKGROUND); // right margin
     QCOMPARE(pixel(image, 300, 236), BACKGROUND); // below the time labels
@@ -231,7 +231,7 @@ void TestFluxGraphWindow::threshold_line_at_its_height()
         sample.time += std::chrono::minutes(30);
         series.push_back(sample);
     }
-    window.update_data(series, std::nullopt, u"B9.0"_s);
+    window.update_data(series, std::nullopt, vantrel::FlareClass::parse(u"B9.0"));
     const QImage image = render_graph(window);
 
     const QRectF plot = vantrel::graph_plot_rect(QSize(480, 240));
@@ -263,7 +263,7 @@ void TestFluxGraphWindow::line_colour_by_class()
     QFETCH(QColor, colour);
     FluxGraphWindow window;
     // A flat series: the 2 px line covers rows 115 and 116 across the plot.
-    window.update_data(ramp(2e-06, 2e-06), std::nullopt, flare_class);
+    window.update_data(ramp(2e-06, 2e-06), std::nullopt, vantrel::FlareClass::parse(flare_class));
     const QImage image = render_graph(window);
     QCOMPARE(pixel(image, 157, 115), colour);
     QCOMPARE(pixel(image, 157, 116), colour);
@@ -282,7 +282,7 @@ void TestFluxGraphWindow::close_hides_and_notifies()
     QVERIFY(!window.close());
     QVERIFY(window.isHidden());
     QCOMPARE(notified, 1);
-    window.update_data(ramp(1e-06, 2e-06), std::nullopt, u"C1.0"_s);
+    window.update_data(ramp(1e-06, 2e-06), std::nullopt, vantrel::FlareClass::parse(u"C1.0"));
     window.show();
     QVERIFY(window.isVisible());
 }
@@ -300,7 +300,7 @@ void TestFluxGraphWindow::failing_notification_is_ignored()
 void TestFluxGraphWindow::menu_follows_the_view()
 {
     FluxGraphWindow window;
-    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     QSignalSpy changed(&window, &FluxGraphWindow::view_changed);
     QSignalSpy short_band(&window, &FluxGraphWindow::short_band_shown_changed);
 
@@ -333,7 +333,7 @@ void TestFluxGraphWindow::menu_follows_the_view()
 void TestFluxGraphWindow::menu_check_states()
 {
     FluxGraphWindow window;
-    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     QCOMPARE(checked_items(window), (QStringList{u"Last 6 hours"_s, u"Show SWPC flares"_s}));
     QCOMPARE(window.scale(), vantrel::GraphScale::Linear);
     QCOMPARE(window.span_hours(), 6);
@@ -350,7 +350,7 @@ void TestFluxGraphWindow::menu_check_states()
     QCOMPARE(window.scale(), vantrel::GraphScale::Logarithmic);
 
     // The next poll keeps the choice.
-    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     QCOMPARE(window.points().size(), std::size_t(72 * 60 + 1));
 
     menu_action(window, u"Last 24 hours"_s)->trigger();
@@ -461,7 +461,7 @@ void TestFluxGraphWindow::log_scale_paints_decades_and_letters()
 {
     FluxGraphWindow window;
     // An X12 line is green, a colour no class letter has.
-    window.update_data(three_days(), std::nullopt, u"X12.3"_s);
+    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"X12.3"));
     const QSize size(480, 240);
     const QImage linear = render_graph(window, size);
     window.set_scale(vantrel::GraphScale::Logarithmic);
@@ -497,7 +497,7 @@ void TestFluxGraphWindow::log_scale_leaves_zero_flux_out()
     vantrel::FluxSeries series = ramp(2e-07, 2e-07, 361);
     for (std::size_t i = 100; i < 200; ++i)
         series[i].flux = i % 2 ? 0.0 : -1e-08;
-    window.update_data(series, std::nullopt, u"B2.0"_s);
+    window.update_data(series, std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     window.set_scale(vantrel::GraphScale::Logarithmic);
     const QImage image = render_graph(window);
 
@@ -521,7 +521,7 @@ void TestFluxGraphWindow::readout_follows_the_mouse()
     FluxGraphWindow window;
     QVERIFY(window.hasMouseTracking());
     window.resize(480, 240);
-    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     const QRectF plot = vantrel::graph_plot_rect(window.size());
     const vantrel::GraphMapping mapping(plot, window.points());
     const double flare_x = mapping.x_of(FLARE_TIME);
@@ -584,10 +584,10 @@ void TestFluxGraphWindow::mark_keeps_a_span_holding_it_or_takes_the_shortest()
     QFETCH(bool, in_view);
     FluxGraphWindow window;
     const vantrel::FluxSeries series = three_days();
-    window.update_data(series, std::nullopt, u"B2.0"_s);
+    window.update_data(series, std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     window.set_span_hours(chosen);
     const vantrel::UtcTime time = series.back().time - std::chrono::hours(hours_before_newest);
-    QCOMPARE(window.mark_event(time, u"M2.5"_s), span);
+    QCOMPARE(window.mark_event(time, vantrel::FlareClass::parse(u"M2.5")), span);
     QCOMPARE(window.span_hours(), span);
     QCOMPARE(window.windowTitle(), vantrel::graph_window_title(span));
     QVERIFY(window.mark());
@@ -598,9 +598,9 @@ void TestFluxGraphWindow::mark_keeps_a_span_holding_it_or_takes_the_shortest()
 void TestFluxGraphWindow::mark_is_drawn_at_its_time_in_its_class_colour()
 {
     FluxGraphWindow window;
-    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     window.resize(480, 240);
-    window.mark_event(FLARE_TIME, u"M2.5"_s);
+    window.mark_event(FLARE_TIME, vantrel::FlareClass::parse(u"M2.5"));
     const std::optional<vantrel::MarkerLine> line = window.mark_line();
     QVERIFY(line);
     QCOMPARE(line->label, u"M2.5"_s);
@@ -639,17 +639,17 @@ void TestFluxGraphWindow::mark_is_drawn_at_its_time_in_its_class_colour()
 void TestFluxGraphWindow::mark_stays_until_the_next_jump_or_close()
 {
     FluxGraphWindow window;
-    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     window.show();
-    window.mark_event(FLARE_TIME, u"M2.5"_s);
+    window.mark_event(FLARE_TIME, vantrel::FlareClass::parse(u"M2.5"));
     // New data, a new span chosen by the user: the mark stays.
-    window.update_data(three_days(), std::nullopt, u"B2.1"_s);
+    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"B2.1"));
     window.set_span_hours(24);
     QVERIFY(window.mark());
-    QCOMPARE(window.mark()->flare_class, u"M2.5"_s);
+    QCOMPARE(window.mark()->flare_class.text(), u"M2.5"_s);
     // The next jump replaces it.
-    window.mark_event(FLARE_TIME - std::chrono::hours(30), u"X1.0"_s);
-    QCOMPARE(window.mark()->flare_class, u"X1.0"_s);
+    window.mark_event(FLARE_TIME - std::chrono::hours(30), vantrel::FlareClass::parse(u"X1.0"));
+    QCOMPARE(window.mark()->flare_class.text(), u"X1.0"_s);
     QCOMPARE(window.span_hours(), 72);
     // Closing the window takes it away.
     QVERIFY(!window.close());
@@ -663,7 +663,7 @@ void TestFluxGraphWindow::log_scale_x5_label_is_not_struck_through()
     // At the start size X10's dashed line runs 7.5 px above X5's, through
     // the X5 label that sits on X5's line; the label stays readable.
     FluxGraphWindow window;
-    window.update_data(ramp(1e-07, 2e-07), std::nullopt, u"B1.0"_s);
+    window.update_data(ramp(1e-07, 2e-07), std::nullopt, vantrel::FlareClass::parse(u"B1.0"));
     window.set_scale(vantrel::GraphScale::Logarithmic);
     const QImage image = render_graph(window);
     const vantrel::GraphMapping mapping(vantrel::graph_plot_rect(window.size()), window.points(),
@@ -724,7 +724,7 @@ void TestFluxGraphWindow::save_image_writes_the_graph_as_shown()
 
     FluxGraphWindow window;
     window.set_dialogs(dialogs);
-    window.update_data(three_days(), std::nullopt, u"B2.0"_s);
+    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     window.resize(size);
     QAction *save = menu_action(window, u"Save Image\u2026"_s);
     QVERIFY(save);

@@ -71,14 +71,17 @@ void TestGraphMarker::line_at_the_event_time()
     const auto points = six_hours();
     const vantrel::GraphMapping mapping(PLOT, points);
     const UtcTime event = NEWEST - 3h;
-    const auto line = vantrel::graph_marker_line(mapping, {event, u"X2.3"_s}, 24);
+    const auto line = vantrel::graph_marker_line(mapping, {event, vantrel::FlareClass::parse(u"X2.3")}, 24);
     QVERIFY(line);
     QCOMPARE(line->x, PLOT.left() + PLOT.width() / 2);
     QCOMPARE(QLatin1StringView(line->color), "#ff3131"_L1);
     QCOMPARE(line->label, u"X2.3"_s);
     QCOMPARE(line->label_at, QPointF(line->x + 4, PLOT.top() + 12));
     // Below class C the line takes the low-flux colour.
-    QCOMPARE(QLatin1StringView(vantrel::graph_marker_line(mapping, {event, u"B4.0"_s}, 24)->color), "#00e5ff"_L1);
+    QCOMPARE(
+        QLatin1StringView(
+            vantrel::graph_marker_line(mapping, {event, vantrel::FlareClass::parse(u"B4.0")}, 24)->color),
+        "#00e5ff"_L1);
 }
 
 void TestGraphMarker::label_turns_left_at_the_plot_edge()
@@ -86,7 +89,7 @@ void TestGraphMarker::label_turns_left_at_the_plot_edge()
     const auto points = six_hours();
     const vantrel::GraphMapping mapping(PLOT, points);
     // The newest sample's line is on the right edge: no room on its right.
-    const auto line = vantrel::graph_marker_line(mapping, {NEWEST, u"M1.0"_s}, 24);
+    const auto line = vantrel::graph_marker_line(mapping, {NEWEST, vantrel::FlareClass::parse(u"M1.0")}, 24);
     QVERIFY(line);
     QCOMPARE(line->x, PLOT.right());
     QCOMPARE(line->label_at.x(), PLOT.right() - 4 - 24);
@@ -104,7 +107,8 @@ void TestGraphMarker::outside_the_plotted_range_nothing_is_drawn()
     QFETCH(qint64, seconds_before);
     const auto points = six_hours();
     const vantrel::GraphMapping mapping(PLOT, points);
-    QVERIFY(!vantrel::graph_marker_line(mapping, {NEWEST - std::chrono::seconds(seconds_before), u"C1.0"_s}, 24));
+    QVERIFY(!vantrel::graph_marker_line(
+        mapping, {NEWEST - std::chrono::seconds(seconds_before), vantrel::FlareClass::parse(u"C1.0")}, 24));
 }
 
 QTEST_GUILESS_MAIN(TestGraphMarker)

@@ -42,7 +42,7 @@ void TestGraphStrokes::line_colour_data()
     QTest::addColumn<QString>("flare_class");
     QTest::addColumn<QByteArray>("colour");
     QTest::newRow("B3.2") << u"B3.2"_s << QByteArray("#00e5ff");
-    QTest::newRow("no class yet") << u"-"_s << QByteArray("#00e5ff");
+    QTest::newRow("no class yet") << QString() << QByteArray("#00e5ff");
     QTest::newRow("C1.0") << u"C1.0"_s << QByteArray("#ffeb3b");
     QTest::newRow("M9.9") << u"M9.9"_s << QByteArray("#ff9800");
     QTest::newRow("X4.9") << u"X4.9"_s << QByteArray("#ff3131");
@@ -57,7 +57,7 @@ void TestGraphStrokes::line_colour()
 {
     QFETCH(QString, flare_class);
     QFETCH(QByteArray, colour);
-    QCOMPARE(QByteArray(vantrel::flux_line_color(flare_class)), colour);
+    QCOMPARE(QByteArray(vantrel::flux_line_color(vantrel::FlareClass::parse(flare_class))), colour);
 }
 
 void TestGraphStrokes::log_zero_and_below_break_the_line()

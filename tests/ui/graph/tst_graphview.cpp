@@ -40,7 +40,8 @@ void TestGraphView::title_data()
     QTest::addColumn<QString>("flare_class");
     QTest::addColumn<std::optional<double>>("rate");
     QTest::addColumn<QString>("title");
-    QTest::newRow("no data yet") << u"-"_s << std::optional<double>() << u"X-ray flux (0.1-0.8 nm)  \u00b7  Class -"_s;
+    QTest::newRow("no data yet") << QString() << std::optional<double>()
+                                 << u"X-ray flux (0.1-0.8 nm)  \u00b7  Class -"_s;
     QTest::newRow("zero rate still shown")
         << u"B3.2"_s << std::optional<double>(0.0)
         << u"X-ray flux (0.1-0.8 nm)  \u00b7  Class B3.2  \u00b7  Rise +0.00e+00/s"_s;
@@ -53,7 +54,7 @@ void TestGraphView::title()
     QFETCH(QString, flare_class);
     QFETCH(std::optional<double>, rate);
     QFETCH(QString, title);
-    QCOMPARE(vantrel::graph_title(flare_class, rate), title);
+    QCOMPARE(vantrel::graph_title(vantrel::FlareClass::parse(flare_class), rate), title);
 }
 
 void TestGraphView::span_texts_data()

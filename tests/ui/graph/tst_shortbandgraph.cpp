@@ -222,10 +222,10 @@ void TestShortBandGraph::default_graph_is_unchanged_by_short_data()
     for (const GraphScale scale : {GraphScale::Linear, GraphScale::Logarithmic}) {
         FluxGraphWindow without;
         without.set_scale(scale);
-        without.update_data(made.series, 1e-10, u"B2.0"_s);
+        without.update_data(made.series, 1e-10, FlareClass::parse(u"B2.0"));
         FluxGraphWindow with;
         with.set_scale(scale);
-        with.update_data(made.series, 1e-10, u"B2.0"_s, made.short_series);
+        with.update_data(made.series, 1e-10, FlareClass::parse(u"B2.0"), made.short_series);
         const QImage image = render_graph(with);
         QVERIFY(image == render_graph(without));
         QCOMPARE(violet_pixels(image, image.rect()), 0);
@@ -249,7 +249,7 @@ void TestShortBandGraph::short_line_on_both_scales_and_every_span()
     // Three days: the long channel at B2.0, the short one a decade lower.
     const Bands made = bands(72 * 60, 2e-07, 2e-08);
     FluxGraphWindow window;
-    window.update_data(made.series, std::nullopt, u"B2.0"_s, made.short_series);
+    window.update_data(made.series, std::nullopt, FlareClass::parse(u"B2.0"), made.short_series);
     window.set_scale(scale);
     window.set_span_hours(hours);
     window.set_short_band_shown(true);
@@ -278,14 +278,14 @@ void TestShortBandGraph::legend_names_both_lines()
 {
     const Bands made = bands(6 * 60, 2e-07, 2e-08);
     FluxGraphWindow window;
-    window.update_data(made.series, std::nullopt, u"M1.0"_s, made.short_series);
+    window.update_data(made.series, std::nullopt, FlareClass::parse(u"M1.0"), made.short_series);
     window.set_short_band_shown(true);
     const QImage image = render_graph(window);
     const QRectF plot = graph_plot_rect(QSize(480, 240));
     // The graph's label font, as the window measures it.
     const QFontMetricsF metrics(QFont(u"Consolas"_s, 8));
     const auto width = [&metrics](const QString &text) { return metrics.horizontalAdvance(text); };
-    const auto legend = graph_legend(plot, flux_line_color(u"M1.0"), width, 14);
+    const auto legend = graph_legend(plot, flux_line_color(FlareClass::parse(u"M1.0")), width, 14);
     QCOMPARE(legend[0].text, u"\u2014 0.1-0.8 nm"_s);
     QCOMPARE(legend[1].text, u"\u2014 0.05-0.4 nm"_s);
     QCOMPARE(QByteArray(legend[0].color), QByteArray(palette::M_CLASS));
@@ -315,7 +315,7 @@ void TestShortBandGraph::readout_gives_both_values()
     const Bands made = bands(6 * 60, 2.512e-05, 3.1e-06);
     FluxGraphWindow window;
     window.resize(480, 240);
-    window.update_data(made.series, std::nullopt, u"M2.5"_s, made.short_series);
+    window.update_data(made.series, std::nullopt, FlareClass::parse(u"M2.5"), made.short_series);
     const QRectF plot = graph_plot_rect(window.size());
     const QPointF at(plot.center().x(), plot.bottom() - 10);
     QMouseEvent move(QEvent::MouseMove, at, window.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -337,7 +337,7 @@ void TestShortBandGraph::eclipse_gap_is_not_drawn_on_the_linear_scale()
     for (int i = 100; i < 140; ++i)
         series[std::size_t(i)].flux = 0.0;
     FluxGraphWindow window;
-    window.update_data(series, std::nullopt, u"B4.0"_s);
+    window.update_data(series, std::nullopt, FlareClass::parse(u"B4.0"));
     const QImage image = render_graph(window);
     const QRectF plot = graph_plot_rect(QSize(480, 240));
     const GraphMapping mapping(plot, window.points());

@@ -66,7 +66,7 @@ vantrel::KpMinuteSeries kp_minute()
 
 void fill(FluxGraphWindow &window)
 {
-    window.update_data(xray(), std::nullopt, u"B2.0"_s);
+    window.update_data(xray(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     const vantrel::ProtonSeries proton_series = protons();
     const vantrel::KpSeries kp_series = kp();
     const vantrel::KpMinuteSeries minute_series = kp_minute();
@@ -104,7 +104,7 @@ private Q_SLOTS:
 void TestSpaceGraph::no_second_plot_before_its_data()
 {
     FluxGraphWindow window;
-    window.update_data(xray(), std::nullopt, u"B2.0"_s);
+    window.update_data(xray(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     window.resize(480, 240);
     QVERIFY(!window.shows_space_plot());
     QCOMPARE(window.layout().flux, vantrel::graph_plot_rect(window.size()));

@@ -306,7 +306,7 @@ void TestFlareHistoryWindow::row_colour_is_the_graph_colour()
     const QModelIndex cell = window->table->model()->index(0, 4);
     QCOMPARE(cell.data().toString(), cls);
     QCOMPARE(cell.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(colour));
-    QCOMPARE(QColor(colour), QColor(QLatin1StringView(flux_line_color(cls))));
+    QCOMPARE(QColor(colour), QColor(QLatin1StringView(flux_line_color(FlareClass::parse(cls)))));
 }
 
 void TestFlareHistoryWindow::cells_carry_colour_alignment_and_event_time()

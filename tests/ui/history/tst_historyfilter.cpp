@@ -84,7 +84,7 @@ void TestHistoryFilter::row_color()
     QFETCH(QString, color);
     QCOMPARE(history_row_color(cls), color);
     if (!color.isEmpty())
-        QCOMPARE(history_row_color(cls), QLatin1StringView(flux_line_color(cls)));
+        QCOMPARE(history_row_color(cls), QLatin1StringView(flux_line_color(FlareClass::parse(cls))));
 }
 
 void TestHistoryFilter::header_text()

@@ -115,7 +115,7 @@ void TestRadioMapWindow::shades_day_side_only()
     QFETCH(QSize, size);
 
     RadioMapWindow window(nullptr, {}, [time] { return time; });
-    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, time, false);
+    window.set_reading(DRILL_PEAK_FLUX, FlareClass::parse(u"X2.3"), time, false);
     const QImage image = render_map(window, size);
     if (qEnvironmentVariableIsSet("VANTREL_SAVE_RADIO_MAP"))
         image.save(qEnvironmentVariable("VANTREL_SAVE_RADIO_MAP"));
@@ -179,7 +179,7 @@ void TestRadioMapWindow::raster_follows_minute_and_flux()
 {
     auto now = std::make_shared<UtcTime>(at("2026-08-12T08:55:05Z"));
     RadioMapWindow window(nullptr, {}, [now] { return *now; });
-    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, *now, false);
+    window.set_reading(DRILL_PEAK_FLUX, FlareClass::parse(u"X2.3"), *now, false);
     render_map(window, QSize(760, 470));
     render_map(window, QSize(760, 470));
     QCOMPARE(window.raster_computations(), 1);
@@ -192,7 +192,7 @@ void TestRadioMapWindow::raster_follows_minute_and_flux()
     render_map(window, QSize(760, 470));
     QCOMPARE(window.raster_computations(), 2);
     QVERIFY(std::abs(std::remainder(before.lon - window.subsolar().lon, 360.0) - 0.25) < 0.01);
-    window.set_reading(1e-05, u"M1.0"_s, *now, false);
+    window.set_reading(1e-05, FlareClass::parse(u"M1.0"), *now, false);
     render_map(window, QSize(760, 470));
     QCOMPARE(window.raster_computations(), 3);
 }
@@ -215,7 +215,7 @@ void TestRadioMapWindow::drawn_for_the_reading_s_time()
     RadioMapWindow window(nullptr, {}, [clock] { return *clock; });
     window.resize(760, 470);
     const UtcTime peak = at("2026-01-01T01:14:00Z");
-    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, peak, stale);
+    window.set_reading(DRILL_PEAK_FLUX, FlareClass::parse(u"X2.3"), peak, stale);
     window.set_station(parse_station(u"FN31"_s).station);
 
     const GeoPoint sun = subsolar_point(peak);
@@ -234,9 +234,9 @@ void TestRadioMapWindow::title_says_class_time_and_stale()
 {
     RadioMapWindow window;
     QCOMPARE(window.windowTitle(), u"Radio Map \u00b7 waiting for a reading"_s);
-    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, at("2026-08-12T08:55:00Z"), false);
+    window.set_reading(DRILL_PEAK_FLUX, FlareClass::parse(u"X2.3"), at("2026-08-12T08:55:00Z"), false);
     QCOMPARE(window.windowTitle(), u"Radio Map \u00b7 X2.3 at 2026-08-12 08:55:00 UTC"_s);
-    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, at("2026-08-12T08:55:00Z"), true);
+    window.set_reading(DRILL_PEAK_FLUX, FlareClass::parse(u"X2.3"), at("2026-08-12T08:55:00Z"), true);
     QCOMPARE(window.windowTitle(),
              u"Radio Map \u00b7 X2.3 at 2026-08-12 08:55:00 UTC \u00b7 stale reading"_s);
     QCOMPARE(window.title(), window.windowTitle());
@@ -262,7 +262,7 @@ void TestRadioMapWindow::cursor_and_station_read_out()
     const UtcTime time = at("2026-08-12T08:55:00Z");
     RadioMapWindow window(nullptr, {}, [time] { return time; });
     window.resize(760, 470);
-    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, time, false);
+    window.set_reading(DRILL_PEAK_FLUX, FlareClass::parse(u"X2.3"), time, false);
     const RadioMapGeometry geometry(window.size());
 
     // JO62's centre, 52.5 N 13.0 E: 21.6 MHz (see tst_station).
@@ -301,7 +301,7 @@ void TestRadioMapWindow::polar_caps_shade_the_dark_cap_and_the_title_says_pca()
     const UtcTime time = at("2024-12-21T09:20:00Z");
     const QSize size(760, 470);
     RadioMapWindow window(nullptr, {}, [time] { return time; });
-    window.set_reading(DRILL_PEAK_FLUX, u"X2.3"_s, time, false);
+    window.set_reading(DRILL_PEAK_FLUX, FlareClass::parse(u"X2.3"), time, false);
     const RadioMapGeometry geometry(size);
     const QPoint cap = geometry.to_pixel({84.0, -72.7}).toPoint();
     const QPoint outside = geometry.to_pixel({50.0, -100.0}).toPoint();
