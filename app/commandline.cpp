@@ -65,8 +65,13 @@ CommandLine::CommandLine(const QStringList &arguments)
     const QCommandLineOption help({u"h"_s, u"help"_s}, u"Shows this help and exits."_s);
     const QCommandLineOption version({u"v"_s, u"version"_s},
                                      u"Shows the program's name and version and exits."_s);
+    const QCommandLineOption keep_drill_folder(
+        u"keep-drill-folder"_s, u"In a fire drill (scripts/run --drill), keeps the drill's temporary folder "
+                                "with its flare log when the monitor quits, and prints its path on standard "
+                                "error."_s);
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(keep_drill_folder);
     const std::string_view cleanup_name = CLEANUP_SWITCH.substr(2); // without the dashes
     parser.addOption(QCommandLineOption(
         QString::fromLatin1(cleanup_name.data(), qsizetype(cleanup_name.size())), CLEANUP_DESCRIPTION));
@@ -87,6 +92,7 @@ CommandLine::CommandLine(const QStringList &arguments)
     } else if (parser.isSet(version)) {
         m_request = Request::ShowVersion;
     }
+    m_keep_drill_folder = parser.isSet(keep_drill_folder);
 }
 
 QStringList CommandLine::arguments_of(int argc, const char *const *argv)

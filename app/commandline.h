@@ -21,6 +21,8 @@ public:
     static QStringList arguments_of(int argc, const char *const *argv);
 
     Request request() const { return m_request; }
+    // --keep-drill-folder: a drill's temporary folder stays at quit.
+    bool keeps_drill_folder() const { return m_keep_drill_folder; }
     // The text the request prints: help and version for standard output, the
     // error with the help's first lines for standard error; empty otherwise.
     QString reply() const;
@@ -31,6 +33,7 @@ public:
 
 private:
     Request m_request = Request::StartMonitor;
+    bool m_keep_drill_folder = false;
     QString m_help;
     QString m_error;
 };

@@ -1,6 +1,7 @@
 #include "app/flareapp.h"
 
 #include "app/cleanuphelper.h"
+#include "app/drillrun.h"
 #include "core/automation/commandrunner.h"
 #include "core/automation/mqttlink.h"
 #include "core/display/traymark.h"
@@ -57,6 +58,7 @@ FlareApp::FlareApp(AppContext context)
     m_sounds = new SoundSet({}, this);
     m_player = m_context.sound_player ? m_context.sound_player : m_sounds;
 
+    m_cycle.set_drill(m_context.drill);
     // The other windows are made after the monitor's first paint (or on
     // first use); until then only their buttons exist.
     create_secondary_windows();
@@ -310,6 +312,8 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
     // An open history shows the rows this poll wrote.
     if (!outcome.rows.isEmpty())
         m_windows->history()->follow_log();
+    if (outcome.drill_ended)
+        say_drill_over();
 }
 
 void FlareApp::open_flare_log()

@@ -64,6 +64,8 @@ struct AppContext
     // Where class-change sounds go, outliving the window; null: the window's
     // own sound set. Settings' test sounds play there too.
     SoundPlayer *sound_player = nullptr;
+    // A fire drill's run: the end of its replay is the drill's end.
+    bool drill = false;
 };
 
 // The monitor window: fetches on every tick of its timer, hands the result to

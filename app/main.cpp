@@ -1,6 +1,7 @@
 #include "app/audiowarning.h"
 #include "app/cleanuphelper.h"
 #include "app/commandline.h"
+#include "app/drillrun.h"
 #include "app/flareapp.h"
 #include "app/singleinstance.h"
 #include "app/unixsignals.h"
@@ -8,10 +9,12 @@
 #include "core/settings/usersettings.h"
 #include "core/tuning.h"
 #include "feeds/backgroundfetch.h"
+#include "platform/platform.h"
 #include "ui/desktop/sessionbus.h"
 #include "ui/desktop/urlopener.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -84,6 +87,7 @@ int main(int argc, char **argv)
         return instance.print_report(role);
     }
 
+    const QString drill_folder = drill_folder_from_environment();
     int exit_code = 0;
     {
         // Watch for SIGINT/SIGTERM/SIGHUP before the first poll, so one that arrives
@@ -92,7 +96,8 @@ int main(int argc, char **argv)
         FlareApp window({.paths = DataPaths::in_folder(data_dir),
                          .settings = Settings::from_environment(),
                          .user_settings = std::make_shared<UserSettings>(UserSettings::default_path()),
-                         .session_bus_addresses = session_bus_addresses});
+                         .session_bus_addresses = session_bus_addresses,
+                         .drill = !drill_folder.isEmpty()});
         QObject::connect(&signals_watcher, &UnixSignalWatcher::quit_requested, &window, &FlareApp::quit_app);
         QObject::connect(&instance, &SingleInstance::show_requested, &window, &FlareApp::show_from_tray);
         window.show_at_start();
@@ -102,5 +107,8 @@ int main(int argc, char **argv)
     // themselves, and a short wait lets them do so before the libraries they
     // use are torn down.
     BackgroundFetch::wait_for_workers(FETCH_EXIT_WAIT);
+    if (!drill_folder.isEmpty())
+        end_drill(drill_folder, command_line.keeps_drill_folder(),
+                  QFile::decodeName(platform::temp_folder().string().c_str()));
     return exit_code;
 }

@@ -357,7 +357,8 @@ std::unique_ptr<QTemporaryFile> system_sized_bundle()
 // client's for many requests (the HTTP library's own default closes it after
 // five); 2: the kept session against a server that closes every connection
 // after its answer (an edge whose idle time-out is shorter than the poll
-// interval): a new connection each time, the TLS session resumed.
+// interval): a new connection and handshake each time, the parsed CA
+// bundle kept.
 void BM_NotModifiedOverTls(benchmark::State &state)
 {
     constexpr std::size_t KEPT_REQUESTS = 100000;

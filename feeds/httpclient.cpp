@@ -1,5 +1,7 @@
 #include "feeds/httpclient.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 #include <curl/curl.h>
@@ -23,6 +25,17 @@ void init_curl_once()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Whether the CA bundle libcurl reads when no CA file is given is there.
+bool default_ca_bundle_exists(CURL *h)
+{
+    static const bool exists = [h] {
+        char *path = nullptr;
+        return curl_easy_getinfo(h, CURLINFO_CAINFO, &path) == CURLE_OK && path &&
+               QFileInfo(QFile::decodeName(path)).isFile();
+    }();
+    return exists;
 }
 
 struct CurlDeleter
@@ -272,6 +285,13 @@ HttpResponse run_request(CURL *h, CURLM *multi, const HttpRequest &request, Http
     const QByteArray ca_file = request.ca_file.toLocal8Bit();
     if (!ca_file.isEmpty())
         curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.constData());
+    // The bundle file alone, not the certificate folder some builds of
+    // libcurl (Debian's) also search: only then does libcurl keep the parsed
+    // bundle at the multi handle, so a connection made again (the server
+    // dropped the last) does not parse some 150 certificates again, about
+    // 30 ms of CPU.
+    if (!ca_file.isEmpty() || default_ca_bundle_exists(h))
+        curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<char *>(nullptr));
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);

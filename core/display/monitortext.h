@@ -48,6 +48,7 @@ inline constexpr char16_t FIRST_READING_STATUS_TEXT[] = u"Status: Waiting for th
 // The outage display.
 inline constexpr char16_t OUTAGE_STATUS_TEXT[] = u"Status: DATA OUTAGE - auto-retrying\u2026";
 inline constexpr char OUTAGE_STATUS_STYLE[] = "color: red; font-weight: bold;";
+inline constexpr char16_t DRILL_OVER_STATUS_TEXT[] = u"Status: Drill over - the replay has ended";
 inline constexpr char OUTAGE_CLASS_STYLE[] = "color: gray; font-weight: bold;";
 // The reading's plain lines while the reading is out of date.
 inline constexpr char STALE_READING_STYLE[] = "color: gray;";

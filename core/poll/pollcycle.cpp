@@ -1,5 +1,6 @@
 #include "core/poll/pollcycle.h"
 
+#include "core/display/palette.h"
 #include "core/flare/flareclass.h"
 #include "core/poll/feedretry.h"
 #include "core/poll/satellitetext.h"
@@ -85,6 +86,8 @@ PollOutcome PollCycle::run_choice(const SatelliteChoice &given)
             outcome.status.text =
                 u"Status: NO USABLE DATA - %1, the secondary too - auto-retrying\u2026"_s.arg(
                     failover_cause_text(choice.cause));
+        else if (m_drill && choice.failure && choice.failure->kind == FeedFailure::Kind::no_answer)
+            tell_drill_over(outcome);
         else if (choice.failure)
             outcome.status.text = flux_outage_text(*choice.failure);
         outcome.satellite_tip = failover_cause_text(choice.cause);
@@ -101,6 +104,12 @@ PollOutcome PollCycle::run_choice(const SatelliteChoice &given)
         outcome.satellite_tip = u"Reading the secondary satellite: "_s + failover_cause_text(choice.cause);
     }
     return outcome;
+}
+
+void PollCycle::tell_drill_over(PollOutcome &outcome)
+{
+    outcome.status = {QString::fromUtf16(DRILL_OVER_STATUS_TEXT), palette::bold_style(palette::LOW_FLUX)};
+    outcome.drill_ended = !std::exchange(m_drill_ended, true);
 }
 
 bool PollCycle::switches_satellite(const SatelliteChoice &choice)

@@ -93,6 +93,8 @@ struct PollOutcome
     // a flare's end; or an outage begun.
     std::vector<AutomationEvent> events;
     std::optional<AutomationReading> automation; // none in an outage
+    // The first poll to find a drill's replay ended.
+    bool drill_ended = false;
 
     static PollOutcome outage_display();
 };
@@ -134,12 +136,18 @@ public:
     // The protons and Kp of the polar caps: the station's line names their
     // absorption while the station lies in one.
     void set_polar_caps(std::optional<PolarCapInputs> caps) { m_caps = caps; }
+    // In a drill the replay server stops at the end of its recording: a feed
+    // that no longer answers then reads "Status: Drill over - the replay has
+    // ended" instead of an outage.
+    void set_drill(bool drill) { m_drill = drill; }
 
 private:
     PollOutcome run_choice(const SatelliteChoice &given);
     // The choice, with the last fetch of that satellite feed in place of one
     // whose newest time tag is earlier than the newest read before.
     SatelliteChoice without_going_back(SatelliteChoice choice);
+    // The drill's end in place of the outage line.
+    void tell_drill_over(PollOutcome &outcome);
     // Rows the log holds back take the status line and join the tray's tip.
     void show_backlog(PollOutcome &outcome) const;
     PollOutcome run_stages(const std::shared_ptr<const FluxFetch> &fetch, bool new_satellite);
@@ -161,6 +169,8 @@ private:
     std::optional<PolarCapInputs> m_caps;
     std::function<UtcTime()> m_now;
     bool m_in_outage = false;
+    bool m_drill = false;
+    bool m_drill_ended = false;
     std::optional<double> m_flare_top; // the highest flux since the phase left quiet
 };
 

@@ -43,6 +43,8 @@ private slots:
             << QStringList{u"--cleanup-temp"_s} << Request::StartMonitor << 0;
         QTest::newRow("--cleanup-temp pid")
             << QStringList{u"--cleanup-temp"_s, u"42"_s} << Request::StartMonitor << 0;
+        QTest::newRow("--keep-drill-folder")
+            << QStringList{u"--keep-drill-folder"_s} << Request::StartMonitor << 0;
     }
     void request()
     {
@@ -54,6 +56,7 @@ private slots:
         QCOMPARE(command_line.request(), request);
         QCOMPARE(command_line.exit_code(), exit_code);
         QCOMPARE(command_line.reply().isEmpty(), request == Request::StartMonitor);
+        QCOMPARE(command_line.keeps_drill_folder(), arguments.contains(u"--keep-drill-folder"_s));
     }
 
     void help_describes_the_options()
@@ -61,7 +64,8 @@ private slots:
         const QString help = CommandLine({u"./build/vantrel"_s, u"--help"_s}).reply();
         QVERIFY2(help.startsWith(u"Usage: vantrel [options]\nWatches the GOES solar X-ray flux"_s),
                  qPrintable(help));
-        for (const QString &option : {u"-h, --help"_s, u"-v, --version"_s, u"--cleanup-temp"_s})
+        for (const QString &option :
+             {u"-h, --help"_s, u"-v, --version"_s, u"--cleanup-temp"_s, u"--keep-drill-folder"_s})
             QVERIFY2(help.contains(u"\n  "_s + option), qPrintable(help));
         QVERIFY2(help.contains(u"Internal, not for typing"_s), qPrintable(help));
         QVERIFY2(help.contains(u"-platform offscreen"_s), qPrintable(help));

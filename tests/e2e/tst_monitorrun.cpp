@@ -87,8 +87,15 @@ class Monitor
 public:
     // Its session bus is `bus_address`; without one, a bus that is not
     // there: a test run never notifies the desktop it runs on.
+    // `drill`: what scripts/run --drill adds, the drill's folder in the
+    // environment (with TMPDIR, the folder it was made in) and the options.
+    struct Drill
+    {
+        QString folder;
+        QStringList options;
+    };
     explicit Monitor(const QString &feed_url, const QString &executable = QStringLiteral(VANTREL_EXECUTABLE),
-                     const QString &bus_address = {})
+                     const QString &bus_address = {}, const Drill &drill = {})
     {
         QDir().mkpath(home());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -100,10 +107,14 @@ public:
         env.insert(u"VANTREL_SWPC_URL"_s, feed_url);
         env.insert(u"FAKETIME"_s, u"+0 x%1"_s.arg(CLOCK_SPEEDUP));
         env.insert(u"FAKETIME_DONT_RESET"_s, u"1"_s);
+        if (!drill.folder.isEmpty()) {
+            env.insert(u"VANTREL_DRILL_FOLDER"_s, drill.folder);
+            env.insert(u"TMPDIR"_s, QFileInfo(drill.folder).path());
+        }
         m_process.setProcessEnvironment(env);
         // The shell records the program's pid, then becomes the program.
-        const QString script = u"echo $$ > '%1'; LD_PRELOAD='%2' exec '%3'"_s.arg(pid_file(), FAKETIME_LIBRARY,
-                                                                                    executable);
+        const QString script = u"echo $$ > '%1'; LD_PRELOAD='%2' exec '%3' %4"_s.arg(
+            pid_file(), FAKETIME_LIBRARY, executable, drill.options.join(u' '));
         m_process.start(u"xvfb-run"_s, {u"-a"_s, u"-s"_s, u"-screen 0 1280x800x24"_s, u"sh"_s, u"-c"_s, script});
     }
     ~Monitor()
@@ -128,7 +139,17 @@ public:
             return -1;
         return m_process.exitCode();
     }
-    QString console() { return QString::fromUtf8(m_process.readAllStandardOutput()); }
+    // Standard output and error so far.
+    QString console()
+    {
+        m_console += QString::fromUtf8(m_process.readAllStandardOutput());
+        return m_console;
+    }
+    QString errors()
+    {
+        m_errors += QString::fromUtf8(m_process.readAllStandardError());
+        return m_errors;
+    }
 
     QList<LogRow> rows() const
     {
@@ -156,7 +177,20 @@ private:
 
     QTemporaryDir m_home;
     QProcess m_process;
+    QString m_console;
+    QString m_errors;
 };
+
+// A drill's folder as scripts/run makes it, in a temporary folder of its own.
+QString make_drill_folder(const QTemporaryDir &temp)
+{
+    QTemporaryDir folder(temp.filePath(u"vantrel-drill.XXXXXX"_s));
+    folder.setAutoRemove(false);
+    QFile out(folder.filePath(u"replay.out"_s));
+    if (out.open(QIODevice::WriteOnly))
+        out.write("VANTREL_SWPC_URL=http://127.0.0.1\n");
+    return folder.path();
+}
 
 int first_index(const QList<LogRow> &rows, const QString &note_prefix)
 {
@@ -205,7 +239,9 @@ private slots:
         Replay replay;
         QVERIFY(
             replay.start(drill_replay_arguments() << u"--start"_s << u"00:45"_s << u"--speed"_s << u"60"_s));
-        Monitor monitor(replay.url(), QStringLiteral(VANTREL_EXECUTABLE), bus.address());
+        QTemporaryDir temp;
+        const QString drill_folder = make_drill_folder(temp);
+        Monitor monitor(replay.url(), QStringLiteral(VANTREL_EXECUTABLE), bus.address(), {drill_folder, {}});
         // The flare peaks about 30 replayed minutes in and decays below C by 01:32.
         QTRY_VERIFY_WITH_TIMEOUT(first_index(monitor.rows(), u"decay:"_s) >= 0, 120000);
         QTRY_VERIFY_WITH_TIMEOUT(monitor.rows().last().event_time >= u"2026-01-01T01:25:00Z"_s, 60000);
@@ -215,7 +251,10 @@ private slots:
             u"\\nScales: R\\d \u00b7 S2 \\(\\d+ pfu\\) \u00b7 G3 \\(Kp 7\\.00\\)$"_s);
         QTRY_VERIFY_WITH_TIMEOUT(scales_line.match(tray_host.first_item_tooltip().value_or(QString())).hasMatch(),
                                  60000);
+        // The replay stops after its recording's last minute (01:35): the drill is over.
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.console().contains(u"Drill over - the replay has ended\n"_s), 60000);
         QCOMPARE(monitor.terminate(), 0);
+        QVERIFY2(!QFileInfo::exists(drill_folder), qPrintable(monitor.errors()));
 
         const QList<LogRow> rows = monitor.rows();
         QCOMPARE(monitor.header(), u"logged_at_local,event_time_utc,satellite,flux,class,note"_s);
@@ -302,11 +341,20 @@ private slots:
         QVERIFY(replay.start({u"--day"_s, QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/x-class-drill.json"),
                               u"--start"_s, u"00:58"_s, u"--speed"_s, u"60"_s, u"--secondary"_s, u"19"_s,
                               u"--eclipse"_s, u"01:08-01:18"_s}));
-        Monitor monitor(replay.url());
+        QTemporaryDir temp;
+        const QString drill_folder = make_drill_folder(temp);
+        Monitor monitor(replay.url(), QStringLiteral(VANTREL_EXECUTABLE), {},
+                        {drill_folder, {u"--keep-drill-folder"_s}});
         QTRY_VERIFY_WITH_TIMEOUT(!monitor.rows().isEmpty()
                                      && monitor.rows().last().event_time >= u"2026-01-01T01:26:00Z"_s,
                                  120000);
+        // The end of the replay ends the drill on either satellite.
+        QTRY_VERIFY_WITH_TIMEOUT(monitor.console().contains(u"Drill over - the replay has ended\n"_s), 60000);
         QCOMPARE(monitor.terminate(), 0);
+        // Asked to keep its folder, the drill says where it is.
+        QVERIFY(QFileInfo::exists(drill_folder + u"/replay.out"_s));
+        QVERIFY2(monitor.errors().contains(u"Drill folder kept: "_s + drill_folder + u'\n'),
+                 qPrintable(monitor.errors()));
 
         const QList<LogRow> rows = monitor.rows();
         const auto inside = [](const LogRow &row, const char *from, const char *to) {

@@ -1,6 +1,7 @@
 // A feed polled again and again keeps its connection: one TCP connection (one
 // TLS handshake over https) serves poll after poll, and a connection the
-// server drops is made again on the next poll, which still answers.
+// server drops is made again on the next poll, which still answers, without
+// reading the CA bundle again.
 
 #define CPPHTTPLIB_OPENSSL_SUPPORT // the TLS case serves https itself
 #include <httplib.h>
@@ -12,6 +13,7 @@
 #include "tests/support/loopbackserver.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -87,6 +89,7 @@ private Q_SLOTS:
     void a_dropped_connection_is_made_again_data();
     void a_dropped_connection_is_made_again();
     void polls_over_tls_share_one_handshake();
+    void a_connection_made_again_over_tls_reuses_the_parsed_bundle();
 };
 
 void TestKeptConnection::polls_share_one_connection()
@@ -154,6 +157,40 @@ void TestKeptConnection::polls_over_tls_share_one_handshake()
 
     QCOMPARE(count.requests(), 3);
     QCOMPARE(count.connections(), 1);
+}
+
+void TestKeptConnection::a_connection_made_again_over_tls_reuses_the_parsed_bundle()
+{
+    httplib::SSLServer server(QFile::encodeName(source_path("tests/data/tls/loopback-cert.pem")).constData(),
+                              QFile::encodeName(source_path("tests/data/tls/loopback-key.pem")).constData());
+    QVERIFY(server.is_valid());
+    ConnectionCount count;
+    serve_feed(server, count, 1);
+    const int port = server.bind_to_any_port("127.0.0.1");
+    QVERIFY(port > 0);
+    std::thread serving([&server] { server.listen_after_bind(); });
+    const auto stop = qScopeGuard([&] {
+        server.stop();
+        serving.join();
+    });
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(u"bundle.pem"_s);
+    QVERIFY(QFile::copy(source_path("tests/data/tls/loopback-cert.pem"), bundle));
+
+    HttpSession session;
+    HttpRequest request;
+    request.url = u"https://127.0.0.1:%1"_s.arg(port) + QLatin1StringView(FLUX_FEED_PATH);
+    request.ca_file = bundle;
+    const HttpResponse first = session.get(request);
+    QVERIFY2(first.ok, qPrintable(first.error));
+    // Gone: a new connection that read the bundle again would fail.
+    QVERIFY(QFile::remove(bundle));
+    request.if_none_match = first.etag;
+    const HttpResponse again = session.get(request);
+
+    QVERIFY2(again.ok, qPrintable(again.error));
+    QCOMPARE(again.status, 304L);
+    QCOMPARE(count.connections(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestKeptConnection)

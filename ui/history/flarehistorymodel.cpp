@@ -13,6 +13,108 @@
 
 namespace vantrel {
 
+namespace {
+
+// The per-row keys of a column sorted by value (Flux, Class); null for the others.
+const std::vector<double> *value_keys(const HistoryValueKeys &keys, int column)
+{
+    switch (FlareLogField(column)) {
+    case FlareLogField::Flux:
+        return &keys.flux;
+    case FlareLogField::FlareClass:
+        return &keys.flare_class;
+    default:
+        return nullptr;
+    }
+}
+
+// Ascending order of two rows of a value column: values first, by value;
+// then the cells that read as none, as text.
+bool value_less(const FlareLogTable &rows, FlareLogField column, double key_a, qsizetype a, double key_b,
+                qsizetype b)
+{
+    const bool a_has_value = !std::isnan(key_a);
+    if (a_has_value != !std::isnan(key_b))
+        return a_has_value;
+    if (a_has_value)
+        return key_a < key_b;
+    return rows.field(a, column) < rows.field(b, column);
+}
+
+std::vector<qsizetype> sorted_by_value(const FlareLogTable &rows, const std::vector<double> &keys,
+                                       const std::vector<qsizetype> &shown, HistorySort sort)
+{
+    // Key and row side by side: the sort reads memory in order instead of
+    // looking each row's key up at every comparison.
+    struct Entry
+    {
+        double key;
+        qsizetype row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(shown.size());
+    for (const qsizetype row : shown)
+        entries.push_back({keys[std::size_t(row)], row});
+    const auto column = FlareLogField(sort.column);
+    const auto before = [&](const Entry &a, const Entry &b) {
+        return sort.order == Qt::AscendingOrder ? value_less(rows, column, a.key, a.row, b.key, b.row)
+                                                : value_less(rows, column, b.key, b.row, a.key, a.row);
+    };
+    std::vector<qsizetype> sorted;
+    sorted.reserve(entries.size());
+    if (!std::is_sorted(entries.begin(), entries.end(), before))
+        std::stable_sort(entries.begin(), entries.end(), before);
+    for (const Entry &entry : entries)
+        sorted.push_back(entry.row);
+    return sorted;
+}
+
+std::vector<qsizetype> sorted_by_key(const FlareLogTable &rows, std::vector<qsizetype> shown, HistorySort sort)
+{
+    // Each shown row's key made once, not once per comparison; text keys
+    // compare as bytes, in code-point order, without being decoded.
+    const auto column = FlareLogField(sort.column);
+    std::vector<HistorySortKey> keys(std::size_t(rows.size()));
+    for (const qsizetype row : shown)
+        keys[std::size_t(row)] = history_sort_key(column, rows.field(row, column));
+    const auto before = [&](qsizetype a, qsizetype b) {
+        const HistorySortKey &key_a = keys[std::size_t(a)];
+        const HistorySortKey &key_b = keys[std::size_t(b)];
+        return sort.order == Qt::AscendingOrder ? history_key_less(key_a, key_b) : history_key_less(key_b, key_a);
+    };
+    // The usual case, the log's own order under the default sort, is sorted already.
+    if (!std::is_sorted(shown.begin(), shown.end(), before))
+        std::stable_sort(shown.begin(), shown.end(), before);
+    return shown;
+}
+
+} // namespace
+
+void add_history_value_keys(const FlareLogTable &rows, HistoryValueKeys &keys)
+{
+    const auto value_of = [&rows](qsizetype row, FlareLogField column) {
+        const HistorySortKey key = history_sort_key(column, rows.field(row, column));
+        return key.has_value ? key.value : std::numeric_limits<double>::quiet_NaN();
+    };
+    const auto size = std::size_t(rows.size());
+    keys.flux.reserve(size);
+    keys.flare_class.reserve(size);
+    for (auto row = qsizetype(keys.flux.size()); row < rows.size(); ++row) {
+        keys.flux.push_back(value_of(row, FlareLogField::Flux));
+        keys.flare_class.push_back(value_of(row, FlareLogField::FlareClass));
+    }
+}
+
+std::vector<qsizetype> sorted_history_rows(const FlareLogTable &rows, const HistoryValueKeys &keys,
+                                           std::vector<qsizetype> shown, HistorySort sort)
+{
+    if (sort.column < 0 || sort.column >= int(HISTORY_COLUMNS.size()))
+        return shown;
+    if (const std::vector<double> *values = value_keys(keys, sort.column))
+        return sorted_by_value(rows, *values, shown, sort);
+    return sorted_by_key(rows, std::move(shown), sort);
+}
+
 FlareHistoryModel::FlareHistoryModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
@@ -20,64 +122,38 @@ FlareHistoryModel::FlareHistoryModel(QObject *parent)
         m_class_brushes[level] = QBrush(QColor(QLatin1StringView(plot_class_colour(ClassLevel(level)))));
 }
 
-void FlareHistoryModel::set_rows(const FlareLogTable *rows, std::vector<qsizetype> order)
+void FlareHistoryModel::set_table(const FlareLogTable *rows, HistoryValueKeys keys)
 {
     beginResetModel();
     m_rows = rows;
-    m_order = rows ? std::move(order) : std::vector<qsizetype>{};
-    // The table may have been read anew: every key is made again.
-    m_flux_keys.clear();
-    m_class_keys.clear();
-    add_value_keys();
+    m_order.clear();
+    m_keys = rows ? std::move(keys) : HistoryValueKeys{};
+    if (m_rows)
+        add_history_value_keys(*m_rows, m_keys);
     endResetModel();
 }
 
-void FlareHistoryModel::add_value_keys()
+void FlareHistoryModel::set_rows(std::vector<qsizetype> order)
 {
-    if (!m_rows)
-        return;
-    const auto value_of = [this](qsizetype row, FlareLogField column) {
-        const HistorySortKey key = history_sort_key(column, m_rows->field(row, column));
-        return key.has_value ? key.value : std::numeric_limits<double>::quiet_NaN();
-    };
-    const auto size = std::size_t(m_rows->size());
-    m_flux_keys.reserve(size);
-    m_class_keys.reserve(size);
-    for (auto row = qsizetype(m_flux_keys.size()); row < m_rows->size(); ++row) {
-        m_flux_keys.push_back(value_of(row, FlareLogField::Flux));
-        m_class_keys.push_back(value_of(row, FlareLogField::FlareClass));
-    }
+    beginResetModel();
+    m_order = m_rows ? std::move(order) : std::vector<qsizetype>{};
+    if (m_rows) // the table may have grown
+        add_history_value_keys(*m_rows, m_keys);
+    endResetModel();
 }
 
-const std::vector<double> *FlareHistoryModel::value_keys(int column) const
+void FlareHistoryModel::set_sorted_rows(std::vector<qsizetype> order, HistorySort sort)
 {
-    switch (FlareLogField(column)) {
-    case FlareLogField::Flux:
-        return &m_flux_keys;
-    case FlareLogField::FlareClass:
-        return &m_class_keys;
-    default:
-        return nullptr;
-    }
-}
-
-bool FlareHistoryModel::value_less(double key_a, qsizetype a, double key_b, qsizetype b) const
-{
-    const bool a_has_value = !std::isnan(key_a);
-    if (a_has_value != !std::isnan(key_b))
-        return a_has_value;
-    if (a_has_value)
-        return key_a < key_b;
-    const auto column = FlareLogField(m_sort_column);
-    return m_rows->field(a, column) < m_rows->field(b, column);
+    m_sort = sort;
+    set_rows(std::move(order));
 }
 
 void FlareHistoryModel::insert_rows(const std::vector<qsizetype> &log_rows)
 {
-    add_value_keys();
+    add_history_value_keys(*m_rows, m_keys);
     for (const qsizetype log_row : log_rows) {
         // Unsorted, the table is newest first; sorted, the newest of equal rows leads.
-        const auto at = m_sort_column < 0 ? m_order.begin()
+        const auto at = m_sort.column < 0 ? m_order.begin()
                                           : std::lower_bound(m_order.begin(), m_order.end(), log_row,
                                                              [this](qsizetype shown, qsizetype added) {
                                                                  return sorts_before(shown, added);
@@ -91,17 +167,17 @@ void FlareHistoryModel::insert_rows(const std::vector<qsizetype> &log_rows)
 
 bool FlareHistoryModel::sorts_before(qsizetype a, qsizetype b) const
 {
-    if (const std::vector<double> *keys = value_keys(m_sort_column)) {
+    const auto column = FlareLogField(m_sort.column);
+    const bool ascending = m_sort.order == Qt::AscendingOrder;
+    if (const std::vector<double> *keys = value_keys(m_keys, m_sort.column)) {
         const double key_a = (*keys)[std::size_t(a)];
         const double key_b = (*keys)[std::size_t(b)];
-        return m_sort_order == Qt::AscendingOrder ? value_less(key_a, a, key_b, b)
-                                                  : value_less(key_b, b, key_a, a);
+        return ascending ? value_less(*m_rows, column, key_a, a, key_b, b)
+                         : value_less(*m_rows, column, key_b, b, key_a, a);
     }
-    const auto column = FlareLogField(m_sort_column);
     const HistorySortKey key_a = history_sort_key(column, m_rows->field(a, column));
     const HistorySortKey key_b = history_sort_key(column, m_rows->field(b, column));
-    return m_sort_order == Qt::AscendingOrder ? history_key_less(key_a, key_b)
-                                              : history_key_less(key_b, key_a);
+    return ascending ? history_key_less(key_a, key_b) : history_key_less(key_b, key_a);
 }
 
 FlareLogRow FlareHistoryModel::row_at(int row) const
@@ -141,7 +217,7 @@ QVariant FlareHistoryModel::data(const QModelIndex &index, int role) const
         // The jump to the graph reads the event time from the first cell.
         return index.column() == 0 ? QVariant(m_rows->text(row, FlareLogField::EventTime)) : QVariant();
     case HISTORY_SORT_ROLE:
-        if (const std::vector<double> *keys = value_keys(index.column());
+        if (const std::vector<double> *keys = value_keys(m_keys, index.column());
             keys && !std::isnan((*keys)[std::size_t(row)]))
             return (*keys)[std::size_t(row)];
         return {};
@@ -173,63 +249,14 @@ Qt::ItemFlags FlareHistoryModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-std::vector<qsizetype> FlareHistoryModel::sorted_by_value(const std::vector<double> &keys,
-                                                          Qt::SortOrder order) const
-{
-    // Key and row side by side: the sort reads memory in order instead of
-    // looking each row's key up at every comparison.
-    struct Entry
-    {
-        double key;
-        qsizetype row;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(m_order.size());
-    for (const qsizetype row : m_order)
-        entries.push_back({keys[std::size_t(row)], row});
-    const auto before = [&](const Entry &a, const Entry &b) {
-        return order == Qt::AscendingOrder ? value_less(a.key, a.row, b.key, b.row)
-                                           : value_less(b.key, b.row, a.key, a.row);
-    };
-    std::vector<qsizetype> sorted;
-    sorted.reserve(entries.size());
-    if (!std::is_sorted(entries.begin(), entries.end(), before))
-        std::stable_sort(entries.begin(), entries.end(), before);
-    for (const Entry &entry : entries)
-        sorted.push_back(entry.row);
-    return sorted;
-}
-
-std::vector<qsizetype> FlareHistoryModel::sorted_by_key(int column, Qt::SortOrder order) const
-{
-    // Each shown row's key made once, not once per comparison; text keys
-    // compare as bytes, in code-point order, without being decoded.
-    std::vector<HistorySortKey> keys(std::size_t(m_rows->size()));
-    for (const qsizetype row : m_order)
-        keys[std::size_t(row)] =
-            history_sort_key(FlareLogField(column), m_rows->field(row, FlareLogField(column)));
-    const auto before = [&](qsizetype a, qsizetype b) {
-        const HistorySortKey &key_a = keys[std::size_t(a)];
-        const HistorySortKey &key_b = keys[std::size_t(b)];
-        return order == Qt::AscendingOrder ? history_key_less(key_a, key_b) : history_key_less(key_b, key_a);
-    };
-    std::vector<qsizetype> sorted = m_order;
-    // The usual case, the log's own order under the default sort, is sorted already.
-    if (!std::is_sorted(sorted.begin(), sorted.end(), before))
-        std::stable_sort(sorted.begin(), sorted.end(), before);
-    return sorted;
-}
-
 void FlareHistoryModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= columnCount())
         return;
-    m_sort_column = column;
-    m_sort_order = order;
+    m_sort = {column, order};
     if (!m_rows)
         return;
-    const std::vector<double> *keys = value_keys(column);
-    std::vector<qsizetype> sorted = keys ? sorted_by_value(*keys, order) : sorted_by_key(column, order);
+    std::vector<qsizetype> sorted = sorted_history_rows(*m_rows, m_keys, m_order, m_sort);
     if (sorted == m_order)
         return;
 

@@ -36,6 +36,34 @@ inline constexpr std::array<HistoryColumn, 6> HISTORY_COLUMNS = {{
 // flux the cell stands for, a double; none for a cell that reads as no value.
 inline constexpr int HISTORY_SORT_ROLE = Qt::UserRole + 1;
 
+// The flux and the class value of each row of a table, by which the Flux and
+// Class columns sort without a cell parsed during the sort; NaN where the
+// cell reads as no value.
+struct HistoryValueKeys
+{
+    std::vector<double> flux;
+    std::vector<double> flare_class;
+};
+
+// Adds to `keys` those of the rows of `rows` past the ones it holds.
+void add_history_value_keys(const FlareLogTable &rows, HistoryValueKeys &keys);
+
+// A sort of the table: by `column` in `order`; column -1 is the log's order, newest first.
+struct HistorySort
+{
+    int column = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+
+    friend bool operator==(const HistorySort &, const HistorySort &) = default;
+};
+
+// The rows `shown` of `rows` sorted as the model sorts them: by the column's
+// sort key (the flux and the class by value, the times in time order, the
+// rest as text), stable, so rows that compare equal keep their order in
+// either direction. Needs no model: a read off the GUI thread sorts with it.
+std::vector<qsizetype> sorted_history_rows(const FlareLogTable &rows, const HistoryValueKeys &keys,
+                                           std::vector<qsizetype> shown, HistorySort sort);
+
 class FlareHistoryModel final : public QAbstractTableModel
 {
     Q_OBJECT
@@ -44,10 +72,17 @@ class FlareHistoryModel final : public QAbstractTableModel
 public:
     explicit FlareHistoryModel(QObject *parent = nullptr);
 
-    // Shows row i of `*rows` for each i of `order`, top to bottom. The table
-    // is not copied: its owner keeps it alive while it is shown, may grow it,
-    // and tells the model of the rows it added with insert_rows. Null shows nothing.
-    void set_rows(const FlareLogTable *rows, std::vector<qsizetype> order);
+    // The table whose rows are shown, with the value keys of its rows when
+    // they are made already (those missing are made here). Null shows
+    // nothing. The table is not copied: its owner keeps it alive while it is
+    // shown, may grow it, and tells the model of the rows it added with
+    // insert_rows. No row shows until set_rows.
+    void set_table(const FlareLogTable *rows, HistoryValueKeys keys = {});
+    // Shows row i of the table for each i of `order`, top to bottom (the
+    // table may have grown since set_table).
+    void set_rows(std::vector<qsizetype> order);
+    // The same for rows in the order of `sort` already (sorted_history_rows).
+    void set_sorted_rows(std::vector<qsizetype> order, HistorySort sort);
     // Inserts the rows `log_rows` (new rows of the table, oldest first) where
     // the current sort puts them; a row that compares equal to shown ones goes
     // above them, as the newest. Selection and current row stay on their rows.
@@ -75,25 +110,13 @@ private:
     QVariant foreground(qsizetype log_row) const;
     // Whether log row `a` goes above log row `b` under the current sort.
     bool sorts_before(qsizetype a, qsizetype b) const;
-    // The per-row keys of a column sorted by value (Flux, Class); null for the others.
-    const std::vector<double> *value_keys(int column) const;
-    // Ascending order of two rows of a value column: values first, by value;
-    // then the cells that read as none, as text.
-    bool value_less(double key_a, qsizetype a, double key_b, qsizetype b) const;
-    // Makes the value keys of the table's rows that have none yet.
-    void add_value_keys();
-    std::vector<qsizetype> sorted_by_value(const std::vector<double> &keys, Qt::SortOrder order) const;
-    std::vector<qsizetype> sorted_by_key(int column, Qt::SortOrder order) const;
 
     const FlareLogTable *m_rows = nullptr;
-    int m_sort_column = -1; // -1: not sorted, newest first
-    Qt::SortOrder m_sort_order = Qt::AscendingOrder;
+    HistorySort m_sort;
     std::vector<qsizetype> m_order;
     // A year of rows sorts by flux or class in a few milliseconds only when no
-    // cell is parsed during the sort: each log row's value, made as it
-    // arrives; NaN where the cell reads as no value.
-    std::vector<double> m_flux_keys;
-    std::vector<double> m_class_keys;
+    // cell is parsed during the sort: each log row's value, made as it arrives.
+    HistoryValueKeys m_keys;
     std::array<QBrush, CLASS_LEVEL_COUNT> m_class_brushes; // by level
 };
 

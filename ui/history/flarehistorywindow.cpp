@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 
@@ -61,6 +62,20 @@ QCheckBox:disabled { color: %6; }
 )"_s.arg(QLatin1StringView(BORDER), QLatin1StringView(BUTTON_BG), QLatin1StringView(TEXT),
          QLatin1StringView(SELECTED_ROW), QLatin1StringView(ACCENT), QLatin1StringView(MUTED),
          QLatin1StringView(TABLE_BG));
+}
+
+// The rows from row `from` on that pass the class and event filters, in file order.
+std::vector<qsizetype> rows_passing(const FlareLogTable &rows, int mode, HistoryEvents events, qsizetype from = 0)
+{
+    std::vector<qsizetype> kept;
+    kept.reserve(std::size_t(rows.size() - from));
+    for (qsizetype i = from; i < rows.size(); ++i) {
+        // The filter's test, on the log's bytes.
+        if (history_class_ok_utf8(rows.field(i, FlareLogField::FlareClass), mode)
+            && history_event_ok(rows.field(i, FlareLogField::Note), events))
+            kept.push_back(i);
+    }
+    return kept;
 }
 
 QString normalised_path(const QString &path)
@@ -200,7 +215,7 @@ FlareHistoryWindow::~FlareHistoryWindow()
     // A read still running gives up within a chunk, and its rows are dropped.
     m_read->cancel();
     // The model and the SWPC tab read the rows without a copy of them; they go first.
-    m_model->set_rows(nullptr, {});
+    m_model->set_table(nullptr);
     m_flare_list->release_log();
 }
 
@@ -212,7 +227,7 @@ void FlareHistoryWindow::refresh()
     // The model and the SWPC tab read the rows in place: they let go of them
     // while they are replaced. The previous rows go before the log is read
     // again: two copies of a year of log at once would double the peak memory.
-    m_model->set_rows(nullptr, {});
+    m_model->set_table(nullptr);
     m_flare_list->release_log();
     m_rows = {};
     m_read_point = {};
@@ -220,12 +235,22 @@ void FlareHistoryWindow::refresh()
     m_follow_after_read = false;
     hdr->setText(QString::fromUtf16(LOADING_TEXT));
     // A log of a year reads in a fraction of a second, but one on a slow disk
-    // or in another encoding takes seconds: never on the GUI thread.
+    // or in another encoding takes seconds: never on the GUI thread. So are
+    // the rows to show put in order there, for the filter and sort of now.
     m_read->cancel();
     m_read->start<ReadLog>(
-        [path = m_log.path()](HttpCancel &cancel) {
+        [path = m_log.path(), choice = row_choice()](HttpCancel &cancel) {
             ReadLog read;
             read.rows = FlareLog(path).read_rows(&read.point, [&cancel] { return cancel.is_cancelled(); });
+            if (cancel.is_cancelled())
+                return read;
+            add_history_value_keys(read.rows, read.keys);
+            if (choice) {
+                std::vector<qsizetype> shown = rows_passing(read.rows, choice->mode, choice->events);
+                std::reverse(shown.begin(), shown.end()); // newest first
+                read.order = sorted_history_rows(read.rows, read.keys, std::move(shown), choice->sort);
+                read.ordered_for = choice;
+            }
             return read;
         },
         [this](ReadLog read) { show_read(std::move(read)); });
@@ -236,14 +261,30 @@ void FlareHistoryWindow::show_read(ReadLog read)
     m_reading = false;
     m_rows = std::move(read.rows);
     m_read_point = std::move(read.point);
+    m_model->set_table(&m_rows, std::move(read.keys));
     CurrentRecord record = std::exchange(m_kept_record, {});
     record.log_row = find_record(record);
-    show_rows(record);
+    // The user may have chosen another filter or sort meanwhile.
+    if (read.ordered_for && read.ordered_for == row_choice()) {
+        m_model->set_sorted_rows(std::move(read.order), read.ordered_for->sort);
+        rows_shown(record);
+    } else {
+        show_rows(record);
+    }
     m_flare_list->set_log(&m_rows);
     if (std::exchange(m_follow_after_read, false))
         follow_log();
     if (!m_reading) // the follow may have found the log changed and read it anew
         Q_EMIT loaded();
+}
+
+std::optional<FlareHistoryWindow::RowChoice> FlareHistoryWindow::row_choice() const
+{
+    if (unlisted_cb->isChecked())
+        return std::nullopt;
+    const QHeaderView *header = table->horizontalHeader();
+    return RowChoice{filter_combo->currentIndex(), events_filter(),
+                     HistorySort{header->sortIndicatorSection(), header->sortIndicatorOrder()}};
 }
 
 void FlareHistoryWindow::follow_log()
@@ -319,14 +360,17 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
 {
     std::vector<qsizetype> kept = filtered_rows();
     std::reverse(kept.begin(), kept.end()); // newest first
-    const qsizetype shown = qsizetype(kept.size());
-    m_model->set_rows(&m_rows, std::move(kept));
+    m_model->set_rows(std::move(kept));
     // Sorted once, after the rows are in, by the header's current indicator.
     const QHeaderView *header = table->horizontalHeader();
     m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
-    fix_row_height();
-    hdr->setText(history_header_text(shown, m_rows.size(), m_log.path()));
+    rows_shown(keep);
+}
 
+void FlareHistoryWindow::rows_shown(const CurrentRecord &keep)
+{
+    fix_row_height();
+    hdr->setText(history_header_text(m_model->rowCount(), m_rows.size(), m_log.path()));
     const int row = keep.log_row < 0 ? -1 : m_model->table_row_of(keep.log_row);
     if (row >= 0) {
         const auto how = keep.selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
@@ -337,19 +381,12 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
 
 std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
 {
-    const int mode = filter_combo->currentIndex();
-    const HistoryEvents events = events_filter();
-    const bool unlisted_only = unlisted_cb->isChecked();
-    const std::vector<qsizetype> &unlisted = m_flare_list->unlisted_rows();
-    std::vector<qsizetype> kept;
-    kept.reserve(std::size_t(m_rows.size() - from));
-    for (qsizetype i = from; i < m_rows.size(); ++i) {
-        if (unlisted_only && !std::binary_search(unlisted.begin(), unlisted.end(), i))
-            continue;
-        // The filter's test, on the log's bytes.
-        if (history_class_ok_utf8(m_rows.field(i, FlareLogField::FlareClass), mode)
-            && history_event_ok(m_rows.field(i, FlareLogField::Note), events))
-            kept.push_back(i);
+    std::vector<qsizetype> kept = rows_passing(m_rows, filter_combo->currentIndex(), events_filter(), from);
+    if (unlisted_cb->isChecked()) {
+        const std::vector<qsizetype> &unlisted = m_flare_list->unlisted_rows();
+        std::erase_if(kept, [&unlisted](qsizetype row) {
+            return !std::binary_search(unlisted.begin(), unlisted.end(), row);
+        });
     }
     return kept;
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -115,11 +116,24 @@ private:
         bool selected = false;
     };
 
-    // What a read of the log off the GUI thread hands back.
+    // What decides the rows shown and their order.
+    struct RowChoice
+    {
+        int mode = 0; // the class filter's entry
+        HistoryEvents events = HistoryEvents::AllRows;
+        HistorySort sort;
+
+        friend bool operator==(const RowChoice &, const RowChoice &) = default;
+    };
+    // What a read of the log off the GUI thread hands back: the rows, and
+    // those to show in their order for `ordered_for`.
     struct ReadLog
     {
         FlareLogTable rows;
         FlareLogReadPoint point;
+        HistoryValueKeys keys;
+        std::vector<qsizetype> order;
+        std::optional<RowChoice> ordered_for;
     };
 
     // Shows the rows of a finished read.
@@ -134,9 +148,14 @@ private:
     CurrentRecord current_record() const;
     // The record's row in the rows of the last refresh; -1 when it is gone.
     qsizetype find_record(const CurrentRecord &record) const;
+    // The filters and sort of now; none while "Not in SWPC's list" is on, a
+    // filter the SWPC tab's match decides on the GUI thread.
+    std::optional<RowChoice> row_choice() const;
     // Rebuilds the table from the rows of the last refresh and the filter;
     // `keep` (a row of those rows) stays current and selected when shown.
     void show_rows(const CurrentRecord &keep);
+    // The header and the kept record, once the model holds the rows to show.
+    void rows_shown(const CurrentRecord &keep);
     // The rows read from row `from` on that pass the filter, in file order.
     std::vector<qsizetype> filtered_rows(qsizetype from = 0) const;
 

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void the_station_line_data();
     void the_station_line();
     void an_outage_is_one_event_when_it_begins_and_one_when_it_ends();
+    void a_drill_ends_when_its_replay_stops_answering_data();
+    void a_drill_ends_when_its_replay_stops_answering();
 };
 
 void TestPollCycle::a_rise_writes_its_row_before_the_class_change()
@@ -238,6 +240,7 @@ void TestPollCycle::x_alert_memory_follows_the_polls()
 }
 
 Q_DECLARE_METATYPE(std::optional<AlertSound>)
+Q_DECLARE_METATYPE(FeedFailure)
 
 void TestPollCycle::a_switch_of_satellite_data()
 {
@@ -371,6 +374,42 @@ void TestPollCycle::an_outage_is_one_event_when_it_begins_and_one_when_it_ends()
     QVERIFY(reaches_level(back, AutomationLevel::x1));
     QVERIFY(!reaches_level(ended.events.back(), AutomationLevel::m5));
     QVERIFY(reaches_level(ended.events.back(), AutomationLevel::m1));
+}
+
+void TestPollCycle::a_drill_ends_when_its_replay_stops_answering_data()
+{
+    QTest::addColumn<bool>("drill");
+    QTest::addColumn<FeedFailure>("failure");
+    QTest::addColumn<QString>("status");
+    const QString over = u"Status: Drill over - the replay has ended"_s;
+    const FeedFailure gone{FeedFailure::Kind::no_answer, 0};
+    QTest::newRow("drill, no answer") << true << gone << over;
+    // The replay's own outage answers 503: an outage, drill or not.
+    QTest::newRow("drill, 503")
+        << true << FeedFailure{FeedFailure::Kind::status, 503}
+        << u"Status: DATA OUTAGE - the feed answered HTTP 503 - auto-retrying\u2026"_s;
+    QTest::newRow("live, no answer")
+        << false << gone << u"Status: DATA OUTAGE - no answer from the feed - auto-retrying\u2026"_s;
+}
+
+void TestPollCycle::a_drill_ends_when_its_replay_stops_answering()
+{
+    QFETCH(bool, drill);
+    QFETCH(FeedFailure, failure);
+    QFETCH(QString, status);
+    PollCycle cycle;
+    cycle.set_drill(drill);
+    cycle.run(fetch_of({1.0e-06, 2.0e-06}));
+    const SatelliteChoice failed{nullptr, FeedRole::primary, FailoverCause::primary_failed, failure};
+    const PollOutcome first = cycle.run(failed);
+    QCOMPARE(first.status.text, status);
+    QVERIFY(first.outage);
+    const bool ended = status.contains(u"Drill over"_s);
+    QCOMPARE(first.drill_ended, ended);
+    // Said at the first such poll; the line stays.
+    const PollOutcome next = cycle.run(failed);
+    QCOMPARE(next.status.text, status);
+    QVERIFY(!next.drill_ended);
 }
 
 QTEST_GUILESS_MAIN(TestPollCycle)
