@@ -165,7 +165,8 @@ void FlareApp::create_secondary_windows()
     m_flare_list = new FlareListSource(flare_list_url(m_context.settings), this, m_context.feed_clock);
     m_windows->follow_flare_list(m_flare_list);
     m_space_weather = new SpaceWeatherSource(SpaceWeatherSource::Urls::from(m_context.settings), this,
-                                             m_context.feed_clock);
+                                             m_context.feed_clock,
+                                             SpaceWeatherPace::at_speed(m_context.settings.data_speed()));
     m_windows->follow_space_weather(m_space_weather);
     connect(m_space_weather, &SpaceWeatherSource::changed, this, &FlareApp::space_weather_changed);
 }
@@ -309,9 +310,9 @@ void FlareApp::show_outcome(const PollOutcome &outcome)
         m_mqtt->publish_event(event);
         m_announcer->announce(event);
     }
-    // An open history shows the rows this poll wrote.
-    if (!outcome.rows.isEmpty())
-        m_windows->history()->follow_log();
+    // An open history shows the rows this poll wrote, as they were written.
+    if (outcome.written)
+        m_windows->history()->follow_written(*outcome.written);
     if (outcome.drill_ended)
         say_drill_over();
 }

@@ -189,9 +189,9 @@ std::shared_ptr<const vantrel::FlareList> busy_week_list()
     return list;
 }
 
-// One row appended as a poll appends it, then shown by the open window: only
-// the new line is read, the row goes where the sort puts it, and nothing
-// copies the log. With argument 1 the window also has SWPC's list of the
+// One row appended as a poll appends it, then shown by the open window: the
+// written line is taken as the writer reports it, the row goes where the sort
+// puts it, and nothing copies the log. With argument 1 the window also has SWPC's list of the
 // log's last week in its other tab, as History fetches it while open, and
 // the new row is matched with it. Budget 1 ms for both (scripts/bench). The
 // repaint that follows costs the same at any length of log: it is reported
@@ -221,8 +221,9 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
         // A minute of its own each: a row repeating the last is not written.
         reading.time = last_logged().addSecs(60 * ++minute).toString(Qt::ISODate);
         log.log_flare_event(reading, u"class_change"_s);
+        const std::optional<vantrel::LogAppend> written = log.take_appended();
         state.ResumeTiming();
-        window.follow_log();
+        window.follow_written(*written); // as the monitor hands a poll's rows on
         state.PauseTiming();
         const auto start = std::chrono::steady_clock::now();
         QCoreApplication::processEvents();

@@ -32,23 +32,35 @@ SpaceWeatherSource::Urls SpaceWeatherSource::Urls::from(const Settings &settings
             alerts_url(settings)};
 }
 
-SpaceWeatherSource::SpaceWeatherSource(Urls urls, QObject *parent, FeedClock clock)
+SpaceWeatherPace SpaceWeatherPace::at_speed(double speed)
+{
+    const auto sped_up = [speed](std::chrono::milliseconds refresh) {
+        return std::chrono::milliseconds(std::chrono::milliseconds::rep(double(refresh.count()) / speed));
+    };
+    const SpaceWeatherPace live;
+    if (!(speed > 1.0))
+        return live;
+    return {sped_up(live.protons), sped_up(live.kp), sped_up(live.kp_minute), sped_up(live.scales),
+            sped_up(live.alerts)};
+}
+
+SpaceWeatherSource::SpaceWeatherSource(Urls urls, QObject *parent, FeedClock clock, SpaceWeatherPace pace)
     : QObject(parent)
     , m_clock(std::move(clock))
 {
-    define<ProtonSeries>(Feed::Protons, u"SWPC proton flux", PROTONS_REFRESH,
+    define<ProtonSeries>(Feed::Protons, u"SWPC proton flux", pace.protons,
                          std::make_shared<ProtonClient>(urls.protons_primary, urls.protons_secondary),
                          m_protons);
-    define<KpSeries>(Feed::Kp, u"SWPC Kp index", KP_REFRESH,
+    define<KpSeries>(Feed::Kp, u"SWPC Kp index", pace.kp,
                      std::shared_ptr<ConditionalClient<KpSeries>>(make_kp_client(urls.kp)), m_kp);
     define<KpMinuteSeries>(
-        Feed::KpMinute, u"SWPC Kp estimate", KP_MINUTE_REFRESH,
+        Feed::KpMinute, u"SWPC Kp estimate", pace.kp_minute,
         std::shared_ptr<ConditionalClient<KpMinuteSeries>>(make_kp_minute_client(urls.kp_minute)),
         m_kp_minute);
-    define<NoaaScales>(Feed::Scales, u"SWPC scales", SCALES_REFRESH,
+    define<NoaaScales>(Feed::Scales, u"SWPC scales", pace.scales,
                        std::shared_ptr<ConditionalClient<NoaaScales>>(make_scales_client(urls.scales)),
                        m_scales);
-    define<SpaceAlerts>(Feed::Alerts, u"SWPC alerts", ALERTS_REFRESH,
+    define<SpaceAlerts>(Feed::Alerts, u"SWPC alerts", pace.alerts,
                         std::shared_ptr<ConditionalClient<SpaceAlerts>>(make_alerts_client(urls.alerts)),
                         m_alerts);
 }

@@ -3,6 +3,7 @@
 #include "core/poll/feedretry.h"
 #include "core/settings/settings.h"
 #include "core/spaceweather/spaceweather.h"
+#include "core/tuning.h"
 
 #include <QObject>
 #include <QString>
@@ -19,10 +20,24 @@ namespace vantrel {
 class BackgroundFetch;
 struct FeedFailure;
 
+// How often each space-weather file is fetched.
+struct SpaceWeatherPace
+{
+    std::chrono::milliseconds protons = PROTONS_REFRESH;
+    std::chrono::milliseconds kp = KP_REFRESH;
+    std::chrono::milliseconds kp_minute = KP_MINUTE_REFRESH;
+    std::chrono::milliseconds scales = SCALES_REFRESH;
+    std::chrono::milliseconds alerts = ALERTS_REFRESH;
+
+    // Each refresh divided by the data's speed (a replay's minutes per
+    // real minute), so a drill sees its protons, scales and alerts move.
+    static SpaceWeatherPace at_speed(double speed);
+};
+
 // SWPC's space-weather files, each fetched off the GUI thread at its own
-// pace from `start` until `stop`: the proton flux every PROTONS_REFRESH, the
-// 1-minute Kp every KP_MINUTE_REFRESH, the 3-hour Kp, the scales and the
-// alerts every KP_REFRESH, SCALES_REFRESH and ALERTS_REFRESH. A 304 keeps
+// pace from `start` until `stop` (live: the proton flux every PROTONS_REFRESH,
+// the 1-minute Kp every KP_MINUTE_REFRESH, the 3-hour Kp, the scales and the
+// alerts every KP_REFRESH, SCALES_REFRESH and ALERTS_REFRESH). A 304 keeps
 // the value; after a failure the feed tries again sooner (FeedRetry), the
 // last value stays, and the failure is told.
 class SpaceWeatherSource final : public QObject
@@ -47,7 +62,8 @@ public:
         static Urls from(const Settings &settings);
     };
 
-    explicit SpaceWeatherSource(Urls urls, QObject *parent = nullptr, FeedClock clock = FeedClock::system());
+    explicit SpaceWeatherSource(Urls urls, QObject *parent = nullptr, FeedClock clock = FeedClock::system(),
+                                SpaceWeatherPace pace = {});
     ~SpaceWeatherSource() override;
 
     // Fetches every feed at once, then each at its pace.

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -93,22 +94,35 @@ QByteArray row_data(QByteArrayView line)
     return comma < 0 ? QByteArray() : line.sliced(comma + 1).toByteArray();
 }
 
-// The data fields of the log's last line; empty when there is none or it is
-// longer than any row this program writes.
-QByteArray last_row_data(QFile &file)
+// The log's last bytes: the longest row this program writes, or the whole
+// file when it is shorter.
+constexpr qint64 LONGEST_ROW = 4096;
+
+QByteArray file_end(QFile &file)
 {
-    constexpr qint64 longest_row = 4096;
     const qint64 size = file.size();
-    const qint64 from = std::max<qint64>(0, size - longest_row);
+    const qint64 from = std::max<qint64>(0, size - LONGEST_ROW);
     if (size == 0 || !file.seek(from))
         return {};
-    QByteArray tail = file.read(size - from);
-    while (tail.endsWith('\n') || tail.endsWith('\r'))
-        tail.chop(1);
-    const qsizetype start = std::max(tail.lastIndexOf('\n'), tail.lastIndexOf('\r'));
-    if (start < 0 && from > 0)
+    return file.read(size - from);
+}
+
+// The data fields of the last line of `end`, the log's last bytes (`whole`:
+// the whole file); empty when there is none or it is longer than any row this
+// program writes.
+QByteArray last_row_data(QByteArray end, bool whole)
+{
+    while (end.endsWith('\n') || end.endsWith('\r'))
+        end.chop(1);
+    const qsizetype start = std::max(end.lastIndexOf('\n'), end.lastIndexOf('\r'));
+    if (start < 0 && !whole)
         return {};
-    return row_data(QByteArrayView(tail).sliced(start + 1));
+    return row_data(QByteArrayView(end).sliced(start + 1));
+}
+
+bool ends_a_line(QByteArrayView bytes)
+{
+    return bytes.endsWith('\n') || bytes.endsWith('\r');
 }
 
 bool is_line_break(QChar c)
@@ -323,8 +337,10 @@ void FlareLog::write_waiting()
 {
     if (m_waiting.empty())
         return;
-    const QString failure = append_lines(m_waiting);
+    LogAppend appended;
+    const QString failure = append_lines(m_waiting, appended);
     if (failure.isEmpty()) {
+        note_appended(std::move(appended));
         m_waiting.clear();
         m_failure.clear();
         m_dropped = 0;
@@ -335,7 +351,24 @@ void FlareLog::write_waiting()
     m_failure = failure;
 }
 
-QString FlareLog::append_lines(const std::deque<QByteArray> &rows) const
+void FlareLog::note_appended(LogAppend appended)
+{
+    // Appends one after another make one; past a reader's follow they are
+    // as quickly read from the file.
+    if (m_appended && m_appended->offset + m_appended->bytes.size() == appended.offset
+        && m_appended->bytes.size() + appended.bytes.size() <= READ_APPENDED_MOST) {
+        m_appended->bytes += appended.bytes;
+        return;
+    }
+    m_appended = std::move(appended);
+}
+
+std::optional<LogAppend> FlareLog::take_appended()
+{
+    return std::exchange(m_appended, std::nullopt);
+}
+
+QString FlareLog::append_lines(const std::deque<QByteArray> &rows, LogAppend &appended) const
 {
     const bool existed = QFileInfo::exists(m_path);
     const OpenedLog opened = open_log(m_path, platform::OwnFileAccess::append);
@@ -348,15 +381,18 @@ QString FlareLog::append_lines(const std::deque<QByteArray> &rows) const
     // after all) is the same event again, and not written twice.
     const qint64 size_before = file.size();
     QByteArray bytes = lead_in(file);
-    QByteArray previous = last_row_data(file);
+    QByteArray end = file_end(file);
+    QByteArray previous = last_row_data(end, size_before <= LONGEST_ROW);
     for (const QByteArray &row : rows) {
         const QByteArray data = row_data(row);
         if (data != previous)
             bytes += row;
         previous = data;
     }
-    if (file.write(bytes) == bytes.size())
+    if (file.write(bytes) == bytes.size()) {
+        appended = {size_before, std::move(end), std::move(bytes)};
         return {};
+    }
     // A short write (disk full) would leave half a line: take it back.
     const QString failure = file.errorString();
     file.resize(size_before);
@@ -442,8 +478,7 @@ FlareLog::Growth FlareLog::read_appended(FlareLogTable &table, FlareLogReadPoint
     if (size == point.size)
         return Growth::None;
     const QByteArray &tail = point.tail;
-    const bool ends_a_line = tail.endsWith('\n') || tail.endsWith('\r');
-    if (size < point.size || size - point.size > READ_APPENDED_MOST || !ends_a_line
+    if (size < point.size || size - point.size > READ_APPENDED_MOST || !ends_a_line(tail)
         || !file.seek(point.size - tail.size()))
         return Growth::Changed;
     const QByteArray bytes = file.read(tail.size() + (size - point.size));
@@ -460,6 +495,19 @@ FlareLog::Growth FlareLog::read_appended(FlareLogTable &table, FlareLogReadPoint
     point.size += added.size();
     point.tail = bytes.first(tail.size() + added.size()).right(READ_POINT_TAIL);
     return Growth::Appended;
+}
+
+bool take_appended_rows(FlareLogTable &table, FlareLogReadPoint &point, const LogAppend &append)
+{
+    // Where the table ends a line, a header or a line end is never part of an append.
+    if (point.size < 0 || table.isEmpty() || append.offset != point.size || !ends_a_line(point.tail)
+        || !append.before.endsWith(point.tail) || !ends_a_line(append.bytes))
+        return false;
+    // Decoded as a read decodes them, whatever wrote them.
+    table.append(with_bad_utf8_replaced(append.bytes));
+    point.size += append.bytes.size();
+    point.tail = (point.tail + append.bytes).right(READ_POINT_TAIL);
+    return true;
 }
 
 void FlareLog::ensure_exists() const

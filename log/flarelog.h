@@ -53,6 +53,7 @@ public:
     void log_flare_event(const FluxReading &entry, const QString &note = {}) override;
     void retry_waiting() override;
     RowBacklog backlog() const override;
+    std::optional<LogAppend> take_appended() override;
     // One last try at the end of the run; what still waits is said lost.
     void give_up_waiting();
 
@@ -92,8 +93,10 @@ public:
 
 private:
     void write_waiting();
-    // Appends the rows (whole lines) in one write; why not, when it fails.
-    QString append_lines(const std::deque<QByteArray> &rows) const;
+    // Appends the rows (whole lines) in one write, noted in `appended`; why
+    // not, when it fails.
+    QString append_lines(const std::deque<QByteArray> &rows, LogAppend &appended) const;
+    void note_appended(LogAppend appended);
     // One line on standard error about this log.
     void say(const QString &what) const;
 
@@ -102,7 +105,15 @@ private:
     std::deque<QByteArray> m_waiting; // rows not written yet, oldest first
     QString m_failure;                // why the last write failed
     qsizetype m_dropped = 0;
+    std::optional<LogAppend> m_appended; // since the last take_appended
 };
+
+// Adds to `table`, read from a log up to `point`, the lines `append` wrote
+// there, without reading the file, when they were written right where
+// `point` ends and onto the bytes it ends with, and moves `point` past them.
+// False, with both unchanged, when not: FlareLog::read_appended then reads
+// what the file gained.
+bool take_appended_rows(FlareLogTable &table, FlareLogReadPoint &point, const LogAppend &append);
 
 // Parses the text of a log: header skipped when the first line starts with
 // "logged_at" (any case), lines of fewer than five fields skipped.

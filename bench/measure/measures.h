@@ -53,6 +53,8 @@ int measure_pulse();
 // Start-up, memory after a replayed hour and idle CPU of the built program
 // (needs an X display, xdotool and libfaketime).
 int measure_program(const RepeatedDay &day, const QString &program);
+// The start-up alone, beside a bare Qt window of the same Qt.
+int measure_program_startup(const RepeatedDay &day, const QString &program);
 // A second start of the built program until the first one's window, hidden
 // to the tray, is back on screen (needs an X display, xdotool and openbox).
 int measure_handover(const RepeatedDay &day, const QString &program);

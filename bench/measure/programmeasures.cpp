@@ -22,7 +22,8 @@ namespace {
 
 const QString FAKETIME_LIBRARY = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1");
 const QString WINDOW_TITLE = QStringLiteral("GOES X-ray Flux - LIVE Vantrel");
-constexpr int STARTUP_RUNS = 5;
+// Interleaved runs of the monitor and of the bare window.
+constexpr int STARTUP_RUNS = 7;
 constexpr int WINDOW_WAIT_MS = 20000;
 constexpr int SEARCH_PAUSE_MS = 5;
 // A replayed hour at this many times real speed.
@@ -156,21 +157,42 @@ int measure_startup(const RepeatedDay &day, const QString &path)
         parse_flux_feed(response.body);
         parse_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::vector<double> shown_ms, cpu_ms;
-    for (int i = 0; i < STARTUP_RUNS; ++i) {
-        Program program(path, server.port(), false);
+    // Process start to the mapped window, and the CPU all its threads used by then.
+    const auto start_once = [&server](const QString &program_path, std::vector<double> &shown,
+                                      std::vector<double> *cpu) {
+        Program program(program_path, server.port(), false);
         QElapsedTimer clock;
         clock.start();
         if (!program.start() || program.wait_for_window(WINDOW_WAIT_MS).isEmpty())
-            return 1;
-        shown_ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+            return false;
+        shown.push_back(double(clock.nsecsElapsed()) / 1e6);
         // The program's own work, which the machine's load does not stretch.
-        cpu_ms.push_back(program.cpu_seconds() * 1e3);
+        if (cpu)
+            cpu->push_back(program.cpu_seconds() * 1e3);
+        return true;
+    };
+    std::vector<double> shown_ms, bare_ms, cpu_ms;
+    for (int i = 0; i < STARTUP_RUNS; ++i) {
+        // One after the other, so that a change in the machine's load falls on both.
+        if (!start_once(QStringLiteral(VANTREL_BARE_WINDOW), bare_ms, nullptr) ||
+            !start_once(path, shown_ms, &cpu_ms))
+            return 1;
     }
     const double shown = median(shown_ms);
+    const double bare = median(bare_ms);
     const double fetch = median(fetch_ms);
     report("startup_to_window", shown, "ms",
            QStringLiteral("process start to the mapped window, median of %1 (xdotool searching every 5 ms)").arg(STARTUP_RUNS));
+    report("startup_bare_window", bare, "ms",
+           QStringLiteral(
+               "a bare Qt window of the same Qt (vantrel-bare-window), the same way, runs interleaved"));
+    report("startup_over_bare", shown / bare, "x",
+           QStringLiteral(
+               "the two medians' ratio (%1 to %2 ms for the monitor, %3 to %4 ms for the bare window)")
+               .arg(*std::min_element(shown_ms.begin(), shown_ms.end()), 0, 'f', 0)
+               .arg(*std::max_element(shown_ms.begin(), shown_ms.end()), 0, 'f', 0)
+               .arg(*std::min_element(bare_ms.begin(), bare_ms.end()), 0, 'f', 0)
+               .arg(*std::max_element(bare_ms.begin(), bare_ms.end()), 0, 'f', 0));
     report("startup_fetch", fetch, "ms", QStringLiteral("the first poll's request alone, gzipped body, loopback"));
     report("startup_parse", median(parse_ms), "ms", {});
     report("startup_beyond_fetch", shown - fetch, "ms", {});
@@ -263,6 +285,11 @@ private:
 };
 
 } // namespace
+
+int measure_program_startup(const RepeatedDay &day, const QString &program)
+{
+    return measure_startup(day, program);
+}
 
 int measure_program(const RepeatedDay &day, const QString &program)
 {

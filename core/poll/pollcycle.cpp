@@ -43,6 +43,8 @@ PollOutcome PollCycle::run(const SatelliteChoice &choice)
         m_log->retry_waiting();
     PollOutcome outcome = run_choice(choice);
     show_backlog(outcome);
+    if (m_log)
+        outcome.written = m_log->take_appended();
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include "core/display/monitortext.h"
 #include "core/flare/alertsound.h"
 #include "core/flare/flaretracker.h"
+#include "core/flare/flarerowwriter.h"
 #include "core/flare/fluxreading.h"
 #include "core/notify/flarenotifier.h"
 #include "core/poll/graphseries.h"
@@ -83,6 +84,9 @@ struct PollOutcome
     LabelLook status;
     QString class_style;
     QStringList rows; // notes of the rows written, in order
+    // What the log's file gained in this poll (rows held back before
+    // included), for a reader of the file to take without reading it again.
+    std::optional<LogAppend> written;
     std::optional<AlertSound> sound;
     std::optional<XAlertRequest> x_alert;
     std::optional<GraphFeed> graph;

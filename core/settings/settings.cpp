@@ -1,5 +1,7 @@
 #include "core/settings/settings.h"
 
+#include "core/text/numbertext.h"
+
 #include <QtGlobal>
 
 namespace vantrel {
@@ -33,6 +35,7 @@ Settings Settings::from_environment()
         if (!value.isEmpty())
             settings.set_host(entry.host, value);
     }
+    settings.set_data_speed(parse_number(qEnvironmentVariable(DATA_SPEED_ENV_VAR).trimmed()).value_or(1.0));
     return settings;
 }
 
@@ -42,6 +45,11 @@ QString Settings::host(Host which) const
     if (!m_overrides[i].isEmpty())
         return m_overrides[i];
     return QString::fromLatin1(HOST_SETTINGS[i].default_url);
+}
+
+void Settings::set_data_speed(double speed)
+{
+    m_data_speed = speed >= 1.0 && speed <= MAX_DATA_SPEED ? speed : 1.0;
 }
 
 void Settings::set_host(Host which, const QString &url)

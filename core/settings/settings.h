@@ -38,6 +38,12 @@ inline constexpr std::array HOST_SETTINGS = {
     HostSetting{Host::Maker, "VANTREL_MAKER_URL", "https://maker.invalid"},
 };
 
+// A replay's pace: data minutes per real minute (the drill plays seven), read
+// from this variable; the live feed's is 1. The feeds fetched on a clock of
+// their own (the space-weather files) keep pace with it.
+inline constexpr char DATA_SPEED_ENV_VAR[] = "VANTREL_DATA_SPEED";
+inline constexpr double MAX_DATA_SPEED = 60.0;
+
 class Settings final
 {
 public:
@@ -50,8 +56,13 @@ public:
     QString host(Host which) const;
     void set_host(Host which, const QString &url);
 
+    // 1 unless set to a number from 1 to MAX_DATA_SPEED.
+    double data_speed() const { return m_data_speed; }
+    void set_data_speed(double speed);
+
 private:
     std::array<QString, HOST_SETTINGS.size()> m_overrides;
+    double m_data_speed = 1.0;
 };
 
 } // namespace vantrel

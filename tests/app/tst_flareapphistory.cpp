@@ -24,6 +24,12 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
+
+#ifdef Q_OS_LINUX
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace vantrel;
@@ -54,6 +60,53 @@ int shown_rows(const FlareHistoryWindow *window)
 {
     return window->table->model()->rowCount();
 }
+
+#ifdef Q_OS_LINUX
+// Counts the times a file is opened for reading only and closed again, as
+// the system reports them.
+class FileReads final
+{
+public:
+    explicit FileReads(const QString &path)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0 && inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FileReads()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileReads(const FileReads &) = delete;
+    FileReads &operator=(const FileReads &) = delete;
+
+    bool watching() const { return m_fd >= 0; }
+    // The reads since the last call.
+    int take()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->mask & IN_CLOSE_NOWRITE)
+                    ++m_reads;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return std::exchange(m_reads, 0);
+    }
+
+private:
+    int m_fd;
+    int m_reads = 0;
+};
+#endif
 
 // Shows History by its button and waits for it to read the log.
 [[nodiscard]] bool open_history(const std::unique_ptr<FlareApp> &app)
@@ -168,8 +221,16 @@ void TestFlareAppHistory::polled_row_appears_at_once()
     history->table->selectRow(0);
 
     m_monitor.feed.set(200, feed_body("3.1e-06"));
+#ifdef Q_OS_LINUX
+    FileReads reads(m_monitor.data_file(u"flares.csv"_s));
+    QVERIFY(reads.watching());
+#endif
     QVERIFY(poll_now(*app)); // a new class: a second class_change row in the log
     QCOMPARE(shown_rows(history), 2);
+#ifdef Q_OS_LINUX
+    // History took the row from the poll: the log was written, not read again.
+    QCOMPARE(reads.take(), 0);
+#endif
     QCOMPARE(history->table->model()->index(0, 4).data().toString(), u"C3.1"_s);
     QCOMPARE(history->table->model()->index(1, 4).data().toString(), u"M2.3"_s);
     QCOMPARE(history->table->currentIndex().siblingAtColumn(4).data().toString(), u"M2.3"_s);

@@ -182,19 +182,25 @@ void TestSpaceWeatherSource::failure_is_told_and_retried_until_it_answers()
 void TestSpaceWeatherSource::each_feed_keeps_its_own_pace_data()
 {
     QTest::addColumn<Feed>("feed");
+    QTest::addColumn<double>("data_speed");
     QTest::addColumn<int>("refresh_ms");
-    QTest::newRow("protons") << Feed::Protons << 300000;
-    QTest::newRow("Kp estimate") << Feed::KpMinute << 60000;
-    QTest::newRow("3-hour Kp") << Feed::Kp << 600000;
-    QTest::newRow("scales") << Feed::Scales << 600000;
-    QTest::newRow("alerts") << Feed::Alerts << 600000;
+    QTest::newRow("protons") << Feed::Protons << 1.0 << 300000;
+    QTest::newRow("Kp estimate") << Feed::KpMinute << 1.0 << 60000;
+    QTest::newRow("3-hour Kp") << Feed::Kp << 1.0 << 600000;
+    QTest::newRow("scales") << Feed::Scales << 1.0 << 600000;
+    QTest::newRow("alerts") << Feed::Alerts << 1.0 << 600000;
+    // A drill's seven data minutes a minute.
+    QTest::newRow("protons, replayed") << Feed::Protons << 7.0 << 42857;
+    QTest::newRow("scales, replayed") << Feed::Scales << 7.0 << 85714;
+    QTest::newRow("alerts, replayed") << Feed::Alerts << 7.0 << 85714;
 }
 
 void TestSpaceWeatherSource::each_feed_keeps_its_own_pace()
 {
     QFETCH(Feed, feed);
+    QFETCH(double, data_speed);
     QFETCH(int, refresh_ms);
-    SpaceWeatherSource source(urls());
+    SpaceWeatherSource source(urls(), nullptr, FeedClock::system(), SpaceWeatherPace::at_speed(data_speed));
     QSignalSpy changed(&source, &SpaceWeatherSource::changed);
     source.start();
     QTRY_COMPARE(changed.count(), SpaceWeatherSource::FEED_COUNT);

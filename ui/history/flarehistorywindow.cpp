@@ -289,21 +289,36 @@ std::optional<FlareHistoryWindow::RowChoice> FlareHistoryWindow::row_choice() co
 
 void FlareHistoryWindow::follow_log()
 {
+    follow(nullptr);
+}
+
+void FlareHistoryWindow::follow_written(const LogAppend &written)
+{
+    follow(&written);
+}
+
+void FlareHistoryWindow::follow(const LogAppend *written)
+{
     if (!isVisible())
         return; // the next show reads the log anyway
     if (m_reading) {
-        m_follow_after_read = true;
+        m_follow_after_read = true; // from the file, once its read is in
         return;
     }
     const qsizetype known = m_rows.size();
-    switch (m_log.read_appended(m_rows, m_read_point)) {
-    case FlareLog::Growth::None:
-        return;
-    case FlareLog::Growth::Changed:
-        refresh();
-        return;
-    case FlareLog::Growth::Appended:
-        break;
+    // A poll's rows come as the writer wrote them; where the table does not
+    // end right before them (another program appended too), the file says
+    // what it gained.
+    if (!written || !take_appended_rows(m_rows, m_read_point, *written)) {
+        switch (m_log.read_appended(m_rows, m_read_point)) {
+        case FlareLog::Growth::None:
+            return;
+        case FlareLog::Growth::Changed:
+            refresh();
+            return;
+        case FlareLog::Growth::Appended:
+            break;
+        }
     }
     // The new rows are matched with the official flares before the filter
     // reads them. A new row can settle which flare the rows before it belong

@@ -58,6 +58,9 @@ public:
     // selection and the current row stay. A log changed otherwise is read anew.
     // During a read, the rows are followed once it ends.
     void follow_log();
+    // The same for the lines `written` reports: taken as they are, without
+    // reading the file, when the rows shown end where they were written.
+    void follow_written(const LogAppend &written);
     // Writes the rows shown, in the order shown, to a file the user picks.
     void export_csv();
     // Creates the log empty when missing and hands it to the desktop.
@@ -138,6 +141,8 @@ private:
 
     // Shows the rows of a finished read.
     void show_read(ReadLog read);
+    // follow_log, with the lines a write reports when there are.
+    void follow(const LogAppend *written);
     // Rebuilds the table from the rows of the last refresh and the filter.
     void refilter();
     void build_table();

@@ -130,6 +130,8 @@ private slots:
     void following_a_changed_log_reads_it_anew();
     void following_waits_for_the_line_end();
     void following_a_burst_of_rows_keeps_the_view();
+    void written_rows_are_taken_as_written_data();
+    void written_rows_are_taken_as_written();
     void hidden_window_follows_nothing();
     void show_refreshes();
     void reading_a_large_log_leaves_the_window_responsive();
@@ -595,6 +597,45 @@ void TestFlareHistoryWindow::following_a_burst_of_rows_keeps_the_view()
     QCOMPARE(column(window->table, 3), followed);
     QCOMPARE(followed.first(), u"9.000e-05"_s);
     QCOMPARE(followed.last(), u"5.000e-06"_s);
+}
+
+void TestFlareHistoryWindow::written_rows_are_taken_as_written_data()
+{
+    QTest::addColumn<bool>("other_program_first"); // another program appends a row before the write
+    QTest::addColumn<QStringList>("shown");         // notes, newest first
+    QTest::newRow("right after the rows shown") << false << QStringList{u"polled"_s, u"a"_s};
+    QTest::newRow("after rows another program appended") << true
+                                                         << QStringList{u"polled"_s, u"other"_s, u"a"_s};
+}
+
+void TestFlareHistoryWindow::written_rows_are_taken_as_written()
+{
+    QFETCH(bool, other_program_first);
+    QFETCH(QStringList, shown);
+    write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s, u"a"_s)});
+    const auto window = make_window();
+    QVERIFY(shown_and_read(*window));
+    if (other_program_first)
+        write_file(m_log, (row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"other"_s) + u'\n').toUtf8(), QIODevice::Append);
+    FlareLog log(m_log, [] { return QDateTime(QDate(2026, 8, 12), QTime(8, 2)); });
+    FluxReading reading;
+    reading.outage = false;
+    reading.sat.number = 16;
+    reading.time = u"2026-08-12T08:02:00Z"_s;
+    reading.flux = 3e-06;
+    reading.flare_class = FlareClass::from_flux(reading.flux);
+    log.log_flare_event(reading, u"polled"_s);
+    const std::optional<LogAppend> written = log.take_appended();
+    QVERIFY(written);
+    // Taken as written, the rows need no read of the file: without it, History
+    // would find no log at all, and nothing to show.
+    const QString moved = m_dir->filePath(u"moved.csv"_s);
+    if (!other_program_first)
+        QVERIFY(QFile::rename(m_log, moved));
+    window->follow_written(*written);
+    QCOMPARE(column(window->table, 5), shown);
+    QCOMPARE(window->hdr->text(), header_line(shown.size(), shown.size(), m_log));
+    QCOMPARE(window->rows().to_list(), FlareLog(other_program_first ? m_log : moved).read_rows().to_list());
 }
 
 void TestFlareHistoryWindow::hidden_window_follows_nothing()
