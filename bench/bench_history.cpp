@@ -9,6 +9,7 @@
 #include "core/flare/flareclass.h"
 #include "core/text/timetag.h"
 #include "log/flarelog.h"
+#include "tests/support/historyparts.h"
 #include "tests/support/monitorparts.h"
 #include "ui/history/flarehistorywindow.h"
 
@@ -207,7 +208,7 @@ void BM_HistoryFollowAppendedRow(benchmark::State &state)
     read_by(window, [&window] { window.show(); });
     if (state.range(0) == 1)
         window.set_flare_list(busy_week_list());
-    window.table->sortByColumn(3, Qt::AscendingOrder); // by flux: a binary search per row
+    history_table(window)->sortByColumn(3, Qt::AscendingOrder); // by flux: a binary search per row
     QCoreApplication::processEvents();
     vantrel::FluxReading reading;
     reading.outage = false;
@@ -250,7 +251,7 @@ void BM_HistorySortByColumn(benchmark::State &state)
     QCoreApplication::processEvents();
     Qt::SortOrder order = Qt::AscendingOrder;
     for (auto _ : state) {
-        window.table->sortByColumn(int(state.range(0)), order);
+        history_table(window)->sortByColumn(int(state.range(0)), order);
         QCoreApplication::processEvents();
         order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }

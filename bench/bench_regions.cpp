@@ -45,11 +45,12 @@ void BM_TrackerRefresh(benchmark::State &state)
     const QByteArray body = region_feed_body();
     vantrel::RegionTrackerWindow window{vantrel::Settings()};
     window.show_fetch(vantrel::parse_solar_regions(body));
+    const auto *table = window.findChild<QTableWidget *>(QStringLiteral("table"));
     for (auto _ : state) {
         window.show_fetch(vantrel::parse_solar_regions(body));
-        benchmark::DoNotOptimize(window.table->rowCount());
+        benchmark::DoNotOptimize(table->rowCount());
     }
-    state.counters["rows"] = double(window.table->rowCount());
+    state.counters["rows"] = double(table->rowCount());
 }
 BENCHMARK(BM_TrackerRefresh)->Unit(benchmark::kMicrosecond);
 

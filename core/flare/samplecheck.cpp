@@ -12,12 +12,12 @@ namespace {
 // "2026-08-12T08:55:00.123456+05:30" is 32 characters; nothing longer is a time tag.
 constexpr std::size_t MAX_TIME_TAG_CHARS = 32;
 
+} // namespace
+
 bool is_satellite_number(double number)
 {
     return std::isfinite(number) && number == std::floor(number) && number >= 1 && number <= MAX_SATELLITE_NUMBER;
 }
-
-} // namespace
 
 std::optional<UtcTime> checked_time(std::string_view time_tag, UtcTime now)
 {

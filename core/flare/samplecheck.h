@@ -19,6 +19,9 @@ namespace vantrel {
 // tag, is not read whole, or lies more than MAX_FEED_LEAD ahead of `now`.
 std::optional<UtcTime> checked_time(std::string_view time_tag, UtcTime now);
 
+// A whole number from 1 to MAX_SATELLITE_NUMBER: a satellite GOES can be.
+bool is_satellite_number(double number);
+
 // What a feed object held, as read from the body.
 struct SampleFields
 {

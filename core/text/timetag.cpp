@@ -197,8 +197,8 @@ QString format_time_tag(UtcTime time)
 QString format_file_stamp(UtcTime time)
 {
     const UtcParts parts(time);
-    return parts.year() + parts.two(unsigned(parts.date.month())) + parts.two(unsigned(parts.date.day())) + u'-'
-           + parts.two(parts.clock.hours().count()) + parts.two(parts.clock.minutes().count());
+    return parts.year() + u'-' + parts.month_day() + u'-' + parts.two(parts.clock.hours().count()) +
+           parts.two(parts.clock.minutes().count());
 }
 
 } // namespace vantrel

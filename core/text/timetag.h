@@ -33,7 +33,7 @@ QString format_clock_seconds(UtcTime time);
 QString format_month_day(UtcTime time);
 // "2026-08-12T12:03:07Z": the feed's own form, to the second.
 QString format_time_tag(UtcTime time);
-// "20260812-1203": the year, month, day, hour and minute, for file names.
+// "2026-08-12-1203": the date and the hour and minute, for file names.
 QString format_file_stamp(UtcTime time);
 
 // Seconds between two instants, with fractions (later minus earlier).

@@ -18,6 +18,7 @@
 #include <QtTest/QTest>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -29,13 +30,22 @@ namespace {
 
 // A host whose lookup hangs; the port is never reached.
 const QString HANGING_HOST = u"http://feed.hang.test:9"_s;
-// How long the lookup is still going when the test acts.
-constexpr int LOOKUP_UNDER_WAY_MS = 300;
 // What "at once" means on the GUI thread; the lookup it must not wait for
 // lasts 20 s.
 constexpr qint64 AT_ONCE_MS = 500;
 // How soon an abandoned worker thread ends by itself.
 constexpr std::chrono::milliseconds WORKER_ENDS{2000};
+
+// The hanging lookups the shim has begun so far.
+int hanging_lookups()
+{
+    using Count = int (*)();
+    static const auto count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "vantrel_hanging_lookups"));
+    return count ? count() : -1;
+}
+
+// Waits until `more` lookups beyond `before` hang: the request is past its start.
+#define WAIT_FOR_LOOKUPS(before, more) QTRY_VERIFY(hanging_lookups() >= (before) + (more))
 
 HttpRequest hanging_request()
 {
@@ -104,8 +114,9 @@ void TestDeadResolver::cancel_then_start_returns_at_once()
 {
     BackgroundFetch fetch;
     int delivered = 0;
+    const int before = hanging_lookups();
     QVERIFY(fetch.start<HttpResponse>(hanging_job(), [&](HttpResponse) { ++delivered; }));
-    QTest::qWait(LOOKUP_UNDER_WAY_MS);
+    WAIT_FOR_LOOKUPS(before, 1);
 
     QElapsedTimer clock;
     clock.start();
@@ -122,8 +133,9 @@ void TestDeadResolver::cancel_then_start_returns_at_once()
 void TestDeadResolver::destroying_the_owner_returns_at_once()
 {
     auto fetch = std::make_unique<BackgroundFetch>();
+    const int before = hanging_lookups();
     QVERIFY(fetch->start<HttpResponse>(hanging_job(), [](HttpResponse) {}));
-    QTest::qWait(LOOKUP_UNDER_WAY_MS);
+    WAIT_FOR_LOOKUPS(before, 1);
     QElapsedTimer clock;
     clock.start();
     fetch.reset();
@@ -135,9 +147,10 @@ void TestDeadResolver::changing_the_poll_interval_returns_at_once()
 {
     QTemporaryDir data;
     QVERIFY(data.isValid());
+    const int before = hanging_lookups();
     auto window = std::make_unique<FlareApp>(AppContext{DataPaths::in_folder(data.path()), hanging_settings()});
     QVERIFY(window->poll_in_flight());
-    QTest::qWait(LOOKUP_UNDER_WAY_MS);
+    WAIT_FOR_LOOKUPS(before, 1);
 
     QElapsedTimer clock;
     clock.start();
@@ -155,12 +168,13 @@ void TestDeadResolver::changing_the_poll_interval_returns_at_once()
 
 void TestDeadResolver::closing_windows_during_their_download_returns_at_once()
 {
+    const int before = hanging_lookups();
     auto regions = std::make_unique<RegionTrackerWindow>(hanging_settings());
     regions->refresh();
     AboutSources sources = AboutSources::from_settings(hanging_settings(), m_home.path());
     // No copy of the animation next to the program: the box downloads it.
     auto about = std::make_unique<AboutDialog>(sources);
-    QTest::qWait(LOOKUP_UNDER_WAY_MS);
+    WAIT_FOR_LOOKUPS(before, 2);
 
     QElapsedTimer clock;
     clock.start();

@@ -334,7 +334,7 @@ void TestDesktopIntegration::interval_through_apply_and_close()
     poll_timer(m_app)->setTimerType(Qt::PreciseTimer);
     poll_timer(m_app)->start();
     ::label(m_app, "autoupdate_label")->setText(u"stale"_s);
-    QTest::qWait(500);
+    QTRY_VERIFY(poll_timer(m_app)->remainingTime() <= 10000 - 500);
 
     int remaining_ms = -1;
     run_settings([&](SettingsDialog &dialog) {
@@ -477,7 +477,10 @@ void TestDesktopIntegration::without_a_tray_minimising_keeps_the_window()
     bool tray = false;
     monitor_tray(m_app)->set_availability([&tray] { return tray; });
     m_app->setWindowState(Qt::WindowMinimized);
-    QTest::qWait(100); // room for a deferred hide that must not come
+    // A deferred hide would be posted by now: a zero timer posted after it runs after it.
+    bool ran = false;
+    QTimer::singleShot(0, monitor_tray(m_app), [&ran] { ran = true; });
+    QTRY_VERIFY(ran);
     QVERIFY(m_app->isVisible());
     QVERIFY(m_app->windowState().testFlag(Qt::WindowMinimized));
     QVERIFY(m_balloons.empty());

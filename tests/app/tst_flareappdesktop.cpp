@@ -6,6 +6,7 @@
 #include "core/settings/usersettings.h"
 #include "tests/support/feedanswer.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/historyparts.h"
 #include "tests/support/monitorparts.h"
 #include "tests/support/polling.h"
 #include "ui/dialogs/aboutdialog.h"
@@ -543,8 +544,8 @@ void TestFlareAppDesktop::keeps_what_the_user_changes()
     m_app->set_notification_threshold(NotifyFrom::c);
     // History's event filter, as the user chooses it.
     button(m_app, "toggle_history_btn")->click();
-    history_window()->events_combo->setFocus();
-    QTest::keyClick(history_window()->events_combo, Qt::Key_Down);
+    history_events_combo(*history_window())->setFocus();
+    QTest::keyClick(history_events_combo(*history_window()), Qt::Key_Down);
     QCOMPARE(kept->choice(UserSetting::HistoryEvents), u"flare_events"_s);
     // A rise is tracked, and is not kept.
     m_feed.set(200, two_sample_feed("1.2e-04"));

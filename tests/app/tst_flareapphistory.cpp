@@ -7,8 +7,9 @@
 #include "ui/history/flarehistorywindow.h"
 #include "ui/graph/fluxgraphwindow.h"
 
-#include "tests/support/monitorfixture.h"
+#include "tests/support/historyparts.h"
 #include "tests/support/historyreads.h"
+#include "tests/support/monitorfixture.h"
 #include "tests/support/monitorparts.h"
 
 #include <QApplication>
@@ -58,7 +59,7 @@ QByteArray three_days_body()
 
 int shown_rows(const FlareHistoryWindow *window)
 {
-    return window->table->model()->rowCount();
+    return history_table(*window)->model()->rowCount();
 }
 
 #ifdef Q_OS_LINUX
@@ -189,7 +190,7 @@ void TestFlareAppHistory::toggle_shows_and_hides()
     QCOMPARE(button(app, "toggle_history_btn")->text(), u"Hide &History"_s);
     QVERIFY(qAbs(history->windowOpacity() - 0.6) < 0.01); // stored in 1/255 steps
     QCOMPARE(shown_rows(history), 2);
-    QVERIFY(history->hdr->text().startsWith(u"Flare history - 2 shown / 2 total"_s));
+    QVERIFY(history_hdr(*history)->text().startsWith(u"Flare history - 2 shown / 2 total"_s));
 
     button(app, "toggle_history_btn")->click();
     QVERIFY(!history->isVisible());
@@ -216,9 +217,9 @@ void TestFlareAppHistory::polled_row_appears_at_once()
     QVERIFY(open_history(app));
     FlareHistoryWindow *history = history_window();
     QCOMPARE(shown_rows(history), 1);
-    history->filter_combo->setCurrentIndex(7);
-    history->table->sortByColumn(3, Qt::AscendingOrder);
-    history->table->selectRow(0);
+    history_filter_combo(*history)->setCurrentIndex(7);
+    history_table(*history)->sortByColumn(3, Qt::AscendingOrder);
+    history_table(*history)->selectRow(0);
 
     m_monitor.feed.set(200, feed_body("3.1e-06"));
 #ifdef Q_OS_LINUX
@@ -231,12 +232,12 @@ void TestFlareAppHistory::polled_row_appears_at_once()
     // History took the row from the poll: the log was written, not read again.
     QCOMPARE(reads.take(), 0);
 #endif
-    QCOMPARE(history->table->model()->index(0, 4).data().toString(), u"C3.1"_s);
-    QCOMPARE(history->table->model()->index(1, 4).data().toString(), u"M2.3"_s);
-    QCOMPARE(history->table->currentIndex().siblingAtColumn(4).data().toString(), u"M2.3"_s);
-    QCOMPARE(history->filter_combo->currentIndex(), 7);
-    QCOMPARE(history->table->horizontalHeader()->sortIndicatorSection(), 3);
-    QVERIFY(history->hdr->text().startsWith(u"Flare history - 2 shown / 2 total"_s));
+    QCOMPARE(history_table(*history)->model()->index(0, 4).data().toString(), u"C3.1"_s);
+    QCOMPARE(history_table(*history)->model()->index(1, 4).data().toString(), u"M2.3"_s);
+    QCOMPARE(history_table(*history)->currentIndex().siblingAtColumn(4).data().toString(), u"M2.3"_s);
+    QCOMPARE(history_filter_combo(*history)->currentIndex(), 7);
+    QCOMPARE(history_table(*history)->horizontalHeader()->sortIndicatorSection(), 3);
+    QVERIFY(history_hdr(*history)->text().startsWith(u"Flare history - 2 shown / 2 total"_s));
 
     // A poll that writes nothing leaves the table as it is.
     QVERIFY(poll_now(*app));
@@ -269,7 +270,7 @@ void TestFlareAppHistory::jump_brings_up_the_graph()
     const QColor colour_before = text_colour(label(app, "status_label"));
 
     // A double-click on the row is the jump.
-    QTableView *table = history->table;
+    QTableView *table = history_table(*history);
     const QRect cell = table->visualRect(table->model()->index(0, 2));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
@@ -287,8 +288,8 @@ void TestFlareAppHistory::jump_raises_a_visible_graph()
     button(app, "toggle_graph_btn")->click();
     QVERIFY(open_history(app));
     FlareHistoryWindow *history = history_window();
-    history->table->selectRow(0);
-    history->jump_btn->click();
+    history_table(*history)->selectRow(0);
+    history_jump_btn(*history)->click();
     // Raised, not toggled away.
     QVERIFY(graph_window()->isVisible());
     QCOMPARE(button(app, "toggle_graph_btn")->text(), u"Hide Flux &Graph"_s);
@@ -297,7 +298,7 @@ void TestFlareAppHistory::jump_raises_a_visible_graph()
 
     // The status names the span the graph shows now.
     graph_window()->set_span_hours(72);
-    history->jump_btn->click();
+    history_jump_btn(*history)->click();
     QCOMPARE(label(app, "status_label")->text(),
              u"Status: History focus 2026-08-12T08:55:00Z - graph shows last 72h of live flux"_s);
 }
@@ -325,8 +326,8 @@ void TestFlareAppHistory::jump_marks_the_event()
     FlareHistoryWindow *history = history_window();
     // The poll's own class change is the newest row; the logged peak the oldest.
     QCOMPARE(shown_rows(history), 2);
-    history->table->selectRow(1);
-    history->jump_btn->click();
+    history_table(*history)->selectRow(1);
+    history_jump_btn(*history)->click();
 
     FluxGraphWindow *graph = graph_window();
     QVERIFY(graph->isVisible());
@@ -340,8 +341,8 @@ void TestFlareAppHistory::jump_marks_the_event()
 
     // The next jump moves the mark, within the span shown: the span stays.
     // A poll leaves the mark; closing the graph ends it.
-    history->table->selectRow(0);
-    history->jump_btn->click();
+    history_table(*history)->selectRow(0);
+    history_jump_btn(*history)->click();
     QCOMPARE(graph->span_hours(), hours);
     QCOMPARE(graph->mark()->time, *parse_time_tag(std::string_view("2026-08-12T08:55:00Z")));
     QCOMPARE(graph->mark()->flare_class.text(), u"B2.0"_s);

@@ -92,10 +92,12 @@ void TestFlareAppNetwork::the_window_shows_waiting_and_keeps_answering()
     clock.start();
     qint64 last_tick = 0;
     qint64 longest_gap = 0;
+    int ticks = 0;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
         longest_gap = std::max(longest_gap, clock.elapsed() - last_tick);
         last_tick = clock.elapsed();
+        ++ticks;
     });
     probe.start(20);
 
@@ -108,7 +110,10 @@ void TestFlareAppNetwork::the_window_shows_waiting_and_keeps_answering()
     QCOMPARE(label(window, "status_label")->text(), u"Status: Waiting for the first reading\u2026"_s);
     QCOMPARE(label(window, "class_label")->text(), u"Class: \u2026"_s);
 
-    QTest::qWait(1500);
+    // The fetch has reached the feed, which says nothing; the loop goes on turning.
+    QTRY_VERIFY(m_server->connections() >= 1);
+    const int ticks_at_stall = ticks;
+    QTRY_VERIFY(ticks >= ticks_at_stall + 10);
     QVERIFY(window->poll_in_flight());
     QVERIFY2(longest_gap < 1000, qPrintable(u"the event loop stood still for %1 ms"_s.arg(longest_gap)));
     // Nothing was written while the feed said nothing.

@@ -9,7 +9,10 @@
 #include "tests/support/monitorfixture.h"
 #include "tests/support/monitorparts.h"
 #include "tests/support/privatebus.h"
+#include "ui/desktop/notificationdelivery.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -45,6 +49,11 @@ private Q_SLOTS:
     void dark_window_keeps_the_reading_colours();
 
 private:
+    // Waits until every call the monitor made so far has reached the service:
+    // a call of the test's own on the same connection comes after them. It is
+    // taken off the service's record again.
+    bool service_heard_all();
+
     MonitorFixture m_monitor;
     std::unique_ptr<PrivateBus> m_bus;
     RecordingNotificationService m_service;
@@ -83,6 +92,23 @@ void TestFlareAppNotify::cleanup()
     m_monitor.drop_data_folder();
 }
 
+bool TestFlareAppNotify::service_heard_all()
+{
+    const QString marker = u"the test's own"_s;
+    QDBusMessage call = QDBusMessage::createMethodCall(u"org.freedesktop.Notifications"_s,
+                                                       u"/org/freedesktop/Notifications"_s,
+                                                       u"org.freedesktop.Notifications"_s, u"Notify"_s);
+    call.setArguments({marker, 0u, QString(), marker, QString(), QStringList(), QVariantMap(), -1});
+    if (!QDBusConnection::sessionBus().send(call))
+        return false;
+    const auto is_marker = [&marker](const NotifyCall &made) { return made.app_name == marker; };
+    if (!QTest::qWaitFor(
+            [&] { return std::any_of(m_service.calls.cbegin(), m_service.calls.cend(), is_marker); }))
+        return false;
+    m_service.calls.removeIf(is_marker);
+    return true;
+}
+
 void TestFlareAppNotify::hidden_monitor_hears_of_an_m_flare_within_one_poll()
 {
     m_app->hide(); // in the tray
@@ -109,7 +135,7 @@ void TestFlareAppNotify::hidden_monitor_hears_of_an_m_flare_within_one_poll()
 
     // Polls that find nothing new tell nothing.
     QVERIFY(poll_now(*m_app));
-    QTest::qWait(100);
+    QVERIFY(service_heard_all());
     QCOMPARE(m_service.calls.size(), 2);
     QCOMPARE(monitor_tray(m_app)->icon()->toolTip(), u"Vantrel\nX1.2 - R3 Strong radio blackout"_s);
 }
@@ -128,8 +154,9 @@ void TestFlareAppNotify::show_graph_brings_the_monitor_and_the_graph()
     QCOMPARE(button(m_app, "toggle_graph_btn")->text(), u"Hide Flux &Graph"_s);
 
     // A click on it again with the graph open leaves it open.
+    QSignalSpy clicked(part<NotificationDelivery>(m_app), &NotificationDelivery::show_graph_requested);
     Q_EMIT m_service.ActionInvoked(m_service.calls[0].id, u"default"_s);
-    QTest::qWait(100);
+    QTRY_COMPARE(clicked.size(), 1);
     QVERIFY(graph_window()->isVisible());
 }
 
@@ -141,7 +168,7 @@ void TestFlareAppNotify::threshold_x_keeps_an_m_flare_quiet()
     m_app->set_notification_threshold(NotifyFrom::x);
     m_monitor.feed.set(200, two_sample_feed("5.2e-05"));
     QVERIFY(poll_now(*m_app));
-    QTest::qWait(200);
+    QVERIFY(service_heard_all());
     QVERIFY(m_service.calls.isEmpty());
 
     m_monitor.feed.set(200, two_sample_feed("1.2e-04"));
@@ -195,7 +222,8 @@ void TestFlareAppNotify::drill_notification_ends_as_its_peak_and_tells_its_end()
     }
     const QString ending = u"X2.3 flare ended - peak 01:14 UTC, R3"_s;
     QTRY_VERIFY(!m_service.calls.isEmpty() && m_service.calls.last().summary == ending);
-    QTest::qWait(100);
+    QVERIFY(service_heard_all());
+    QCOMPARE(m_service.calls.last().summary, ending);
     QStringList told;
     for (const NotifyCall &call : std::as_const(m_service.calls))
         told << call.summary + u" replaces "_s + QString::number(call.replaces_id);

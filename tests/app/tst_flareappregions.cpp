@@ -69,7 +69,7 @@ void TestFlareAppRegions::tracker_is_created_hidden_without_fetching()
     QVERIFY(regions_window()->isWindow());
     QVERIFY(!regions_window()->parent());
     QVERIFY(regions_window()->refresh_timer()->isActive());
-    QCOMPARE(regions_window()->hdr->text(), u"Active regions - loading\u2026"_s);
+    QCOMPARE(part<QLabel>(regions_window(), "hdr")->text(), u"Active regions - loading\u2026"_s);
     QCOMPARE(button(m_app, "toggle_regions_btn")->text(), u"Show &Regions"_s);
     QCOMPARE(m_server.requests(), before);
 }
@@ -85,7 +85,7 @@ void TestFlareAppRegions::toggle_and_title_bar_close()
     QVERIFY(tracker->isVisible());
     QCOMPARE(button(m_app, "toggle_regions_btn")->text(), u"Hide &Regions"_s);
     QCOMPARE(m_server.requests(), before + 1);
-    QCOMPARE(tracker->hdr->text(),
+    QCOMPARE(part<QLabel>(tracker, "hdr")->text(),
              u"Active regions - 2026-06-26 UTC  \u00b7  9 region(s)  (sorted by flare risk)  "
              u"\u00b7  double-click for detail"_s);
 

@@ -83,10 +83,12 @@ void TestBackgroundFetch::one_job_at_a_time()
     const auto work = [request](HttpCancel &cancel) { return http_get(request, &cancel); };
     int delivered = 0;
     QVERIFY(fetch.start<HttpResponse>(work, [&](HttpResponse) { ++delivered; }));
-    QVERIFY(!fetch.start<HttpResponse>(work, [&](HttpResponse) { ++delivered; }));
+    // The refused job is not kept to run later: nothing holds what it owns.
+    const auto owned = std::make_shared<int>(0);
+    QVERIFY(!fetch.start<HttpResponse>([work, owned](HttpCancel &cancel) { return work(cancel); },
+                                       [&](HttpResponse) { ++delivered; }));
+    QCOMPARE(owned.use_count(), 1);
     QTRY_COMPARE(server.connections(), 1);
-    QTest::qWait(200);
-    QCOMPARE(server.connections(), 1);
     QCOMPARE(delivered, 0);
 }
 
@@ -122,7 +124,9 @@ void TestBackgroundFetch::cancel_abandons_the_request_and_drops_the_result()
     QVERIFY(!fetch.is_running());
     QTRY_VERIFY(returned.load());
     QVERIFY2(clock.elapsed() < PROMPTLY_MS, qPrintable(QString::number(clock.elapsed())));
-    QTest::qWait(100);
+    // Its thread has ended, so a result it handed over is waiting to be delivered.
+    QVERIFY(BackgroundFetch::wait_for_workers(std::chrono::seconds(5)));
+    QCoreApplication::processEvents();
     QCOMPARE(delivered, 0);
 
     // The next job starts at once and is delivered.

@@ -1,7 +1,8 @@
 /* Loaded with LD_PRELOAD by tests: a name lookup of a host under
  * ".hang.test" hangs for VANTREL_HANG_LOOKUP_SECONDS (20 by default) and then
  * fails, as with a DNS server that never answers. Every other name goes to
- * the C library's own getaddrinfo. */
+ * the C library's own getaddrinfo. A test sees that a lookup is under way
+ * through vantrel_hanging_lookups(), the number begun so far. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -11,6 +12,12 @@
 #include <time.h>
 
 static const char HANGING_SUFFIX[] = ".hang.test";
+static int begun = 0;
+
+int vantrel_hanging_lookups(void)
+{
+    return __atomic_load_n(&begun, __ATOMIC_SEQ_CST);
+}
 
 static int hangs(const char *node)
 {
@@ -22,6 +29,7 @@ static int hangs(const char *node)
 int getaddrinfo(const char *node, const char *service, const struct addrinfo *hints, struct addrinfo **res)
 {
     if (hangs(node)) {
+        __atomic_add_fetch(&begun, 1, __ATOMIC_SEQ_CST);
         const char *seconds = getenv("VANTREL_HANG_LOOKUP_SECONDS");
         struct timespec left = {seconds ? atoi(seconds) : 20, 0};
         while (nanosleep(&left, &left) != 0) {

@@ -167,7 +167,7 @@ void FluxGraphWindow::set_dialogs(ModalDialogs dialogs)
 
 void FluxGraphWindow::save_image()
 {
-    // Named after the newest sample shown, in the user's pictures (or home) folder.
+    // Named after the newest sample shown and its satellite, in the user's pictures (or home) folder.
     const UtcTime newest =
         _points.empty()
             ? std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now())
@@ -175,9 +175,9 @@ void FluxGraphWindow::save_image()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    const QString path = m_dialogs.save_file_name(this, u"Save graph image"_s,
-                                                  QDir(folder).filePath(graph_image_file_name(newest)),
-                                                  u"PNG images (*.png)"_s);
+    const QString path = m_dialogs.save_file_name(
+        this, u"Save graph image"_s, QDir(folder).filePath(graph_image_file_name(newest, m_satellite)),
+        u"PNG images (*.png)"_s);
     if (path.isEmpty())
         return;
     QSaveFile file(path);
@@ -215,6 +215,7 @@ void FluxGraphWindow::update_data(const FluxSeries &series, std::optional<double
     m_short_points = graph_span_points(m_short_recent, m_view.span_hours * SECONDS_PER_HOUR);
     _rise_rate = rise_rate;
     m_flare_class = flare_class;
+    m_satellite = series.empty() ? SatelliteValue{} : series.back().satellite;
     update();
 }
 
@@ -423,6 +424,7 @@ void FluxGraphWindow::paintEvent(QPaintEvent *)
     paint_short_band(painter, mapping);
     paint_flux_line(painter, mapping);
     paint_legend(painter, mapping);
+    paint_flux_unit(painter, mapping);
     paint_mark(painter, mapping);
     paint_time_labels(painter, mapping, plots);
     paint_readout(painter, mapping, plots);
@@ -460,6 +462,14 @@ void FluxGraphWindow::paint_axes(QPainter &painter, const GraphMapping &mapping)
         painter.setPen(colour(mark.color));
         painter.drawText(mark.box, Qt::AlignLeft | Qt::AlignTop, mark.label);
     }
+}
+
+void FluxGraphWindow::paint_flux_unit(QPainter &painter, const GraphMapping &mapping) const
+{
+    // Over the lines, on a patch of background, as the second plot's legend.
+    painter.setFont(label_font());
+    draw_clear_label(painter, mapping.plot().topLeft() + GRAPH_UNIT_OFFSET, GRAPH_FLUX_UNIT.toString(),
+                     colour(palette::MUTED));
 }
 
 void FluxGraphWindow::paint_thresholds(QPainter &painter, const GraphMapping &mapping) const

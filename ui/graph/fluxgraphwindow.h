@@ -142,6 +142,7 @@ private:
     void paint_readout(QPainter &painter, const GraphMapping &mapping, const GraphLayout &layout) const;
     void paint_short_band(QPainter &painter, const GraphMapping &mapping) const;
     void paint_legend(QPainter &painter, const GraphMapping &mapping) const;
+    void paint_flux_unit(QPainter &painter, const GraphMapping &mapping) const;
     // The short channel's points when its line is shown; none otherwise.
     std::span<const GraphPoint> shown_short_points() const;
     void paint_mark(QPainter &painter, const GraphMapping &mapping) const;
@@ -170,6 +171,9 @@ private:
     std::vector<GraphPoint> m_short_recent;
     std::vector<GraphPoint> m_short_points;
     QAction *m_short_action = nullptr;
+
+    // The newest sample's satellite, which a saved image is named after.
+    SatelliteValue m_satellite;
 
     std::shared_ptr<const FlareList> m_flare_list;
     QAction *m_flares_action = nullptr;

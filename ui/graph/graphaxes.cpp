@@ -137,20 +137,23 @@ int graph_flux_label_digits(const FluxTicks &ticks)
     return decimal_exponent(largest) - ticks.exponent + 1;
 }
 
+int graph_flux_label_decimals(const FluxTicks &ticks)
+{
+    // The widest label's decimals serve every tick: a lower decade needs no
+    // more than it, so each label still reads as its exact value.
+    return std::max(0, graph_flux_label_digits(ticks) - 1);
+}
+
 std::vector<GridLine> graph_grid_lines(const GraphMapping &mapping)
 {
     std::vector<GridLine> lines;
     const FluxTicks &ticks = mapping.ticks();
     if (mapping.scale() != GraphScale::Linear)
         return lines;
+    const int decimals = graph_flux_label_decimals(ticks);
     for (long long k = ticks.first; k <= ticks.last; ++k) {
         const double value = ticks.value(k);
-        QString label = u"0"_s;
-        // Within a decade every tick needs as many decimals as the step has
-        // digits below the decade's: none for 3e-07 on a 1e-07 step, one on 5e-08.
-        if (k != 0)
-            label = scientific_text(value, std::max(0, decimal_exponent(value) - ticks.exponent));
-        lines.push_back({mapping.y_of(value), value, label});
+        lines.push_back({mapping.y_of(value), value, scientific_text(value, decimals)});
     }
     // The edges exactly, whatever the division rounded.
     lines.front().y = mapping.plot().bottom();

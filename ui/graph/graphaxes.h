@@ -2,6 +2,7 @@
 
 #include "ui/graph/graphpoints.h"
 
+#include <QPointF>
 #include <QRectF>
 #include <QString>
 
@@ -50,6 +51,11 @@ inline constexpr double GRAPH_MIN_TIME_TICK_SPACING = 48;
 // The row of time labels under the plot: its gap below the bottom edge and its height.
 inline constexpr double GRAPH_TIME_LABEL_GAP = 4;
 inline constexpr double GRAPH_TIME_LABEL_HEIGHT = 16;
+
+// The flux axis's unit, shown on either scale inside the plot's top left
+// corner, where the second plot names its own.
+inline constexpr QStringView GRAPH_FLUX_UNIT = u"W/m\u00b2";
+inline constexpr QPointF GRAPH_UNIT_OFFSET(4, 11);
 
 class GraphMapping;
 
@@ -108,9 +114,14 @@ struct GridLine
     QString label; // "1.2e-06"
 };
 
+// Decimals of every label of the linear axis: those its widest label needs,
+// so one axis never mixes "5e-05" with "1.0e-04".
+int graph_flux_label_decimals(const FluxTicks &ticks);
+
 // One grid line per tick of the linear scale, bottom edge first, top edge
-// last, labelled with the digits the step needs: "3e-07" with a step of
-// 1e-07, "2.5e-07" and "3.0e-07" with one of 5e-08; zero is "0".
+// last, every label in one form with the decimals the axis needs: "2e-07"
+// to "8e-07" with a step of 2e-07, "5.0e-05" to "1.5e-04" with one of
+// 5e-05; zero in the same form ("0.0e+00").
 std::vector<GridLine> graph_grid_lines(const GraphMapping &mapping);
 
 // One grid line per decade of the log scale, bottom edge first, labelled "1e-06".

@@ -1,6 +1,7 @@
 #include "ui/graph/graphview.h"
 
 #include "core/flare/flareclass.h"
+#include "core/flare/samplecheck.h"
 #include "ui/graph/flaremarks.h"
 
 using namespace Qt::StringLiterals;
@@ -48,9 +49,13 @@ QString graph_title(const FlareClass &flare_class, std::optional<double> rise_ra
     return title;
 }
 
-QString graph_image_file_name(UtcTime time)
+QString graph_image_file_name(UtcTime time, const SatelliteValue &satellite)
 {
-    return u"vantrel-graph-%1.png"_s.arg(format_file_stamp(time));
+    // The name becomes a path: the feed's value is only ever a number here.
+    const std::optional<double> number = satellite.number;
+    const QString source =
+        number && is_satellite_number(*number) ? u"goes"_s + QString::number(int(*number)) : u"graph"_s;
+    return u"vantrel-%1-%2UTC.png"_s.arg(source, format_file_stamp(time));
 }
 
 } // namespace vantrel

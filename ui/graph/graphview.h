@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/flare/flareclass.h"
+#include "core/flare/fluxreading.h"
 #include "ui/graph/graphmapping.h"
 
 #include <QString>
@@ -47,7 +48,9 @@ QString graph_class_text(const FlareClass &flare_class);
 QString graph_title(const FlareClass &flare_class, std::optional<double> rise_rate);
 
 // The name a saved picture of the graph is offered under, from the newest
-// sample's UTC time: "vantrel-graph-20261216-0327.png".
-QString graph_image_file_name(UtcTime time);
+// sample's UTC time and satellite: "vantrel-goes16-2026-12-16-0327UTC.png".
+// Only a satellite number GOES can have goes into it; without one the
+// name says "graph" in its place.
+QString graph_image_file_name(UtcTime time, const SatelliteValue &satellite);
 
 } // namespace vantrel

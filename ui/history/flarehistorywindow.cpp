@@ -101,25 +101,31 @@ FlareHistoryWindow::FlareHistoryWindow(QString log_path, QWidget *parent, OnClos
     setStyleSheet(style_sheet());
 
     m_read = new BackgroundFetch(this);
-    hdr = new QLabel(QString::fromUtf16(LOADING_TEXT), this);
-    hdr->setObjectName(u"hdr"_s);
-    filter_combo = new QComboBox(this);
+    m_hdr = new QLabel(QString::fromUtf16(LOADING_TEXT), this);
+    m_hdr->setObjectName(u"hdr"_s);
+    m_filter_combo = new QComboBox(this);
+    m_filter_combo->setObjectName(u"filter_combo"_s);
     for (const char16_t *entry : HISTORY_FILTER_ENTRIES)
-        filter_combo->addItem(QString::fromUtf16(entry));
-    events_combo = new QComboBox(this);
-    events_combo->setObjectName(u"events_combo"_s);
+        m_filter_combo->addItem(QString::fromUtf16(entry));
+    m_events_combo = new QComboBox(this);
+    m_events_combo->setObjectName(u"events_combo"_s);
     for (const char16_t *entry : HISTORY_EVENTS_ENTRIES)
-        events_combo->addItem(QString::fromUtf16(entry));
-    events_combo->setToolTip(u"The class changes of a quiet day hide the flares: show only their peaks, "
+        m_events_combo->addItem(QString::fromUtf16(entry));
+    m_events_combo->setToolTip(u"The class changes of a quiet day hide the flares: show only their peaks, "
                              "decays and rise onsets."_s);
-    refresh_btn = new QPushButton(u"Refresh"_s, this);
-    export_btn = new QPushButton(u"Export CSV\u2026"_s, this);
-    open_btn = new QPushButton(u"Open Log File"_s, this);
-    jump_btn = new QPushButton(u"Jump to Graph"_s, this);
-    jump_btn->setToolTip(u"If the selected event is within the graph window, focus the flux graph."_s);
-    unlisted_cb = new QCheckBox(u"Not in SWPC's list"_s, this);
-    unlisted_cb->setToolTip(u"Only rows of class C and higher that no flare of SWPC's list covers."_s);
-    unlisted_cb->setEnabled(false);
+    m_refresh_btn = new QPushButton(u"Refresh"_s, this);
+    m_refresh_btn->setObjectName(u"refresh_btn"_s);
+    m_export_btn = new QPushButton(u"Export CSV\u2026"_s, this);
+    m_export_btn->setObjectName(u"export_btn"_s);
+    m_open_btn = new QPushButton(u"Open Log File"_s, this);
+    m_open_btn->setObjectName(u"open_btn"_s);
+    m_jump_btn = new QPushButton(u"Jump to Graph"_s, this);
+    m_jump_btn->setObjectName(u"jump_btn"_s);
+    m_jump_btn->setToolTip(u"If the selected event is within the graph window, focus the flux graph."_s);
+    m_unlisted_cb = new QCheckBox(u"Not in SWPC's list"_s, this);
+    m_unlisted_cb->setObjectName(u"unlisted_cb"_s);
+    m_unlisted_cb->setToolTip(u"Only rows of class C and higher that no flare of SWPC's list covers."_s);
+    m_unlisted_cb->setEnabled(false);
     m_flare_list = new FlareListPanel(this);
 
     build_table();
@@ -129,73 +135,75 @@ FlareHistoryWindow::FlareHistoryWindow(QString log_path, QWidget *parent, OnClos
 
 void FlareHistoryWindow::build_table()
 {
-    table = new QTableView(this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(u"table"_s);
     m_model = new FlareHistoryModel(this);
-    table->setModel(m_model);
+    m_table->setModel(m_model);
 
-    QHeaderView *header = table->horizontalHeader();
+    QHeaderView *header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
     for (std::size_t column = 0; column < COLS.size(); ++column)
-        table->setColumnWidth(int(column), COLS[column].width);
+        m_table->setColumnWidth(int(column), COLS[column].width);
 
     // Every row is one line of one font: one fixed height instead of
     // measuring each row's contents.
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table->verticalHeader()->setVisible(false);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    set_dark_alternate_rows(table);
-    table->setWordWrap(false);
-    table->setTextElideMode(Qt::ElideNone);
-    table->setSortingEnabled(true);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    set_dark_alternate_rows(m_table);
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideNone);
+    m_table->setSortingEnabled(true);
 }
 
 void FlareHistoryWindow::build_layout()
 {
     auto *filter_row = new QHBoxLayout;
     filter_row->addWidget(new QLabel(u"Filter:"_s, this));
-    filter_row->addWidget(filter_combo);
+    filter_row->addWidget(m_filter_combo);
     auto *events_label = new QLabel(u"&Events:"_s, this);
-    events_label->setBuddy(events_combo);
+    events_label->setBuddy(m_events_combo);
     filter_row->addWidget(events_label);
-    filter_row->addWidget(events_combo);
-    filter_row->addWidget(unlisted_cb);
+    filter_row->addWidget(m_events_combo);
+    filter_row->addWidget(m_unlisted_cb);
     filter_row->addStretch();
-    for (QPushButton *button : {jump_btn, refresh_btn, export_btn, open_btn})
+    for (QPushButton *button : {m_jump_btn, m_refresh_btn, m_export_btn, m_open_btn})
         filter_row->addWidget(button);
 
     auto *log_page = new QWidget(this);
     auto *log_layout = new QVBoxLayout(log_page);
     log_layout->setContentsMargins(0, 0, 0, 0);
     log_layout->addLayout(filter_row);
-    log_layout->addWidget(table);
-    tabs = new QTabWidget(this);
-    tabs->addTab(log_page, u"Flare log"_s);
-    tabs->addTab(m_flare_list, u"SWPC flare list (7 days)"_s);
+    log_layout->addWidget(m_table);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(u"tabs"_s);
+    m_tabs->addTab(log_page, u"Flare log"_s);
+    m_tabs->addTab(m_flare_list, u"SWPC flare list (7 days)"_s);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(hdr);
-    layout->addWidget(tabs);
+    layout->addWidget(m_hdr);
+    layout->addWidget(m_tabs);
 }
 
 void FlareHistoryWindow::connect_actions()
 {
-    connect(filter_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::refilter);
-    connect(events_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::refilter);
+    connect(m_filter_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::refilter);
+    connect(m_events_combo, &QComboBox::currentIndexChanged, this, &FlareHistoryWindow::refilter);
     // Only the user's choice is reported, not set_events_filter's.
-    connect(events_combo, &QComboBox::activated, this, [this] { Q_EMIT events_chosen(events_filter()); });
-    connect(refresh_btn, &QPushButton::clicked, this, &FlareHistoryWindow::refresh);
-    connect(export_btn, &QPushButton::clicked, this, &FlareHistoryWindow::export_csv);
-    connect(open_btn, &QPushButton::clicked, this, &FlareHistoryWindow::open_log_file);
-    connect(jump_btn, &QPushButton::clicked, this, &FlareHistoryWindow::jump_to_graph);
-    connect(table, &QTableView::doubleClicked, this, &FlareHistoryWindow::jump_to_graph);
-    connect(unlisted_cb, &QCheckBox::toggled, this, &FlareHistoryWindow::refilter);
+    connect(m_events_combo, &QComboBox::activated, this, [this] { Q_EMIT events_chosen(events_filter()); });
+    connect(m_refresh_btn, &QPushButton::clicked, this, &FlareHistoryWindow::refresh);
+    connect(m_export_btn, &QPushButton::clicked, this, &FlareHistoryWindow::export_csv);
+    connect(m_open_btn, &QPushButton::clicked, this, &FlareHistoryWindow::open_log_file);
+    connect(m_jump_btn, &QPushButton::clicked, this, &FlareHistoryWindow::jump_to_graph);
+    connect(m_table, &QTableView::doubleClicked, this, &FlareHistoryWindow::jump_to_graph);
+    connect(m_unlisted_cb, &QCheckBox::toggled, this, &FlareHistoryWindow::refilter);
     connect(m_flare_list, &FlareListPanel::graph_jump_requested, this, &FlareHistoryWindow::graph_jump_requested);
     connect(m_flare_list, &FlareListPanel::match_changed, this, [this] {
-        unlisted_cb->setEnabled(m_flare_list->has_list());
-        if (unlisted_cb->isChecked() && !m_following)
+        m_unlisted_cb->setEnabled(m_flare_list->has_list());
+        if (m_unlisted_cb->isChecked() && !m_following)
             refilter();
     });
 }
@@ -233,7 +241,7 @@ void FlareHistoryWindow::refresh()
     m_read_point = {};
     m_reading = true;
     m_follow_after_read = false;
-    hdr->setText(QString::fromUtf16(LOADING_TEXT));
+    m_hdr->setText(QString::fromUtf16(LOADING_TEXT));
     // A log of a year reads in a fraction of a second, but one on a slow disk
     // or in another encoding takes seconds: never on the GUI thread. So are
     // the rows to show put in order there, for the filter and sort of now.
@@ -280,10 +288,10 @@ void FlareHistoryWindow::show_read(ReadLog read)
 
 std::optional<FlareHistoryWindow::RowChoice> FlareHistoryWindow::row_choice() const
 {
-    if (unlisted_cb->isChecked())
+    if (m_unlisted_cb->isChecked())
         return std::nullopt;
-    const QHeaderView *header = table->horizontalHeader();
-    return RowChoice{filter_combo->currentIndex(), events_filter(),
+    const QHeaderView *header = m_table->horizontalHeader();
+    return RowChoice{m_filter_combo->currentIndex(), events_filter(),
                      HistorySort{header->sortIndicatorSection(), header->sortIndicatorOrder()}};
 }
 
@@ -331,13 +339,13 @@ void FlareHistoryWindow::follow(const LogAppend *written)
     }
     // A poll adds a row or two, each inserted in place; a burst (another
     // program appending) rebuilds the table once instead.
-    if (m_rows.size() - known > FOLLOW_INSERT_MOST || (earlier_moved && unlisted_cb->isChecked())) {
+    if (m_rows.size() - known > FOLLOW_INSERT_MOST || (earlier_moved && m_unlisted_cb->isChecked())) {
         show_rows(current_record());
         return;
     }
     m_model->insert_rows(filtered_rows(known));
     fix_row_height();
-    hdr->setText(history_header_text(m_model->rowCount(), m_rows.size(), m_log.path()));
+    m_hdr->setText(history_header_text(m_model->rowCount(), m_rows.size(), m_log.path()));
 }
 
 void FlareHistoryWindow::refilter()
@@ -349,14 +357,14 @@ void FlareHistoryWindow::refilter()
 
 FlareHistoryWindow::CurrentRecord FlareHistoryWindow::current_record() const
 {
-    const QModelIndex current = table->currentIndex();
+    const QModelIndex current = m_table->currentIndex();
     if (!current.isValid())
         return {};
     CurrentRecord record;
     record.log_row = m_model->log_row_at(current.row());
     m_rows.append_line(record.log_row, record.line);
     record.column = current.column();
-    record.selected = table->selectionModel()->isRowSelected(current.row());
+    record.selected = m_table->selectionModel()->isRowSelected(current.row());
     return record;
 }
 
@@ -377,7 +385,7 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
     std::reverse(kept.begin(), kept.end()); // newest first
     m_model->set_rows(std::move(kept));
     // Sorted once, after the rows are in, by the header's current indicator.
-    const QHeaderView *header = table->horizontalHeader();
+    const QHeaderView *header = m_table->horizontalHeader();
     m_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     rows_shown(keep);
 }
@@ -385,19 +393,19 @@ void FlareHistoryWindow::show_rows(const CurrentRecord &keep)
 void FlareHistoryWindow::rows_shown(const CurrentRecord &keep)
 {
     fix_row_height();
-    hdr->setText(history_header_text(m_model->rowCount(), m_rows.size(), m_log.path()));
+    m_hdr->setText(history_header_text(m_model->rowCount(), m_rows.size(), m_log.path()));
     const int row = keep.log_row < 0 ? -1 : m_model->table_row_of(keep.log_row);
     if (row >= 0) {
         const auto how = keep.selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
                                        : QItemSelectionModel::NoUpdate;
-        table->selectionModel()->setCurrentIndex(m_model->index(row, keep.column), how);
+        m_table->selectionModel()->setCurrentIndex(m_model->index(row, keep.column), how);
     }
 }
 
 std::vector<qsizetype> FlareHistoryWindow::filtered_rows(qsizetype from) const
 {
-    std::vector<qsizetype> kept = rows_passing(m_rows, filter_combo->currentIndex(), events_filter(), from);
-    if (unlisted_cb->isChecked()) {
+    std::vector<qsizetype> kept = rows_passing(m_rows, m_filter_combo->currentIndex(), events_filter(), from);
+    if (m_unlisted_cb->isChecked()) {
         const std::vector<qsizetype> &unlisted = m_flare_list->unlisted_rows();
         std::erase_if(kept, [&unlisted](qsizetype row) {
             return !std::binary_search(unlisted.begin(), unlisted.end(), row);
@@ -411,9 +419,9 @@ void FlareHistoryWindow::fix_row_height()
     if (m_row_height_fixed || m_model->rowCount() == 0)
         return;
     ensurePolished();
-    table->ensurePolished();
-    const QAbstractItemView *view = table; // the table's own override is protected
-    table->verticalHeader()->setDefaultSectionSize(view->sizeHintForRow(0));
+    m_table->ensurePolished();
+    const QAbstractItemView *view = m_table; // the m_table's own override is protected
+    m_table->verticalHeader()->setDefaultSectionSize(view->sizeHintForRow(0));
     m_row_height_fixed = true;
 }
 
@@ -460,7 +468,7 @@ void FlareHistoryWindow::open_log_file()
 
 void FlareHistoryWindow::jump_to_graph()
 {
-    const QModelIndex current = table->currentIndex();
+    const QModelIndex current = m_table->currentIndex();
     if (!current.isValid()) {
         m_dialogs.information(this, u"Jump to Graph"_s, u"Select a history row first."_s);
         return;
@@ -471,12 +479,12 @@ void FlareHistoryWindow::jump_to_graph()
 
 HistoryEvents FlareHistoryWindow::events_filter() const
 {
-    return HistoryEvents(std::max(0, events_combo->currentIndex()));
+    return HistoryEvents(std::max(0, m_events_combo->currentIndex()));
 }
 
 void FlareHistoryWindow::set_events_filter(HistoryEvents events)
 {
-    events_combo->setCurrentIndex(int(events));
+    m_events_combo->setCurrentIndex(int(events));
 }
 
 void FlareHistoryWindow::showEvent(QShowEvent *event)

@@ -82,19 +82,6 @@ public:
     const FlareLogTable &rows() const { return m_rows; }
     const QString &log_path() const { return m_log.path(); }
 
-    QLabel *hdr = nullptr;
-    QComboBox *filter_combo = nullptr;
-    // "Events:": every row or the flare events only.
-    QComboBox *events_combo = nullptr;
-    QPushButton *refresh_btn = nullptr;
-    QPushButton *export_btn = nullptr;
-    QPushButton *open_btn = nullptr;
-    QPushButton *jump_btn = nullptr;
-    QTableView *table = nullptr;
-    // Keeps only the rows of C class and higher that SWPC's list does not cover.
-    QCheckBox *unlisted_cb = nullptr;
-    QTabWidget *tabs = nullptr;
-
 Q_SIGNALS:
     // A refresh has read the log and its rows are shown.
     void loaded();
@@ -164,6 +151,19 @@ private:
     // The rows read from row `from` on that pass the filter, in file order.
     std::vector<qsizetype> filtered_rows(qsizetype from = 0) const;
 
+    // Each named as its member without "m_" (tests find them by these names).
+    QLabel *m_hdr = nullptr;
+    QComboBox *m_filter_combo = nullptr;
+    // "Events:": every row or the flare events only.
+    QComboBox *m_events_combo = nullptr;
+    QPushButton *m_refresh_btn = nullptr;
+    QPushButton *m_export_btn = nullptr;
+    QPushButton *m_open_btn = nullptr;
+    QPushButton *m_jump_btn = nullptr;
+    QTableView *m_table = nullptr;
+    // Keeps only the rows of C class and higher that SWPC's list does not cover.
+    QCheckBox *m_unlisted_cb = nullptr;
+    QTabWidget *m_tabs = nullptr;
     OnClosed m_on_closed;
     FlareLogTable m_rows;
     FlareLog m_log;

@@ -5,41 +5,45 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace vantrel {
 
 namespace {
 
-struct FixedRow
-{
-    QStringView label;
-    QLatin1StringView key; // empty: the magnetic class with its fallback
-};
-
-constexpr std::array<FixedRow, 11> FIXED_ROWS = {{
-    {u"Location", "location"_L1},
-    {u"Mag class", {}},
-    {u"Spot class", "spot_class"_L1},
-    {u"Area", "area"_L1},
-    {u"Number of spots", "number_spots"_L1},
-    {u"C-flare prob %", "c_flare_probability"_L1},
-    {u"M-flare prob %", "m_flare_probability"_L1},
-    {u"X-flare prob %", "x_flare_probability"_L1},
-    {u"X5-flare prob %", "x5_flare_probability"_L1},
-    {u"X10-flare prob %", "x10_flare_probability"_L1},
-    {u"Status", "status"_L1},
+// The flare probabilities SWPC gives a region. It gives none for X5 or X10.
+constexpr std::array<std::pair<QStringView, QLatin1StringView>, 3> PROBABILITY_ROWS = {{
+    {u"C-flare probability", "c_flare_probability"_L1},
+    {u"M-flare probability", "m_flare_probability"_L1},
+    {u"X-flare probability", "x_flare_probability"_L1},
 }};
 
-// Shown only when the feed sent them.
-constexpr std::array<QLatin1StringView, 7> EXTRA_KEYS = {
-    "carrington_longitude"_L1, "latitude"_L1,  "longitude"_L1, "zurich_class"_L1, "penumbra_class"_L1,
-    "longitudinal_extent"_L1,  "spot_count"_L1};
+// Shown only when the feed sent them; `degrees` for those in heliographic degrees.
+struct ExtraKey
+{
+    QLatin1StringView key;
+    bool degrees = false;
+};
+constexpr std::array<ExtraKey, 7> EXTRA_KEYS = {{{"carrington_longitude"_L1, true},
+                                                 {"latitude"_L1, true},
+                                                 {"longitude"_L1, true},
+                                                 {"zurich_class"_L1},
+                                                 {"penumbra_class"_L1},
+                                                 {"longitudinal_extent"_L1, true},
+                                                 {"spot_count"_L1}}};
 
 // Only absence shows "-": an empty text stays empty and 0 shows "0".
 QString row_value(const FeedValue &value)
 {
     return value.is_absent() ? u"-"_s : value.display_text();
+}
+
+// A number with its unit ("15%", "76°"); anything else as row_value shows it.
+QString value_with_unit(const FeedValue &value, QStringView unit)
+{
+    return value.is_number() ? value.display_text() + unit.toString() : row_value(value);
 }
 
 QString first_non_empty(std::initializer_list<const FeedValue *> values)
@@ -110,14 +114,24 @@ RegionCard region_card(const RegionRecord &record, const std::optional<QString> 
     if (card.observed_text.isEmpty())
         card.observed_text = u"-"_s;
 
-    for (const FixedRow &row : FIXED_ROWS) {
-        const FeedValue &value = row.key.isEmpty() ? region_mag_value(record) : record.value(row.key);
-        card.rows.push_back({row.label.toString(), row_value(value)});
-    }
-    for (const QLatin1StringView key : EXTRA_KEYS) {
-        const FeedValue &value = record.value(key);
+    const RegionText location = region_location_text(record);
+    const RegionText area = region_area_text(record.value("area"_L1));
+    const RegionText status = region_status_text(record.value("status"_L1));
+    card.rows = {
+        {u"Location"_s, location.text, location.tip},
+        {u"Mag class"_s, row_value(region_mag_value(record))},
+        {u"Spot class"_s, row_value(record.value("spot_class"_L1))},
+        {u"Area"_s, area.text, area.tip},
+        {u"Number of spots"_s, row_value(record.value("number_spots"_L1))},
+    };
+    for (const auto &[label, key] : PROBABILITY_ROWS)
+        card.rows.push_back({label.toString(), value_with_unit(record.value(key), u"%")});
+    card.rows.push_back({u"Status"_s, status.text, status.tip});
+    for (const ExtraKey &extra : EXTRA_KEYS) {
+        const FeedValue &value = record.value(extra.key);
         if (!value.is_absent())
-            card.rows.push_back({extra_row_label(QString(key)), value.display_text()});
+            card.rows.push_back({extra_row_label(QString(extra.key)),
+                                 extra.degrees ? value_with_unit(value, u"\u00b0") : value.display_text()});
     }
 
     card.viewers = {{

@@ -19,6 +19,7 @@ struct RegionCardRow
 {
     QString label;
     QString value;
+    QString tip{}; // what the value stands for, where the text alone does not say
 };
 
 struct ViewerLink

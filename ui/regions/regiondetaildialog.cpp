@@ -64,10 +64,11 @@ RegionDetailDialog::RegionDetailDialog(const RegionRecord &region,
 
     title_label = plain_label(u"NOAA AR %1"_s.arg(m_card.region_number), u"title"_s, this);
     title_label->setAlignment(Qt::AlignCenter);
-    observed_label = plain_label(u"Observed: %1"_s.arg(m_card.observed_text), {}, this);
+    observed_label = plain_label(u"Observed: %1"_s.arg(m_card.observed_text), u"observed"_s, this);
     observed_label->setAlignment(Qt::AlignCenter);
 
     close_btn = new QPushButton(u"Close"_s, this);
+    close_btn->setObjectName(u"close_btn"_s);
     close_btn->setDefault(true);
     connect(close_btn, &QPushButton::clicked, this, &QDialog::accept);
     auto *close_row = new QHBoxLayout;
@@ -93,6 +94,7 @@ QLayout *RegionDetailDialog::build_form()
     for (const RegionCardRow &row : m_card.rows) {
         QLabel *value = plain_label(row.value, u"val"_s, this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        value->setToolTip(row.tip);
         form->addRow(plain_label(row.label, u"key"_s, this), value);
     }
     return form;
@@ -104,6 +106,7 @@ QWidget *RegionDetailDialog::build_viewers()
     auto *column = new QVBoxLayout(group);
     for (const ViewerLink &link : m_card.viewers) {
         auto *button = new QPushButton(link.text, group);
+        button->setObjectName(u"viewer_btn"_s);
         // Enter closes the card rather than opening the first viewer.
         button->setAutoDefault(false);
         const QUrl url = link.url;
@@ -120,6 +123,7 @@ QWidget *RegionDetailDialog::build_viewers()
 QTextBrowser *RegionDetailDialog::build_note()
 {
     note = new QTextBrowser(this);
+    note->setObjectName(u"note"_s);
     note->setOpenExternalLinks(true);
     note->setMaximumHeight(NOTE_MAX_HEIGHT);
     note->setHtml(

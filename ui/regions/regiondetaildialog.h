@@ -31,16 +31,18 @@ public:
 
     const RegionCard &card() const { return m_card; }
 
+private:
+    QLayout *build_form();
+    QWidget *build_viewers();
+    QTextBrowser *build_note();
+
+    // Found by their object names: "title", "observed", "viewer_btn" (each
+    // viewer's button, in the card's order), "note", "close_btn".
     QLabel *title_label = nullptr;
     QLabel *observed_label = nullptr;
     QList<QPushButton *> viewer_buttons;
     QTextBrowser *note = nullptr;
     QPushButton *close_btn = nullptr;
-
-private:
-    QLayout *build_form();
-    QWidget *build_viewers();
-    QTextBrowser *build_note();
 
     RegionCard m_card;
     UrlOpener m_open_url;

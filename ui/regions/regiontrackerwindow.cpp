@@ -68,8 +68,10 @@ RegionTrackerWindow::RegionTrackerWindow(const Settings &settings, OnClosed on_c
     hdr->setWordWrap(true); // the full header is wider than a narrowed window
     build_table();
     detail_btn = new QPushButton(u"Region Detail\u2026"_s, this);
+    detail_btn->setObjectName(u"detail_btn"_s);
     detail_btn->setToolTip(u"Open detail card + SolarMonitor / SDO links for the selected region"_s);
     refresh_btn = new QPushButton(u"Refresh Regions"_s, this);
+    refresh_btn->setObjectName(u"refresh_btn"_s);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(detail_btn);
@@ -122,6 +124,7 @@ QSize RegionTrackerWindow::start_size()
 void RegionTrackerWindow::build_table()
 {
     table = new QTableWidget(0, int(COLS.size()), this);
+    table->setObjectName(u"table"_s);
     QStringList titles;
     for (const QStringView title : COLS)
         titles << title.toString();
@@ -172,6 +175,7 @@ void RegionTrackerWindow::show_fetch(RegionFetch fetch)
         for (std::size_t column = 0; column < REGION_COLUMN_COUNT; ++column) {
             auto *item = new QTableWidgetItem(cells.texts[column]);
             item->setTextAlignment(Qt::AlignCenter);
+            item->setToolTip(cells.tips[column]);
             if (!cells.colours[column].isEmpty())
                 item->setForeground(QColor::fromString(cells.colours[column]));
             table->setItem(row, int(column), item);

@@ -63,11 +63,6 @@ public:
     const std::optional<QString> &date_str() const { return _date_str; }
     const QTimer *refresh_timer() const { return m_timer; }
 
-    QLabel *hdr = nullptr;
-    QTableWidget *table = nullptr;
-    QPushButton *refresh_btn = nullptr;
-    QPushButton *detail_btn = nullptr;
-
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -77,6 +72,12 @@ private:
     void build_table();
     // The start size: the header on one line, a busy day's rows without scrolling.
     QSize start_size();
+
+    // Found by their object names: "hdr", "table", "refresh_btn", "detail_btn".
+    QLabel *hdr = nullptr;
+    QTableWidget *table = nullptr;
+    QPushButton *refresh_btn = nullptr;
+    QPushButton *detail_btn = nullptr;
 
     Settings m_settings;
     // Shared with each fetch: a cancelled one may still be ending after the window is gone.

@@ -167,12 +167,12 @@ void TestTimeTag::time_pieces_data()
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("stamp");
     QTest::newRow("small fields padded") << utc_micros(2026, 1, 2, 3, 4, 5) << u"03:04:05"_s << u"01-02"_s
-                                         << u"2026-01-02T03:04:05Z"_s << u"20260102-0304"_s;
+                                         << u"2026-01-02T03:04:05Z"_s << u"2026-01-02-0304"_s;
     QTest::newRow("fractions are dropped, not rounded")
         << utc_micros(2026, 12, 31, 23, 59, 59, 999999) << u"23:59:59"_s << u"12-31"_s
-        << u"2026-12-31T23:59:59Z"_s << u"20261231-2359"_s;
+        << u"2026-12-31T23:59:59Z"_s << u"2026-12-31-2359"_s;
     QTest::newRow("midnight") << utc_micros(2026, 8, 12, 0, 0, 0) << u"00:00:00"_s << u"08-12"_s
-                              << u"2026-08-12T00:00:00Z"_s << u"20260812-0000"_s;
+                              << u"2026-08-12T00:00:00Z"_s << u"2026-08-12-0000"_s;
 }
 
 void TestTimeTag::time_pieces()

@@ -41,6 +41,21 @@ FlareNotification ended(int key, const QString &summary = u"X2.3 flare ended - p
     return end;
 }
 
+// Waits until the notifier and the service have each heard all that the
+// other sent so far: two notifications of keys of their own, the second sent
+// once the first is answered. A signal the service sent before an answer is
+// heard before it; a call the notifier made before a call is received before
+// it. Both are calls the service records.
+bool settle(DesktopNotifier &notifier, int key)
+{
+    for (const int marker : {key, key + 1}) {
+        notifier.apply(note(marker, u"C1.0 flare - no radio blackout"_s));
+        if (!QTest::qWaitFor([&] { return notifier.service_id(marker) != 0; }))
+            return false;
+    }
+    return true;
+}
+
 // A signal of the notification interface, sent on `bus` as if its sender had sent it.
 void emit_signal(QDBusConnection bus, const QString &name, const QVariantList &arguments)
 {
@@ -152,8 +167,9 @@ void TestDesktopNotifier::an_update_before_the_first_answer_replaces_it()
     QCOMPARE(m_service->calls[0].summary, u"M1.0 flare - R1 Minor radio blackout"_s);
     QCOMPARE(m_service->calls[1].summary, u"X1.0 flare - R3 Strong radio blackout"_s);
     QCOMPARE(m_service->calls[1].replaces_id, m_service->calls[0].id);
-    QTest::qWait(100);
-    QCOMPARE(m_service->calls.size(), 2);
+    // Nothing of key 1 follows: after them come the round trip's two.
+    QVERIFY(settle(*m_notifier, 90));
+    QCOMPARE(m_service->calls.size(), 4);
 }
 
 void TestDesktopNotifier::a_click_or_show_graph_asks_for_the_graph()
@@ -170,7 +186,7 @@ void TestDesktopNotifier::a_click_or_show_graph_asks_for_the_graph()
     // Another application's notification, and an action this one never offered.
     Q_EMIT m_service->ActionInvoked(id + 100, u"default"_s);
     Q_EMIT m_service->ActionInvoked(id, u"reply"_s);
-    QTest::qWait(200);
+    QVERIFY(settle(*m_notifier, 90));
     QCOMPARE(asked.size(), 2);
 }
 
@@ -187,14 +203,14 @@ void TestDesktopNotifier::a_closed_notification_is_forgotten_and_not_raised_agai
     // reports for that id is no longer ours.
     m_notifier->apply(update(1, u"M5.0 flare - R2 Moderate radio blackout"_s));
     Q_EMIT m_service->ActionInvoked(id, u"default"_s);
-    QTest::qWait(200);
-    QCOMPARE(m_service->calls.size(), 1);
+    QVERIFY(settle(*m_notifier, 90));
+    QCOMPARE(m_service->calls.size(), 3); // the first and the round trip's
     QCOMPARE(asked.size(), 0);
 
     // A new flare is a new notification.
     m_notifier->apply(note(2, u"M2.0 flare - R1 Minor radio blackout"_s));
-    QTRY_COMPARE(m_service->calls.size(), 2);
-    QCOMPARE(m_service->calls[1].replaces_id, 0u);
+    QTRY_COMPARE(m_service->calls.size(), 4);
+    QCOMPARE(m_service->calls[3].replaces_id, 0u);
     QVERIFY(m_fallen_back.isEmpty());
 }
 
@@ -211,8 +227,7 @@ void TestDesktopNotifier::a_replaced_id_is_forgotten()
 
     Q_EMIT m_service->ActionInvoked(first, u"default"_s);
     Q_EMIT m_service->ActionInvoked(m_notifier->service_id(1), u"default"_s);
-    QTRY_COMPARE(asked.size(), 1);
-    QTest::qWait(100);
+    QVERIFY(settle(*m_notifier, 90));
     QCOMPARE(asked.size(), 1);
 }
 
@@ -227,15 +242,20 @@ void TestDesktopNotifier::another_program_on_the_bus_is_not_the_service()
     const QDBusConnection other = m_bus->connect(u"other-%1"_s.arg(m_round));
     emit_signal(other, u"ActionInvoked"_s, {id, u"default"_s});
     emit_signal(other, u"NotificationClosed"_s, {id, 2u});
+    // Once the bus answers that program, its signals are on their way to the
+    // notifier, ahead of all that the service sends from now on.
+    QVERIFY(other
+                .call(QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
+                                                     u"org.freedesktop.DBus"_s, u"GetId"_s))
+                .type() == QDBusMessage::ReplyMessage);
     // The service's own click, after them on the bus, is heard.
     Q_EMIT m_service->ActionInvoked(id, u"show-graph"_s);
-    QTRY_COMPARE(asked.size(), 1);
-    QTest::qWait(100);
+    QVERIFY(settle(*m_notifier, 90));
     QCOMPARE(asked.size(), 1);
     QCOMPARE(m_notifier->service_id(1), id);
     m_notifier->apply(update(1, u"M5.0 flare - R2 Moderate radio blackout"_s));
-    QTRY_COMPARE(m_service->calls.size(), 2);
-    QCOMPARE(m_service->calls[1].replaces_id, id);
+    QTRY_COMPARE(m_service->calls.size(), 4);
+    QCOMPARE(m_service->calls[3].replaces_id, id);
     QDBusConnection::disconnectFromBus(u"other-%1"_s.arg(m_round));
 }
 
@@ -273,8 +293,7 @@ void TestDesktopNotifier::a_new_service_counts_again_and_old_ids_mean_nothing()
     QCOMPARE(restarted.calls[1].replaces_id, 0u);
     QTRY_COMPARE(m_notifier->service_id(2), restarted.calls[1].id);
     Q_EMIT restarted.ActionInvoked(restarted.calls[1].id, u"default"_s);
-    QTRY_COMPARE(asked.size(), 1);
-    QTest::qWait(100);
+    QVERIFY(settle(*m_notifier, 90));
     QCOMPARE(asked.size(), 1);
     QCOMPARE(m_service->calls.size(), 1);
 }
@@ -301,8 +320,8 @@ void TestDesktopNotifier::a_closed_notification_silences_only_when_the_user_clos
     m_notifier->apply(update(1, u"X2.4 flare - R3 Strong radio blackout"_s, true));
     m_notifier->apply(ended(1, u"X2.4 flare ended - peak 01:14 UTC, R3"_s));
     if (!raised_again) {
-        QTest::qWait(200);
-        QCOMPARE(m_service->calls.size(), 1);
+        QVERIFY(settle(*m_notifier, 90));
+        QCOMPARE(m_service->calls.size(), 3); // the first and the round trip's
         return;
     }
     // A new notification, as the old one is gone, and the ending in its place.
@@ -334,11 +353,17 @@ void TestDesktopNotifier::the_flare_s_end_replaces_its_notification()
     QTRY_COMPARE(m_service->calls.size(), 4);
     QCOMPARE(m_service->calls[3].replaces_id, m_service->calls[2].id);
 
-    // The endings outlive the program; nothing is taken away.
+    // The endings outlive the program; nothing is taken away. A call on the
+    // same connection after the quit reaches the service after any close.
     m_notifier->close_all();
     m_notifier.reset();
+    QDBusMessage after = QDBusMessage::createMethodCall(u"org.freedesktop.Notifications"_s,
+                                                        u"/org/freedesktop/Notifications"_s,
+                                                        u"org.freedesktop.Notifications"_s, u"Notify"_s);
+    after.setArguments({u"Other"_s, 0u, QString(), u"Mail"_s, QString(), QStringList(), QVariantMap(), -1});
+    QVERIFY(QDBusConnection(u"client-%1"_s.arg(m_round)).send(after));
+    QTRY_COMPARE(m_service->calls.size(), 5);
     QDBusConnection::disconnectFromBus(u"client-%1"_s.arg(m_round));
-    QTest::qWait(100);
     QVERIFY(m_service->closed.isEmpty());
 }
 
@@ -412,13 +437,23 @@ void TestDesktopNotifier::without_a_service_one_balloon_a_minute()
 {
     // Updates of the flare within the minute are not balloons of their own.
     m_service->unregister();
-    m_notifier->apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
-    QTRY_COMPARE(m_fallen_back.size(), 1);
-    m_notifier->apply(update(1, u"M5.0 flare - R2 Moderate radio blackout"_s));
-    m_notifier->apply(update(1, u"X1.0 flare - R3 Strong radio blackout"_s, true));
-    QTest::qWait(300);
-    QCOMPARE(m_fallen_back.size(), 1);
-    QCOMPARE(m_fallen_back[0].summary, u"M1.0 flare - R1 Minor radio blackout"_s);
+    std::chrono::steady_clock::time_point now{};
+    const QString connection = u"paced-%1"_s.arg(m_round);
+    auto disconnect = qScopeGuard([&connection] { QDBusConnection::disconnectFromBus(connection); });
+    DesktopNotifier paced(m_bus->connect(connection), nullptr, [&now] { return now; });
+    QList<FlareNotification> told;
+    paced.set_fallback([&told](const FlareNotification &fallen) { told.append(fallen); });
+    paced.apply(note(1, u"M1.0 flare - R1 Minor radio blackout"_s));
+    QTRY_COMPARE(told.size(), 1);
+    paced.apply(update(1, u"M5.0 flare - R2 Moderate radio blackout"_s));
+    paced.apply(update(1, u"X1.0 flare - R3 Strong radio blackout"_s, true));
+    // A minute on, the next update is told; the bus answered the two before
+    // it first, and they gave no balloon.
+    now += std::chrono::minutes(1);
+    paced.apply(update(1, u"X2.0 flare - R3 Strong radio blackout"_s, true));
+    QTRY_COMPARE(told.size(), 2);
+    QCOMPARE(told[0].summary, u"M1.0 flare - R1 Minor radio blackout"_s);
+    QCOMPARE(told[1].summary, u"X2.0 flare - R3 Strong radio blackout"_s);
 }
 
 void TestDesktopNotifier::without_a_service_the_fallback_tells()

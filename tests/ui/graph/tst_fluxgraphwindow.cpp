@@ -143,6 +143,8 @@ private slots:
     void menu_opens_from_mouse_and_keyboard_data();
     void menu_opens_from_mouse_and_keyboard();
     void log_scale_paints_decades_and_letters();
+    void flux_unit_in_the_plot_on_both_scales_data();
+    void flux_unit_in_the_plot_on_both_scales();
     void log_scale_leaves_zero_flux_out();
     void log_scale_x5_label_is_not_struck_through();
     void readout_follows_the_mouse();
@@ -491,6 +493,35 @@ void TestFluxGraphWindow::log_scale_paints_decades_and_letters()
     }
 }
 
+void TestFluxGraphWindow::flux_unit_in_the_plot_on_both_scales_data()
+{
+    QTest::addColumn<vantrel::GraphScale>("scale");
+    QTest::addColumn<bool>("second_plot");
+    QTest::newRow("linear") << vantrel::GraphScale::Linear << false;
+    QTest::newRow("logarithmic") << vantrel::GraphScale::Logarithmic << false;
+    QTest::newRow("linear over the second plot") << vantrel::GraphScale::Linear << true;
+}
+
+void TestFluxGraphWindow::flux_unit_in_the_plot_on_both_scales()
+{
+    QFETCH(vantrel::GraphScale, scale);
+    QFETCH(bool, second_plot);
+    FluxGraphWindow window;
+    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
+    window.set_scale(scale);
+    vantrel::KpSeries kp;
+    kp.samples.push_back({FLARE_TIME, 3.0, false});
+    if (second_plot)
+        window.set_space_weather(nullptr, &kp, nullptr);
+    const QSize size(480, 240);
+    const QImage image = render_graph(window, size);
+
+    // "W/m²" in the axis labels' colour in the X-ray plot's top left corner.
+    const QRectF plot = vantrel::graph_layout(size, second_plot).flux;
+    const QRect corner(QPoint(int(plot.left()) + 3, int(plot.top()) + 1), QSize(32, 12));
+    QVERIFY(rect_has_text_colour(image, corner, QColor(u"#6b7a8f"_s)));
+}
+
 void TestFluxGraphWindow::log_scale_leaves_zero_flux_out()
 {
     FluxGraphWindow window;
@@ -724,16 +755,18 @@ void TestFluxGraphWindow::save_image_writes_the_graph_as_shown()
 
     FluxGraphWindow window;
     window.set_dialogs(dialogs);
-    window.update_data(three_days(), std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
+    vantrel::FluxSeries series = three_days();
+    series.back().satellite.number = 15;
+    window.update_data(series, std::nullopt, vantrel::FlareClass::parse(u"B2.0"));
     window.resize(size);
     QAction *save = menu_action(window, u"Save Image\u2026"_s);
     QVERIFY(save);
     save->trigger();
 
-    // Offered under the newest sample's UTC time, in the pictures or home folder.
+    // Offered under the newest sample's UTC time and satellite, in the pictures or home folder.
     QCOMPARE(asked.size(), 3);
     const QFileInfo proposed(asked[1]);
-    QCOMPARE(proposed.fileName(), u"vantrel-graph-20120604-0600.png"_s);
+    QCOMPARE(proposed.fileName(), u"vantrel-goes15-2012-06-04-0600UTC.png"_s);
     QVERIFY2(proposed.absolutePath() == QDir::homePath() ||
                  proposed.absolutePath() ==
                      QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),

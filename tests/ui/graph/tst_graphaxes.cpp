@@ -6,6 +6,7 @@
 #include "core/text/numbertext.h"
 #include "tests/support/graphfixture.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest/QTest>
 
@@ -77,8 +78,8 @@ void TestGraphAxes::grid_values_and_labels()
     QStringList labels;
     for (const auto &line : grid)
         labels << line.label;
-    QCOMPARE(labels, (QStringList{u"0"_s, u"2e-06"_s, u"4e-06"_s, u"6e-06"_s, u"8e-06"_s, u"1.0e-05"_s,
-                                  u"1.2e-05"_s}));
+    QCOMPARE(labels, (QStringList{u"0.0e+00"_s, u"2.0e-06"_s, u"4.0e-06"_s, u"6.0e-06"_s, u"8.0e-06"_s,
+                                  u"1.0e-05"_s, u"1.2e-05"_s}));
     QCOMPARE(grid.front().y, PLOT_480.bottom());
     QCOMPARE(grid.back().y, PLOT_480.top());
     QCOMPARE(grid[3].y, PLOT_480.center().y());
@@ -104,18 +105,27 @@ void TestGraphAxes::flux_ticks_data()
     QTest::newRow("3.00e-07 to 3.02e-07: three digits, never four")
         << std::vector<double>{3.0e-07, 3.02e-07} << linear << QSize(480, 240)
         << QStringList{u"2.99e-07"_s, u"3.00e-07"_s, u"3.01e-07"_s, u"3.02e-07"_s, u"3.03e-07"_s};
+    // One form per axis: a tick below the decade of the top one keeps its
+    // digits, never "5e-05" under "1.0e-04".
     QTest::newRow("1e-06 to 9e-06") << std::vector<double>{1e-06, 9e-06} << linear << QSize(480, 240)
-                                    << QStringList{u"0"_s,     u"2e-06"_s, u"4e-06"_s,
-                                                   u"6e-06"_s, u"8e-06"_s, u"1.0e-05"_s};
+                                    << QStringList{u"0.0e+00"_s, u"2.0e-06"_s, u"4.0e-06"_s,
+                                                   u"6.0e-06"_s, u"8.0e-06"_s, u"1.0e-05"_s};
     QTest::newRow("2e-05 to 8e-05") << std::vector<double>{2e-05, 8e-05} << linear << QSize(480, 240)
-                                    << QStringList{u"0"_s,     u"2e-05"_s, u"4e-05"_s,
-                                                   u"6e-05"_s, u"8e-05"_s, u"1.0e-04"_s};
+                                    << QStringList{u"0.0e+00"_s, u"2.0e-05"_s, u"4.0e-05"_s,
+                                                   u"6.0e-05"_s, u"8.0e-05"_s, u"1.0e-04"_s};
+    QTest::newRow("C3 to X1.5: 5.0e-05 beside 1.0e-04")
+        << std::vector<double>{3e-06, 1.53e-04} << linear << QSize(480, 240)
+        << QStringList{u"0.0e+00"_s, u"5.0e-05"_s, u"1.0e-04"_s, u"1.5e-04"_s, u"2.0e-04"_s};
     QTest::newRow("1e-04 to 2.5e-03") << std::vector<double>{1e-04, 2.5e-03} << linear << QSize(480, 240)
-                                      << QStringList{u"0"_s,       u"5e-04"_s,   u"1.0e-03"_s, u"1.5e-03"_s,
+                                      << QStringList{u"0.0e+00"_s, u"5.0e-04"_s, u"1.0e-03"_s, u"1.5e-03"_s,
                                                      u"2.0e-03"_s, u"2.5e-03"_s, u"3.0e-03"_s};
     QTest::newRow("1e-04 to 2.5e-03 at the smallest size")
         << std::vector<double>{1e-04, 2.5e-03} << linear << QSize(420, 220)
-        << QStringList{u"0"_s, u"1e-03"_s, u"2e-03"_s, u"3e-03"_s};
+        << QStringList{u"0e+00"_s, u"1e-03"_s, u"2e-03"_s, u"3e-03"_s};
+    QTest::newRow("9.6e-08 to 1.04e-07: three digits across the decade")
+        << std::vector<double>{9.6e-08, 1.04e-07} << linear << QSize(480, 240)
+        << QStringList{u"9.40e-08"_s, u"9.60e-08"_s, u"9.80e-08"_s, u"1.00e-07"_s,
+                       u"1.02e-07"_s, u"1.04e-07"_s, u"1.06e-07"_s};
     QTest::newRow("flat at 2e-06") << std::vector<double>{2e-06, 2e-06} << linear << QSize(480, 240)
                                    << QStringList{u"1.8e-06"_s, u"1.9e-06"_s, u"2.0e-06"_s, u"2.1e-06"_s,
                                                   u"2.2e-06"_s};
@@ -148,6 +158,12 @@ void TestGraphAxes::flux_ticks()
         drawn << line.label;
     QCOMPARE(drawn, labels);
     QCOMPARE(QSet<QString>(drawn.begin(), drawn.end()).size(), drawn.size());
+    // Every label of an axis in one form: the same mantissa digits, a signed two-digit exponent.
+    static const QRegularExpression form(u"^\\d(\\.\\d+)?e[+-]\\d\\d$"_s);
+    for (const QString &label : drawn) {
+        QVERIFY2(form.match(label).hasMatch(), qPrintable(label));
+        QCOMPARE(label.indexOf(u'e'), drawn.front().indexOf(u'e'));
+    }
     if (scale == vantrel::GraphScale::Linear) {
         QVERIFY2(lines.size() >= 4 && lines.size() <= 8, qPrintable(drawn.join(u' ')));
         // No two closer than a label's height.

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void title();
     void span_texts_data();
     void span_texts();
+    void image_file_name_data();
+    void image_file_name();
 };
 
 void TestGraphView::title_data()
@@ -74,6 +76,41 @@ void TestGraphView::span_texts()
     QFETCH(QString, action);
     QCOMPARE(vantrel::graph_window_title(hours), window_title);
     QCOMPARE(vantrel::graph_span_action_text(hours), action);
+}
+
+// The saved image's name says when, from which satellite and in which time;
+// a satellite value no GOES satellite can have never reaches the path.
+void TestGraphView::image_file_name_data()
+{
+    QTest::addColumn<QString>("newest");
+    QTest::addColumn<std::optional<double>>("satellite");
+    QTest::addColumn<QString>("text"); // as a feed could send it
+    QTest::addColumn<QString>("name");
+    const auto none = std::optional<double>();
+    QTest::newRow("GOES-16") << u"2026-01-01T01:14:00Z"_s << std::optional(16.0) << QString()
+                             << u"vantrel-goes16-2026-01-01-0114UTC.png"_s;
+    QTest::newRow("GOES-19 before midnight") << u"2026-12-31T23:59:59.9Z"_s << std::optional(19.0)
+                                             << QString() << u"vantrel-goes19-2026-12-31-2359UTC.png"_s;
+    QTest::newRow("no satellite sent")
+        << u"2026-01-01T01:14:00Z"_s << none << QString() << u"vantrel-graph-2026-01-01-0114UTC.png"_s;
+    QTest::newRow("a text, never a path")
+        << u"2026-01-01T01:14:00Z"_s << none << u"../../etc/x"_s << u"vantrel-graph-2026-01-01-0114UTC.png"_s;
+    QTest::newRow("not whole") << u"2026-01-01T01:14:00Z"_s << std::optional(16.5) << QString()
+                               << u"vantrel-graph-2026-01-01-0114UTC.png"_s;
+    QTest::newRow("out of range") << u"2026-01-01T01:14:00Z"_s << std::optional(1e300) << QString()
+                                  << u"vantrel-graph-2026-01-01-0114UTC.png"_s;
+    QTest::newRow("zero") << u"2026-01-01T01:14:00Z"_s << std::optional(0.0) << QString()
+                          << u"vantrel-graph-2026-01-01-0114UTC.png"_s;
+}
+
+void TestGraphView::image_file_name()
+{
+    QFETCH(QString, newest);
+    QFETCH(std::optional<double>, satellite);
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    const vantrel::SatelliteValue value{satellite, text};
+    QCOMPARE(vantrel::graph_image_file_name(*vantrel::parse_time_tag(newest), value), name);
 }
 
 QTEST_GUILESS_MAIN(TestGraphView)

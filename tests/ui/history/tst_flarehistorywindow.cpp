@@ -5,6 +5,7 @@
 #include "feeds/backgroundfetch.h"
 #include "ui/history/flarehistorywindow.h"
 
+#include "tests/support/historyparts.h"
 #include "tests/support/historyreads.h"
 
 #include <QComboBox>
@@ -197,45 +198,45 @@ void TestFlareHistoryWindow::construction()
     QCOMPARE(window->minimumSize(), QSize(980, 420));
     QCOMPARE(window->size(), QSize(1100, 520));
     // The log is first read when the window is shown.
-    QCOMPARE(window->hdr->text(), u"Flare history - loading\u2026"_s);
-    QCOMPARE(window->hdr->objectName(), u"hdr"_s);
-    QCOMPARE(window->table->model()->rowCount(), 0);
-    QCOMPARE(window->filter_combo->count(), 8);
-    QCOMPARE(window->filter_combo->currentIndex(), 0);
-    QCOMPARE(window->filter_combo->itemText(7), u"C+M+X+X5+X10+X50"_s);
+    QCOMPARE(history_hdr(*window)->text(), u"Flare history - loading\u2026"_s);
+    QCOMPARE(history_hdr(*window)->objectName(), u"hdr"_s);
+    QCOMPARE(history_table(*window)->model()->rowCount(), 0);
+    QCOMPARE(history_filter_combo(*window)->count(), 8);
+    QCOMPARE(history_filter_combo(*window)->currentIndex(), 0);
+    QCOMPARE(history_filter_combo(*window)->itemText(7), u"C+M+X+X5+X10+X50"_s);
 
     const QStringList titles = {u"Logged (local)"_s, u"Event time (UTC)"_s, u"Satellite"_s, u"Flux"_s, u"Class"_s, u"Note"_s};
     const QList<int> widths = {150, 170, 100, 110, 70};
-    QCOMPARE(window->table->model()->columnCount(), 6);
+    QCOMPARE(history_table(*window)->model()->columnCount(), 6);
     for (int c = 0; c < 6; ++c)
-        QCOMPARE(window->table->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+        QCOMPARE(history_table(*window)->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
     for (int c = 0; c < 5; ++c)
-        QCOMPARE(window->table->columnWidth(c), widths[c]);
+        QCOMPARE(history_table(*window)->columnWidth(c), widths[c]);
 
-    const QHeaderView *header = window->table->horizontalHeader();
+    const QHeaderView *header = history_table(*window)->horizontalHeader();
     QVERIFY(header->stretchLastSection());
     QCOMPARE(header->sectionResizeMode(0), QHeaderView::Interactive);
     QVERIFY(header->isSortIndicatorShown());
     QCOMPARE(header->sortIndicatorSection(), 0);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    QVERIFY(window->table->isSortingEnabled());
-    QVERIFY(window->table->verticalHeader()->isHidden());
-    QCOMPARE(window->table->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(window->table->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(window->table->selectionMode(), QAbstractItemView::SingleSelection);
-    QVERIFY(window->table->alternatingRowColors());
-    QVERIFY(!window->table->wordWrap());
-    QCOMPARE(window->table->textElideMode(), Qt::ElideNone);
-    QCOMPARE(window->jump_btn->toolTip(), u"If the selected event is within the graph window, focus the flux graph."_s);
-    QCOMPARE(window->export_btn->text(), u"Export CSV\u2026"_s);
+    QVERIFY(history_table(*window)->isSortingEnabled());
+    QVERIFY(history_table(*window)->verticalHeader()->isHidden());
+    QCOMPARE(history_table(*window)->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(history_table(*window)->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(history_table(*window)->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(history_table(*window)->alternatingRowColors());
+    QVERIFY(!history_table(*window)->wordWrap());
+    QCOMPARE(history_table(*window)->textElideMode(), Qt::ElideNone);
+    QCOMPARE(history_jump_btn(*window)->toolTip(), u"If the selected event is within the graph window, focus the flux graph."_s);
+    QCOMPARE(history_export_btn(*window)->text(), u"Export CSV\u2026"_s);
 }
 
 void TestFlareHistoryWindow::missing_log_shows_nothing()
 {
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    QCOMPARE(window->table->model()->rowCount(), 0);
-    QCOMPARE(window->hdr->text(), header_line(0, 0, m_log));
+    QCOMPARE(history_table(*window)->model()->rowCount(), 0);
+    QCOMPARE(history_hdr(*window)->text(), header_line(0, 0, m_log));
     QVERIFY(!QFile::exists(m_log));
 }
 
@@ -248,9 +249,9 @@ void TestFlareHistoryWindow::newest_first_and_equal_seconds_keep_order()
                       row(u"2026-08-12 08:20:00"_s, u"C5.0"_s, u"decay:C5.0"_s)});
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    QCOMPARE(column(window->table, 5),
+    QCOMPARE(column(history_table(*window), 5),
              (QStringList{u"decay:C5.0"_s, u"class_change"_s, u"peak:M2.0:2.000e-05"_s, u"class_change"_s}));
-    QCOMPARE(column(window->table, 0).first(), u"2026-08-12 08:20:00"_s);
+    QCOMPARE(column(history_table(*window), 0).first(), u"2026-08-12 08:20:00"_s);
 }
 
 void TestFlareHistoryWindow::filter_modes_data()
@@ -279,10 +280,10 @@ void TestFlareHistoryWindow::filter_modes()
 
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    window->filter_combo->setCurrentIndex(mode); // a change of mode re-filters at once
-    QCOMPARE(column(window->table, 4), classes);
+    history_filter_combo(*window)->setCurrentIndex(mode); // a change of mode re-filters at once
+    QCOMPARE(column(history_table(*window), 4), classes);
     // The row with an empty class counts in the total only.
-    QCOMPARE(window->hdr->text(), header_line(classes.size(), 9, m_log));
+    QCOMPARE(history_hdr(*window)->text(), header_line(classes.size(), 9, m_log));
 }
 
 // A row reads in the colour its class has on the graph's line and flare marks.
@@ -305,7 +306,7 @@ void TestFlareHistoryWindow::row_colour_is_the_graph_colour()
     write_log(m_log, {row(u"2026-08-12 08:01:00"_s, cls, u"class_change"_s)});
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    const QModelIndex cell = window->table->model()->index(0, 4);
+    const QModelIndex cell = history_table(*window)->model()->index(0, 4);
     QCOMPARE(cell.data().toString(), cls);
     QCOMPARE(cell.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(colour));
     QCOMPARE(QColor(colour), QColor(QLatin1StringView(flux_line_color(FlareClass::parse(cls)))));
@@ -317,7 +318,7 @@ void TestFlareHistoryWindow::cells_carry_colour_alignment_and_event_time()
                       row(u"2026-08-12 08:01:00"_s, u"X2.0"_s, u"class_change"_s, u"2.000e-04"_s, u"2026-08-12T08:01:00Z"_s)});
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    const QAbstractItemModel *model = window->table->model();
+    const QAbstractItemModel *model = history_table(*window)->model();
     QCOMPARE(model->index(0, 4).data().toString(), u"X2.0"_s);
     for (int c = 0; c < 6; ++c)
         QCOMPARE(model->index(0, c).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(u"#ff3131"_s));
@@ -378,12 +379,12 @@ void TestFlareHistoryWindow::columns_sort_by_value_and_time()
     write_log(m_log, lines);
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    window->table->sortByColumn(col, Qt::AscendingOrder);
-    QCOMPARE(column(window->table, col), ascending);
-    window->table->sortByColumn(col, Qt::DescendingOrder);
+    history_table(*window)->sortByColumn(col, Qt::AscendingOrder);
+    QCOMPARE(column(history_table(*window), col), ascending);
+    history_table(*window)->sortByColumn(col, Qt::DescendingOrder);
     QStringList descending = ascending;
     std::reverse(descending.begin(), descending.end());
-    QCOMPARE(column(window->table, col), descending);
+    QCOMPARE(column(history_table(*window), col), descending);
 }
 
 void TestFlareHistoryWindow::chosen_sort_is_stable_and_persists()
@@ -396,9 +397,9 @@ void TestFlareHistoryWindow::chosen_sort_is_stable_and_persists()
     QVERIFY(shown_and_read(*window));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-    window->table->selectRow(1); // "third"
+    history_table(*window)->selectRow(1); // "third"
     // A click on the Class header sorts by class; equal classes stay newest first.
-    QHeaderView *header = window->table->horizontalHeader();
+    QHeaderView *header = history_table(*window)->horizontalHeader();
     const QPoint class_section(header->sectionViewportPosition(4) + 10, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, class_section);
     QCOMPARE(header->sortIndicatorSection(), 4);
@@ -406,17 +407,17 @@ void TestFlareHistoryWindow::chosen_sort_is_stable_and_persists()
     const QStringList c_rows{u"fourth"_s, u"second"_s};
     const QStringList m_rows{u"third"_s, u"first"_s};
     const QStringList expected = order == Qt::AscendingOrder ? c_rows + m_rows : m_rows + c_rows;
-    QCOMPARE(column(window->table, 5), expected);
+    QCOMPARE(column(history_table(*window), 5), expected);
     // The selection stays on the same log row.
-    const QModelIndex current = window->table->currentIndex();
+    const QModelIndex current = history_table(*window)->currentIndex();
     QCOMPARE(current.siblingAtColumn(5).data().toString(), u"third"_s);
-    QVERIFY(window->table->selectionModel()->isRowSelected(current.row()));
+    QVERIFY(history_table(*window)->selectionModel()->isRowSelected(current.row()));
 
     // The chosen sort applies at the next refresh and filter change too.
     QVERIFY(refreshed(*window));
-    QCOMPARE(column(window->table, 5), expected);
-    window->filter_combo->setCurrentIndex(7);
-    QCOMPARE(column(window->table, 5), expected);
+    QCOMPARE(column(history_table(*window), 5), expected);
+    history_filter_combo(*window)->setCurrentIndex(7);
+    QCOMPARE(column(history_table(*window), 5), expected);
 }
 
 void TestFlareHistoryWindow::bad_rows()
@@ -427,8 +428,8 @@ void TestFlareHistoryWindow::bad_rows()
     const auto window = make_window();
     QVERIFY(refreshed(*window));
     QCOMPARE(window->rows().size(), 2);
-    QCOMPARE(column(window->table, 4), QStringList{u"C1.0"_s});
-    QCOMPARE(window->hdr->text(), header_line(1, 2, m_log));
+    QCOMPARE(column(history_table(*window), 4), QStringList{u"C1.0"_s});
+    QCOMPARE(history_hdr(*window)->text(), header_line(1, 2, m_log));
 }
 
 void TestFlareHistoryWindow::a_line_not_in_utf8_costs_only_its_bytes()
@@ -438,11 +439,11 @@ void TestFlareHistoryWindow::a_line_not_in_utf8_costs_only_its_bytes()
     QVERIFY(refreshed(*window));
     // The line an editor saved in another encoding shows too, its bad bytes
     // as U+FFFD; the history is not emptied by it.
-    QCOMPARE(window->table->model()->rowCount(), 2);
-    QStringList classes = column(window->table, 4);
+    QCOMPARE(history_table(*window)->model()->rowCount(), 2);
+    QStringList classes = column(history_table(*window), 4);
     classes.sort();
     QCOMPARE(classes, (QStringList{u"C1.0"_s, u"M1.0"_s}));
-    QCOMPARE(window->hdr->text(), header_line(2, 2, m_log));
+    QCOMPARE(history_hdr(*window)->text(), header_line(2, 2, m_log));
 }
 
 void TestFlareHistoryWindow::appended_row_waits_for_refresh()
@@ -452,11 +453,11 @@ void TestFlareHistoryWindow::appended_row_waits_for_refresh()
     QVERIFY(refreshed(*window));
     write_file(m_log, (row(u"2026-08-12 08:01:00"_s, u"M2.0"_s) + u'\n').toUtf8(), QIODevice::Append);
 
-    window->filter_combo->setCurrentIndex(2);
-    QCOMPARE(column(window->table, 4), QStringList{u"M1.0"_s});
-    QVERIFY(read_by(*window, [&window] { window->refresh_btn->click(); }));
-    QCOMPARE(column(window->table, 4), (QStringList{u"M2.0"_s, u"M1.0"_s}));
-    QCOMPARE(window->hdr->text(), header_line(2, 2, m_log));
+    history_filter_combo(*window)->setCurrentIndex(2);
+    QCOMPARE(column(history_table(*window), 4), QStringList{u"M1.0"_s});
+    QVERIFY(read_by(*window, [&window] { history_refresh_btn(*window)->click(); }));
+    QCOMPARE(column(history_table(*window), 4), (QStringList{u"M2.0"_s, u"M1.0"_s}));
+    QCOMPARE(history_hdr(*window)->text(), header_line(2, 2, m_log));
 }
 
 void TestFlareHistoryWindow::followed_rows_appear_in_place_data()
@@ -484,12 +485,12 @@ void TestFlareHistoryWindow::followed_rows_appear_in_place()
                       row(u"2026-08-12 08:02:00"_s, u"B5.0"_s, u"third"_s, u"5.000e-07"_s)});
     const auto window = make_window();
     QVERIFY(shown_and_read(*window));
-    window->filter_combo->setCurrentIndex(7); // C, M and X
+    history_filter_combo(*window)->setCurrentIndex(7); // C, M and X
     if (sort_column >= 0)
-        window->table->sortByColumn(sort_column, Qt::SortOrder(order));
-    const QModelIndex first = window->table->model()->match(window->table->model()->index(0, 5), Qt::DisplayRole,
+        history_table(*window)->sortByColumn(sort_column, Qt::SortOrder(order));
+    const QModelIndex first = history_table(*window)->model()->match(history_table(*window)->model()->index(0, 5), Qt::DisplayRole,
                                                             u"first"_s).value(0);
-    window->table->selectRow(first.row());
+    history_table(*window)->selectRow(first.row());
 
     // Two rows as the monitor writes them: one the filter keeps, one it hides.
     FlareLog log(m_log, [] { return QDateTime(QDate(2026, 8, 12), QTime(8, 3)); });
@@ -505,19 +506,19 @@ void TestFlareHistoryWindow::followed_rows_appear_in_place()
     log.log_flare_event(reading, u"fifth"_s);
     window->follow_log();
 
-    QCOMPARE(column(window->table, 5), notes);
-    QCOMPARE(window->hdr->text(), header_line(3, 5, m_log));
+    QCOMPARE(column(history_table(*window), 5), notes);
+    QCOMPARE(history_hdr(*window)->text(), header_line(3, 5, m_log));
     QCOMPARE(window->rows().size(), 5);
-    QCOMPARE(window->filter_combo->currentIndex(), 7);
-    const QHeaderView *header = window->table->horizontalHeader();
+    QCOMPARE(history_filter_combo(*window)->currentIndex(), 7);
+    const QHeaderView *header = history_table(*window)->horizontalHeader();
     QCOMPARE(header->sortIndicatorSection(), sort_column < 0 ? 0 : sort_column);
     QCOMPARE(int(header->sortIndicatorOrder()), order);
-    const QModelIndex current = window->table->currentIndex();
+    const QModelIndex current = history_table(*window)->currentIndex();
     QCOMPARE(current.siblingAtColumn(5).data().toString(), u"first"_s);
-    QCOMPARE(window->table->selectionModel()->selectedRows(), QModelIndexList{current.siblingAtColumn(0)});
+    QCOMPARE(history_table(*window)->selectionModel()->selectedRows(), QModelIndexList{current.siblingAtColumn(0)});
     // A refresh shows the same: the followed rows are the log's rows.
     QVERIFY(refreshed(*window));
-    QCOMPARE(column(window->table, 5), notes);
+    QCOMPARE(column(history_table(*window), 5), notes);
 }
 
 void TestFlareHistoryWindow::following_a_changed_log_reads_it_anew_data()
@@ -543,12 +544,12 @@ void TestFlareHistoryWindow::following_a_changed_log_reads_it_anew()
                       row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"b"_s)});
     const auto window = make_window();
     QVERIFY(shown_and_read(*window));
-    QCOMPARE(column(window->table, 5), (QStringList{u"b"_s, u"a"_s}));
+    QCOMPARE(column(history_table(*window), 5), (QStringList{u"b"_s, u"a"_s}));
     write_log(m_log, rewritten);
     // Found changed, the log is read whole again.
     QVERIFY(read_by(*window, [&window] { window->follow_log(); }));
-    QCOMPARE(column(window->table, 5), shown);
-    QCOMPARE(window->hdr->text(), header_line(shown.size(), shown.size(), m_log));
+    QCOMPARE(column(history_table(*window), 5), shown);
+    QCOMPARE(history_hdr(*window)->text(), header_line(shown.size(), shown.size(), m_log));
 }
 
 void TestFlareHistoryWindow::following_waits_for_the_line_end()
@@ -559,12 +560,12 @@ void TestFlareHistoryWindow::following_waits_for_the_line_end()
     // A line still being written shows once it ends; CR LF ends lines too.
     write_file(m_log, (row(u"2026-08-12 08:01:00"_s, u"C2.0"_s, u"b"_s)).toUtf8(), QIODevice::Append);
     window->follow_log();
-    QCOMPARE(column(window->table, 5), QStringList{u"a"_s});
+    QCOMPARE(column(history_table(*window), 5), QStringList{u"a"_s});
     write_file(m_log, "\r\n" + row(u"2026-08-12 08:02:00"_s, u"C3.0"_s, u"c"_s).toUtf8() + "\r\n",
                QIODevice::Append);
     window->follow_log();
-    QCOMPARE(column(window->table, 5), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
-    QCOMPARE(window->hdr->text(), header_line(3, 3, m_log));
+    QCOMPARE(column(history_table(*window), 5), (QStringList{u"c"_s, u"b"_s, u"a"_s}));
+    QCOMPARE(history_hdr(*window)->text(), header_line(3, 3, m_log));
 }
 
 void TestFlareHistoryWindow::following_a_burst_of_rows_keeps_the_view()
@@ -574,8 +575,8 @@ void TestFlareHistoryWindow::following_a_burst_of_rows_keeps_the_view()
     write_log(m_log, {HEADER, row(u"2026-08-12 07:00:00"_s, u"C1.0"_s, u"first"_s, u"5.000e-06"_s)});
     const auto window = make_window();
     QVERIFY(shown_and_read(*window));
-    window->filter_combo->setCurrentIndex(2); // M only
-    window->table->sortByColumn(3, Qt::DescendingOrder);
+    history_filter_combo(*window)->setCurrentIndex(2); // M only
+    history_table(*window)->sortByColumn(3, Qt::DescendingOrder);
     QByteArray burst;
     for (int i = 0; i < 200; ++i) {
         const QString cls = i % 2 ? u"M%1.0"_s.arg(i % 9 + 1) : u"B1.0"_s;
@@ -583,18 +584,18 @@ void TestFlareHistoryWindow::following_a_burst_of_rows_keeps_the_view()
         burst += (row(u"2026-08-12 08:00:00"_s, cls, u"n%1"_s.arg(i), flux) + u'\n').toUtf8();
     }
     write_file(m_log, burst, QIODevice::Append);
-    window->filter_combo->setCurrentIndex(0);
-    window->table->selectRow(0); // the C1.0 row: all else is M or B
-    window->filter_combo->setCurrentIndex(7);
-    QCOMPARE(window->table->currentIndex().siblingAtColumn(5).data().toString(), u"first"_s);
+    history_filter_combo(*window)->setCurrentIndex(0);
+    history_table(*window)->selectRow(0); // the C1.0 row: all else is M or B
+    history_filter_combo(*window)->setCurrentIndex(7);
+    QCOMPARE(history_table(*window)->currentIndex().siblingAtColumn(5).data().toString(), u"first"_s);
     window->follow_log();
 
-    QCOMPARE(window->hdr->text(), header_line(101, 201, m_log));
-    QCOMPARE(window->table->currentIndex().siblingAtColumn(5).data().toString(), u"first"_s);
-    QCOMPARE(window->table->horizontalHeader()->sortIndicatorSection(), 3);
-    const QStringList followed = column(window->table, 3);
+    QCOMPARE(history_hdr(*window)->text(), header_line(101, 201, m_log));
+    QCOMPARE(history_table(*window)->currentIndex().siblingAtColumn(5).data().toString(), u"first"_s);
+    QCOMPARE(history_table(*window)->horizontalHeader()->sortIndicatorSection(), 3);
+    const QStringList followed = column(history_table(*window), 3);
     QVERIFY(refreshed(*window));
-    QCOMPARE(column(window->table, 3), followed);
+    QCOMPARE(column(history_table(*window), 3), followed);
     QCOMPARE(followed.first(), u"9.000e-05"_s);
     QCOMPARE(followed.last(), u"5.000e-06"_s);
 }
@@ -633,8 +634,8 @@ void TestFlareHistoryWindow::written_rows_are_taken_as_written()
     if (!other_program_first)
         QVERIFY(QFile::rename(m_log, moved));
     window->follow_written(*written);
-    QCOMPARE(column(window->table, 5), shown);
-    QCOMPARE(window->hdr->text(), header_line(shown.size(), shown.size(), m_log));
+    QCOMPARE(column(history_table(*window), 5), shown);
+    QCOMPARE(history_hdr(*window)->text(), header_line(shown.size(), shown.size(), m_log));
     QCOMPARE(window->rows().to_list(), FlareLog(other_program_first ? m_log : moved).read_rows().to_list());
 }
 
@@ -647,7 +648,7 @@ void TestFlareHistoryWindow::hidden_window_follows_nothing()
     window->follow_log();
     QCOMPARE(window->rows().size(), 1);
     QVERIFY(shown_and_read(*window)); // which reads the log
-    QCOMPARE(column(window->table, 5), (QStringList{u"b"_s, u"a"_s}));
+    QCOMPARE(column(history_table(*window), 5), (QStringList{u"b"_s, u"a"_s}));
 }
 
 void TestFlareHistoryWindow::show_refreshes()
@@ -655,8 +656,8 @@ void TestFlareHistoryWindow::show_refreshes()
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"M1.0"_s)});
     const auto window = make_window();
     QVERIFY(shown_and_read(*window));
-    QCOMPARE(window->table->model()->rowCount(), 1);
-    QCOMPARE(window->hdr->text(), header_line(1, 1, m_log));
+    QCOMPARE(history_table(*window)->model()->rowCount(), 1);
+    QCOMPARE(history_hdr(*window)->text(), header_line(1, 1, m_log));
 }
 
 namespace {
@@ -688,15 +689,15 @@ void TestFlareHistoryWindow::reading_a_large_log_leaves_the_window_responsive()
     QString header_meanwhile;
     QTimer::singleShot(0, window.get(), [&] {
         ran = loaded.isEmpty();
-        header_meanwhile = window->hdr->text();
+        header_meanwhile = history_hdr(*window)->text();
     });
     QVERIFY(loaded.wait(30'000));
     QVERIFY(ran);
     QCOMPARE(header_meanwhile, u"Flare history - loading\u2026"_s);
     const qsizetype rows = log.count('\n') - 1;
     QCOMPARE(window->rows().size(), rows);
-    QCOMPARE(window->hdr->text(), header_line(rows, rows, m_log));
-    QCOMPARE(window->table->model()->index(0, 5).data().toString(), u"class_change caf\uFFFD"_s);
+    QCOMPARE(history_hdr(*window)->text(), header_line(rows, rows, m_log));
+    QCOMPARE(history_table(*window)->model()->index(0, 5).data().toString(), u"class_change caf\uFFFD"_s);
 }
 
 void TestFlareHistoryWindow::a_window_destroyed_mid_read_ends_the_read()
@@ -726,12 +727,12 @@ void TestFlareHistoryWindow::export_writes_the_rows_as_shown()
     write_log(m_log, QStringList{HEADER} + rows);
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    window->filter_combo->setCurrentIndex(2);
-    QCOMPARE(column(window->table, 4), (QStringList{u"M5.5"_s, u"M1.0"_s}));
+    history_filter_combo(*window)->setCurrentIndex(2);
+    QCOMPARE(column(history_table(*window), 4), (QStringList{u"M5.5"_s, u"M1.0"_s}));
 
     // As shown: newest first.
     m_dialogs.answer = m_dir->filePath(u"out.csv"_s);
-    window->export_btn->click();
+    history_export_btn(*window)->click();
     QCOMPARE(m_dialogs.asked, (QStringList{u"Export flare history"_s, u"flares_export.csv"_s, u"CSV (*.csv)"_s}));
     QCOMPARE(read_file(m_dialogs.answer), (HEADER + u'\n' + rows[2] + u'\n' + rows[0] + u'\n').toUtf8());
     QCOMPARE(m_dialogs.information.size(), 1);
@@ -740,8 +741,8 @@ void TestFlareHistoryWindow::export_writes_the_rows_as_shown()
     QVERIFY(m_dialogs.warnings.isEmpty());
 
     // Sorted by the logged time, oldest first: so written.
-    window->table->sortByColumn(0, Qt::AscendingOrder);
-    QCOMPARE(column(window->table, 4), (QStringList{u"M1.0"_s, u"M5.5"_s}));
+    history_table(*window)->sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(column(history_table(*window), 4), (QStringList{u"M1.0"_s, u"M5.5"_s}));
     m_dialogs.answer = m_dir->filePath(u"sorted.csv"_s);
     window->export_csv();
     QCOMPARE(read_file(m_dialogs.answer), (HEADER + u'\n' + rows[0] + u'\n' + rows[2] + u'\n').toUtf8());
@@ -769,20 +770,20 @@ void TestFlareHistoryWindow::events_filter_keeps_the_flare_events()
     const auto window = make_window();
     QSignalSpy chosen(window.get(), &FlareHistoryWindow::events_chosen);
     QVERIFY(refreshed(*window));
-    window->filter_combo->setCurrentIndex(classes);
-    QCOMPARE(window->events_combo->itemText(0), u"all rows"_s);
-    QCOMPARE(window->events_combo->itemText(1), u"flare events only (peak, decay, rise onset)"_s);
+    history_filter_combo(*window)->setCurrentIndex(classes);
+    QCOMPARE(history_events_combo(*window)->itemText(0), u"all rows"_s);
+    QCOMPARE(history_events_combo(*window)->itemText(1), u"flare events only (peak, decay, rise onset)"_s);
     QCOMPARE(window->events_filter(), HistoryEvents::AllRows);
 
     window->set_events_filter(HistoryEvents::FlareEvents);
-    QCOMPARE(column(window->table, 5), notes);
-    QVERIFY(window->hdr->text().contains(u"%1 shown / 6 total"_s.arg(notes.size())));
+    QCOMPARE(column(history_table(*window), 5), notes);
+    QVERIFY(history_hdr(*window)->text().contains(u"%1 shown / 6 total"_s.arg(notes.size())));
     QVERIFY(chosen.isEmpty()); // set, not chosen
 
     // The user's choice is reported, to be kept.
     QVERIFY(shown_and_read(*window));
-    window->events_combo->setFocus();
-    QTest::keyClick(window->events_combo, Qt::Key_Up);
+    history_events_combo(*window)->setFocus();
+    QTest::keyClick(history_events_combo(*window), Qt::Key_Up);
     QCOMPARE(window->events_filter(), HistoryEvents::AllRows);
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen[0][0].value<HistoryEvents>(), HistoryEvents::AllRows);
@@ -793,7 +794,7 @@ void TestFlareHistoryWindow::export_empty_selection()
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s)});
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    window->filter_combo->setCurrentIndex(6);
+    history_filter_combo(*window)->setCurrentIndex(6);
     m_dialogs.answer = m_dir->filePath(u"empty.csv"_s);
     window->export_csv();
     QCOMPARE(read_file(m_dialogs.answer), (HEADER + u'\n').toUtf8());
@@ -855,7 +856,7 @@ void TestFlareHistoryWindow::export_failure()
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s)});
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    const QString header_before = window->hdr->text();
+    const QString header_before = history_hdr(*window)->text();
 
     m_dialogs.answer = m_dir->filePath(target);
     const QByteArray locked_content = "earlier export\n";
@@ -879,7 +880,7 @@ void TestFlareHistoryWindow::export_failure()
     QCOMPARE(m_dialogs.warnings[0].title, u"Export failed"_s);
     QCOMPARE(m_dialogs.warnings[0].text, system_message);
     QVERIFY(m_dialogs.information.isEmpty());
-    QCOMPARE(window->hdr->text(), header_before);
+    QCOMPARE(history_hdr(*window)->text(), header_before);
     QCOMPARE(window->rows().size(), 1);
 }
 
@@ -900,7 +901,7 @@ void TestFlareHistoryWindow::export_never_replaces_the_log()
     const QByteArray before = read_file(m_log);
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    window->filter_combo->setCurrentIndex(2);
+    history_filter_combo(*window)->setCurrentIndex(2);
 
     m_dialogs.answer = m_dir->filePath(target);
     window->export_csv();
@@ -916,7 +917,7 @@ void TestFlareHistoryWindow::jump_without_selection_asks_for_a_row()
     write_log(m_log, {HEADER, row(u"2026-08-12 08:00:00"_s, u"C1.0"_s)});
     const auto window = make_window();
     QVERIFY(refreshed(*window));
-    window->jump_btn->click();
+    history_jump_btn(*window)->click();
     QCOMPARE(m_dialogs.information.size(), 1);
     QCOMPARE(m_dialogs.information[0].title, u"Jump to Graph"_s);
     QCOMPARE(m_dialogs.information[0].text, u"Select a history row first."_s);
@@ -944,20 +945,20 @@ void TestFlareHistoryWindow::rebuilds_keep_the_selected_record()
     const auto window = make_window();
     QSignalSpy requests(window.get(), &FlareHistoryWindow::graph_jump_requested);
     QVERIFY(refreshed(*window));
-    window->table->selectRow(1);
-    QCOMPARE(window->table->currentIndex().siblingAtColumn(5).data().toString(), u"second"_s);
+    history_table(*window)->selectRow(1);
+    QCOMPARE(history_table(*window)->currentIndex().siblingAtColumn(5).data().toString(), u"second"_s);
 
     if (change == u"refresh"_s) {
         write_file(m_log, (log_row(3, u"X1.0"_s, u"fourth"_s) + u'\n').toUtf8(), QIODevice::Append);
-        QVERIFY(read_by(*window, [&window] { window->refresh_btn->click(); }));
-        QCOMPARE(column(window->table, 5), (QStringList{u"fourth"_s, u"third"_s, u"second"_s, u"first"_s}));
+        QVERIFY(read_by(*window, [&window] { history_refresh_btn(*window)->click(); }));
+        QCOMPARE(column(history_table(*window), 5), (QStringList{u"fourth"_s, u"third"_s, u"second"_s, u"first"_s}));
     } else {
-        window->filter_combo->setCurrentText(change);
+        history_filter_combo(*window)->setCurrentText(change);
     }
 
-    const QModelIndex current = window->table->currentIndex();
-    const QModelIndexList selected = window->table->selectionModel()->selectedRows();
-    window->jump_btn->click();
+    const QModelIndex current = history_table(*window)->currentIndex();
+    const QModelIndexList selected = history_table(*window)->selectionModel()->selectedRows();
+    history_jump_btn(*window)->click();
     if (kept.isEmpty()) {
         QVERIFY(!current.isValid());
         QVERIFY(selected.isEmpty());
@@ -981,7 +982,7 @@ void TestFlareHistoryWindow::jump_asks_for_the_graph_with_the_event_time()
     const auto window = make_window();
     QSignalSpy requests(window.get(), &FlareHistoryWindow::graph_jump_requested);
     QVERIFY(refreshed(*window));
-    window->table->selectRow(0);
+    history_table(*window)->selectRow(0);
     window->jump_to_graph();
     QVERIFY(m_dialogs.information.isEmpty());
     QCOMPARE(requests.size(), 1);
@@ -993,7 +994,7 @@ void TestFlareHistoryWindow::open_log_file_creates_it_with_its_header()
 {
     QDesktopServices::setUrlHandler(u"file"_s, this, "record_opened_url");
     const auto window = make_window();
-    window->open_btn->click();
+    history_open_btn(*window)->click();
     QVERIFY(QFileInfo(m_log).isFile());
     // The header line alone, so that the first row goes in under it.
     QCOMPARE(read_file(m_log), HEADER.toUtf8() + platform::LINE_TERMINATOR);

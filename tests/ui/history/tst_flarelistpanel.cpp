@@ -7,6 +7,7 @@
 #include "core/tuning.h"
 #include "ui/history/flarehistorywindow.h"
 
+#include "tests/support/historyparts.h"
 #include "tests/support/historyreads.h"
 #include "ui/history/flarelistpanel.h"
 
@@ -119,7 +120,7 @@ void TestFlareListPanel::before_the_first_fetch()
     FlareListPanel *panel = window->flare_list_panel();
     QCOMPARE(panel->header()->text(), u"SWPC flare list (7 days) - not fetched yet"_s);
     QCOMPARE(panel->table()->rowCount(), 0);
-    QVERIFY(!window->unlisted_cb->isEnabled());
+    QVERIFY(!history_unlisted_cb(*window)->isEnabled());
 }
 
 void TestFlareListPanel::official_flares_beside_the_log()
@@ -139,7 +140,7 @@ void TestFlareListPanel::official_flares_beside_the_log()
     QCOMPARE(row_texts(table, 2),
              (QStringList{u"12-10 06:16"_s, u"12-10 06:41"_s, u"12-10 06:59"_s, u"M2.5"_s, u"16"_s,
                           u"43 min"_s, u"peak M2.4 at 06:34, 3 rows"_s}));
-    QVERIFY(window->unlisted_cb->isEnabled());
+    QVERIFY(history_unlisted_cb(*window)->isEnabled());
 
     // Rows the log gains are matched at the next refresh.
     QFile file(m_log);
@@ -154,13 +155,13 @@ void TestFlareListPanel::filter_keeps_the_rows_swpc_does_not_list()
 {
     const auto window = make_window();
     window->set_flare_list(list());
-    QCOMPARE(window->table->model()->rowCount(), 7);
-    window->unlisted_cb->setChecked(true);
+    QCOMPARE(history_table(*window)->model()->rowCount(), 7);
+    history_unlisted_cb(*window)->setChecked(true);
     // The C4.2 row of the 11th: in the list's week, a flare of its own (back
     // under C by 02:30) that no official flare holds. The B rows and the row
     // from November are not for the list to judge.
-    QCOMPARE(window->table->model()->rowCount(), 1);
-    QCOMPARE(window->table->model()->index(0, 1).data().toString(), u"2026-12-11T02:00:00Z"_s);
+    QCOMPARE(history_table(*window)->model()->rowCount(), 1);
+    QCOMPARE(history_table(*window)->model()->index(0, 1).data().toString(), u"2026-12-11T02:00:00Z"_s);
 
     // Rows the monitor appends while the filter is on: the unlisted one shows
     // once, the one inside an official flare not at all.
@@ -171,12 +172,12 @@ void TestFlareListPanel::filter_keeps_the_rows_swpc_does_not_list()
                "2026-12-12 15:05:00,2026-12-12T14:05:00Z,16,1.900e-06,C1.9,class_change\n");
     file.close();
     window->follow_log();
-    QCOMPARE(window->table->model()->rowCount(), 2);
-    QCOMPARE(window->table->model()->index(0, 1).data().toString(), u"2026-12-11T05:00:00Z"_s);
-    QCOMPARE(window->table->model()->index(1, 1).data().toString(), u"2026-12-11T02:00:00Z"_s);
+    QCOMPARE(history_table(*window)->model()->rowCount(), 2);
+    QCOMPARE(history_table(*window)->model()->index(0, 1).data().toString(), u"2026-12-11T05:00:00Z"_s);
+    QCOMPARE(history_table(*window)->model()->index(1, 1).data().toString(), u"2026-12-11T02:00:00Z"_s);
 
-    window->unlisted_cb->setChecked(false);
-    QCOMPARE(window->table->model()->rowCount(), 9);
+    history_unlisted_cb(*window)->setChecked(false);
+    QCOMPARE(history_table(*window)->model()->rowCount(), 9);
 }
 
 void TestFlareListPanel::followed_peak_takes_its_climb_out_of_the_filter()
@@ -184,11 +185,11 @@ void TestFlareListPanel::followed_peak_takes_its_climb_out_of_the_filter()
     const auto window = make_window();
     window->set_flare_list(list());
     QVERIFY(shown_and_read(*window));
-    window->unlisted_cb->setChecked(true);
+    history_unlisted_cb(*window)->setChecked(true);
     const auto shown_times = [&window] {
         QStringList times;
-        for (int row = 0; row < window->table->model()->rowCount(); ++row)
-            times << window->table->model()->index(row, 1).data().toString();
+        for (int row = 0; row < history_table(*window)->model()->rowCount(); ++row)
+            times << history_table(*window)->model()->index(row, 1).data().toString();
         return times;
     };
     // A climb ten minutes before SWPC's C1.9 flare of 14:00-14:12: on its

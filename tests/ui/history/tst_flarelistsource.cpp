@@ -21,8 +21,15 @@ using namespace vantrel;
 
 namespace {
 
-// Long enough for a fetch that was (wrongly) started to reach the server.
-constexpr int SETTLE_MS = 400;
+// Runs what a show or hide asked the source to look at: a zero timer posted
+// after it runs after it. A fetch it started is running by then, or has
+// reached the server.
+void run_posted(QObject *context)
+{
+    bool ran = false;
+    QTimer::singleShot(0, context, [&ran] { ran = true; });
+    QTRY_VERIFY(ran);
+}
 
 } // namespace
 
@@ -76,7 +83,7 @@ void TestFlareListSource::nothing_while_every_window_is_closed()
     source.watch(&graph);
     history.show();
     history.hide();
-    QTest::qWait(SETTLE_MS);
+    run_posted(&source);
     QCOMPARE(m_requests.load(), 0);
     QVERIFY(!source.is_fetching());
 }
@@ -94,9 +101,10 @@ void TestFlareListSource::opening_a_window_fetches_once()
 
     // Closed and opened again well within ten minutes: the list in hand serves.
     history.hide();
-    QTest::qWait(50);
+    run_posted(&source);
     history.show();
-    QTest::qWait(SETTLE_MS);
+    run_posted(&source);
+    QVERIFY(!source.is_fetching());
     QCOMPARE(m_requests.load(), 1);
 }
 
@@ -108,7 +116,8 @@ void TestFlareListSource::window_that_does_not_want_it_fetches_nothing()
     QSignalSpy changed(&source, &FlareListSource::list_changed);
     source.watch(&graph, [&marks] { return marks; });
     graph.show();
-    QTest::qWait(SETTLE_MS);
+    run_posted(&source);
+    QVERIFY(!source.is_fetching());
     QCOMPARE(m_requests.load(), 0);
     // The graph switches to a view with the flare marks.
     marks = true;

@@ -110,12 +110,12 @@ void TestRegionCard::fixed_rows_in_order_then_present_extras()
     QStringList labels;
     for (const RegionCardRow &row : card.rows)
         labels << row.label;
-    QCOMPARE(labels,
-             QStringList({u"Location"_s, u"Mag class"_s, u"Spot class"_s, u"Area"_s, u"Number of spots"_s,
-                          u"C-flare prob %"_s, u"M-flare prob %"_s, u"X-flare prob %"_s, u"X5-flare prob %"_s,
-                          u"X10-flare prob %"_s, u"Status"_s, u"Carrington Longitude"_s, u"Latitude"_s,
-                          u"Longitude"_s, u"Zurich Class"_s, u"Penumbra Class"_s, u"Longitudinal Extent"_s,
-                          u"Spot Count"_s}));
+    // No X5 or X10 rows: SWPC gives no such probability.
+    QCOMPARE(labels, QStringList({u"Location"_s, u"Mag class"_s, u"Spot class"_s, u"Area"_s,
+                                  u"Number of spots"_s, u"C-flare probability"_s, u"M-flare probability"_s,
+                                  u"X-flare probability"_s, u"Status"_s, u"Carrington Longitude"_s,
+                                  u"Latitude"_s, u"Longitude"_s, u"Zurich Class"_s, u"Penumbra Class"_s,
+                                  u"Longitudinal Extent"_s, u"Spot Count"_s}));
 }
 
 void TestRegionCard::row_values_data()
@@ -124,18 +124,27 @@ void TestRegionCard::row_values_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("latitude 0 shows a row") << QByteArray(R"({"latitude":0})") << u"Latitude"_s << u"0"_s;
+    QTest::newRow("latitude 0 shows a row")
+        << QByteArray(R"({"latitude":0})") << u"Latitude"_s << u"0\u00b0"_s;
+    QTest::newRow("a latitude sent as text stays as sent")
+        << QByteArray(R"({"latitude":"N17"})") << u"Latitude"_s << u"N17"_s;
     QTest::newRow("latitude null shows none")
         << QByteArray(R"({"latitude":null})") << u"Latitude"_s << u"<no row>"_s;
     QTest::newRow("mag_string when mag_class is empty")
         << QByteArray(R"({"mag_class":"","mag_string":"Beta"})") << u"Mag class"_s << u"Beta"_s;
     QTest::newRow("mag_class when present")
         << QByteArray(R"({"mag_class":"BG","mag_string":"Beta"})") << u"Mag class"_s << u"BG"_s;
-    QTest::newRow("absent x5 still a row") << QByteArray("{}") << u"X5-flare prob %"_s << u"-"_s;
-    QTest::newRow("empty text stays empty") << QByteArray(R"({"status":""})") << u"Status"_s << u""_s;
-    QTest::newRow("0 is 0") << QByteArray(R"({"area":0})") << u"Area"_s << u"0"_s;
+    QTest::newRow("an X5 probability makes no row")
+        << QByteArray(R"({"x5_flare_probability":1})") << u"X5-flare prob %"_s << u"<no row>"_s;
+    QTest::newRow("absent probability") << QByteArray("{}") << u"X-flare probability"_s << u"-"_s;
+    QTest::newRow("empty text stays empty") << QByteArray(R"({"spot_class":""})") << u"Spot class"_s << u""_s;
+    QTest::newRow("no status") << QByteArray(R"({"status":""})") << u"Status"_s << u"-"_s;
+    QTest::newRow("0 is 0") << QByteArray(R"({"area":0})") << u"Area"_s << u"0 MSH"_s;
     QTest::newRow("real keeps its point")
-        << QByteArray(R"({"x10_flare_probability":1.0})") << u"X10-flare prob %"_s << u"1.0"_s;
+        << QByteArray(R"({"m_flare_probability":1.0})") << u"M-flare probability"_s << u"1.0%"_s;
+    QTest::newRow("N17W0* from its degrees")
+        << QByteArray(R"({"location":"N17W0*","latitude":17,"longitude":-100})") << u"Location"_s
+        << u"N17W100"_s;
 }
 
 void TestRegionCard::row_values()

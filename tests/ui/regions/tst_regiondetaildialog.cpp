@@ -16,6 +16,16 @@
 using namespace Qt::StringLiterals;
 using namespace vantrel;
 
+namespace {
+
+// The card's parts, by the object names it gives them.
+template <typename Part> Part *named(const QDialog &dialog, const QString &name)
+{
+    return dialog.findChild<Part *>(name);
+}
+
+} // namespace
+
 class TestRegionDetailDialog : public QObject
 {
     Q_OBJECT
@@ -44,10 +54,9 @@ void TestRegionDetailDialog::shows_the_top_region_of_the_real_feed()
     QCOMPARE(dialog.windowTitle(), u"Active Region 4478"_s);
     QCOMPARE(dialog.minimumSize(), QSize(460, 680));
     QCOMPARE(dialog.size(), QSize(460, 680));
-    QCOMPARE(dialog.title_label->text(), u"NOAA AR 4478"_s);
-    QCOMPARE(dialog.title_label->objectName(), u"title"_s);
-    QCOMPARE(dialog.title_label->alignment(), Qt::AlignCenter);
-    QCOMPARE(dialog.observed_label->text(), u"Observed: 2026-06-26"_s);
+    QCOMPARE(named<QLabel>(dialog, u"title"_s)->text(), u"NOAA AR 4478"_s);
+    QCOMPARE(named<QLabel>(dialog, u"title"_s)->alignment(), Qt::AlignCenter);
+    QCOMPARE(named<QLabel>(dialog, u"observed"_s)->text(), u"Observed: 2026-06-26"_s);
 
     auto *form = dialog.findChild<QFormLayout *>();
     QVERIFY(form);
@@ -62,26 +71,35 @@ void TestRegionDetailDialog::shows_the_top_region_of_the_real_feed()
         QCOMPARE(val->textInteractionFlags(), Qt::TextSelectableByMouse);
         rows << key->text() + u'=' + val->text();
     }
-    // Eleven fixed rows, then the extras this region has.
-    QCOMPARE(rows,
-             QStringList({u"Location=S06E46"_s, u"Mag class=BGD"_s, u"Spot class=Fkc"_s, u"Area=920"_s,
-                          u"Number of spots=19"_s, u"C-flare prob %=75"_s, u"M-flare prob %=50"_s,
-                          u"X-flare prob %=5"_s, u"X5-flare prob %=-"_s, u"X10-flare prob %=-"_s,
-                          u"Status=f"_s, u"Carrington Longitude=76"_s, u"Latitude=-6"_s, u"Longitude=46"_s}));
+    // Nine fixed rows with their units, then the extras this region has; what
+    // a code stands for in the tip of its value.
+    QCOMPARE(rows, QStringList({u"Location=S06E46"_s, u"Mag class=BGD"_s, u"Spot class=Fkc"_s,
+                                u"Area=920 MSH"_s, u"Number of spots=19"_s, u"C-flare probability=75%"_s,
+                                u"M-flare probability=50%"_s, u"X-flare probability=5%"_s,
+                                u"Status=On disk"_s, u"Carrington Longitude=76\u00b0"_s,
+                                u"Latitude=-6\u00b0"_s, u"Longitude=46\u00b0"_s}));
+    QStringList tips;
+    for (QLabel *val : dialog.findChildren<QLabel *>(u"val"_s)) {
+        if (!val->toolTip().isEmpty())
+            tips << val->toolTip();
+    }
+    QCOMPARE(tips, QStringList({u"6\u00b0 south, 46\u00b0 east of the central meridian"_s,
+                                u"Sunspot area in millionths of the solar hemisphere"_s,
+                                u"SWPC status \u201cf\u201d: on the visible disk"_s}));
 
     auto *group = dialog.findChild<QGroupBox *>();
     QVERIFY(group);
     QCOMPARE(group->title(), u"External viewers"_s);
     QCOMPARE(group->findChildren<QPushButton *>().size(), 5);
 
-    QVERIFY(dialog.note->openExternalLinks());
-    QVERIFY(dialog.note->isReadOnly());
-    QCOMPARE(dialog.note->maximumHeight(), 90);
+    QVERIFY(named<QTextBrowser>(dialog, u"note"_s)->openExternalLinks());
+    QVERIFY(named<QTextBrowser>(dialog, u"note"_s)->isReadOnly());
+    QCOMPARE(named<QTextBrowser>(dialog, u"note"_s)->maximumHeight(), 90);
     QCOMPARE(
-        dialog.note->toPlainText(),
+        named<QTextBrowser>(dialog, u"note"_s)->toPlainText(),
         u"Magnetograms and multi-day region history are hosted by SolarMonitor / SDO / SWPC. Use the buttons "
         u"above to open the live viewers for this active region."_s);
-    QCOMPARE(dialog.close_btn->text(), u"Close"_s);
+    QCOMPARE(named<QPushButton>(dialog, u"close_btn"_s)->text(), u"Close"_s);
 }
 
 void TestRegionDetailDialog::viewer_buttons_open_their_addresses_and_keep_the_card_open()
@@ -91,7 +109,7 @@ void TestRegionDetailDialog::viewer_buttons_open_their_addresses_and_keep_the_ca
                               [&opened](const QUrl &url) { opened << url; });
     dialog.show();
     QStringList texts;
-    for (QPushButton *button : dialog.viewer_buttons) {
+    for (QPushButton *button : dialog.findChildren<QPushButton *>(u"viewer_btn"_s)) {
         texts << button->text();
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -112,18 +130,18 @@ void TestRegionDetailDialog::feed_markup_is_shown_as_text()
         parse_region_record(R"({"region":"<b>12</b>","status":"<img src='x.png'>"})");
     QVERIFY(record);
     RegionDetailDialog dialog(*record, std::nullopt, Settings(), nullptr, [](const QUrl &) {});
-    QCOMPARE(dialog.title_label->text(), u"NOAA AR <b>12</b>"_s);
-    QCOMPARE(dialog.title_label->textFormat(), Qt::PlainText);
+    QCOMPARE(named<QLabel>(dialog, u"title"_s)->text(), u"NOAA AR <b>12</b>"_s);
+    QCOMPARE(named<QLabel>(dialog, u"title"_s)->textFormat(), Qt::PlainText);
     for (QLabel *label : dialog.findChildren<QLabel *>(u"val"_s))
         QCOMPARE(label->textFormat(), Qt::PlainText);
-    QCOMPARE(dialog.observed_label->text(), u"Observed: -"_s);
+    QCOMPARE(named<QLabel>(dialog, u"observed"_s)->text(), u"Observed: -"_s);
 }
 
 void TestRegionDetailDialog::close_accepts()
 {
     RegionDetailDialog dialog(m_fetch.regions.front(), m_fetch.day, Settings(), nullptr, [](const QUrl &) {});
     dialog.show();
-    QTest::mouseClick(dialog.close_btn, Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(dialog, u"close_btn"_s), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
 }

@@ -40,6 +40,8 @@ private slots:
     void cell_texts();
     void risk_colours_data();
     void risk_colours();
+    void codes_in_words_data();
+    void codes_in_words();
     void header_texts();
 };
 
@@ -52,20 +54,21 @@ void TestRegionTable::cell_texts_data()
         << QByteArray(R"({"region":4478,"location":"S06E46","mag_class":"BGD","spot_class":"Fkc","area":920,)"
                       R"("number_spots":19,"c_flare_probability":75,"m_flare_probability":50,)"
                       R"("x_flare_probability":5,"status":"f"})")
-        << QStringList({u"4478"_s, u"S06E46"_s, u"BGD"_s, u"Fkc"_s, u"920"_s, u"19"_s, u"75"_s, u"50"_s,
-                        u"5"_s, u"f"_s});
+        << QStringList({u"4478"_s, u"S06E46"_s, u"BGD"_s, u"Fkc"_s, u"920 MSH"_s, u"19"_s, u"75"_s, u"50"_s,
+                        u"5"_s, u"On disk"_s});
     QTest::newRow("empty keys: dash for names, digits for counts")
         << QByteArray(R"({"region":0,"location":"","mag_class":null,"spot_class":null,"area":0,)"
                       R"("number_spots":0,"c_flare_probability":0,"m_flare_probability":0.0,)"
                       R"("x_flare_probability":0,"status":""})")
-        << QStringList({u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"0"_s, u"0"_s, u"0"_s, u"0.0"_s, u"0"_s, u"-"_s});
+        << QStringList(
+               {u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"0 MSH"_s, u"0"_s, u"0"_s, u"0.0"_s, u"0"_s, u"-"_s});
     QTest::newRow("absent keys") << QByteArray("{}")
                                  << QStringList({u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s,
                                                  u"-"_s, u"-"_s, u"-"_s});
     QTest::newRow("mag_string stands in for an empty mag_class")
         << QByteArray(R"({"mag_class":"","mag_string":"Beta-Gamma","area":12.5})")
-        << QStringList(
-               {u"-"_s, u"-"_s, u"Beta-Gamma"_s, u"-"_s, u"12.5"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s});
+        << QStringList({u"-"_s, u"-"_s, u"Beta-Gamma"_s, u"-"_s, u"12.5 MSH"_s, u"-"_s, u"-"_s, u"-"_s,
+                        u"-"_s, u"-"_s});
 }
 
 void TestRegionTable::cell_texts()
@@ -73,6 +76,58 @@ void TestRegionTable::cell_texts()
     QFETCH(QByteArray, record);
     QFETCH(QStringList, cells);
     QCOMPARE(to_list(region_row(record_of(record)).texts), cells);
+}
+
+// SWPC's codes as a reader expects them, with what they stand for in the
+// cell's tip: the place on the disk, the status and the area's unit.
+void TestRegionTable::codes_in_words_data()
+{
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<QStringList>("cells"); // Loc, Area, Status
+    QTest::addColumn<QStringList>("tips");
+
+    QTest::newRow("on the disk, as the real feed sends it")
+        << QByteArray(R"("location":"S06E46","latitude":-6,"longitude":46,"area":920,"status":"f")")
+        << QStringList{u"S06E46"_s, u"920 MSH"_s, u"On disk"_s}
+        << QStringList{u"6\u00b0 south, 46\u00b0 east of the central meridian"_s,
+                       u"Sunspot area in millionths of the solar hemisphere"_s,
+                       u"SWPC status \u201cf\u201d: on the visible disk"_s};
+    QTest::newRow("past the west limb: the star SWPC puts for W100")
+        << QByteArray(R"("location":"N17W0*","latitude":17,"longitude":-100,"status":"d")")
+        << QStringList{u"N17W100"_s, u"-"_s, u"Off disk"_s}
+        << QStringList{u"17\u00b0 north, 100\u00b0 west of the central meridian, behind the west limb"_s,
+                       QString(),
+                       u"SWPC status \u201cd\u201d: turned past the west limb, off the visible disk"_s};
+    // SWPC writes the central meridian as W00.
+    QTest::newRow("centre of the disk")
+        << QByteArray(R"("latitude":0,"longitude":0,"area":12.5)")
+        << QStringList{u"N00W00"_s, u"12.5 MSH"_s, u"-"_s}
+        << QStringList{u"on the equator, on the central meridian"_s,
+                       u"Sunspot area in millionths of the solar hemisphere"_s, QString()};
+    QTest::newRow("location text alone")
+        << QByteArray(R"("location":"N08W64","status":"i")") << QStringList{u"N08W64"_s, u"-"_s, u"Other"_s}
+        << QStringList{u"8\u00b0 north, 64\u00b0 west of the central meridian"_s, QString(),
+                       u"SWPC status \u201ci\u201d, whose meaning SWPC does not publish"_s};
+    QTest::newRow("unreadable location, markup in the status")
+        << QByteArray(R"("location":"N17W0*","latitude":"17","status":"<b>x</b>")")
+        << QStringList{u"Unknown"_s, u"-"_s, u"Other"_s}
+        << QStringList{u"SWPC's location \u201cN17W0*\u201d is not a place on the disk"_s, QString(),
+                       u"SWPC status (not readable), whose meaning SWPC does not publish"_s};
+    QTest::newRow("degrees beyond the sphere")
+        << QByteArray(R"("location":"","latitude":95,"longitude":-100,"area":"large")")
+        << QStringList{u"-"_s, u"large"_s, u"-"_s} << QStringList{QString(), QString(), QString()};
+}
+
+void TestRegionTable::codes_in_words()
+{
+    QFETCH(QByteArray, fields);
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, tips);
+    const RegionRow row = region_row(record_of("{" + fields + "}"));
+    QCOMPARE((QStringList{row.texts[1], row.texts[4], row.texts[9]}), cells);
+    QCOMPARE((QStringList{row.tips[1], row.tips[4], row.tips[9]}), tips);
+    for (const std::size_t other : {0, 2, 3, 5, 6, 7, 8})
+        QVERIFY(row.tips[other].isEmpty());
 }
 
 void TestRegionTable::risk_colours_data()

@@ -67,6 +67,22 @@ private:
     std::function<void(RegionDetailDialog *)> m_look;
 };
 
+// The window's parts, by the object names it gives them.
+QLabel *header_label(const QWidget &window)
+{
+    return window.findChild<QLabel *>(u"hdr"_s);
+}
+
+QTableWidget *region_table(const QWidget &window)
+{
+    return window.findChild<QTableWidget *>(u"table"_s);
+}
+
+QPushButton *button_named(const QWidget &window, const QString &name)
+{
+    return window.findChild<QPushButton *>(name);
+}
+
 } // namespace
 
 class TestRegionTrackerWindow : public QObject
@@ -119,24 +135,24 @@ void TestRegionTrackerWindow::starts_empty_and_waits_for_its_first_show()
     // At least the documented start size; larger where a busy day needs it
     // (start_size_fits_a_busy_day).
     QVERIFY2(window.width() >= 640 && window.height() >= 320, qPrintable(u"%1x%2"_s.arg(window.width()).arg(window.height())));
-    QCOMPARE(window.hdr->objectName(), u"hdr"_s);
-    QCOMPARE(window.hdr->text(), u"Active regions - loading\u2026"_s);
-    QCOMPARE(window.table->rowCount(), 0);
-    QCOMPARE(window.table->columnCount(), 10);
+    QCOMPARE(header_label(window)->objectName(), u"hdr"_s);
+    QCOMPARE(header_label(window)->text(), u"Active regions - loading\u2026"_s);
+    QCOMPARE(region_table(window)->rowCount(), 0);
+    QCOMPARE(region_table(window)->columnCount(), 10);
     QStringList titles;
-    for (int column = 0; column < window.table->columnCount(); ++column) {
-        titles << window.table->horizontalHeaderItem(column)->text();
-        QCOMPARE(window.table->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
+    for (int column = 0; column < region_table(window)->columnCount(); ++column) {
+        titles << region_table(window)->horizontalHeaderItem(column)->text();
+        QCOMPARE(region_table(window)->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
     }
     QCOMPARE(titles, QStringList({u"AR"_s, u"Loc"_s, u"Mag"_s, u"Spot"_s, u"Area"_s, u"Spots"_s, u"C%"_s,
                                   u"M%"_s, u"X%"_s, u"Status"_s}));
-    QVERIFY(!window.table->verticalHeader()->isVisible());
-    QCOMPARE(window.table->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(window.table->selectionBehavior(), QAbstractItemView::SelectRows);
-    QCOMPARE(window.detail_btn->text(), u"Region Detail\u2026"_s);
-    QCOMPARE(window.detail_btn->toolTip(),
+    QVERIFY(!region_table(window)->verticalHeader()->isVisible());
+    QCOMPARE(region_table(window)->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(region_table(window)->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(button_named(window, u"detail_btn"_s)->text(), u"Region Detail\u2026"_s);
+    QCOMPARE(button_named(window, u"detail_btn"_s)->toolTip(),
              u"Open detail card + SolarMonitor / SDO links for the selected region"_s);
-    QCOMPARE(window.refresh_btn->text(), u"Refresh Regions"_s);
+    QCOMPARE(button_named(window, u"refresh_btn"_s)->text(), u"Refresh Regions"_s);
     QVERIFY(window.refresh_timer()->isActive());
     QCOMPARE(window.refresh_timer()->interval(), 300000);
     QVERIFY(!window.refresh_timer()->isSingleShot());
@@ -147,7 +163,7 @@ void TestRegionTrackerWindow::starts_empty_and_waits_for_its_first_show()
     // Nothing to show a card for yet.
     ModalWatcher watcher;
     window._open_detail();
-    window.detail_btn->click();
+    button_named(window, u"detail_btn"_s)->click();
     QVERIFY(!window.detail_dialog());
     QTest::qWait(50); // room for a card the watcher would see
     QVERIFY(watcher.titles.isEmpty());
@@ -159,12 +175,12 @@ void TestRegionTrackerWindow::refresh_shows_the_newest_day_in_risk_order()
     window.refresh();
     QTRY_VERIFY(!window.refresh_in_flight());
 
-    QCOMPARE(window.hdr->text(), FIXTURE_HEADER);
+    QCOMPARE(header_label(window)->text(), FIXTURE_HEADER);
     QCOMPARE(window.date_str(), std::optional<QString>(u"2026-06-26"_s));
-    QCOMPARE(window.table->rowCount(), 9);
+    QCOMPARE(region_table(window)->rowCount(), 9);
     QStringList numbers;
     for (int row = 0; row < 9; ++row)
-        numbers << window.table->item(row, 0)->text();
+        numbers << region_table(window)->item(row, 0)->text();
     QCOMPARE(numbers, QStringList({u"4478"_s, u"4475"_s, u"4479"_s, u"4476"_s, u"4477"_s, u"4471"_s,
                                    u"4470"_s, u"4472"_s, u"4473"_s}));
     // Row i is record i.
@@ -173,19 +189,25 @@ void TestRegionTrackerWindow::refresh_shows_the_newest_day_in_risk_order()
 
     // X5 region: the whole row red, centred.
     for (int column = 0; column < 10; ++column) {
-        const QTableWidgetItem *item = window.table->item(0, column);
+        const QTableWidgetItem *item = region_table(window)->item(0, column);
         QCOMPARE(item->foreground().color(), QColor(u"#ff3131"_s));
         QCOMPARE(item->textAlignment(), int(Qt::AlignCenter));
     }
-    QCOMPARE(window.table->item(0, 2)->text(), u"BGD"_s);
+    QCOMPARE(region_table(window)->item(0, 2)->text(), u"BGD"_s);
     // X1/M1/C15: only the probability cells cyan.
-    QCOMPARE(window.table->item(2, 6)->foreground().color(), QColor(u"#00e5ff"_s));
-    QCOMPARE(window.table->item(2, 8)->foreground().color(), QColor(u"#00e5ff"_s));
-    QCOMPARE(window.table->item(2, 0)->foreground().style(), Qt::NoBrush);
+    QCOMPARE(region_table(window)->item(2, 6)->foreground().color(), QColor(u"#00e5ff"_s));
+    QCOMPARE(region_table(window)->item(2, 8)->foreground().color(), QColor(u"#00e5ff"_s));
+    QCOMPARE(region_table(window)->item(2, 0)->foreground().style(), Qt::NoBrush);
     // All-zero region with no area: "0" is never cyan, absent area shows "-".
-    QCOMPARE(window.table->item(5, 6)->text(), u"0"_s);
-    QCOMPARE(window.table->item(5, 6)->foreground().style(), Qt::NoBrush);
-    QCOMPARE(window.table->item(5, 4)->text(), u"-"_s);
+    QCOMPARE(region_table(window)->item(5, 6)->text(), u"0"_s);
+    QCOMPARE(region_table(window)->item(5, 6)->foreground().style(), Qt::NoBrush);
+    QCOMPARE(region_table(window)->item(5, 4)->text(), u"-"_s);
+    // AR 4471 has turned past the west limb: SWPC's "N17W0*" and "d" in words, the codes in the tips.
+    QCOMPARE(region_table(window)->item(5, 1)->text(), u"N17W100"_s);
+    QVERIFY(region_table(window)->item(5, 1)->toolTip().endsWith(u"behind the west limb"_s));
+    QCOMPARE(region_table(window)->item(5, 9)->text(), u"Off disk"_s);
+    QVERIFY(region_table(window)->item(5, 9)->toolTip().startsWith(u"SWPC status \u201cd\u201d"_s));
+    QCOMPARE(region_table(window)->item(0, 4)->text(), u"920 MSH"_s);
 }
 
 void TestRegionTrackerWindow::start_size_fits_a_busy_day()
@@ -202,40 +224,43 @@ void TestRegionTrackerWindow::start_size_fits_a_busy_day()
     RegionTrackerWindow window(m_settings);
     window.show(); // which refreshes
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(window.table->rowCount(), 15);
+    QTRY_COMPARE(region_table(window)->rowCount(), 15);
     QCoreApplication::processEvents();
 
     // The header on one line, every row without scrolling.
-    const QFontMetrics metrics(window.hdr->font());
-    QVERIFY2(metrics.horizontalAdvance(window.hdr->text()) <= window.hdr->contentsRect().width(),
-             qPrintable(u"%1 px of text in %2 px"_s.arg(metrics.horizontalAdvance(window.hdr->text()))
-                            .arg(window.hdr->contentsRect().width())));
-    QVERIFY(window.hdr->height() < 2 * metrics.lineSpacing());
-    QVERIFY(!window.table->verticalScrollBar()->isVisible());
-    const QAbstractItemView *view = window.table;
-    QVERIFY(view->visualRect(window.table->model()->index(14, 0)).bottom() <= window.table->viewport()->height());
+    const QFontMetrics metrics(header_label(window)->font());
+    QVERIFY2(
+        metrics.horizontalAdvance(header_label(window)->text()) <=
+            header_label(window)->contentsRect().width(),
+        qPrintable(u"%1 px of text in %2 px"_s.arg(metrics.horizontalAdvance(header_label(window)->text()))
+                       .arg(header_label(window)->contentsRect().width())));
+    QVERIFY(header_label(window)->height() < 2 * metrics.lineSpacing());
+    QVERIFY(!region_table(window)->verticalScrollBar()->isVisible());
+    const QAbstractItemView *view = region_table(window);
+    QVERIFY(view->visualRect(region_table(window)->model()->index(14, 0)).bottom() <=
+            region_table(window)->viewport()->height());
 }
 
 void TestRegionTrackerWindow::failed_refresh_after_a_good_one_empties_the_table()
 {
     RegionTrackerWindow window(m_settings);
-    window.refresh_btn->click(); // hidden buttons still click programmatically
+    button_named(window, u"refresh_btn"_s)->click(); // hidden buttons still click programmatically
     QTRY_VERIFY(!window.refresh_in_flight());
-    QCOMPARE(window.table->rowCount(), 9);
+    QCOMPARE(region_table(window)->rowCount(), 9);
 
     m_server.answer(503, m_fixture);
     window.refresh();
     QTRY_VERIFY(!window.refresh_in_flight());
-    QVERIFY2(window.hdr->text().startsWith(u"Active regions: server answered 503 at "_s),
-             qPrintable(window.hdr->text()));
-    QCOMPARE(window.table->rowCount(), 0);
+    QVERIFY2(header_label(window)->text().startsWith(u"Active regions: server answered 503 at "_s),
+             qPrintable(header_label(window)->text()));
+    QCOMPARE(region_table(window)->rowCount(), 0);
     QVERIFY(window.regions().empty());
     QCOMPARE(window.date_str(), std::nullopt);
 
     m_server.answer(200, "[]");
     window.refresh();
     QTRY_VERIFY(!window.refresh_in_flight());
-    QCOMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
+    QCOMPARE(header_label(window)->text(), u"Active regions - no data / outage"_s);
 }
 
 void TestRegionTrackerWindow::failure_says_what_and_when_and_retries_sooner()
@@ -244,12 +269,12 @@ void TestRegionTrackerWindow::failure_says_what_and_when_and_retries_sooner()
     RegionTrackerWindow window(
         m_settings, {}, [](const QUrl &) {}, clock.feed_clock());
     const auto header_colour = [&window] {
-        window.hdr->ensurePolished();
-        return window.hdr->palette().color(window.hdr->foregroundRole());
+        header_label(window)->ensurePolished();
+        return header_label(window)->palette().color(header_label(window)->foregroundRole());
     };
     m_server.answer(503, {});
     window.show();
-    QTRY_COMPARE(window.hdr->text(),
+    QTRY_COMPARE(header_label(window)->text(),
                  u"Active regions: server answered 503 at 12:03 UTC, retrying at 12:04"_s);
     // The monitor's outage colour, not the heading's green.
     QCOMPARE(header_colour(), QColor(Qt::red));
@@ -258,7 +283,7 @@ void TestRegionTrackerWindow::failure_says_what_and_when_and_retries_sooner()
     // The retry falls due and fails again: twice the wait.
     clock.advance(std::chrono::minutes(1));
     QVERIFY(fire(window.refresh_timer()));
-    QTRY_COMPARE(window.hdr->text(),
+    QTRY_COMPARE(header_label(window)->text(),
                  u"Active regions: server answered 503 at 12:04 UTC, retrying at 12:06"_s);
     QCOMPARE(window.refresh_timer()->interval(), 120000);
 
@@ -269,15 +294,15 @@ void TestRegionTrackerWindow::failure_says_what_and_when_and_retries_sooner()
     // A good answer: the table, the heading's colour, the normal pace.
     m_server.answer(200, m_fixture);
     window.show();
-    QTRY_COMPARE(window.hdr->text(), FIXTURE_HEADER);
-    QCOMPARE(window.table->rowCount(), 9);
+    QTRY_COMPARE(header_label(window)->text(), FIXTURE_HEADER);
+    QCOMPARE(region_table(window)->rowCount(), 9);
     QCOMPARE(header_colour(), QColor::fromString(QLatin1StringView(palette::ACCENT)));
     QCOMPARE(window.refresh_timer()->interval(), 300000);
 
     // A feed that answers but leaves the table empty is no success either.
     m_server.answer(200, "[]");
     window.refresh();
-    QTRY_COMPARE(window.hdr->text(), u"Active regions - no data / outage"_s);
+    QTRY_COMPARE(header_label(window)->text(), u"Active regions - no data / outage"_s);
     QCOMPARE(header_colour(), QColor(Qt::red));
 }
 
@@ -288,7 +313,7 @@ void TestRegionTrackerWindow::every_show_fetches_and_hiding_keeps_the_timer()
     window.show();
     QTRY_VERIFY(!window.refresh_in_flight());
     QCOMPARE(m_server.requests(), before + 1);
-    QCOMPARE(window.hdr->text(), FIXTURE_HEADER);
+    QCOMPARE(header_label(window)->text(), FIXTURE_HEADER);
 
     window.hide();
     QVERIFY(window.refresh_timer()->isActive());
@@ -303,7 +328,7 @@ void TestRegionTrackerWindow::every_show_fetches_and_hiding_keeps_the_timer()
                                       Qt::DirectConnection));
     QTRY_VERIFY(!window.refresh_in_flight());
     QCOMPARE(m_server.requests(), before + 3);
-    QCOMPARE(window.table->rowCount(), 0);
+    QCOMPARE(region_table(window)->rowCount(), 0);
 }
 
 void TestRegionTrackerWindow::a_refresh_keeps_what_was_shown_until_it_answers()
@@ -311,19 +336,19 @@ void TestRegionTrackerWindow::a_refresh_keeps_what_was_shown_until_it_answers()
     RegionTrackerWindow window(m_settings);
     window.refresh();
     QTRY_VERIFY(!window.refresh_in_flight());
-    QCOMPARE(window.table->rowCount(), 9);
+    QCOMPARE(region_table(window)->rowCount(), 9);
 
     m_server.hold();
     m_server.answer(503, {});
     window.refresh();
     QTest::qWait(200);
     QVERIFY(window.refresh_in_flight());
-    QCOMPARE(window.hdr->text(), FIXTURE_HEADER);
-    QCOMPARE(window.table->rowCount(), 9);
+    QCOMPARE(header_label(window)->text(), FIXTURE_HEADER);
+    QCOMPARE(region_table(window)->rowCount(), 9);
     m_server.release();
     QTRY_VERIFY(!window.refresh_in_flight());
-    QVERIFY2(window.hdr->text().startsWith(u"Active regions: server answered 503 at "_s),
-             qPrintable(window.hdr->text()));
+    QVERIFY2(header_label(window)->text().startsWith(u"Active regions: server answered 503 at "_s),
+             qPrintable(header_label(window)->text()));
 }
 
 void TestRegionTrackerWindow::closing_during_a_refresh_is_safe()
@@ -385,20 +410,20 @@ void TestRegionTrackerWindow::double_click_opens_the_card_of_that_row()
     window.show();
     QTRY_VERIFY(!window.refresh_in_flight());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.table->rowCount(), 9);
+    QCOMPARE(region_table(window)->rowCount(), 9);
 
     ModalWatcher watcher;
-    const QRect cell = window.table->visualItemRect(window.table->item(3, 5));
+    const QRect cell = region_table(window)->visualItemRect(region_table(window)->item(3, 5));
     // A real double-click: the first click, then the second press that the
     // system reports as a double-click.
-    QTest::mouseClick(window.table->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(window.table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(region_table(window)->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(region_table(window)->viewport(), Qt::LeftButton, {}, cell.center());
     // The card opens without a loop of its own: the watcher sees it later.
     QTRY_COMPARE(watcher.titles, QStringList({u"Active Region 4476"_s}));
     QVERIFY(qAbs(watcher.opacities.value(0) - 0.6) < 0.01);
     // The card is gone; table, records and timer are untouched.
     QTRY_VERIFY(window.findChildren<RegionDetailDialog *>().isEmpty());
-    QCOMPARE(window.table->rowCount(), 9);
+    QCOMPARE(region_table(window)->rowCount(), 9);
     QVERIFY(window.refresh_timer()->isActive());
 }
 
@@ -408,16 +433,16 @@ void TestRegionTrackerWindow::detail_button_opens_the_selected_row_with_its_link
     RegionTrackerWindow window(m_settings, {}, [&opened](const QUrl &url) { opened << url; });
     window.show();
     QTRY_VERIFY(!window.refresh_in_flight());
-    window.table->selectRow(0);
+    region_table(window)->selectRow(0);
 
     QStringList buttons;
     ModalWatcher watcher([&buttons](RegionDetailDialog *dialog) {
-        for (QPushButton *button : dialog->viewer_buttons) {
+        for (QPushButton *button : dialog->findChildren<QPushButton *>(u"viewer_btn"_s)) {
             buttons << button->text();
             button->click();
         }
     });
-    window.detail_btn->click();
+    button_named(window, u"detail_btn"_s)->click();
 
     QTRY_COMPARE(watcher.titles, QStringList({u"Active Region 4478"_s}));
     QCOMPARE(buttons.value(0), u"SolarMonitor - AR 4478"_s);
@@ -435,13 +460,13 @@ void TestRegionTrackerWindow::enter_opens_the_card_modal_to_this_window_only()
     QTRY_VERIFY(!window.refresh_in_flight());
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.table->setFocus();
-    window.table->selectRow(2);
+    region_table(window)->setFocus();
+    region_table(window)->selectRow(2);
 
-    QTest::keyClick(window.table, Qt::Key_Return);
+    QTest::keyClick(region_table(window), Qt::Key_Return);
     QPointer<RegionDetailDialog> card = window.detail_dialog();
     QVERIFY(card);
-    QCOMPARE(card->windowTitle(), u"Active Region "_s + window.table->item(2, 0)->text());
+    QCOMPARE(card->windowTitle(), u"Active Region "_s + region_table(window)->item(2, 0)->text());
     QVERIFY(card->isVisible());
     QCOMPARE(card->windowModality(), Qt::WindowModal);
     QCOMPARE(card->parentWidget(), &window);
