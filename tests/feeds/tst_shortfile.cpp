@@ -88,7 +88,7 @@ QString plotted_points(const PollOutcome &outcome)
         return {};
     QString points;
     for (const FluxSample &sample : outcome.graph->fetch->series)
-        points += sample.time_tag + u' ' + QString::number(sample.flux, 'g', 17) + u' ' + sample.satellite.to_text() +
+        points += sample.time_tag() + u' ' + QString::number(sample.flux, 'g', 17) + u' ' + sample.satellite.to_text() +
                   u';';
     for (const ShortBandSample &sample : outcome.graph->fetch->short_series)
         points += QString::number(sample.time.time_since_epoch().count()) + u' ' +

@@ -137,7 +137,6 @@ void TestMonitorText::reading_texts_of_a_sample()
     sample.time = *parse_time_tag(std::string_view("2026-08-12T08:55:00Z"));
     sample.flux = 2.3e-05;
     sample.satellite.number = 16;
-    sample.time_tag = u"2026-08-12T08:55:00Z"_s;
 
     const ReadingTexts texts = reading_texts(FluxReading::from_sample(sample));
     QCOMPARE(texts.satellite, u"Satellite: GOES-16"_s);

@@ -37,8 +37,8 @@ FluxSeries series_for(const Poll &poll)
     const UtcTime newest = *parse_time_tag(TIME_TAG);
     FluxSeries series;
     if (poll.rate)
-        series.push_back({newest - std::chrono::seconds(1), poll.flux - *poll.rate, {16.0, {}}, TIME_TAG});
-    series.push_back({newest, poll.flux, {16.0, {}}, TIME_TAG});
+        series.push_back({newest - std::chrono::seconds(1), poll.flux - *poll.rate, {16.0, {}}});
+    series.push_back({newest, poll.flux, {16.0, {}}});
     return series;
 }
 
@@ -117,7 +117,7 @@ FluxSeries minute_series(const QList<double> &fluxes)
     FluxSeries series;
     for (qsizetype minute = 0; minute < fluxes.size(); ++minute) {
         const QString tag = u"2026-08-12T08:%1:00Z"_s.arg(minute, 2, 10, QChar(u'0'));
-        series.push_back({*parse_time_tag(tag), fluxes[minute], {16.0, {}}, tag});
+        series.push_back({*parse_time_tag(tag), fluxes[minute], {16.0, {}}});
     }
     return series;
 }

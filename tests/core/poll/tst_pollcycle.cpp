@@ -35,7 +35,7 @@ std::shared_ptr<const FluxFetch> fetch_of(std::initializer_list<double> fluxes,
     FluxFetch fetch;
     UtcTime time = std::chrono::sys_days{std::chrono::year{2026} / 8 / 12} + std::chrono::hours(8);
     for (const double flux : fluxes) {
-        fetch.series.push_back({time, flux, {satellite, {}}, format_time_display(time)});
+        fetch.series.push_back({time, flux, {satellite, {}}});
         time += step;
     }
     fetch.reading = FluxReading::from_sample(fetch.series.back());
