@@ -50,6 +50,7 @@ public:
         bool not_modified = false;          // the kept value, given back on a 304
         std::optional<FeedFailure> failure; // why: set exactly when `value` is null
         std::optional<CacheLifetime> lifetime{}; // of the copy answered, as the HTTP layer read it
+        QByteArray content_type{};               // of a fresh answer (HttpResponse::content_type)
     };
 
     // Whether a parsed value replaces the kept one; one that does not is
@@ -132,12 +133,12 @@ private:
         if (!parsed)
             return broken(response.status);
         if (m_keep && !m_keep(*parsed))
-            return {parsed, false, std::nullopt, response.lifetime};
+            return {parsed, false, std::nullopt, response.lifetime, response.content_type};
         const std::lock_guard lock(m_mutex);
         m_kept = parsed;
         m_etag = response.etag;
         m_last_modified = response.last_modified;
-        return {parsed, false, std::nullopt, response.lifetime};
+        return {parsed, false, std::nullopt, response.lifetime, response.content_type};
     }
 
     const ConditionalFeed m_feed;

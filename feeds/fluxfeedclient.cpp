@@ -23,6 +23,19 @@ std::shared_ptr<const FluxFetch> parse_reading(const QByteArray &body)
     return std::make_shared<const FluxFetch>(parse_flux_feed(body));
 }
 
+// A fetch that found no X-ray list names what the answer said it was
+// instead, unless that was JSON (then the media type tells nothing).
+std::shared_ptr<const FluxFetch> naming_its_type(std::shared_ptr<const FluxFetch> fetch,
+                                                 const QByteArray &content_type)
+{
+    if (!fetch->failure || fetch->failure->kind != FeedFailure::Kind::not_the_list || content_type.isEmpty()
+        || content_type == "application/json" || content_type.endsWith("+json"))
+        return fetch;
+    auto named = std::make_shared<FluxFetch>(*fetch);
+    named->failure->content_type = QString::fromLatin1(content_type);
+    return named;
+}
+
 // A body that gives no reading is no body to keep; it still says why.
 bool has_reading(const FluxFetch &fetch)
 {
@@ -90,7 +103,7 @@ std::shared_ptr<const FluxFetch> FluxFeedClient::fetch_full(HttpCancel *cancel)
     if (!answer.value)
         return outage(answer.failure);
     if (answer.value->reading.outage)
-        return answer.value;
+        return naming_its_type(answer.value, answer.content_type);
     keep(answer.value);
     return answer.value;
 }

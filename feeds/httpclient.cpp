@@ -163,6 +163,7 @@ struct HeaderState
 {
     QByteArray etag;
     QByteArray last_modified;
+    QByteArray content_type;
     std::optional<qint64> max_age;
     bool no_cache = false;
     std::optional<qint64> age;
@@ -182,6 +183,24 @@ std::optional<qint64> seconds_of(QByteArrayView text)
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+// The media type of a Content-Type value, when it is a plain token fit to
+// show (HttpResponse::content_type); empty otherwise.
+QByteArray media_type(QByteArrayView value)
+{
+    constexpr qsizetype longest = 64;
+    const qsizetype semicolon = value.indexOf(';');
+    const QByteArrayView type = (semicolon < 0 ? value : value.first(semicolon)).trimmed();
+    if (type.isEmpty() || type.size() > longest)
+        return {};
+    for (const char c : type) {
+        const bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'
+                          || c == '+' || c == '.' || c == '-';
+        if (!fits)
+            return {};
+    }
+    return type.toByteArray().toLower();
 }
 
 void keep_cache_control(HeaderState &state, const QByteArray &lower_value)
@@ -214,6 +233,8 @@ void keep_header(HeaderState &state, const QByteArray &raw)
             keep_cache_control(state, lower.mid(colon + 1));
         else if (name == "age")
             state.age = seconds_of(QByteArrayView(raw).sliced(colon + 1));
+        else if (name == "content-type")
+            state.content_type = media_type(QByteArrayView(raw).sliced(colon + 1));
     }
 }
 
@@ -404,6 +425,7 @@ HttpResponse run_request(CURL *h, CURLM *multi, const HttpRequest &request, Http
     curl().easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
     response.etag = headers.etag;
     response.last_modified = headers.last_modified;
+    response.content_type = headers.content_type;
     if (headers.max_age && !headers.no_cache)
         response.lifetime =
             CacheLifetime{std::chrono::seconds(*headers.max_age), std::chrono::seconds(headers.age.value_or(0))};

@@ -73,6 +73,10 @@ struct HttpResponse
     QByteArray body;     // decoded; has spare capacity for a JSON parser's padding
     QByteArray etag;
     QByteArray last_modified;
+    // The media type the answer names (Content-Type without its parameters),
+    // when it is a short token of letters, digits and "/+.-" only; empty
+    // otherwise, so that no header text reaches a window as it came.
+    QByteArray content_type;
     QString error;       // why it failed, for the rare place that shows it
     bool over_cap = false; // abandoned for passing max_body_bytes
     // How long a cache in front of the server keeps the copy sent (its

@@ -1,6 +1,7 @@
 #include "core/flare/fluxreading.h"
 
 #include "core/flare/flareclass.h"
+#include "core/text/timetag.h"
 #include "core/tuning.h"
 
 #include <cmath>
@@ -25,12 +26,17 @@ bool is_usable_flux(double flux)
     return std::isfinite(flux) && flux > INSTRUMENT_FLOOR_FLUX && flux <= MAX_FEED_FLUX;
 }
 
+QString FluxSample::time_tag() const
+{
+    return format_time_tag(time);
+}
+
 FluxReading FluxReading::from_sample(const FluxSample &sample)
 {
     FluxReading reading;
     reading.outage = false;
     reading.sat = sample.satellite;
-    reading.time = sample.time_tag;
+    reading.time = sample.time_tag();
     reading.flux = sample.flux;
     reading.flare_class = FlareClass::from_flux(sample.flux);
     reading.dt = sample.time;

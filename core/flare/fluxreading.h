@@ -30,7 +30,10 @@ struct FluxSample
     UtcTime time;
     double flux = 0.0;
     SatelliteValue satellite;
-    QString time_tag;
+
+    // "2026-08-12T08:55:00Z", made from `time` when asked: a poll reads
+    // thousands of samples and shows one.
+    QString time_tag() const;
 };
 
 using FluxSeries = std::vector<FluxSample>;

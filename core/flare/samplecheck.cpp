@@ -39,7 +39,6 @@ std::optional<FluxSample> checked_sample(const SampleFields &fields)
     sample.time = fields.time;
     sample.flux = fields.flux;
     sample.satellite.number = fields.satellite;
-    sample.time_tag = time_tag_text(fields.time);
     return sample;
 }
 
@@ -57,14 +56,6 @@ void drop_doubled_minutes(FluxSeries &series)
         at = end;
     }
     series.erase(kept, series.end());
-}
-
-QString time_tag_text(UtcTime time)
-{
-    QString text = format_time_display(time); // "2026-08-12 08:55:00 UTC"
-    text.chop(4);
-    text[10] = u'T';
-    return text + u'Z';
 }
 
 } // namespace vantrel

@@ -42,7 +42,4 @@ std::optional<FluxSample> checked_sample(const SampleFields &fields);
 // is a gap), and repeats of one flux are kept once.
 void drop_doubled_minutes(FluxSeries &series);
 
-// "2026-08-12T08:55:00Z": the tag of a time point as the log and the windows show it.
-QString time_tag_text(UtcTime time);
-
 } // namespace vantrel

@@ -41,6 +41,8 @@ QString flux_outage_text(const FeedFailure &failure)
         break;
     case FeedFailure::Kind::not_the_list:
         what = u"the feed sent no X-ray list"_s;
+        if (!failure.content_type.isEmpty())
+            what += u" (%1)"_s.arg(failure.content_type);
         break;
     case FeedFailure::Kind::ahead:
         what = u"the feed's newest sample lies in the future"_s;

@@ -22,6 +22,9 @@ struct FeedFailure
     };
     Kind kind = Kind::no_answer;
     long status = 0; // the status the server answered, for `status`
+    // For `not_the_list`: the media type the answer named, when it names one
+    // other than JSON (a checked token, never the header as it came).
+    QString content_type{};
 
     friend bool operator==(const FeedFailure &, const FeedFailure &) = default;
 };
@@ -30,7 +33,7 @@ struct FeedFailure
 QString feed_failure_text(const FeedFailure &failure);
 
 // The monitor's outage line, naming the kind of fault: "Status: DATA OUTAGE -
-// the feed sent no X-ray list - auto-retrying…".
+// the feed sent no X-ray list (text/html) - auto-retrying…".
 QString flux_outage_text(const FeedFailure &failure);
 
 // "SWPC flare list: server answered 404 at 12:03 UTC, retrying at 12:05".

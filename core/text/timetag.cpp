@@ -102,6 +102,43 @@ struct UtcParts
     QString clock_minutes() const { return two(clock.hours().count()) + u':' + two(clock.minutes().count()); }
     QString clock_seconds() const { return clock_minutes() + u':' + two(clock.seconds().count()); }
 
+    // "YYYY-MM-DD" + `separator` + "HH:MM:SS" in `out`, digit by digit: the
+    // feed's thousands of time tags a poll make one allocation each, not one
+    // a part. False for a year that is not four digits.
+    bool write_date_clock(char separator, char (&out)[19]) const
+    {
+        const int y = int(date.year());
+        if (y < 0 || y > 9999)
+            return false;
+        const auto put = [&out](int at, long long value, int width) {
+            for (int i = width - 1; i >= 0; --i, value /= 10)
+                out[at + i] = char('0' + value % 10);
+        };
+        put(0, y, 4);
+        out[4] = '-';
+        put(5, unsigned(date.month()), 2);
+        out[7] = '-';
+        put(8, unsigned(date.day()), 2);
+        out[10] = separator;
+        put(11, clock.hours().count(), 2);
+        out[13] = ':';
+        put(14, clock.minutes().count(), 2);
+        out[16] = ':';
+        put(17, clock.seconds().count(), 2);
+        return true;
+    }
+
+    // The date, `separator`, the clock to the second and `suffix`.
+    QString date_clock(char separator, QLatin1StringView suffix) const
+    {
+        char text[19];
+        if (!write_date_clock(separator, text))
+            return year() + u'-' + month_day() + QLatin1Char(separator) + clock_seconds() + suffix;
+        QString made(QLatin1StringView(text, 19));
+        made += suffix;
+        return made;
+    }
+
     sys_days day;
     year_month_day date;
     hh_mm_ss<seconds> clock;
@@ -162,8 +199,7 @@ QString format_time_display(std::optional<UtcTime> time)
 {
     if (!time)
         return QStringLiteral("-");
-    const UtcParts parts(*time);
-    return parts.year() + u'-' + parts.month_day() + u' ' + parts.clock_seconds() + QStringLiteral(" UTC");
+    return UtcParts(*time).date_clock(' ', QLatin1StringView(" UTC"));
 }
 
 QString format_time_display(const QString &text)
@@ -190,8 +226,7 @@ QString format_month_day(UtcTime time)
 
 QString format_time_tag(UtcTime time)
 {
-    const UtcParts parts(time);
-    return parts.year() + u'-' + parts.month_day() + u'T' + parts.clock_seconds() + u'Z';
+    return UtcParts(time).date_clock('T', QLatin1StringView("Z"));
 }
 
 QString format_file_stamp(UtcTime time)

@@ -57,6 +57,8 @@ enum class Answer {
     cut_short,     // half the body, then the connection closes
     never_ends,    // half the body, then silence past the client's time-out
     gzip,          // the body gzipped as it is, sent with Content-Encoding: gzip
+    web_page,      // 200 with the body, sent as an HTML page
+    odd_type,      // 200 with the body, sent with a media type no window shows
 };
 
 // One run of minutes of a single satellite, both bands, as the feed sends it.
@@ -231,6 +233,12 @@ public:
         case Answer::gzip:
             response.set_header("Content-Encoding", "gzip");
             response.set_content(*body, "application/json");
+            return;
+        case Answer::web_page:
+            response.set_content(*body, "text/html; charset=utf-8");
+            return;
+        case Answer::odd_type:
+            response.set_content(*body, "text/html\"<b>" + std::string(100, 'x'));
             return;
         case Answer::cut_short:
         case Answer::never_ends:
@@ -518,6 +526,12 @@ void TestPollFaults::feed_fault_then_recovery_data()
     QTest::newRow("HTML instead of the list")
         << Answer::good << "<html><body>Service Unavailable</body></html>"_ba << true
         << outage(u"the feed sent no X-ray list"_s) << QString();
+    QTest::newRow("a web page, named by its media type")
+        << Answer::web_page << "<html><body>Service Unavailable</body></html>"_ba << true
+        << outage(u"the feed sent no X-ray list (text/html)"_s) << QString();
+    QTest::newRow("a media type unfit to show is not shown")
+        << Answer::odd_type << "<html><body>Service Unavailable</body></html>"_ba << true
+        << outage(u"the feed sent no X-ray list"_s) << QString();
     QTest::newRow("every sample dated ahead of the clock")
         << Answer::good << feed_body({{"9999-12-31T23:58:00Z", 2, 16, 1e-05}}) << true
         << outage(u"the feed's newest sample lies in the future"_s) << QString();
@@ -719,7 +733,7 @@ void TestPollFaults::log_fault_keeps_the_row_waiting()
     compare_display(*window, shown);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(label(*window, "status_label")->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
+    QCOMPARE(text_colour(label(*window, "status_label")), QColor(u"red"_s));
     QVERIFY(monitor_tray(*window)->icon()->toolTip().endsWith(u'\n' + waiting));
     QCOMPARE(m_player.played, QList<AlertSound>{AlertSound::m});
     QCOMPARE(monitor_tray(*window)->mark(), TrayMark::M);

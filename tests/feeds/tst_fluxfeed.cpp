@@ -68,7 +68,7 @@ QStringList describe(const FluxSeries &series)
 {
     QStringList out;
     for (const FluxSample &s : series)
-        out << s.time_tag + u' ' + QString::number(s.flux, 'g', 6);
+        out << s.time_tag() + u' ' + QString::number(s.flux, 'g', 6);
     return out;
 }
 
@@ -245,7 +245,7 @@ void TestFluxFeed::feed_answer()
         return;
     // The reading is the newest sample of the sorted series.
     const FluxSample &newest = fetch.series.back();
-    QCOMPARE(fetch.reading.time, newest.time_tag);
+    QCOMPARE(fetch.reading.time, newest.time_tag());
     QCOMPARE(fetch.reading.flux, newest.flux);
     QCOMPARE(fetch.reading.flare_class.text(), flux_to_class(newest.flux));
     QVERIFY(fetch.reading.dt && *fetch.reading.dt == newest.time);
@@ -257,7 +257,7 @@ void TestFluxFeed::real_recorded_day()
     const FluxFetch fetch = parse_flux_feed(read_fixture(source_file(u"resources/replays/goes15-2012-06-01-1m.json"_s)));
     QVERIFY(!fetch.reading.outage);
     QCOMPARE(fetch.series.size(), std::size_t(1440)); // one long-band sample a minute
-    QCOMPARE(fetch.series.front().time_tag, u"2012-06-01T00:00:00Z"_s);
+    QCOMPARE(fetch.series.front().time_tag(), u"2012-06-01T00:00:00Z"_s);
     QCOMPARE(fetch.reading.time, u"2012-06-01T23:59:00Z"_s);
     QCOMPARE(fetch.reading.flux, 1.3646584875459666e-06);
     QCOMPARE(fetch.reading.flare_class.text(), u"C1.4"_s);

@@ -34,7 +34,7 @@ QStringList describe(const FluxFetch &fetch)
         return {u"outage"_s};
     out << fetch.reading.time + u' ' + fetch.reading.flare_class.text() + u' ' + fetch.reading.sat.to_text();
     for (const FluxSample &s : fetch.series)
-        out << s.time_tag + u' ' + QString::number(s.flux, 'g', 17);
+        out << s.time_tag() + u' ' + QString::number(s.flux, 'g', 17);
     return out;
 }
 

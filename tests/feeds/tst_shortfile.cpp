@@ -88,7 +88,7 @@ QString plotted_points(const PollOutcome &outcome)
         return {};
     QString points;
     for (const FluxSample &sample : outcome.graph->fetch->series)
-        points += sample.time_tag + u' ' + QString::number(sample.flux, 'g', 17) + u' ' + sample.satellite.to_text() +
+        points += sample.time_tag() + u' ' + QString::number(sample.flux, 'g', 17) + u' ' + sample.satellite.to_text() +
                   u';';
     for (const ShortBandSample &sample : outcome.graph->fetch->short_series)
         points += QString::number(sample.time.time_since_epoch().count()) + u' ' +
@@ -99,8 +99,12 @@ QString plotted_points(const PollOutcome &outcome)
 // What a poll shows, writes and draws, as text to compare.
 QStringList seen(const PollOutcome &outcome)
 {
-    QStringList texts = {outcome.status.text, outcome.rise.text, outcome.phase ? outcome.phase->text : QString(),
-                         outcome.rows.join(u'|'), outcome.class_style, outcome.tray_tooltip};
+    QStringList texts = {outcome.status.text,
+                         outcome.rise.text,
+                         outcome.phase ? outcome.phase->text : QString(),
+                         outcome.rows.join(u'|'),
+                         QString::fromLatin1(outcome.class_look.colour),
+                         outcome.tray_tooltip};
     if (outcome.reading)
         texts << outcome.reading->flux << outcome.reading->flare_class << outcome.reading->time;
     if (outcome.graph)

@@ -29,7 +29,7 @@ FluxSeries series_of(const std::vector<std::pair<double, double>> &points)
 {
     FluxSeries series;
     for (const auto &[seconds, flux] : points)
-        series.push_back({at_seconds(seconds), flux, {}, {}});
+        series.push_back({at_seconds(seconds), flux, {}});
     return series;
 }
 

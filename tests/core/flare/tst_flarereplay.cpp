@@ -131,7 +131,7 @@ void TestFlareReplay::initTestCase()
     QCOMPARE(m_day.size(), std::size_t(1440));
     const auto largest = std::max_element(m_day.begin(), m_day.end(),
                                           [](const FluxSample &a, const FluxSample &b) { return a.flux < b.flux; });
-    QCOMPARE(largest->time_tag, u"2012-06-01T22:41:00Z"_s);
+    QCOMPARE(largest->time_tag(), u"2012-06-01T22:41:00Z"_s);
 }
 
 void TestFlareReplay::real_day_around_its_largest_flare()

@@ -44,7 +44,7 @@ FluxSeries minute_series(const QList<double> &fluxes)
         if (fluxes[minute] == MISSING)
             continue;
         const UtcTime time = start + std::chrono::minutes(minute);
-        series.push_back({time, fluxes[minute], {18.0, {}}, format_time_display(time)});
+        series.push_back({time, fluxes[minute], {18.0, {}}});
     }
     return series;
 }
@@ -64,7 +64,7 @@ Run poll_each_minute(const FluxSeries &series)
     Run run;
     for (std::size_t minute = 1; minute <= series.size(); ++minute) {
         const FluxSeries seen(series.begin(), series.begin() + std::ptrdiff_t(minute));
-        writer.minute = seen.back().time_tag.mid(11, 5);
+        writer.minute = seen.back().time_tag().mid(11, 5);
         cycle.run(
             std::make_shared<const FluxFetch>(FluxFetch{FluxReading::from_sample(seen.back()), seen, {}, {}, {}}));
         run.phases << phase_text(cycle.state()._phase);

@@ -40,7 +40,7 @@ const Recording &real_day()
 bool same_fetch(const FluxFetch &a, const FluxFetch &b)
 {
     const auto same_sample = [](const FluxSample &x, const FluxSample &y) {
-        return x.time == y.time && x.flux == y.flux && x.time_tag == y.time_tag &&
+        return x.time == y.time && x.flux == y.flux && x.time_tag() == y.time_tag() &&
                x.satellite.to_text() == y.satellite.to_text();
     };
     const auto same_short = [](const ShortBandSample &x, const ShortBandSample &y) {
@@ -163,7 +163,7 @@ void TestFluxMerge::a_body_out_of_order_merges_in_time_order()
     QVERIFY(merged);
     QStringList tags;
     for (const FluxSample &sample : merged->series)
-        tags << sample.time_tag;
+        tags << sample.time_tag();
     QCOMPARE(tags, QStringList({u"2026-01-01T00:00:00Z"_s, u"2026-01-01T00:01:00Z"_s, u"2026-01-01T00:02:00Z"_s,
                                 u"2026-01-01T00:03:00Z"_s}));
     QCOMPARE(merged->reading.time, u"2026-01-01T00:03:00Z"_s);
@@ -185,7 +185,7 @@ void TestFluxMerge::the_newest_answer_wins_each_minute()
     QCOMPARE(merged->series.size(), std::size_t(3));
     QCOMPARE(merged->series.at(0).flux, 1e-6);
     QCOMPARE(merged->series.at(1).flux, 2.5e-6);
-    QCOMPARE(merged->series.at(2).time_tag, u"2026-01-01T00:03:00Z"_s);
+    QCOMPARE(merged->series.at(2).time_tag(), u"2026-01-01T00:03:00Z"_s);
 }
 
 void TestFluxMerge::a_short_file_without_samples_keeps_the_older_reading()

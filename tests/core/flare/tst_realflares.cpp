@@ -52,7 +52,7 @@ struct Replay
 
 QString minute_of(const FluxSample &sample)
 {
-    return sample.time_tag.mid(11, 5);
+    return sample.time_tag().mid(11, 5);
 }
 
 Replay replay(const QString &file, int polls_per_minute = 1)

@@ -37,7 +37,6 @@ FluxReading reading(double flux, const char *time = "2026-08-12T08:55:00Z")
 {
     FluxSample sample;
     sample.time = *parse_time_tag(std::string_view(time));
-    sample.time_tag = QString::fromLatin1(time);
     sample.flux = flux;
     sample.satellite.number = 16;
     return FluxReading::from_sample(sample);

@@ -231,8 +231,8 @@ void TestSatelliteFailover::an_eclipse_across_a_flare_reads_the_secondary()
     for (std::size_t minute = 0; minute < drawn.size(); ++minute) {
         const FluxSample &sample = drawn[minute];
         const bool eclipsed = int(minute) >= ECLIPSE_FIRST && int(minute) <= ECLIPSE_LAST;
-        QCOMPARE(sample.time_tag, tag(int(minute)));
-        QVERIFY2(is_usable_flux(sample.flux), qPrintable(sample.time_tag));
+        QCOMPARE(sample.time_tag(), tag(int(minute)));
+        QVERIFY2(is_usable_flux(sample.flux), qPrintable(sample.time_tag()));
         QCOMPARE(sample.satellite.to_text(), eclipsed ? u"14"_s : u"15"_s);
     }
     // What the graph draws at the peak is the secondary's X2.3.
@@ -410,7 +410,7 @@ void TestSatelliteFailover::usable_run()
     QFETCH(double, seconds);
     FluxSeries series;
     for (qsizetype i = 0; i < fluxes.size(); ++i)
-        series.push_back({m_primary[std::size_t(minutes.isEmpty() ? i : minutes[i])].time, fluxes[i], {}, {}});
+        series.push_back({m_primary[std::size_t(minutes.isEmpty() ? i : minutes[i])].time, fluxes[i], {}});
     const std::optional<double> run = usable_run_seconds(series);
     QCOMPARE(run.has_value(), seconds >= 0);
     if (run)

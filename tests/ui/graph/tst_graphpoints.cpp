@@ -67,7 +67,7 @@ void TestGraphPoints::span_cuts()
     QFETCH(std::size_t, kept);
     vantrel::FluxSeries series;
     for (int i = 0; i <= 73 * 60; ++i)
-        series.push_back({START + std::chrono::minutes(i), 1e-06, {}, {}});
+        series.push_back({START + std::chrono::minutes(i), 1e-06, {}});
     const UtcTime newest = series.back().time;
 
     const auto cut = vantrel::graph_window_points(series, hours * 3600);

@@ -42,7 +42,7 @@ Bands bands(int minutes, double long_flux, double short_flux)
     Bands made;
     for (int i = 0; i <= minutes; ++i) {
         const UtcTime time = START + std::chrono::minutes(i);
-        made.series.push_back({time, long_flux, {}, {}});
+        made.series.push_back({time, long_flux, {}});
         made.short_series.push_back({time, short_flux});
     }
     return made;
@@ -333,7 +333,7 @@ void TestShortBandGraph::eclipse_gap_is_not_drawn_on_the_linear_scale()
     // linear axis is that of the flux seen, and nothing is drawn at zero.
     FluxSeries series;
     for (int i = 0; i <= 6 * 60; ++i)
-        series.push_back({START + std::chrono::minutes(i), 2e-07 + 2e-07 * i / 360.0, {}, {}});
+        series.push_back({START + std::chrono::minutes(i), 2e-07 + 2e-07 * i / 360.0, {}});
     for (int i = 100; i < 140; ++i)
         series[std::size_t(i)].flux = 0.0;
     FluxGraphWindow window;
