@@ -361,8 +361,8 @@ void FlareApp::jump_to_graph(const QString &event_time, const QString &flare_cla
 {
     const HistoryJumpStatus status = m_windows->jump_to_graph(event_time, flare_class);
     m_labels->status_label()->setText(status.text);
-    if (!status.style.isEmpty())
-        m_labels->status_label()->setStyleSheet(status.style);
+    if (status.look)
+        m_labels->status_label()->setStyleSheet(label_style_sheet(*status.look));
 }
 
 void FlareApp::create_desktop_notifier()

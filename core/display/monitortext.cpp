@@ -24,8 +24,7 @@ LabelLook radio_look(std::optional<double> flux)
     // yellow beside M's orange did).
     const FlareClass shown = FlareClass::from_flux(flux);
     const bool classed = flux && std::isfinite(*flux) && shown.level() >= ClassLevel::c;
-    const QString style = classed ? class_color_style(shown) : radio_color_style(0);
-    return {radio_line_text(flux), style};
+    return {radio_line_text(flux), classed ? class_look(shown) : radio_level_look(0)};
 }
 
 QString tray_tooltip_text(const FluxReading &reading)
@@ -36,9 +35,9 @@ QString tray_tooltip_text(const FluxReading &reading)
     return QStringLiteral("Vantrel\n") + reading.flare_class.text() + QStringLiteral(" - ") + radio;
 }
 
-QString class_color_style(const FlareClass &flare_class)
+TextLook class_look(const FlareClass &flare_class)
 {
-    return palette::bold_style(monitor_class_colour(flare_class));
+    return bold_look(monitor_class_colour(flare_class));
 }
 
 QString autoupdate_text(int interval_sec)

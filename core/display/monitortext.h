@@ -32,8 +32,8 @@ LabelLook radio_look(std::optional<double> flux);
 // radio blackout").
 QString tray_tooltip_text(const FluxReading &reading);
 
-// Style sheet of the class label for a class.
-QString class_color_style(const FlareClass &flare_class);
+// The class label's look for a class.
+TextLook class_look(const FlareClass &flare_class);
 
 // "auto updates every 10 seconds", "... every 1 minute", "... every 2 minutes".
 QString autoupdate_text(int interval_sec);
@@ -47,10 +47,12 @@ inline constexpr char16_t FIRST_READING_STATUS_TEXT[] = u"Status: Waiting for th
 
 // The outage display.
 inline constexpr char16_t OUTAGE_STATUS_TEXT[] = u"Status: DATA OUTAGE - auto-retrying\u2026";
+inline constexpr TextLook OUTAGE_STATUS_LOOK = bold_look("red");
+// The same as a style sheet, for the header lines of the other windows.
 inline constexpr char OUTAGE_STATUS_STYLE[] = "color: red; font-weight: bold;";
 inline constexpr char16_t DRILL_OVER_STATUS_TEXT[] = u"Status: Drill over - the replay has ended";
-inline constexpr char OUTAGE_CLASS_STYLE[] = "color: gray; font-weight: bold;";
+inline constexpr TextLook OUTAGE_CLASS_LOOK = bold_look("gray");
 // The reading's plain lines while the reading is out of date.
-inline constexpr char STALE_READING_STYLE[] = "color: gray;";
+inline constexpr TextLook STALE_READING_LOOK = plain_look("gray");
 
 } // namespace vantrel

@@ -4,7 +4,8 @@
 #include <QString>
 
 // The dark palette every window is styled from, as style-sheet colour
-// strings, and the two label style sheets built from a colour.
+// strings; the two label style sheets built from a colour; and a label's
+// look as a value, which the windows turn into a style sheet.
 
 namespace vantrel::palette {
 
@@ -46,3 +47,29 @@ inline QString bold_style(const char *colour)
 }
 
 } // namespace vantrel::palette
+
+namespace vantrel {
+
+// How a label's text is drawn: its colour (a palette entry, or a colour name
+// such as "gray") and whether it is bold. No colour: as the window styles it.
+struct TextLook
+{
+    const char *colour = nullptr;
+    bool bold = false;
+
+    friend bool operator==(const TextLook &a, const TextLook &b)
+    {
+        return a.bold == b.bold && QLatin1StringView(a.colour) == QLatin1StringView(b.colour);
+    }
+};
+
+constexpr TextLook plain_look(const char *colour)
+{
+    return {colour, false};
+}
+constexpr TextLook bold_look(const char *colour)
+{
+    return {colour, true};
+}
+
+} // namespace vantrel

@@ -12,9 +12,6 @@ namespace vantrel {
 
 namespace {
 
-using palette::bold_style;
-using palette::colour_style;
-
 bool is_a_or_b(const FlareClass &flare_class)
 {
     return flare_class.letter() == 'A' || flare_class.letter() == 'B';
@@ -40,17 +37,17 @@ QString rise_label_text(std::optional<double> rate)
     return u"Rise Rate: "_s + format_rise_rate(rate);
 }
 
-QString rise_color_style(std::optional<double> rate)
+TextLook rise_look(std::optional<double> rate)
 {
     if (!rate)
-        return colour_style("gray");
+        return plain_look("gray");
     if (*rate >= RISE_STRONG_THRESHOLD)
-        return bold_style(palette::X_CLASS);
+        return bold_look(palette::X_CLASS);
     if (*rate >= RISE_ALERT_THRESHOLD)
-        return bold_style(palette::M_CLASS);
+        return bold_look(palette::M_CLASS);
     if (*rate > 0)
-        return colour_style(palette::LOW_FLUX);
-    return colour_style(palette::MUTED);
+        return plain_look(palette::LOW_FLUX);
+    return plain_look(palette::MUTED);
 }
 
 QString phase_label_text(FlarePhase phase)
@@ -58,15 +55,18 @@ QString phase_label_text(FlarePhase phase)
     return u"Phase: "_s + phase_shown_text(phase);
 }
 
-QString phase_color_style(FlarePhase phase)
+TextLook phase_look(FlarePhase phase)
 {
     switch (phase) {
     case FlarePhase::quiet: break;
-    case FlarePhase::rising: return bold_style(palette::M_CLASS);
-    case FlarePhase::peak: return bold_style(palette::X_CLASS);
-    case FlarePhase::decay: return bold_style(palette::LOW_FLUX);
+    case FlarePhase::rising:
+        return bold_look(palette::M_CLASS);
+    case FlarePhase::peak:
+        return bold_look(palette::X_CLASS);
+    case FlarePhase::decay:
+        return bold_look(palette::LOW_FLUX);
     }
-    return colour_style(palette::MUTED);
+    return plain_look(palette::MUTED);
 }
 
 FlareTracker::FlareTracker(FlareRowWriter *log, TrackingState initial)
@@ -79,7 +79,7 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
 {
     PhaseStageOutcome outcome;
     outcome.rise_rate = compute_rise_rate(series, RISE_RATE_WINDOW_SEC);
-    outcome.rise = {rise_label_text(outcome.rise_rate), rise_color_style(outcome.rise_rate)};
+    outcome.rise = {rise_label_text(outcome.rise_rate), rise_look(outcome.rise_rate)};
 
     const FlarePhase before = m_state._phase;
     const bool in_flare = before != FlarePhase::quiet;
@@ -119,7 +119,7 @@ PhaseStageOutcome FlareTracker::track_phase(const FluxReading &reading, std::spa
     m_state._phase = step.phase;
     m_state._peak_hold = step.peak_hold;
     outcome.event = step.event;
-    outcome.phase = {phase_label_text(step.phase), phase_color_style(step.phase)};
+    outcome.phase = {phase_label_text(step.phase), phase_look(step.phase)};
     outcome.status = status_for(step, reading, outcome.rise_rate, outcome);
     return outcome;
 }
@@ -275,7 +275,7 @@ LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &rea
         else if (m_state._peak_class && !m_state._peak_class->text().isEmpty() && m_state._peak_flux)
             suffix = u" (from %1 peak %2)"_s.arg(m_state._peak_class->text(), format_flux(m_state._peak_flux));
         write(u"decay:"_s + flare_class);
-        return {u"Status: DECAYING"_s + suffix, bold_style(palette::LOW_FLUX)};
+        return {u"Status: DECAYING"_s + suffix, bold_look(palette::LOW_FLUX)};
     }
     if (step.phase == FlarePhase::rising) {
         const bool strong = rate.value_or(0.0) >= RISE_STRONG_THRESHOLD;
@@ -286,24 +286,25 @@ LabelLook FlareTracker::status_for(const PhaseStep &step, const FluxReading &rea
             m_state._rise_alerted = true;
         }
         return {u"Status: %1 - possible flare onset"_s.arg(strong ? u"STRONG RISE"_s : u"RISING"_s),
-                bold_style(palette::M_CLASS)};
+                bold_look(palette::M_CLASS)};
     }
     if (step.phase == FlarePhase::peak && outcome.peak) {
-        return {u"Status: PEAK - %1 @ %2"_s.arg(outcome.peak->flare_class.text(), format_flux(outcome.peak->flux)),
-                bold_style(palette::X_CLASS)};
+        return {u"Status: PEAK - %1 @ %2"_s.arg(outcome.peak->flare_class.text(),
+                                                format_flux(outcome.peak->flux)),
+                bold_look(palette::X_CLASS)};
     }
     if (step.phase == FlarePhase::peak) {
         // The highest sample so far, before its peak is confirmed.
         const double highest =
             m_state.m_rise_top ? std::max(m_state.m_rise_top->flux, reading.flux) : reading.flux;
-        return {u"Status: AT PEAK - "_s + flux_to_class(highest), bold_style(palette::X_CLASS)};
+        return {u"Status: AT PEAK - "_s + flux_to_class(highest), bold_look(palette::X_CLASS)};
     }
     if (step.phase == FlarePhase::decay)
-        return {u"Status: DECAY in progress"_s, bold_style(palette::LOW_FLUX)};
+        return {u"Status: DECAY in progress"_s, bold_look(palette::LOW_FLUX)};
 
     if (rate && *rate < RISE_REARM_THRESHOLD)
         m_state._rise_alerted = false;
-    return {u"Status: OK"_s, bold_style("limegreen")};
+    return {u"Status: OK"_s, bold_look("limegreen")};
 }
 
 ClassChangeOutcome FlareTracker::check_class_change(const FluxReading &reading, bool new_satellite)

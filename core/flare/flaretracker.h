@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/display/palette.h"
 #include "core/flare/alertsound.h"
 #include "core/flare/flarephase.h"
 #include "core/flare/flarestart.h"
@@ -48,7 +49,7 @@ struct TrackingState
 struct LabelLook
 {
     QString text;
-    QString style;
+    TextLook look;
 
     friend bool operator==(const LabelLook &, const LabelLook &) = default;
 };
@@ -72,12 +73,12 @@ struct ClassChangeOutcome
 
 // "Rise Rate: +4.00e-07/s"; "Rise Rate: -" with no rate.
 QString rise_label_text(std::optional<double> rate);
-// Style sheet of the rise label for a rate (gray when there is none).
-QString rise_color_style(std::optional<double> rate);
+// The rise label's look for a rate (gray when there is none).
+TextLook rise_look(std::optional<double> rate);
 // "Phase: RISING".
 QString phase_label_text(FlarePhase phase);
-// Style sheet of the phase label for a phase.
-QString phase_color_style(FlarePhase phase);
+// The phase label's look for a phase.
+TextLook phase_look(FlarePhase phase);
 
 class FlareTracker final
 {

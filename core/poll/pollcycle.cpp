@@ -23,9 +23,9 @@ XAlertDecision decide_x_alert(const FlareClass &flare_class, const std::optional
 PollOutcome PollOutcome::outage_display()
 {
     PollOutcome outcome;
-    outcome.status = {QString::fromUtf16(OUTAGE_STATUS_TEXT), QLatin1StringView(OUTAGE_STATUS_STYLE)};
-    outcome.class_style = QLatin1StringView(OUTAGE_CLASS_STYLE);
-    outcome.rise = {rise_label_text(std::nullopt), rise_color_style(std::nullopt)};
+    outcome.status = {QString::fromUtf16(OUTAGE_STATUS_TEXT), OUTAGE_STATUS_LOOK};
+    outcome.class_look = OUTAGE_CLASS_LOOK;
+    outcome.rise = {rise_label_text(std::nullopt), rise_look(std::nullopt)};
     return outcome;
 }
 
@@ -58,7 +58,7 @@ void PollCycle::show_backlog(PollOutcome &outcome) const
     if (outcome.outage)
         outcome.status.text += u'\n' + text;
     else
-        outcome.status = {text, QLatin1StringView(OUTAGE_STATUS_STYLE)};
+        outcome.status = {text, OUTAGE_STATUS_LOOK};
     if (!outcome.tray_tooltip.isEmpty())
         outcome.tray_tooltip += u'\n' + text;
 }
@@ -110,7 +110,7 @@ PollOutcome PollCycle::run_choice(const SatelliteChoice &given)
 
 void PollCycle::tell_drill_over(PollOutcome &outcome)
 {
-    outcome.status = {QString::fromUtf16(DRILL_OVER_STATUS_TEXT), palette::bold_style(palette::LOW_FLUX)};
+    outcome.status = {QString::fromUtf16(DRILL_OVER_STATUS_TEXT), bold_look(palette::LOW_FLUX)};
     outcome.drill_ended = !std::exchange(m_drill_ended, true);
 }
 
@@ -153,7 +153,7 @@ PollOutcome PollCycle::run_stages(const std::shared_ptr<const FluxFetch> &fetch,
     outcome.status = tracked.status;
     outcome.rows.append(tracked.row_notes);
 
-    outcome.class_style = class_color_style(reading.flare_class);
+    outcome.class_look = class_look(reading.flare_class);
 
     const ClassChangeOutcome change = m_tracker.check_class_change(reading, new_satellite);
     if (change.changed)

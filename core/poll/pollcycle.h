@@ -82,7 +82,7 @@ struct PollOutcome
     LabelLook rise;
     std::optional<LabelLook> phase;
     LabelLook status;
-    QString class_style;
+    TextLook class_look;
     QStringList rows; // notes of the rows written, in order
     // What the log's file gained in this poll (rows held back before
     // included), for a reader of the file to take without reading it again.

@@ -99,9 +99,9 @@ const char *radio_level_colour(int level)
     return COLOURS[level];
 }
 
-QString radio_color_style(int level)
+TextLook radio_level_look(int level)
 {
-    return palette::bold_style(radio_level_colour(level));
+    return bold_look(radio_level_colour(level));
 }
 
 QString radio_level_meaning(int level)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/display/palette.h"
 #include <QString>
 
 #include <optional>
@@ -39,7 +40,7 @@ QString radio_line_text(std::optional<double> flux);
 const char *radio_level_colour(int level);
 
 // Style sheet of the radio line: limegreen below R1, the level's colour above.
-QString radio_color_style(int level);
+TextLook radio_level_look(int level);
 
 // What a level means for HF users, one sentence; empty outside 1-5.
 QString radio_level_meaning(int level);

@@ -733,7 +733,7 @@ void TestPollFaults::log_fault_keeps_the_row_waiting()
     compare_display(*window, shown);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(label(*window, "status_label")->styleSheet(), QLatin1StringView(OUTAGE_STATUS_STYLE));
+    QCOMPARE(text_colour(label(*window, "status_label")), QColor(u"red"_s));
     QVERIFY(monitor_tray(*window)->icon()->toolTip().endsWith(u'\n' + waiting));
     QCOMPARE(m_player.played, QList<AlertSound>{AlertSound::m});
     QCOMPARE(monitor_tray(*window)->mark(), TrayMark::M);

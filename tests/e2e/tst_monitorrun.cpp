@@ -1,10 +1,12 @@
 // The real program as a user runs it: build/vantrel under Xvfb, its home in a
 // temporary folder, the feed from the replay server. What is checked is what
-// a user gets: the flare log's rows, the exit code after SIGTERM, the console.
+// a user gets: the flare log's rows, the notifications and the tray icon on its
+// own session bus, the exit code after SIGTERM, the console.
 // libfaketime speeds the program's clock so the 10 s polls come twenty times
 // a second... twenty times as often; the replay server runs in real time.
 
 #include "tests/support/privatebus.h"
+#include "tests/support/statusnotifierwatcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,22 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The drill's X-ray day and, beside it, its proton event and storm, SWPC's
+// scales and alerts, as tools/make_drill.py wrote them.
+QStringList drill_replay_arguments()
+{
+    QStringList arguments{u"--day"_s,
+                          QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/x-class-drill.json")};
+    for (const auto &[option, file] :
+         {std::pair{"--protons", "protons"}, std::pair{"--kp-minute", "kp-1m"}, std::pair{"--kp", "kp"},
+          std::pair{"--scales", "scales"}, std::pair{"--alerts", "alerts"}}) {
+        arguments << QLatin1StringView(option)
+                  << QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/x-class-drill-%1.json")
+                         .arg(QLatin1StringView(file));
+    }
+    return arguments;
+}
 
 // A real day of the feed, in the repository.
 const QString RECORDED_DAY = QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/goes15-2012-06-01-1m.json");
@@ -208,22 +226,31 @@ private slots:
 
     void drill_writes_its_rows_in_order()
     {
-        // The desktop: a session bus of the test's own and a notification
-        // service that records what the program tells it.
+        // The desktop: a session bus of the test's own, a notification
+        // service that records what the program tells it, and a panel that
+        // hosts tray icons there.
         PrivateBus bus;
         QVERIFY2(bus.is_running(), "dbus-daemon (Debian package dbus) did not start");
         RecordingNotificationService service;
         QVERIFY(service.register_on(bus.connect(u"service"_s)));
+        StatusNotifierWatcher tray_host;
+        QVERIFY(tray_host.register_on(bus.connect(u"tray-host"_s)));
 
         Replay replay;
-        QVERIFY(replay.start({u"--day"_s, QStringLiteral(VANTREL_SOURCE_DIR "/resources/replays/x-class-drill.json"),
-                              u"--start"_s, u"00:45"_s, u"--speed"_s, u"60"_s}));
+        QVERIFY(
+            replay.start(drill_replay_arguments() << u"--start"_s << u"00:45"_s << u"--speed"_s << u"60"_s));
         QTemporaryDir temp;
         const QString drill_folder = make_drill_folder(temp);
         Monitor monitor(replay.url(), QStringLiteral(VANTREL_EXECUTABLE), bus.address(), {drill_folder, {}});
         // The flare peaks about 30 replayed minutes in and decays below C by 01:32.
         QTRY_VERIFY_WITH_TIMEOUT(first_index(monitor.rows(), u"decay:"_s) >= 0, 120000);
         QTRY_VERIFY_WITH_TIMEOUT(monitor.rows().last().event_time >= u"2026-01-01T01:25:00Z"_s, 60000);
+        // Beside the flare, the proton event and the storm that follow it:
+        // the Scales line (which the tray tooltip ends with) says S2 and G3.
+        static const QRegularExpression scales_line(
+            u"\\nScales: R\\d \u00b7 S2 \\(\\d+ pfu\\) \u00b7 G3 \\(Kp 7\\.00\\)$"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(scales_line.match(tray_host.first_item_tooltip().value_or(QString())).hasMatch(),
+                                 60000);
         // The replay stops after its recording's last minute (01:35): the drill is over.
         QTRY_VERIFY_WITH_TIMEOUT(monitor.console().contains(u"Drill over - the replay has ended\n"_s), 60000);
         QCOMPARE(monitor.terminate(), 0);
@@ -269,10 +296,13 @@ private slots:
         // and with the peak row's X2.3, critical once it is X with an R3
         // blackout, and replaced by its ending once the flare is back at its
         // midpoint; the ending outlives the program's quit.
-        const QList<NotifyCall> calls = service.calls;
+        QList<NotifyCall> calls;
+        QList<NotifyCall> space_weather;
         QStringList told;
-        for (const NotifyCall &call : calls)
+        for (const NotifyCall &call : service.calls) {
+            (call.summary.contains(u" flare"_s) ? calls : space_weather).append(call);
             told << call.summary + u" replaces "_s + QString::number(call.replaces_id);
+        }
         qInfo().noquote() << "notifications:" << told.join(u"; "_s);
         QVERIFY2(calls.size() >= 2 && calls.size() <= 5, qPrintable(told.join(u'\n')));
         QVERIFY2(calls.first().replaces_id == 0 && calls.first().summary.startsWith(u'M'), qPrintable(told.join(u'\n')));
@@ -283,7 +313,21 @@ private slots:
         QCOMPARE(peak_call.urgency(), 2);
         QCOMPARE(calls.last().summary, u"X2.3 flare ended - peak 01:14 UTC, R3"_s);
         QCOMPARE(calls.last().urgency(), 1);
-        QVERIFY2(service.closed.isEmpty(), "the flare's ending was closed at quit");
+        for (const NotifyCall &call : calls)
+            QVERIFY2(!service.closed.contains(call.id), "the flare's ending was closed at quit");
+        // The proton event and the storm, each one notification raised in
+        // place: S1 at 01:25 becomes S2 from 01:30 (a poll may see only S2),
+        // the storm is told from G3 on.
+        for (const QString &scale : {u"S2 Moderate solar radiation storm"_s, u"G3 Strong geomagnetic storm"_s}) {
+            QList<NotifyCall> event;
+            for (const NotifyCall &call : space_weather) {
+                if (call.summary.startsWith(scale.left(1)))
+                    event << call;
+            }
+            QVERIFY2(!event.isEmpty() && event.last().summary.startsWith(scale), qPrintable(told.join(u'\n')));
+            for (const NotifyCall &call : event.mid(1))
+                QVERIFY2(call.replaces_id == event.first().id, qPrintable(told.join(u'\n')));
+        }
         QCOMPARE(calls.first().app_name, u"Vantrel"_s);
         QCOMPARE(calls.first().hints.value(u"desktop-entry"_s).toString(), u"org.vantrel.Vantrel"_s);
     }

@@ -99,8 +99,12 @@ QString plotted_points(const PollOutcome &outcome)
 // What a poll shows, writes and draws, as text to compare.
 QStringList seen(const PollOutcome &outcome)
 {
-    QStringList texts = {outcome.status.text, outcome.rise.text, outcome.phase ? outcome.phase->text : QString(),
-                         outcome.rows.join(u'|'), outcome.class_style, outcome.tray_tooltip};
+    QStringList texts = {outcome.status.text,
+                         outcome.rise.text,
+                         outcome.phase ? outcome.phase->text : QString(),
+                         outcome.rows.join(u'|'),
+                         QString::fromLatin1(outcome.class_look.colour),
+                         outcome.tray_tooltip};
     if (outcome.reading)
         texts << outcome.reading->flux << outcome.reading->flare_class << outcome.reading->time;
     if (outcome.graph)

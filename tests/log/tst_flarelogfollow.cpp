@@ -1,6 +1,7 @@
 // Following a flare log that grows: read_appended reads only the lines added
 // since the last read and tells a log that only grew from one changed otherwise.
 
+#include "core/flare/flareclass.h"
 #include "log/flarelog.h"
 
 #include <QFile>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void added_bytes_not_in_utf8_read_as_a_whole_read_does();
     void a_changed_log_must_be_read_anew_data();
     void a_changed_log_must_be_read_anew();
+    void written_lines_are_taken_only_where_the_table_ends();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -154,6 +156,46 @@ void TestFlareLogFollow::a_changed_log_must_be_read_anew()
         write(m_path, after, QIODevice::WriteOnly | QIODevice::Truncate);
     QCOMPARE(log.read_appended(table, point), FlareLog::Growth::Changed);
     QCOMPARE(table.size(), 10);
+}
+
+void TestFlareLogFollow::written_lines_are_taken_only_where_the_table_ends()
+{
+    const FlareLog reader(m_path);
+    FlareLogReadPoint point;
+    FlareLogTable table = reader.read_rows(&point);
+    FlareLog writer(m_path, [] { return QDateTime(QDate(2026, 8, 12), QTime(8, 30)); });
+    FluxReading reading;
+    reading.outage = false;
+    reading.sat.number = 16;
+    reading.time = u"2026-08-12T08:30:00Z"_s;
+    reading.flux = 2e-06;
+    reading.flare_class = FlareClass::from_flux(reading.flux);
+    writer.log_flare_event(reading, u"new"_s);
+    const std::optional<LogAppend> written = writer.take_appended();
+    QVERIFY(written);
+    QVERIFY(!writer.take_appended()); // taken once
+
+    // The last row edited before the write, its size kept: the bytes before
+    // the write are not those the table ends with.
+    LogAppend edited = *written;
+    edited.before.replace("old\n", "OLD\n");
+    FlareLogTable copy = table;
+    FlareLogReadPoint copy_point = point;
+    QVERIFY(!take_appended_rows(copy, copy_point, edited));
+    QCOMPARE(copy.size(), table.size());
+    QCOMPARE(copy_point.size, point.size);
+    // Written elsewhere than where the table ends.
+    LogAppend later = *written;
+    later.offset += 1;
+    QVERIFY(!take_appended_rows(copy, copy_point, later));
+
+    QVERIFY(take_appended_rows(table, point, *written));
+    QCOMPARE(notes(table), notes(reader.read_rows()));
+    // The point moved on as a read of the file would have put it.
+    FlareLogReadPoint read_point;
+    reader.read_rows(&read_point);
+    QCOMPARE(point.size, read_point.size);
+    QCOMPARE(point.tail, read_point.tail);
 }
 
 QTEST_GUILESS_MAIN(TestFlareLogFollow)

@@ -78,8 +78,9 @@ HistoryJumpStatus history_jump_status(const QString &event_time, int graph_hours
 {
     if (event_time.isEmpty() || !parse_time_tag(QStringView(event_time)))
         return {u"Status: History - %1 (open graph)"_s.arg(event_time.isEmpty() ? u"no time"_s : event_time), {}};
-    return {u"Status: History focus %1 - graph shows last %2h of live flux"_s.arg(event_time, QString::number(graph_hours)),
-            palette::bold_style(palette::LOW_FLUX)};
+    return {u"Status: History focus %1 - graph shows last %2h of live flux"_s.arg(
+                event_time, QString::number(graph_hours)),
+            bold_look(palette::LOW_FLUX)};
 }
 
 } // namespace vantrel

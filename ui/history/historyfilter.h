@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/display/palette.h"
 #include "core/flare/flareclass.h"
 
 #include <QByteArrayView>
@@ -68,7 +69,7 @@ QString history_header_text(qsizetype shown, qsizetype total, const QString &log
 struct HistoryJumpStatus
 {
     QString text;
-    QString style;
+    std::optional<TextLook> look; // none: the status line keeps its look
 };
 HistoryJumpStatus history_jump_status(const QString &event_time, int graph_hours);
 

@@ -45,4 +45,11 @@ QString monitor_style_sheet()
         + rule(child("QCheckBox::indicator:checked"), u"background: %1; border: 1px solid %1;"_s.arg(colour(ACCENT)));
 }
 
+QString label_style_sheet(const TextLook &look)
+{
+    if (!look.colour)
+        return {};
+    return look.bold ? palette::bold_style(look.colour) : palette::colour_style(look.colour);
+}
+
 } // namespace vantrel

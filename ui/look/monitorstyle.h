@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/display/palette.h"
+
 #include <QString>
 
 namespace vantrel {
@@ -12,5 +14,8 @@ namespace vantrel {
 QString monitor_style_sheet();
 
 inline constexpr char MONITOR_OBJECT_NAME[] = "monitor";
+
+// The style sheet of a label drawn with `look`; empty for no colour.
+QString label_style_sheet(const TextLook &look);
 
 } // namespace vantrel

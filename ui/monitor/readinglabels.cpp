@@ -4,6 +4,7 @@
 #include "core/display/palette.h"
 #include "core/radio/radioblackout.h"
 #include "core/spaceweather/scalesnow.h"
+#include "ui/look/monitorstyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ namespace {
 void apply_look(QLabel *label, const LabelLook &look)
 {
     label->setText(look.text);
-    label->setStyleSheet(look.style);
+    label->setStyleSheet(label_style_sheet(look.look));
 }
 
 } // namespace
@@ -76,15 +77,15 @@ void ReadingLabels::show_outcome(const PollOutcome &outcome)
     m_sat_label->setToolTip(outcome.satellite_tip);
     if (outcome.radio) {
         m_radio_label->setText(outcome.radio->text);
-        m_radio_style = outcome.radio->style;
+        m_radio_look = outcome.radio->look;
     } else if (outcome.outage) {
-        m_radio_style = QLatin1StringView(OUTAGE_CLASS_STYLE);
+        m_radio_look = OUTAGE_CLASS_LOOK;
     }
     apply_look(m_rise_label, outcome.rise);
     if (outcome.phase)
         apply_look(m_phase_label, *outcome.phase);
     apply_look(m_status_label, outcome.status);
-    m_class_style = outcome.class_style;
+    m_class_look = outcome.class_look;
     apply_age();
 }
 
@@ -107,12 +108,11 @@ void ReadingLabels::apply_age()
 {
     const bool old = !m_age_text.isEmpty();
     m_time_label->setText(old ? m_time_text + u' ' + m_age_text : m_time_text);
-    const QString plain = old ? QLatin1StringView(STALE_READING_STYLE) : QString();
+    const QString plain = label_style_sheet(old ? STALE_READING_LOOK : TextLook{});
     for (QLabel *label : {m_sat_label, m_time_label, m_flux_label})
         label->setStyleSheet(plain);
-    const QString dimmed = QLatin1StringView(OUTAGE_CLASS_STYLE);
-    m_class_label->setStyleSheet(old ? dimmed : m_class_style);
-    m_radio_label->setStyleSheet(old ? dimmed : m_radio_style);
+    m_class_label->setStyleSheet(label_style_sheet(old ? OUTAGE_CLASS_LOOK : m_class_look));
+    m_radio_label->setStyleSheet(label_style_sheet(old ? OUTAGE_CLASS_LOOK : m_radio_look));
 }
 
 } // namespace vantrel

@@ -54,8 +54,8 @@ private:
     QLabel *m_autoupdate_label = nullptr;
     // What the last outcome showed, for when the reading is no longer old.
     QString m_time_text;
-    QString m_class_style;
-    QString m_radio_style;
+    TextLook m_class_look;
+    TextLook m_radio_look;
     QString m_age_text;
 };
 

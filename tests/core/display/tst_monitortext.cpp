@@ -1,6 +1,7 @@
 // Texts and label colours of the monitor window.
 
 #include "core/display/monitortext.h"
+#include "tests/support/textlook.h"
 
 #include "core/flare/flareclass.h"
 
@@ -33,11 +34,9 @@ private Q_SLOTS:
 void TestMonitorText::class_color_data()
 {
     QTest::addColumn<QString>("flare_class");
-    QTest::addColumn<QString>("style");
+    QTest::addColumn<TextLook>("look");
 
-    const auto bold = [](const char *color) {
-        return u"color: "_s + QLatin1StringView(color) + u"; font-weight: bold;"_s;
-    };
+    const auto bold = [](const char *colour) { return bold_look(colour); };
     QTest::newRow("A") << u"A0.0"_s << bold("lightblue");
     QTest::newRow("B10.0") << u"B10.0"_s << bold("lightblue");
     QTest::newRow("C") << u"C1.0"_s << bold("yellow");
@@ -58,8 +57,8 @@ void TestMonitorText::class_color_data()
 void TestMonitorText::class_color()
 {
     QFETCH(QString, flare_class);
-    QFETCH(QString, style);
-    QCOMPARE(class_color_style(FlareClass::parse(flare_class)), style);
+    QFETCH(TextLook, look);
+    QCOMPARE(class_look(FlareClass::parse(flare_class)), look);
 }
 
 // One colour scale for the class and radio lines: the radio line's colour is
@@ -107,9 +106,10 @@ void TestMonitorText::radio_line_takes_the_class_colour()
 
     const LabelLook look = radio_look(flux);
     QCOMPARE(look.text, text);
-    QCOMPARE(look.style, u"color: "_s + colour + u"; font-weight: bold;"_s);
+    const QByteArray expected = colour.toLatin1();
+    QCOMPARE(look.look, bold_look(expected.constData()));
     if (std::isfinite(flux) && flux >= 9.95e-07)
-        QCOMPARE(look.style, class_color_style(FlareClass::from_flux(flux)));
+        QCOMPARE(look.look, class_look(FlareClass::from_flux(flux)));
 }
 
 void TestMonitorText::autoupdate_data()

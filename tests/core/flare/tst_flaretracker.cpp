@@ -4,6 +4,7 @@
 
 #include "core/flare/flaretracker.h"
 #include "log/flarelog.h"
+#include "tests/support/textlook.h"
 
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -140,9 +141,9 @@ FlareLogRows peak_rows(const FlareLogRows &rows)
     return peaks;
 }
 
-constexpr auto RED_BOLD = u"color: #ff3131; font-weight: bold;";
-constexpr auto ORANGE_BOLD = u"color: #ff9800; font-weight: bold;";
-constexpr auto CYAN_BOLD = u"color: #00e5ff; font-weight: bold;";
+constexpr TextLook RED_BOLD = bold_look(palette::X_CLASS);
+constexpr TextLook ORANGE_BOLD = bold_look(palette::M_CLASS);
+constexpr TextLook CYAN_BOLD = bold_look(palette::LOW_FLUX);
 
 } // namespace
 
@@ -188,59 +189,59 @@ void TestFlareTracker::rise_label_data()
 {
     QTest::addColumn<OptRate>("rate");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("style");
+    QTest::addColumn<TextLook>("look");
 
-    QTest::newRow("no rate") << OptRate() << u"Rise Rate: -"_s << u"color: gray;"_s;
-    QTest::newRow("exactly 3e-07") << OptRate(3e-07) << u"Rise Rate: +3.00e-07/s"_s << QString::fromUtf16(RED_BOLD);
-    QTest::newRow("2.9e-07") << OptRate(2.9e-07) << u"Rise Rate: +2.90e-07/s"_s << QString::fromUtf16(ORANGE_BOLD);
-    QTest::newRow("exactly 5e-08") << OptRate(5e-08) << u"Rise Rate: +5.00e-08/s"_s << QString::fromUtf16(ORANGE_BOLD);
-    QTest::newRow("1e-09") << OptRate(1e-09) << u"Rise Rate: +1.00e-09/s"_s << u"color: #00e5ff;"_s;
-    QTest::newRow("zero") << OptRate(0.0) << u"Rise Rate: +0.00e+00/s"_s << u"color: #6b7a8f;"_s;
-    QTest::newRow("falling") << OptRate(-3.5e-08) << u"Rise Rate: -3.50e-08/s"_s << u"color: #6b7a8f;"_s;
+    QTest::newRow("no rate") << OptRate() << u"Rise Rate: -"_s << plain_look("gray");
+    QTest::newRow("exactly 3e-07") << OptRate(3e-07) << u"Rise Rate: +3.00e-07/s"_s << RED_BOLD;
+    QTest::newRow("2.9e-07") << OptRate(2.9e-07) << u"Rise Rate: +2.90e-07/s"_s << ORANGE_BOLD;
+    QTest::newRow("exactly 5e-08") << OptRate(5e-08) << u"Rise Rate: +5.00e-08/s"_s << ORANGE_BOLD;
+    QTest::newRow("1e-09") << OptRate(1e-09) << u"Rise Rate: +1.00e-09/s"_s << plain_look(palette::LOW_FLUX);
+    QTest::newRow("zero") << OptRate(0.0) << u"Rise Rate: +0.00e+00/s"_s << plain_look(palette::MUTED);
+    QTest::newRow("falling") << OptRate(-3.5e-08) << u"Rise Rate: -3.50e-08/s"_s
+                             << plain_look(palette::MUTED);
 }
 
 void TestFlareTracker::rise_label()
 {
     QFETCH(OptRate, rate);
     QFETCH(QString, text);
-    QFETCH(QString, style);
+    QFETCH(TextLook, look);
     QCOMPARE(rise_label_text(rate), text);
-    QCOMPARE(rise_color_style(rate), style);
+    QCOMPARE(rise_look(rate), look);
 }
 
 void TestFlareTracker::phase_label_data()
 {
     QTest::addColumn<FlarePhase>("phase");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("style");
+    QTest::addColumn<TextLook>("look");
 
-    QTest::newRow("quiet") << FlarePhase::quiet << u"Phase: QUIET"_s << u"color: #6b7a8f;"_s;
-    QTest::newRow("rising") << FlarePhase::rising << u"Phase: RISING"_s << QString::fromUtf16(ORANGE_BOLD);
-    QTest::newRow("peak") << FlarePhase::peak << u"Phase: PEAK"_s << QString::fromUtf16(RED_BOLD);
-    QTest::newRow("decay") << FlarePhase::decay << u"Phase: DECAY"_s << QString::fromUtf16(CYAN_BOLD);
+    QTest::newRow("quiet") << FlarePhase::quiet << u"Phase: QUIET"_s << plain_look(palette::MUTED);
+    QTest::newRow("rising") << FlarePhase::rising << u"Phase: RISING"_s << ORANGE_BOLD;
+    QTest::newRow("peak") << FlarePhase::peak << u"Phase: PEAK"_s << RED_BOLD;
+    QTest::newRow("decay") << FlarePhase::decay << u"Phase: DECAY"_s << CYAN_BOLD;
 }
 
 void TestFlareTracker::phase_label()
 {
     QFETCH(FlarePhase, phase);
     QFETCH(QString, text);
-    QFETCH(QString, style);
+    QFETCH(TextLook, look);
     QCOMPARE(phase_label_text(phase), text);
-    QCOMPARE(phase_color_style(phase), style);
+    QCOMPARE(phase_look(phase), look);
 }
 
 void TestFlareTracker::status_line_data()
 {
     QTest::addColumn<Polls>("polls");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<QString>("style");
+    QTest::addColumn<TextLook>("look");
     QTest::addColumn<QString>("phase");
     QTest::addColumn<QStringList>("notes");
 
-    const QString orange = QString::fromUtf16(ORANGE_BOLD);
-    QTest::newRow("quiet")
-        << Polls{{2e-06, 0.0}} << u"Status: OK"_s << u"color: limegreen; font-weight: bold;"_s << u"Phase: QUIET"_s
-        << QStringList{u"class_change"_s};
+    const TextLook orange = ORANGE_BOLD;
+    QTest::newRow("quiet") << Polls{{2e-06, 0.0}} << u"Status: OK"_s << bold_look("limegreen")
+                           << u"Phase: QUIET"_s << QStringList{u"class_change"_s};
     QTest::newRow("strong rise at exactly 3e-07")
         << Polls{{2 * 3e-07, 3e-07}} << u"Status: STRONG RISE - possible flare onset"_s << orange << u"Phase: RISING"_s
         << QStringList{u"rise_onset:+3.00e-07/s"_s, u"class_change"_s};
@@ -258,21 +259,22 @@ void TestFlareTracker::status_line_data()
         << Polls{{2.3e-05, 4e-07}, {2.3e-05, 1e-07}} << u"Status: RISING - possible flare onset"_s << orange
         << u"Phase: RISING"_s << QStringList{u"class_change"_s};
     // The hold turns the phase to peak; the row waits for the peak's confirmation.
-    QTest::newRow("peak event")
-        << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}} << u"Status: AT PEAK - C4.5"_s
-        << QString::fromUtf16(RED_BOLD) << u"Phase: PEAK"_s << QStringList{u"class_change"_s};
+    QTest::newRow("peak event") << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}}
+                                << u"Status: AT PEAK - C4.5"_s << RED_BOLD << u"Phase: PEAK"_s
+                                << QStringList{u"class_change"_s};
     QTest::newRow("at peak shows the highest sample so far")
         << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}, {4.6e-06, -1e-08}}
-        << u"Status: AT PEAK - C4.6"_s << QString::fromUtf16(RED_BOLD) << u"Phase: PEAK"_s
+        << u"Status: AT PEAK - C4.6"_s << RED_BOLD << u"Phase: PEAK"_s
         << QStringList{u"class_change"_s, u"class_change"_s};
-    QTest::newRow("decay event")
-        << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}, {3.1e-06, -5e-08}}
-        << u"Status: DECAYING (from C4.5 peak 4.500e-06)"_s << QString::fromUtf16(CYAN_BOLD) << u"Phase: DECAY"_s
-        << QStringList{u"class_change"_s, u"peak:C4.5:4.500e-06"_s, u"decay:C3.1"_s, u"class_change"_s};
+    QTest::newRow("decay event") << Polls{{4.5e-06, 6e-08}, {4.5e-06, 0.0}, {4.5e-06, 0.0}, {3.1e-06, -5e-08}}
+                                 << u"Status: DECAYING (from C4.5 peak 4.500e-06)"_s << CYAN_BOLD
+                                 << u"Phase: DECAY"_s
+                                 << QStringList{u"class_change"_s, u"peak:C4.5:4.500e-06"_s, u"decay:C3.1"_s,
+                                                u"class_change"_s};
     // Risen from 1.5e-06: 3.1e-06 is above the midpoint back to it.
     QTest::newRow("decay in progress")
         << Polls{{4.5e-06, 3e-06}, {4.5e-06, 0.0}, {4.5e-06, 0.0}, {3.1e-06, -5e-08}, {3.1e-06, 0.0}}
-        << u"Status: DECAY in progress"_s << QString::fromUtf16(CYAN_BOLD) << u"Phase: DECAY"_s
+        << u"Status: DECAY in progress"_s << CYAN_BOLD << u"Phase: DECAY"_s
         << QStringList{u"class_change"_s, u"peak:C4.5:4.500e-06"_s, u"decay:C3.1"_s, u"class_change"_s};
 }
 
@@ -280,7 +282,7 @@ void TestFlareTracker::status_line()
 {
     QFETCH(Polls, polls);
     QFETCH(QString, status);
-    QFETCH(QString, style);
+    QFETCH(TextLook, look);
     QFETCH(QString, phase);
     QFETCH(QStringList, notes);
 
@@ -289,7 +291,7 @@ void TestFlareTracker::status_line()
     for (const Poll &poll : polls)
         last = harness.poll(poll);
     QCOMPARE(last.phase.status.text, status);
-    QCOMPARE(last.phase.status.style, style);
+    QCOMPARE(last.phase.status.look, look);
     QCOMPARE(last.phase.phase.text, phase);
     QCOMPARE(harness.notes(), notes);
 }

@@ -5,6 +5,7 @@
 #include "core/flare/flarerowwriter.h"
 #include "core/poll/pollcycle.h"
 #include "core/radio/radioblackout.h"
+#include "tests/support/textlook.h"
 
 #include <QtTest/QTest>
 
@@ -103,7 +104,7 @@ void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
     QCOMPARE(outcome.newest->time, fetch->reading.time);
     QCOMPARE(outcome.newest->dt, fetch->reading.dt);
     QCOMPARE(outcome.reading->flare_class, u"Class: X2.6"_s);
-    QCOMPARE(outcome.class_style, u"color: red; font-weight: bold;"_s);
+    QCOMPARE(outcome.class_look, bold_look("red"));
     QCOMPARE(outcome.sound, std::optional<AlertSound>(AlertSound::x));
     QCOMPARE(outcome.rows, QStringList{u"class_change"_s});
 
@@ -126,8 +127,8 @@ void TestPollCycle::an_x_class_poll_alerts_and_feeds_the_graph()
     // The radio line, the tray's tooltip and the desktop's notification of this poll.
     QVERIFY(outcome.radio);
     QCOMPARE(outcome.radio->text, u"Radio: R3 Strong \u00b7 HF up to 29 MHz absorbed on the sunlit side"_s);
-    QCOMPARE(outcome.radio->style, u"color: red; font-weight: bold;"_s);
-    QCOMPARE(outcome.radio->style, outcome.class_style);
+    QCOMPARE(outcome.radio->look, bold_look("red"));
+    QCOMPARE(outcome.radio->look, outcome.class_look);
     QCOMPARE(outcome.tray_tooltip, u"Vantrel\nX2.6 - R3 Strong radio blackout"_s);
     QVERIFY(outcome.notification);
     QCOMPARE(outcome.notification->summary, u"X2.6 flare - R3 Strong radio blackout"_s);
@@ -150,10 +151,10 @@ void TestPollCycle::an_outage_shows_the_outage_display_and_changes_nothing()
     const PollOutcome outcome = cycle.run(outage_fetch());
     QVERIFY(outcome.outage);
     QCOMPARE(outcome.status.text, u"Status: DATA OUTAGE - auto-retrying\u2026"_s);
-    QCOMPARE(outcome.status.style, u"color: red; font-weight: bold;"_s);
-    QCOMPARE(outcome.class_style, u"color: gray; font-weight: bold;"_s);
+    QCOMPARE(outcome.status.look, bold_look("red"));
+    QCOMPARE(outcome.class_look, bold_look("gray"));
     QCOMPARE(outcome.rise.text, u"Rise Rate: -"_s);
-    QCOMPARE(outcome.rise.style, u"color: gray;"_s);
+    QCOMPARE(outcome.rise.look, plain_look("gray"));
     QVERIFY(!outcome.newest && !outcome.reading && !outcome.phase && !outcome.sound && !outcome.x_alert &&
             !outcome.graph);
     QVERIFY(!outcome.radio && !outcome.notification && outcome.tray_tooltip.isEmpty());

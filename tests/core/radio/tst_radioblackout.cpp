@@ -2,6 +2,7 @@
 // around every threshold of the scale.
 
 #include "core/radio/radioblackout.h"
+#include "tests/support/textlook.h"
 
 #include <QtTest/QTest>
 
@@ -93,22 +94,22 @@ void TestRadioBlackout::no_number_no_level()
 void TestRadioBlackout::colour_by_level_data()
 {
     QTest::addColumn<int>("level");
-    QTest::addColumn<QString>("style");
+    QTest::addColumn<TextLook>("look");
 
-    QTest::newRow("none") << 0 << u"color: limegreen; font-weight: bold;"_s;
-    QTest::newRow("R1") << 1 << u"color: #f6eb14; font-weight: bold;"_s;
-    QTest::newRow("R2") << 2 << u"color: #ffc800; font-weight: bold;"_s;
-    QTest::newRow("R3") << 3 << u"color: #ff9600; font-weight: bold;"_s;
-    QTest::newRow("R4") << 4 << u"color: #ff3131; font-weight: bold;"_s;
-    QTest::newRow("R5") << 5 << u"color: #ff00ff; font-weight: bold;"_s;
-    QTest::newRow("out of range") << 9 << u"color: limegreen; font-weight: bold;"_s;
+    QTest::newRow("none") << 0 << bold_look("limegreen");
+    QTest::newRow("R1") << 1 << bold_look(palette::R1_MINOR);
+    QTest::newRow("R2") << 2 << bold_look(palette::R2_MODERATE);
+    QTest::newRow("R3") << 3 << bold_look(palette::R3_STRONG);
+    QTest::newRow("R4") << 4 << bold_look(palette::R4_SEVERE);
+    QTest::newRow("R5") << 5 << bold_look(palette::R5_EXTREME);
+    QTest::newRow("out of range") << 9 << bold_look("limegreen");
 }
 
 void TestRadioBlackout::colour_by_level()
 {
     QFETCH(int, level);
-    QFETCH(QString, style);
-    QCOMPARE(radio_color_style(level), style);
+    QFETCH(TextLook, look);
+    QCOMPARE(radio_level_look(level), look);
 }
 
 void TestRadioBlackout::tooltip_names_every_level_with_its_class()

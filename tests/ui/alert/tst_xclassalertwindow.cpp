@@ -1,6 +1,7 @@
 #include "ui/alert/xclassalertwindow.h"
 
 #include <QBoxLayout>
+#include <QColor>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -16,6 +17,16 @@ using vantrel::XClassAlertWindow;
 Q_DECLARE_METATYPE(std::optional<FlarePhase>)
 
 namespace {
+
+// The colour the window's background is drawn in, as its style sheet sets it.
+QColor background(QWidget &window)
+{
+    window.ensurePolished();
+    return window.palette().color(window.backgroundRole());
+}
+
+const QColor STEADY{u"#1a0505"_s};
+const QColor PULSED{u"#2a0808"_s};
 
 // One tick of the pulse timer, without waiting for it.
 void tick(XClassAlertWindow &window)
@@ -111,7 +122,7 @@ void TestXClassAlertWindow::initial_labels()
 void TestXClassAlertWindow::style_sheet_rules()
 {
     XClassAlertWindow window;
-    QCOMPARE(window.styleSheet(), vantrel::x_alert_style_sheet(false));
+    QCOMPARE(background(window), STEADY);
     const QString sheet = vantrel::x_alert_style_sheet(false);
     for (const QString &rule : {
              u"QWidget { background-color: #1a0505; color: #ffcccc; }"_s,
@@ -193,10 +204,10 @@ void TestXClassAlertWindow::pulse_alternates_while_visible()
     window.show_alert(FlareClass::parse(u"X1.0"), 1e-04, FlarePhase::peak, u"2012-06-01T08:55:00Z"_s);
     tick(window);
     QVERIFY(window.pulse());
-    QCOMPARE(window.styleSheet(), vantrel::x_alert_style_sheet(true));
+    QCOMPARE(background(window), PULSED);
     tick(window);
     QVERIFY(!window.pulse());
-    QCOMPARE(window.styleSheet(), vantrel::x_alert_style_sheet(false));
+    QCOMPARE(background(window), STEADY);
 }
 
 void TestXClassAlertWindow::pulse_keeps_last_colour_while_hidden()
@@ -206,7 +217,7 @@ void TestXClassAlertWindow::pulse_keeps_last_colour_while_hidden()
     tick(window); // bright
     window.hide();
     tick(window);
-    QCOMPARE(window.styleSheet(), vantrel::x_alert_style_sheet(true)); // the last visible tick's colour
+    QCOMPARE(background(window), PULSED); // the last visible tick's colour
 }
 
 void TestXClassAlertWindow::pulse_runs_only_while_shown()

@@ -1,6 +1,7 @@
 // Which rows each filter mode of the flare history keeps, the row colours and
 // the texts the window writes.
 
+#include "tests/support/textlook.h"
 #include "ui/graph/graphstrokes.h"
 #include "ui/history/historyfilter.h"
 
@@ -100,22 +101,24 @@ void TestHistoryFilter::jump_status_data()
 {
     QTest::addColumn<QString>("event_time");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("style");
-    QTest::newRow("feed time tag") << u"2026-08-12T08:55:00Z"_s
-                                   << u"Status: History focus 2026-08-12T08:55:00Z - graph shows last 6h of live flux"_s
-                                   << u"color: #00e5ff; font-weight: bold;"_s;
-    QTest::newRow("unparseable") << u"yesterday"_s << u"Status: History - yesterday (open graph)"_s << QString();
-    QTest::newRow("empty") << QString() << u"Status: History - no time (open graph)"_s << QString();
+    QTest::addColumn<TextLook>("look"); // no colour: the line keeps its look
+    QTest::newRow("feed time tag")
+        << u"2026-08-12T08:55:00Z"_s
+        << u"Status: History focus 2026-08-12T08:55:00Z - graph shows last 6h of live flux"_s
+        << bold_look(palette::LOW_FLUX);
+    QTest::newRow("unparseable") << u"yesterday"_s << u"Status: History - yesterday (open graph)"_s
+                                 << TextLook{};
+    QTest::newRow("empty") << QString() << u"Status: History - no time (open graph)"_s << TextLook{};
 }
 
 void TestHistoryFilter::jump_status()
 {
     QFETCH(QString, event_time);
     QFETCH(QString, text);
-    QFETCH(QString, style);
+    QFETCH(TextLook, look);
     const HistoryJumpStatus status = history_jump_status(event_time, 6);
     QCOMPARE(status.text, text);
-    QCOMPARE(status.style, style);
+    QCOMPARE(status.look.value_or(TextLook{}), look);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryFilter)
