@@ -222,7 +222,7 @@ void TestSpaceGraph::saved_image_holds_both_plots()
     const vantrel::GraphLayout layout = window.layout();
     const vantrel::SpacePlotMapping space(*layout.space, vantrel::GraphMapping(layout.flux, window.points()),
                                           window.space_data());
-    const vantrel::KpBar &g3 = space.kp_bars().back();
+    const vantrel::KpBar g3 = space.kp_bars().back();
     QVERIFY(has_hue_of(image.pixelColor(g3.box.center().toPoint()), g3.color));
 }
 
