@@ -106,12 +106,19 @@ private:
 };
 
 // Runs `start` and returns once the window has read the log and shows its rows.
-void read_by(vantrel::FlareHistoryWindow &window, const std::function<void()> &start)
+// Runs the event loop until the window has read the log. Its read always
+// answers through the event loop, so a read started just before is waited for.
+void wait_until_loaded(vantrel::FlareHistoryWindow &window)
 {
     QEventLoop loop;
     QObject::connect(&window, &vantrel::FlareHistoryWindow::loaded, &loop, &QEventLoop::quit);
-    start();
     loop.exec();
+}
+
+void read_by(vantrel::FlareHistoryWindow &window, const std::function<void()> &start)
+{
+    start();
+    wait_until_loaded(window);
 }
 
 void report_peak_memory(benchmark::State &state)
@@ -270,7 +277,9 @@ void BM_HistoryOpenThroughToggle(benchmark::State &state)
     static FirstRound first; // kept over the runs the library makes
     for (auto _ : state) {
         first.start();
-        read_by(*history_window(), [&monitor] { button(monitor, "toggle_history_btn")->click(); });
+        // The first click also makes the monitor's windows, which come after its first paint.
+        button(monitor, "toggle_history_btn")->click();
+        wait_until_loaded(*history_window());
         QCoreApplication::processEvents();
         first.stop();
         state.PauseTiming();
