@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -43,6 +44,12 @@ public:
         m_app = std::make_unique<vantrel::FlareApp>(std::move(context));
         poll_timer(m_app)->stop();
         m_app->show();
+        // The other windows are made just after the monitor's first paint.
+        const QDeadlineTimer deadline(5000);
+        while (!graph_window() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (!graph_window())
+            qFatal("the monitor made no graph window");
         graph_window()->show();
         QCoreApplication::processEvents();
     }
